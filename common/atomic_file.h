@@ -1,0 +1,17 @@
+#pragma once
+// Reading and writing the programs' line-based text files: 8-bit text in the locale's encoding
+// (UTF-8 on Linux), lines ended by CR LF when written and by CR LF, LF or CR when read.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The lines of a text file; a last line without an ending is still a line, empty lines count.
+// Returns nothing when the file does not exist or cannot be read.
+std::optional<QStringList> ReadTextLines(const QString& fileName);
+
+// Splits text into lines as ReadTextLines does.
+QStringList SplitTextLines(const QString& text);
+
+// Writes every line followed by CR LF, replacing the file whole and atomically: on failure the
+// old file stays as it was and FileCreateError "Cannot create file "<name>". <reason>" is raised.
+void WriteTextLines(const QString& fileName, const QStringList& lines);
