@@ -5,8 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 source scripts/xsession.sh
+# Qt wants a private runtime folder; without one it warns in every test.
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
 hv_start_x 1280x1024x24
-trap hv_stop_x EXIT
+trap 'hv_stop_x; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 set +e
 ctest --test-dir build --output-on-failure -j 2 "$@"
 rc=$?

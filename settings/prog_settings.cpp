@@ -92,7 +92,7 @@ void TForm1::FormCreate()
         TForm1* form;
         ~Update() { form->UpdateControls(); }
     } update { this };
-    if (QFileInfo::exists(SettingsFile()))
+    if (QFileInfo(SettingsFile()).isFile())
         LoadSettings();
 }
 

@@ -1,0 +1,115 @@
+#include "common/atomic_file.h"
+#include "common/cvsaver.h"
+#include "common/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TCVSaver storeOf(std::initializer_list<const char*> lines)
+{
+    TCVSaver store;
+    for (const char* line : lines)
+        store.Add(QString::fromUtf8(line));
+    return store;
+}
+
+QByteArray readBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(CVSaver, ReadValueMatchesTheKeyBeforeTheFirstEquals)
+{
+    const struct {
+        std::initializer_list<const char*> lines;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        { { "XCheckBox1.checked=0", "CheckBox1.checked=-1" }, "CheckBox1.checked", "0" },
+        { { "b=a" }, "a", "" },
+        { { "key=x=y" }, "key", "x=y" },
+        { { "novalue", "k=" }, "k", "" },
+        { { "K=1", "k=2" }, "k", "2" },
+        { { "4=1280x1024x16", "6=800" }, "6", "800" },
+        { { "1=-1", "1=0" }, "1", "-1" },
+        { {}, "1", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storeOf(c.lines).ReadValue(QString::fromLatin1(c.key)), QLatin1String(c.value)) << c.key;
+}
+
+TEST(CVSaver, WriteValueDropsRepeatsIgnoringCaseAndNeverReplaces)
+{
+    TCVSaver store;
+    EXPECT_TRUE(store.WriteValue("Edit1.text", "abc"));
+    EXPECT_FALSE(store.WriteValue("Edit1.text", "abc"));
+    EXPECT_FALSE(store.WriteValue("edit1.TEXT", "ABC"));
+    EXPECT_TRUE(store.WriteValue("Edit1.text", "other"));
+    EXPECT_EQ(store.Lines(), QStringList({ "Edit1.text=abc", "Edit1.text=other" }));
+    EXPECT_EQ(store.ReadValue("Edit1.text"), "abc");
+}
+
+TEST(CVSaver, SaveAndLoadRoundTripWithCrLfAndAnyLineEnding)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prfdat.dll");
+    TCVSaver store;
+    store.WriteValue("CheckBox1.checked", "-1");
+    store.WriteValue("Title", QString::fromUtf8("Ελληνικά — 日本語 = ok"));
+    store.WriteValue("Empty", "");
+    store.SaveFile(file);
+    EXPECT_EQ(readBytes(file), QByteArray("CheckBox1.checked=-1\r\nTitle=") +
+                                   QString::fromUtf8("Ελληνικά — 日本語 = ok").toUtf8() + "\r\nEmpty=\r\n");
+
+    TCVSaver loaded;
+    loaded.LoadIfExists(file);
+    EXPECT_EQ(loaded.Lines(), store.Lines());
+
+    // CR LF, LF and CR each end a line; a last line without an ending is a line; empty lines count.
+    EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), QStringList({ "a", "b", "c", "d" }));
+    EXPECT_EQ(SplitTextLines("a\r\n\r\nb\r\n"), QStringList({ "a", "", "b" }));
+    EXPECT_EQ(SplitTextLines("\n"), QStringList({ "" }));
+}
+
+TEST(CVSaver, LoadIfExistsKeepsTheListWhenTheFileIsMissing)
+{
+    TCVSaver store = storeOf({ "a=1" });
+    store.LoadIfExists(QDir::temp().filePath("no-such-file-here.dat"));
+    EXPECT_EQ(store.Lines(), QStringList({ "a=1" }));
+}
+
+TEST(CVSaver, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.dat");
+    storeOf({ "1=0" }).SaveFile(file);
+
+    // A folder in place of the file, and a folder that does not exist: both fail to create.
+    QDir(dir.path()).mkdir("blocked");
+    for (const QString& target : { dir.filePath("blocked"), dir.filePath("missing/settings.dat") }) {
+        try {
+            storeOf({ "1=-1" }).SaveFile(target);
+            ADD_FAILURE() << "no error for " << target.toStdString();
+        } catch (const FileCreateError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(target)))
+                << error.message().toStdString();
+        }
+    }
+
+    // A read-only folder: the old file must stay whole.
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_THROW(storeOf({ "1=-1" }).SaveFile(file), FileCreateError);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    EXPECT_EQ(readBytes(file), "1=0\r\n");
+}

@@ -1,0 +1,43 @@
+// The settings program started from its own folder, closed with the window's close box.
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a command and returns its standard output, trimmed.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(SettingsProgramWindow, ClosingWithTheCloseBoxWritesTheSevenDefaultLines)
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath("hv3dsettings");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HV_SETTINGS_EXE), exe));
+
+    QProcess program;
+    program.setWorkingDirectory(QDir::rootPath()); // the program uses its own folder, not this one
+    program.start(exe, {});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window = run("xdotool", { "search", "--sync", "--limit", "1", "--name", "^Halvorn 3D Settings$" });
+    ASSERT_FALSE(window.isEmpty());
+    // The window manager's close: Alt+F4 in openbox sends the close request a close box sends.
+    run("xdotool", { "windowactivate", "--sync", window });
+    run("xdotool", { "key", "--window", window, "alt+F4" });
+    ASSERT_TRUE(program.waitForFinished(10000));
+
+    QFile file(dir.filePath("settings.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "1=0\r\n2=-1\r\n3=0\r\n4=\r\n5=\r\n6=\r\n7=\r\n");
+}

@@ -1,0 +1,140 @@
+#include "common/atomic_file.h"
+#include "settings/prog_settings.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct SettingsFolder {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + u'/'; }
+    QString file() const { return dir.filePath("settings.dat"); }
+    void write(const QStringList& lines) const { WriteTextLines(file(), lines); }
+};
+
+// Enabled state and colour of the four resolution controls, as "E"/"D" and the colour name.
+QString resolutionState(const TForm1& form)
+{
+    QStringList parts;
+    for (QWidget* w : { static_cast<QWidget*>(form.ComboBox1), static_cast<QWidget*>(form.Edit1),
+                        static_cast<QWidget*>(form.Edit2), static_cast<QWidget*>(form.ComboBox2) })
+        parts << QLatin1String(w->isEnabled() ? "E" : "D");
+    return parts.join(QString());
+}
+
+} // namespace
+
+TEST(SettingsProgram, FirstStartAndCloseWritesTheDefaults)
+{
+    SettingsFolder folder;
+    TForm1 form(folder.folder());
+    EXPECT_FALSE(form.CheckBox1->Checked());
+    EXPECT_TRUE(form.CheckBox2->Checked());
+    EXPECT_FALSE(form.CheckBox3->Checked());
+    EXPECT_EQ(form.ComboBox1->ItemIndex(), -1);
+    EXPECT_EQ(form.ComboBox2->ItemIndex(), -1);
+    EXPECT_EQ(resolutionState(form), "DDDD");
+    EXPECT_EQ(form.Edit1->Color(), clSilver);
+    EXPECT_FALSE(form.GroupBox2->isVisibleTo(&form));
+    EXPECT_EQ(form.windowTitle(), "Halvorn 3D Settings");
+
+    form.show();
+    form.close();
+    EXPECT_EQ(bytesOf(folder.file()), "1=0\r\n2=-1\r\n3=0\r\n4=\r\n5=\r\n6=\r\n7=\r\n");
+}
+
+TEST(SettingsProgram, ControlsFollowFullScreenAndCustomMode)
+{
+    SettingsFolder folder;
+    TForm1 form(folder.folder());
+    form.show();
+    form.CheckBox1->SetChecked(true);
+    EXPECT_EQ(resolutionState(form), "EDDD");
+    EXPECT_EQ(form.Edit1->Color(), clSilver);
+
+    form.ComboBox1->SetItemIndex(16); // "Custom", chosen by the user
+    emit form.ComboBox1->activated(16);
+    EXPECT_EQ(resolutionState(form), "EEEE");
+    EXPECT_EQ(form.Edit1->Color(), clWindow);
+
+    form.ComboBox1->SetItemIndex(3);
+    emit form.ComboBox1->activated(3);
+    EXPECT_EQ(resolutionState(form), "EDDD");
+
+    // Unchecking disables without clearing; the save still writes the values.
+    form.ComboBox1->SetItemIndex(16);
+    form.Edit1->SetText("1152");
+    form.Edit2->SetText("abc");
+    form.ComboBox2->SetItemIndex(2);
+    form.CheckBox1->SetChecked(false);
+    EXPECT_EQ(resolutionState(form), "DDDD");
+    form.Button3Click();
+    EXPECT_EQ(bytesOf(folder.file()), "1=0\r\n2=-1\r\n3=0\r\n4=Custom\r\n5=24\r\n6=1152\r\n7=abc\r\n");
+
+    // Default unchecks full screen and transparency, checks culling, keeps the mode fields.
+    form.CheckBox1->SetChecked(true);
+    form.CheckBox2->SetChecked(false);
+    form.CheckBox3->SetChecked(true);
+    form.Button4Click();
+    EXPECT_FALSE(form.CheckBox1->Checked());
+    EXPECT_TRUE(form.CheckBox2->Checked());
+    EXPECT_FALSE(form.CheckBox3->Checked());
+    EXPECT_EQ(form.ComboBox1->SelectedText(), "Custom");
+    EXPECT_EQ(form.Edit1->Text(), "1152");
+    EXPECT_EQ(resolutionState(form), "DDDD");
+}
+
+TEST(SettingsProgram, LoadsAnyLetterCaseAndWritesTheItemsText)
+{
+    SettingsFolder folder;
+    folder.write({ "1=-1", "2=0", "3=True", "4=custom", "5=32", "6=1600", "7=1200" });
+    TForm1 form(folder.folder());
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    EXPECT_FALSE(form.CheckBox2->Checked());
+    EXPECT_TRUE(form.CheckBox3->Checked());
+    EXPECT_EQ(form.ComboBox1->SelectedText(), "Custom");
+    EXPECT_EQ(form.ComboBox2->SelectedText(), "32");
+    EXPECT_EQ(resolutionState(form), "EEEE");
+    form.show();
+    form.Button2Click(); // "Exit" writes the file, as every way of closing does
+    EXPECT_EQ(bytesOf(folder.file()), "1=-1\r\n2=0\r\n3=-1\r\n4=Custom\r\n5=32\r\n6=1600\r\n7=1200\r\n");
+}
+
+TEST(SettingsProgram, ABadBooleanIsReportedAndTheControlsFillAsFarAsTheReadingGot)
+{
+    SettingsFolder folder;
+    folder.write({ "1=-1", "2=yes", "3=0", "4=800x600x16" });
+    QStringList errors;
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+    TForm1 form(folder.folder());
+    SetApplicationErrorHandler(nullptr);
+    EXPECT_EQ(errors, QStringList({ "'yes' is not a valid boolean value" }));
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    EXPECT_EQ(form.ComboBox1->ItemIndex(), -1);
+    EXPECT_EQ(resolutionState(form), "EDDD");
+}
+
+TEST(SettingsProgram, AnUnwritableFileIsReportedAndTheWindowStaysOpen)
+{
+    SettingsFolder folder;
+    QDir(folder.dir.path()).mkdir("settings.dat"); // a folder where the file should be
+    QStringList errors;
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+    TForm1 form(folder.folder());
+    form.show();
+    EXPECT_FALSE(form.close());
+    SetApplicationErrorHandler(nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Cannot create file \"")) << errors[0].toStdString();
+    EXPECT_TRUE(form.isVisible());
+}

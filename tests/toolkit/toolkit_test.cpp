@@ -1,0 +1,287 @@
+// The toolkit's event rules and form-state files: every form relies on these.
+#include "common/atomic_file.h"
+#include "common/cvsaver.h"
+#include "common/errors.h"
+#include "toolkit/components.h"
+#include "toolkit/form.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form with one component of every kind that form-state files cover, plus kinds that they
+// leave out. Every handler appends "<component>.<event>" to `fired`.
+struct EveryKindForm : Form {
+    QStringList fired;
+    TLabel* Label1;
+    TEdit* Edit1;
+    TCheckBox* CheckBox1;
+    TGroupBox* GroupBox1;
+    TRadioButton* RadioButton1;
+    TRadioButton* RadioButton2;
+    TPanel* Panel1;
+    TTrackBar* TrackBar1;
+    TSpinEdit* SpinEdit1;
+    TRxSpinEdit* RxSpinEdit1;
+    TComboBox* ComboBox1;
+    TListBox* ListBox1;
+    TRxLabel* RxLabel1;
+    TSpeedButton* SpeedButton1;
+    TFilenameEdit* FilenameEdit1;
+    TButton* Button1;
+
+    EveryKindForm()
+    {
+        Label1 = add<TLabel>("Label1", this, { 1, 2, 50, 13 });
+        Edit1 = add<TEdit>("Edit1", this, { 3, 4, 80, 21 });
+        CheckBox1 = add<TCheckBox>("CheckBox1", this, { 5, 6, 80, 17 });
+        GroupBox1 = add<TGroupBox>("GroupBox1", this, { 100, 100, 200, 100 });
+        RadioButton1 = add<TRadioButton>("RadioButton1", GroupBox1, { 7, 8, 80, 17 });
+        RadioButton2 = add<TRadioButton>("RadioButton2", GroupBox1, { 7, 28, 80, 17 });
+        Panel1 = add<TPanel>("Panel1", this, { 9, 10, 41, 42 });
+        TrackBar1 = add<TTrackBar>("TrackBar1", this, { 0, 60, 100, 20 });
+        SpinEdit1 = add<TSpinEdit>("SpinEdit1", this, { 0, 80, 60, 21 });
+        RxSpinEdit1 = add<TRxSpinEdit>("RxSpinEdit1", this, { 0, 100, 60, 21 });
+        ComboBox1 = add<TComboBox>("ComboBox1", this, { 0, 120, 60, 21 });
+        ComboBox1->addItems({ "a", "b", "c" });
+        ListBox1 = add<TListBox>("ListBox1", this, { 0, 140, 60, 60 });
+        ListBox1->addItems({ "x", "y", "z" });
+        RxLabel1 = add<TRxLabel>("RxLabel1", this, { 0, 200, 60, 13 });
+        SpeedButton1 = add<TSpeedButton>("SpeedButton1", this, { 0, 220, 23, 22 });
+        FilenameEdit1 = add<TFilenameEdit>("FilenameEdit1", this, { 0, 250, 120, 21 });
+        Button1 = add<TButton>("Button1", this, { 0, 280, 75, 25 });
+
+        const auto record = [this](const char* what) { return [this, what] { fired << QLatin1String(what); }; };
+        Edit1->OnChange = record("Edit1.change");
+        CheckBox1->OnClick = record("CheckBox1.click");
+        RadioButton1->OnClick = record("RadioButton1.click");
+        RadioButton2->OnClick = record("RadioButton2.click");
+        TrackBar1->OnChange = record("TrackBar1.change");
+        SpinEdit1->OnChange = record("SpinEdit1.change");
+        RxSpinEdit1->OnChange = record("RxSpinEdit1.change");
+        ComboBox1->OnChange = record("ComboBox1.change");
+        ListBox1->OnClick = record("ListBox1.click");
+        SpeedButton1->OnClick = record("SpeedButton1.click");
+        FilenameEdit1->OnChange = record("FilenameEdit1.change");
+        Button1->OnClick = record("Button1.click");
+    }
+
+    // Gives every stateful component a value other than its starting one.
+    void changeEverything()
+    {
+        Label1->SetCaption("Hello");
+        Label1->SetFontName("Liberation Sans");
+        Label1->SetFontSize(12);
+        Label1->SetFontColor(clRed);
+        Label1->move(11, 12);
+        Edit1->SetText(QString::fromUtf8("café=ok"));
+        Edit1->SetColor(clBtnFace);
+        Edit1->move(13, 14);
+        CheckBox1->SetChecked(true);
+        CheckBox1->move(15, 16);
+        RadioButton2->SetChecked(true);
+        RadioButton2->move(17, 18);
+        Panel1->SetColor(0x123456);
+        Panel1->setGeometry(19, 20, 21, 22);
+        TrackBar1->SetPosition(7);
+        SpinEdit1->SetValue(-42);
+        RxSpinEdit1->SetValue(0.25);
+        ComboBox1->SetItemIndex(2);
+        ListBox1->SetItemIndex(1);
+        RxLabel1->SetCaption("Rx caption");
+        SpeedButton1->SetDown(true);
+        FilenameEdit1->SetFileName("/tmp/picture.bmp");
+    }
+};
+
+QString fixturePath(const QTemporaryDir& dir) { return dir.filePath("state.dll"); }
+
+} // namespace
+
+TEST(Toolkit, ComponentsAreFoundByNameIgnoringCaseAndReportTheirClass)
+{
+    EveryKindForm form;
+    ASSERT_EQ(form.FindComponent("checkbox1"), form.CheckBox1);
+    EXPECT_EQ(form.FindComponent("nothing"), nullptr);
+    form.SpeedButton1->SetClassName("TJvSpeedButton");
+    const struct { Component* component; const char* className; } cases[] = {
+        { form.Label1, "TLabel" }, { form.Edit1, "TEdit" }, { form.CheckBox1, "TCheckBox" },
+        { form.RadioButton1, "TRadioButton" }, { form.Panel1, "TPanel" }, { form.TrackBar1, "TTrackBar" },
+        { form.SpinEdit1, "TSpinEdit" }, { form.RxSpinEdit1, "TRxSpinEdit" }, { form.ComboBox1, "TComboBox" },
+        { form.ListBox1, "TListBox" }, { form.RxLabel1, "TRxLabel" }, { form.SpeedButton1, "TJvSpeedButton" },
+        { form.FilenameEdit1, "TFilenameEdit" }, { form.Button1, "TButton" }, { form.GroupBox1, "TGroupBox" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.component->className(), QLatin1String(c.className));
+    EXPECT_EQ(form.SpeedButton1->stateKind(), StateKind::SpeedButton);
+}
+
+TEST(Toolkit, SettingValuesFromCodeRunExactlyTheHandlersTheRulesGive)
+{
+    EveryKindForm form;
+    form.changeEverything();
+    // Lists and speed buttons fire nothing when set; the rest fire once per change.
+    EXPECT_EQ(form.fired, QStringList({ "Edit1.change", "CheckBox1.click", "RadioButton2.click",
+                                        "TrackBar1.change", "SpinEdit1.change", "RxSpinEdit1.change",
+                                        "FilenameEdit1.change" }));
+    form.fired.clear();
+
+    // Setting the same values again changes nothing and fires nothing.
+    form.changeEverything();
+    EXPECT_TRUE(form.fired.isEmpty()) << form.fired.join(", ").toStdString();
+
+    // A check box fires on unchecking too; a radio button set unchecked fires nothing, and
+    // checking one unchecks its siblings.
+    form.CheckBox1->SetChecked(false);
+    form.RadioButton2->SetChecked(false);
+    EXPECT_FALSE(form.RadioButton1->Checked());
+    EXPECT_FALSE(form.RadioButton2->Checked());
+    form.RadioButton1->SetChecked(true);
+    form.RadioButton2->SetChecked(true);
+    EXPECT_FALSE(form.RadioButton1->Checked());
+    EXPECT_EQ(form.fired, QStringList({ "CheckBox1.click", "RadioButton1.click", "RadioButton2.click" }));
+}
+
+TEST(Toolkit, UserInputFiresHandlersAndErrorsGoToTheApplicationHandler)
+{
+    EveryKindForm form;
+    form.show();
+    QStringList errors;
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+
+    form.ComboBox1->activated(1); // what a user's choice emits
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); // on the box itself
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.fired, QStringList({ "ComboBox1.change", "CheckBox1.click", "SpeedButton1.click", "Button1.click" }));
+    // A speed button outside a group pops back up.
+    EXPECT_FALSE(form.SpeedButton1->Down());
+
+    form.Button1->OnClick = [] { throw Error("broken handler"); };
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList({ "broken handler" }));
+    SetApplicationErrorHandler(nullptr);
+}
+
+TEST(Toolkit, GroupedSpeedButtonsActAsRadioButtons)
+{
+    Form form;
+    auto* a = form.add<TSpeedButton>("A", &form, { 0, 0, 20, 20 });
+    auto* b = form.add<TSpeedButton>("B", &form, { 20, 0, 20, 20 });
+    a->GroupIndex = b->GroupIndex = 1;
+    form.show();
+    a->SetDown(true);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(b->Down());
+    EXPECT_FALSE(a->Down());
+    QTest::mouseClick(b, Qt::LeftButton); // stays down without AllowAllUp
+    EXPECT_TRUE(b->Down());
+    b->AllowAllUp = true;
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_FALSE(b->Down());
+}
+
+TEST(Toolkit, FormStateRoundTripWritesKeysInKindOrderAndRunsTheRightHandlers)
+{
+    QTemporaryDir dir;
+    EveryKindForm saved;
+    saved.changeEverything();
+    TCVSaver saver;
+    saver.SkipClass("TLabel");
+    saver.SaveForm(saved, fixturePath(dir));
+
+    const QStringList expected = {
+        "Edit1.left=13", "Edit1.top=14", QString::fromUtf8("Edit1.text=café=ok"), "Edit1.color=-16777201",
+        "CheckBox1.checked=-1", "CheckBox1.left=15", "CheckBox1.top=16",
+        "RadioButton1.checked=0", "RadioButton1.left=7", "RadioButton1.top=8",
+        "RadioButton2.checked=-1", "RadioButton2.left=17", "RadioButton2.top=18",
+        "Panel1.width=21", "Panel1.height=22", "Panel1.left=19", "Panel1.top=20", "Panel1.color=1193046",
+        "TrackBar1.position=7", "SpinEdit1.value=-42", "RxSpinEdit1.value=0.25",
+        "ComboBox1.itemindex=2", "ListBox1.itemindex=1", "RxLabel1.caption=Rx caption",
+        "SpeedButton1.down=-1", "FilenameEdit1.filename=/tmp/picture.bmp",
+    };
+    EXPECT_EQ(*ReadTextLines(fixturePath(dir)), expected);
+
+    EveryKindForm loaded;
+    TCVSaver loader;
+    loader.SkipClass("TLabel");
+    loader.LoadForm(loaded, fixturePath(dir));
+    for (const QString& line : expected)
+        EXPECT_EQ(loader.ReadValue(line.section('=', 0, 0)), line.section('=', 1)) << line.toStdString();
+    TCVSaver resaved;
+    resaved.SkipClass("TLabel");
+    resaved.SaveForm(loaded, dir.filePath("again.dll"));
+    EXPECT_EQ(*ReadTextLines(dir.filePath("again.dll")), expected);
+    // Labels are skipped; RX labels are restored.
+    EXPECT_EQ(loaded.Label1->Caption(), "");
+    EXPECT_EQ(loaded.RxLabel1->Caption(), "Rx caption");
+    // Each component restores from all its keys once per line of it; only changes fire, and
+    // the drop-down list's change handler runs once for each of its lines.
+    EXPECT_EQ(loaded.fired, QStringList({ "Edit1.change", "CheckBox1.click", "RadioButton2.click",
+                                          "TrackBar1.change", "SpinEdit1.change", "RxSpinEdit1.change",
+                                          "ComboBox1.change", "FilenameEdit1.change" }));
+}
+
+TEST(Toolkit, LoadFormSkipsUnknownLinesAndStopsAtTheFirstBadValue)
+{
+    QTemporaryDir dir;
+    WriteTextLines(fixturePath(dir), {
+        "Gone1.checked=-1",      // a component the form no longer has
+        ".down=0",               // empty name part
+        "no dot here",
+        "Label1.caption=skipped",
+        "ComboBox1.itemindex=1",
+        "ComboBox1.itemindex=1",
+        "CheckBox1.checked=-1",
+        "CheckBox1.left=8",      // no CheckBox1.top line: the empty text fails
+        "SpinEdit1.value=5",
+    });
+    EveryKindForm form;
+    form.ComboBox1->OnChange = nullptr;
+    int comboChanges = 0;
+    form.ComboBox1->OnChange = [&] { ++comboChanges; };
+    TCVSaver loader;
+    loader.SkipClass("TLabel");
+    try {
+        loader.LoadForm(form, fixturePath(dir));
+        ADD_FAILURE() << "no error";
+    } catch (const ConvertError& error) {
+        EXPECT_EQ(error.message(), "'' is not a valid integer value");
+    }
+    EXPECT_EQ(form.Label1->Caption(), "");
+    EXPECT_EQ(comboChanges, 2);
+    EXPECT_EQ(form.ComboBox1->ItemIndex(), 1);
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    EXPECT_EQ(form.CheckBox1->Left(), 8);
+    EXPECT_EQ(form.SpinEdit1->Value(), 0); // after the failure: untouched
+
+    // A missing file changes nothing and reports nothing.
+    TCVSaver none;
+    EXPECT_NO_THROW(none.LoadForm(form, dir.filePath("missing.dll")));
+}
+
+TEST(Toolkit, SaveFormVisitsOwnedPartsAndDropsRepeatedLines)
+{
+    // Parts of compound components are written too (unnamed ones with an empty name part),
+    // and exact repeats appear once.
+    struct Compound : TPanel {
+        using TPanel::TPanel;
+        QList<StateComponent*> parts;
+        QList<StateComponent*> ownedComponents() const override { return parts; }
+    };
+    Form form;
+    auto* compound = form.add<Compound>("Outer", &form, { 0, 0, 10, 10 });
+    auto* part1 = new TSpeedButton(compound);
+    auto* part2 = new TSpeedButton(compound);
+    compound->parts = { part1, part2 };
+    QTemporaryDir dir;
+    TCVSaver saver;
+    saver.SaveForm(form, fixturePath(dir));
+    EXPECT_EQ(ReadTextLines(fixturePath(dir))->mid(5), QStringList({ ".down=0" }));
+    delete part1;
+    delete part2;
+}
