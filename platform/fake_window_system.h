@@ -1,0 +1,97 @@
+// An in-memory window system for unit tests of the shell. Windows live in a list, topmost first;
+// every action is applied at once (where the real one is asynchronous) and recorded, so a test can
+// check both what the shell did and the state it left.
+#pragma once
+
+#include "platform/window_system.h"
+
+#include <QSet>
+
+namespace platform {
+
+class FakeWindowSystem : public WindowSystem {
+public:
+    // One recorded call: the action's name ("minimise", "endProgram", "openDocument", ...), the
+    // window it named (0 if none) and its other arguments as text.
+    struct Action {
+        QString name;
+        WindowId window = 0;
+        QStringList arguments;
+        bool operator==(const Action&) const = default;
+    };
+
+    FakeWindowSystem();
+
+    // Adds a window on top of the others (or below them with onTop false) and returns its handle;
+    // a zero handle in record gets the next free one.
+    WindowId addWindow(WindowRecord record, bool onTop = true);
+    // A normal application window with a caption, class "FakeApp" and process processId.
+    WindowId addApplicationWindow(const QString& caption, qint64 processId = 0);
+    // Removes a window, as if its program closed it. Nothing when it is not there.
+    void removeWindow(WindowId window);
+    // Changes a window's caption. Nothing when it is not there.
+    void retitle(WindowId window, const QString& caption);
+    // Brings a window to the top of the stacking order.
+    void raise(WindowId window);
+    // The live record of a window, for tests that shape it further; nullptr when it is not there.
+    WindowRecord* find(WindowId window);
+
+    // Processes: a process exists while it is in this set or one of its windows does.
+    void addProcess(qint64 pid);
+    bool processExists(qint64 pid) const;
+    // The program of these processes ignores close requests (endProgram must force it).
+    void ignoreCloseRequests(qint64 pid);
+    // The shell's own process, which endProgram and terminateProcess refuse.
+    void setOwnProcessId(qint64 pid) { m_ownPid = pid; }
+
+    void addPanel(WindowId window, const QRect& bounds);
+    void setScreenSize(QSize size) { m_screen = size; }
+    // openDocument and startProgram fail from now on (as when no opener is installed).
+    void setLaunchesFail(bool fail) { m_launchesFail = fail; }
+
+    const QList<Action>& actions() const { return m_actions; }
+    void clearActions() { m_actions.clear(); }
+    int pointerHideRequests() const { return m_pointerHides; }
+    // The working directory of the last startProgram call.
+    const QString& lastWorkingDirectory() const { return m_lastWorkingDirectory; }
+    // The window that was activated last (0 before any).
+    WindowId activeWindow() const { return m_active; }
+
+    QList<WindowRecord> topLevelWindows() override;
+    std::optional<WindowRecord> windowRecord(WindowId window) override;
+    void minimise(WindowId window) override;
+    void restore(WindowId window) override;
+    void maximise(WindowId window) override;
+    void showNormal(WindowId window) override;
+    void activate(WindowId window) override;
+    void close(WindowId window) override;
+    void quit(WindowId window) override;
+    EndResult endProgram(WindowId window, int timeoutMs) override;
+    bool terminateProcess(qint64 pid) override;
+    QList<PanelInfo> panels() override;
+    void hidePanels() override;
+    void showPanels() override;
+    QSize screenSize() override { return m_screen; }
+    void hidePointer() override;
+    bool openDocument(const QString& target) override;
+    bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
+
+private:
+    void record(const QString& name, WindowId window, QStringList arguments = {});
+    void removeProcess(qint64 pid);
+
+    QList<WindowRecord> m_windows; // topmost first
+    QList<PanelInfo> m_panels;
+    QSet<qint64> m_processes;
+    QSet<qint64> m_closeIgnorers;
+    QList<Action> m_actions;
+    QString m_lastWorkingDirectory;
+    QSize m_screen{1280, 1024};
+    WindowId m_nextHandle = 0x400001;
+    WindowId m_active = 0;
+    qint64 m_ownPid = -1;
+    int m_pointerHides = 0;
+    bool m_launchesFail = false;
+};
+
+} // namespace platform

@@ -1,0 +1,703 @@
+#include "platform/x11_window_system.h"
+
+#include "platform/abnormal_exit.h"
+#include "platform/processes.h"
+
+#include <QElapsedTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Longest property value we read, in 32-bit units: a caption of a megabyte is whole.
+constexpr uint32_t kMaxPropertyLength = 1u << 18;
+constexpr uint32_t kIconicState = 3;
+
+// A reply that frees itself.
+template <typename T>
+struct Reply {
+    T* value = nullptr;
+    explicit Reply(T* v) : value(v) {}
+    ~Reply() { std::free(value); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return value; }
+    explicit operator bool() const { return value != nullptr; }
+};
+
+// The property requests one window record needs, sent together so that many windows cost one
+// round trip.
+struct WindowCookies {
+    xcb_get_property_cookie_t netName, name, transientFor, type, state, wmClass, pid, machine;
+};
+
+QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                      xcb_get_property_value_length(reply));
+}
+
+// The 32-bit values of a property (atoms, windows, cardinals).
+std::pair<const uint32_t*, int> propertyWords(const xcb_get_property_reply_t* reply)
+{
+    if (!reply || reply->format != 32)
+        return {nullptr, 0};
+    return {static_cast<const uint32_t*>(xcb_get_property_value(reply)),
+            xcb_get_property_value_length(reply) / 4};
+}
+
+} // namespace
+
+struct X11WindowSystem::Private {
+    xcb_connection_t* connection = nullptr;
+    bool ownsConnection = false;
+    QByteArray display;
+    int screenNumber = 0;
+    xcb_window_t root = 0;
+    xcb_ewmh_connection_t ewmh{};
+    xcb_atom_t wmChangeState = 0, wmDeleteWindow = 0;
+    QByteArray hostName;
+    uint32_t ownResourceBase = 0, ownResourceMask = 0;
+
+    // Panels hidden by hidePanels(): id, the _NET_WM_STATE atoms they had, their bounds.
+    struct HiddenPanel {
+        xcb_window_t window;
+        QList<uint32_t> state;
+        QRect bounds;
+    };
+    QList<HiddenPanel> hiddenPanels;
+    int panelRestoreToken = 0;
+    xcb_connection_t* rescueConnection = nullptr; // for restoring panels from a signal handler
+
+    ~Private()
+    {
+        if (panelRestoreToken)
+            removeAbnormalExitRestore(panelRestoreToken);
+        if (rescueConnection)
+            xcb_disconnect(rescueConnection);
+        xcb_ewmh_connection_wipe(&ewmh);
+        if (ownsConnection)
+            xcb_disconnect(connection);
+    }
+
+    xcb_atom_t intern(const char* name)
+    {
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    xcb_get_property_cookie_t getProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    {
+        return xcb_get_property(connection, 0, window, property, type, 0, kMaxPropertyLength);
+    }
+
+    WindowCookies requestWindow(xcb_window_t w)
+    {
+        return {getProperty(w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING),
+                getProperty(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY),
+                xcb_get_property(connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                getProperty(w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM),
+                getProperty(w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM),
+                getProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
+                xcb_get_property(connection, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1),
+                getProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY)};
+    }
+
+    // Collects the replies of requestWindow. Nothing when the window was gone (every request of a
+    // destroyed window fails with BadWindow); all replies are taken either way.
+    std::optional<WindowRecord> collectWindow(xcb_window_t w, const WindowCookies& c)
+    {
+        bool gone = false;
+        auto take = [&](xcb_get_property_cookie_t cookie) {
+            xcb_generic_error_t* error = nullptr;
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+            if (error) {
+                gone = true;
+                std::free(error);
+            }
+            return reply;
+        };
+        Reply<xcb_get_property_reply_t> netName(take(c.netName)), name(take(c.name)),
+            transientFor(take(c.transientFor)), type(take(c.type)), state(take(c.state)),
+            wmClass(take(c.wmClass)), pid(take(c.pid)), machine(take(c.machine));
+        if (gone)
+            return std::nullopt;
+
+        WindowRecord record;
+        record.handle = w;
+        record.visible = true;
+        const QByteArray utf8Name = propertyBytes(netName.value);
+        if (!utf8Name.isEmpty())
+            record.caption = QString::fromUtf8(utf8Name);
+        else if (name && name->type == ewmh.UTF8_STRING)
+            record.caption = QString::fromUtf8(propertyBytes(name.value));
+        else // STRING is Latin-1; COMPOUND_TEXT is read as Latin-1 too, right for its ASCII part
+            record.caption = QString::fromLatin1(propertyBytes(name.value));
+
+        if (auto [words, count] = propertyWords(transientFor.value); count > 0 && words[0] != root)
+            record.owner = words[0];
+
+        if (auto [atoms, count] = propertyWords(type.value); count > 0) {
+            for (int i = 0; i < count && record.type == WindowType::Unknown; ++i)
+                record.type = typeOf(atoms[i]);
+            record.appWindow = atoms[0] == ewmh._NET_WM_WINDOW_TYPE_NORMAL
+                || atoms[0] == ewmh._NET_WM_WINDOW_TYPE_DIALOG;
+        }
+        if (auto [atoms, count] = propertyWords(state.value); count > 0) {
+            bool vertical = false, horizontal = false;
+            for (int i = 0; i < count; ++i) {
+                const uint32_t a = atoms[i];
+                if (a == ewmh._NET_WM_STATE_SKIP_TASKBAR)
+                    record.skipTaskbar = true;
+                else if (a == ewmh._NET_WM_STATE_HIDDEN)
+                    record.minimised = true;
+                else if (a == ewmh._NET_WM_STATE_MAXIMIZED_VERT)
+                    vertical = true;
+                else if (a == ewmh._NET_WM_STATE_MAXIMIZED_HORZ)
+                    horizontal = true;
+            }
+            record.maximised = vertical && horizontal;
+        }
+        switch (record.type) {
+        case WindowType::Utility: case WindowType::Toolbar: case WindowType::Menu:
+        case WindowType::Splash: case WindowType::Dock: case WindowType::Desktop:
+        case WindowType::Notification:
+            record.toolWindow = true;
+            break;
+        default:
+            record.toolWindow = record.skipTaskbar;
+        }
+
+        const QByteArray classBytes = propertyBytes(wmClass.value);
+        if (const qsizetype zero = classBytes.indexOf('\0'); zero >= 0) {
+            QByteArray className = classBytes.mid(zero + 1);
+            if (className.endsWith('\0'))
+                className.chop(1);
+            record.className = QString::fromLatin1(className);
+        }
+
+        if (auto [words, count] = propertyWords(pid.value); count > 0 && words[0] > 0) {
+            QByteArray host = propertyBytes(machine.value);
+            if (host.endsWith('\0'))
+                host.chop(1);
+            if (!hostName.isEmpty() && host == hostName) {
+                record.processId = words[0];
+                record.threadId = words[0];
+            }
+        }
+        return record;
+    }
+
+    WindowType typeOf(xcb_atom_t atom) const
+    {
+        const xcb_ewmh_connection_t& e = ewmh;
+        if (atom == e._NET_WM_WINDOW_TYPE_NORMAL) return WindowType::Normal;
+        if (atom == e._NET_WM_WINDOW_TYPE_DIALOG) return WindowType::Dialog;
+        if (atom == e._NET_WM_WINDOW_TYPE_UTILITY) return WindowType::Utility;
+        if (atom == e._NET_WM_WINDOW_TYPE_TOOLBAR) return WindowType::Toolbar;
+        if (atom == e._NET_WM_WINDOW_TYPE_MENU || atom == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU
+            || atom == e._NET_WM_WINDOW_TYPE_POPUP_MENU || atom == e._NET_WM_WINDOW_TYPE_COMBO)
+            return WindowType::Menu;
+        if (atom == e._NET_WM_WINDOW_TYPE_SPLASH) return WindowType::Splash;
+        if (atom == e._NET_WM_WINDOW_TYPE_DOCK) return WindowType::Dock;
+        if (atom == e._NET_WM_WINDOW_TYPE_DESKTOP) return WindowType::Desktop;
+        if (atom == e._NET_WM_WINDOW_TYPE_NOTIFICATION || atom == e._NET_WM_WINDOW_TYPE_TOOLTIP
+            || atom == e._NET_WM_WINDOW_TYPE_DND)
+            return WindowType::Notification;
+        return WindowType::Unknown;
+    }
+
+    // The window a _NET_SUPPORTING_WM_CHECK reply names, 0 when none.
+    static xcb_window_t firstWindow(xcb_get_property_reply_t* reply)
+    {
+        auto [words, count] = propertyWords(reply);
+        return count > 0 ? words[0] : 0;
+    }
+
+    bool checkWindowNamesItself(xcb_window_t check)
+    {
+        if (!check)
+            return false;
+        Reply<xcb_get_property_reply_t> self(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, check, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        return firstWindow(self.value) == check;
+    }
+
+    // The managed client windows, bottom to top; empty optional without a window manager.
+    std::optional<QList<xcb_window_t>> clientStack()
+    {
+        auto checkCookie =
+            xcb_get_property(connection, 0, root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+        auto listCookie = getProperty(root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
+        Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(connection, checkCookie, nullptr));
+        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(connection, listCookie, nullptr));
+        if (!checkWindowNamesItself(firstWindow(check.value)))
+            return std::nullopt;
+        auto [words, count] = propertyWords(list.value);
+        return QList<xcb_window_t>(words, words + count);
+    }
+
+    // Without a window manager: the root's mapped children that are not override-redirect (menus
+    // and tooltips place themselves and are nobody's top-level window), bottom to top.
+    QList<xcb_window_t> mappedChildren()
+    {
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+        if (!tree)
+            return {};
+        const xcb_window_t* children = xcb_query_tree_children(tree.value);
+        const int count = xcb_query_tree_children_length(tree.value);
+        QList<xcb_get_window_attributes_cookie_t> cookies;
+        cookies.reserve(count);
+        for (int i = 0; i < count; ++i)
+            cookies.append(xcb_get_window_attributes(connection, children[i]));
+        QList<xcb_window_t> mapped;
+        for (int i = 0; i < count; ++i) {
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(connection, cookies[i], &error));
+            std::free(error);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+                mapped.append(children[i]);
+        }
+        return mapped;
+    }
+
+    QList<WindowRecord> readWindows(const QList<xcb_window_t>& bottomToTop)
+    {
+        QList<WindowCookies> cookies;
+        cookies.reserve(bottomToTop.size());
+        for (xcb_window_t w : bottomToTop)
+            cookies.append(requestWindow(w));
+        QList<WindowRecord> records;
+        records.reserve(bottomToTop.size());
+        for (qsizetype i = bottomToTop.size() - 1; i >= 0; --i)
+            if (std::optional<WindowRecord> record = collectWindow(bottomToTop[i], cookies[i]))
+                records.append(std::move(*record));
+        return records;
+    }
+
+    QList<WindowRecord> topLevelWindows()
+    {
+        if (std::optional<QList<xcb_window_t>> stack = clientStack())
+            return readWindows(*stack);
+        return readWindows(mappedChildren());
+    }
+
+    std::optional<WindowRecord> readWindow(xcb_window_t w)
+    {
+        if (!w)
+            return std::nullopt;
+        return collectWindow(w, requestWindow(w));
+    }
+
+    // Sends a request whose failure (the window is gone) must not reach anyone's event queue.
+    void ignoreErrors(xcb_void_cookie_t cookie) { xcb_discard_reply(connection, cookie.sequence); }
+
+    void sendClientMessage(xcb_window_t destination, xcb_window_t window, xcb_atom_t type,
+                           std::initializer_list<uint32_t> data, uint32_t mask)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = type;
+        int i = 0;
+        for (uint32_t value : data)
+            event.data.data32[i++] = value;
+        ignoreErrors(xcb_send_event_checked(connection, 0, destination, mask,
+                                            reinterpret_cast<const char*>(&event)));
+    }
+
+    static constexpr uint32_t kRootMask =
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+
+    bool isOwnWindow(xcb_window_t w) const { return (w & ~ownResourceMask) == ownResourceBase; }
+
+    bool windowExists(xcb_window_t w)
+    {
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, w), &error));
+        std::free(error);
+        return static_cast<bool>(attributes);
+    }
+
+    QRect bounds(xcb_window_t w)
+    {
+        auto geometryCookie = xcb_get_geometry(connection, w);
+        auto translateCookie = xcb_translate_coordinates(connection, w, root, 0, 0);
+        xcb_generic_error_t* e1 = nullptr;
+        xcb_generic_error_t* e2 = nullptr;
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, &e1));
+        Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(connection, translateCookie, &e2));
+        std::free(e1);
+        std::free(e2);
+        if (!geometry || !origin)
+            return {};
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+
+    QList<uint32_t> stateAtoms(xcb_window_t w)
+    {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection, getProperty(w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM), nullptr));
+        auto [atoms, count] = propertyWords(reply.value);
+        return QList<uint32_t>(atoms, atoms + count);
+    }
+
+    // Maps hidden panels again with the state they had. Works on any connection (the rescue one
+    // from a signal handler) because atoms are the server's, not the connection's.
+    static void remapPanels(xcb_connection_t* c, xcb_atom_t stateAtom, const QList<HiddenPanel>& panels)
+    {
+        for (const HiddenPanel& panel : panels) {
+            // The window manager reads the state when it manages the window, so it is put back
+            // before the window is mapped.
+            if (panel.state.isEmpty())
+                xcb_delete_property(c, panel.window, stateAtom);
+            else
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel.window, stateAtom, XCB_ATOM_ATOM, 32,
+                                    panel.state.size(), panel.state.constData());
+            xcb_map_window(c, panel.window);
+        }
+        xcb_flush(c);
+    }
+
+    // Whether the window manager still lists the window (it lets go of an unmapped one a moment
+    // after the unmap).
+    bool stillManaged(xcb_window_t w)
+    {
+        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+            connection, getProperty(root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW), nullptr));
+        auto [words, count] = propertyWords(list.value);
+        return std::find(words, words + count, w) != words + count;
+    }
+};
+
+X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screen, bool ownsConnection, QByteArray display)
+    : d(std::make_unique<Private>())
+{
+    d->connection = connection;
+    d->ownsConnection = ownsConnection;
+    d->display = std::move(display);
+    d->screenNumber = screen;
+
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection, &d->ewmh);
+    if (!xcb_ewmh_init_atoms_replies(&d->ewmh, cookies, nullptr)) {
+        if (ownsConnection)
+            xcb_disconnect(connection);
+        d->connection = nullptr;
+        d->ownsConnection = false;
+        throw std::runtime_error("X11WindowSystem::X11WindowSystem(): cannot intern the EWMH atoms");
+    }
+    if (screen < 0 || screen >= d->ewmh.nb_screens)
+        screen = d->screenNumber = 0;
+    d->root = d->ewmh.screens[screen]->root;
+    d->wmChangeState = d->intern("WM_CHANGE_STATE");
+    d->wmDeleteWindow = d->intern("WM_DELETE_WINDOW");
+
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0)
+        d->hostName = QByteArray(host);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    d->ownResourceBase = setup->resource_id_base;
+    d->ownResourceMask = setup->resource_id_mask;
+}
+
+X11WindowSystem::~X11WindowSystem()
+{
+    if (!d->hiddenPanels.isEmpty())
+        showPanels();
+}
+
+std::unique_ptr<X11WindowSystem> X11WindowSystem::fromApplication()
+{
+    auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!application || !application->connection())
+        throw std::runtime_error("X11WindowSystem::fromApplication(): the application does not run on X11");
+    // Qt opens the display named by $DISPLAY (or -display, which sets it) on its default screen.
+    QByteArray display = qgetenv("DISPLAY");
+    int screen = 0;
+    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':'))
+        screen = display.mid(dot + 1).toInt();
+    return std::unique_ptr<X11WindowSystem>(
+        new X11WindowSystem(application->connection(), screen, false, std::move(display)));
+}
+
+std::unique_ptr<X11WindowSystem> X11WindowSystem::connect(const QByteArray& display)
+{
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
+        throw std::runtime_error("X11WindowSystem::connect(): cannot connect to display \""
+                                 + name.toStdString() + "\"");
+    }
+    return std::unique_ptr<X11WindowSystem>(
+        new X11WindowSystem(connection, screen, true, display.isEmpty() ? qgetenv("DISPLAY") : display));
+}
+
+xcb_connection_t* X11WindowSystem::connection() const
+{
+    return d->connection;
+}
+
+bool X11WindowSystem::hasWindowManager()
+{
+    Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
+        d->connection,
+        xcb_get_property(d->connection, 0, d->root, d->ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    return d->checkWindowNamesItself(Private::firstWindow(check.value));
+}
+
+QList<WindowRecord> X11WindowSystem::topLevelWindows()
+{
+    return d->topLevelWindows();
+}
+
+std::optional<WindowRecord> X11WindowSystem::windowRecord(WindowId window)
+{
+    for (const WindowRecord& record : d->topLevelWindows())
+        if (record.handle == window)
+            return record;
+    return std::nullopt;
+}
+
+void X11WindowSystem::minimise(WindowId window)
+{
+    // ICCCM: a client asks to be iconified with WM_CHANGE_STATE IconicState to the root.
+    d->sendClientMessage(d->root, window, d->wmChangeState, {kIconicState}, Private::kRootMask);
+    xcb_flush(d->connection);
+}
+
+void X11WindowSystem::activate(WindowId window)
+{
+    if (hasWindowManager()) {
+        // Source 2: a pager or taskbar acting for the user, which window managers obey at once.
+        d->ignoreErrors(xcb_ewmh_request_change_active_window(&d->ewmh, d->screenNumber, window,
+                                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                                              XCB_CURRENT_TIME, XCB_WINDOW_NONE));
+    } else {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        d->ignoreErrors(xcb_map_window_checked(d->connection, window));
+        d->ignoreErrors(xcb_configure_window_checked(d->connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+        d->ignoreErrors(xcb_set_input_focus_checked(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT, window,
+                                                    XCB_CURRENT_TIME));
+    }
+    xcb_flush(d->connection);
+}
+
+void X11WindowSystem::maximise(WindowId window)
+{
+    d->ignoreErrors(xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_ADD,
+                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_VERT,
+                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
+                                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    xcb_flush(d->connection);
+}
+
+void X11WindowSystem::restore(WindowId window)
+{
+    const std::optional<WindowRecord> record = d->readWindow(window);
+    if (!record)
+        return;
+    if (record->minimised) {
+        activate(window); // de-iconifies, keeping a maximised window maximised
+        return;
+    }
+    d->ignoreErrors(xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_REMOVE,
+                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_VERT,
+                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
+                                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    xcb_flush(d->connection);
+}
+
+void X11WindowSystem::showNormal(WindowId window)
+{
+    d->ignoreErrors(xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_REMOVE,
+                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_VERT,
+                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
+                                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    activate(window);
+}
+
+void X11WindowSystem::close(WindowId window)
+{
+    if (hasWindowManager()) {
+        d->ignoreErrors(xcb_ewmh_request_close_window(&d->ewmh, d->screenNumber, window, XCB_CURRENT_TIME,
+                                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+        xcb_flush(d->connection);
+        return;
+    }
+    // Without a window manager we do what one does: WM_DELETE_WINDOW to a client that takes part
+    // in the protocol, else the client is disconnected (its windows close, as an unhandled close
+    // message destroys a window).
+    Reply<xcb_get_property_reply_t> protocols(xcb_get_property_reply(
+        d->connection, d->getProperty(window, d->ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM), nullptr));
+    auto [atoms, count] = propertyWords(protocols.value);
+    if (std::find(atoms, atoms + count, d->wmDeleteWindow) != atoms + count)
+        d->sendClientMessage(window, window, d->ewmh.WM_PROTOCOLS, {d->wmDeleteWindow, XCB_CURRENT_TIME}, 0);
+    else if (d->windowExists(window) && !d->isOwnWindow(window))
+        d->ignoreErrors(xcb_kill_client_checked(d->connection, window));
+    xcb_flush(d->connection);
+}
+
+void X11WindowSystem::quit(WindowId window)
+{
+    const std::optional<WindowRecord> record = d->readWindow(window);
+    if (record && record->processId > 0 && record->processId != ownProcessId())
+        ::kill(static_cast<pid_t>(record->processId), SIGTERM);
+}
+
+EndResult X11WindowSystem::endProgram(WindowId window, int timeoutMs)
+{
+    const std::optional<WindowRecord> record = d->readWindow(window);
+    if (!record || d->isOwnWindow(window))
+        return EndResult::Error;
+    const qint64 pid = record->processId;
+    if (pid == ownProcessId())
+        return EndResult::Error;
+
+    QElapsedTimer clock;
+    clock.start();
+    auto waitFor = [&](auto ended) {
+        while (!ended()) {
+            if (clock.elapsed() >= timeoutMs)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    };
+
+    if (pid > 0) {
+        for (const WindowRecord& other : d->topLevelWindows())
+            if (other.processId == pid)
+                close(other.handle);
+        if (!processRunning(pid) || waitFor([pid] { return !processRunning(pid); }))
+            return EndResult::CleanEnd;
+        // The counterpart of a hard terminate: SIGKILL cannot be caught or refused.
+        return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0 ? EndResult::ForcedEnd : EndResult::Error;
+    }
+
+    // No trusted process: the program is known to us only by its X connection.
+    close(window);
+    if (waitFor([&] { return !d->windowExists(window); }))
+        return EndResult::CleanEnd;
+    xcb_generic_error_t* error = xcb_request_check(d->connection, xcb_kill_client_checked(d->connection, window));
+    const bool killed = error == nullptr;
+    std::free(error);
+    return killed ? EndResult::ForcedEnd : EndResult::Error;
+}
+
+bool X11WindowSystem::terminateProcess(qint64 pid)
+{
+    if (pid <= 0 || pid == ownProcessId())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+QList<PanelInfo> X11WindowSystem::panels()
+{
+    QList<PanelInfo> result;
+    for (const WindowRecord& record : d->topLevelWindows())
+        if (record.type == WindowType::Dock)
+            result.append({record.handle, d->bounds(record.handle), false});
+    for (const Private::HiddenPanel& hidden : d->hiddenPanels)
+        result.append({hidden.window, hidden.bounds, true});
+    return result;
+}
+
+void X11WindowSystem::hidePanels()
+{
+    for (const WindowRecord& record : d->topLevelWindows()) {
+        if (record.type != WindowType::Dock)
+            continue;
+        // Withdrawing a window makes the window manager drop both its entry in the client list
+        // and its _NET_WM_STATE, so both are kept here.
+        d->hiddenPanels.append({record.handle, d->stateAtoms(record.handle), d->bounds(record.handle)});
+        d->ignoreErrors(xcb_unmap_window_checked(d->connection, record.handle));
+    }
+    xcb_flush(d->connection);
+    if (d->hiddenPanels.isEmpty())
+        return;
+    // A shell that dies from a signal must still give the user the panels back.
+    if (!d->rescueConnection) {
+        d->rescueConnection = xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr);
+        if (xcb_connection_has_error(d->rescueConnection)) {
+            xcb_disconnect(d->rescueConnection);
+            d->rescueConnection = nullptr;
+        }
+    }
+    if (d->rescueConnection && !d->panelRestoreToken) {
+        Private* p = d.get();
+        d->panelRestoreToken = addAbnormalExitRestore(
+            [p] { Private::remapPanels(p->rescueConnection, p->ewmh._NET_WM_STATE, p->hiddenPanels); });
+    }
+}
+
+void X11WindowSystem::showPanels()
+{
+    if (d->hiddenPanels.isEmpty())
+        return;
+    // Restore the state only after the window manager has let go of the window, or its clean-up
+    // of the withdrawn window would delete the state we put back.
+    QElapsedTimer clock;
+    clock.start();
+    for (const Private::HiddenPanel& panel : d->hiddenPanels)
+        while (d->stillManaged(panel.window) && clock.elapsed() < 1000)
+            QThread::msleep(2);
+    Private::remapPanels(d->connection, d->ewmh._NET_WM_STATE, d->hiddenPanels);
+    d->hiddenPanels.clear();
+    if (d->panelRestoreToken) {
+        removeAbnormalExitRestore(d->panelRestoreToken);
+        d->panelRestoreToken = 0;
+    }
+}
+
+QSize X11WindowSystem::screenSize()
+{
+    // Read from the server each time: a display mode change resizes the root window.
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, d->root), nullptr));
+    if (!geometry)
+        return {};
+    return QSize(geometry->width, geometry->height);
+}
+
+void X11WindowSystem::hidePointer()
+{
+    // Over the shell's own windows only, as the pointer of other programs is theirs to show.
+    if (qGuiApp)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+}
+
+bool X11WindowSystem::openDocument(const QString& target)
+{
+    return openWithAssociatedProgram(target);
+}
+
+bool X11WindowSystem::startProgram(const QStringList& argv, const QString& workingDirectory)
+{
+    return startDetachedProgram(argv, workingDirectory);
+}
+
+} // namespace platform

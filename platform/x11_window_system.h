@@ -1,0 +1,59 @@
+// The window system on X11: EWMH and ICCCM through libxcb, on the connection Qt already holds or
+// on a connection of its own (tests, benchmarks). The mapping of window records to X11 properties
+// is in window_system.h; docs/platform.md has the rest of the design.
+#pragma once
+
+#include "platform/window_system.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+struct xcb_connection_t;
+
+namespace platform {
+
+class X11WindowSystem : public WindowSystem {
+public:
+    // The window system on the running QGuiApplication's X connection. Throws std::runtime_error
+    // when the application does not run on X11 ("X11WindowSystem::fromApplication(): ...").
+    static std::unique_ptr<X11WindowSystem> fromApplication();
+    // The window system on a connection of its own to display (empty: $DISPLAY), closed with it.
+    // Throws std::runtime_error when the display cannot be reached.
+    static std::unique_ptr<X11WindowSystem> connect(const QByteArray& display = {});
+
+    ~X11WindowSystem() override;
+    X11WindowSystem(const X11WindowSystem&) = delete;
+    X11WindowSystem& operator=(const X11WindowSystem&) = delete;
+
+    xcb_connection_t* connection() const;
+    // Whether an EWMH window manager runs: _NET_SUPPORTING_WM_CHECK names a window that names
+    // itself (a killed window manager leaves a stale property behind).
+    bool hasWindowManager();
+
+    QList<WindowRecord> topLevelWindows() override;
+    std::optional<WindowRecord> windowRecord(WindowId window) override;
+    void minimise(WindowId window) override;
+    void restore(WindowId window) override;
+    void maximise(WindowId window) override;
+    void showNormal(WindowId window) override;
+    void activate(WindowId window) override;
+    void close(WindowId window) override;
+    void quit(WindowId window) override;
+    EndResult endProgram(WindowId window, int timeoutMs) override;
+    bool terminateProcess(qint64 pid) override;
+    QList<PanelInfo> panels() override;
+    void hidePanels() override;
+    void showPanels() override;
+    QSize screenSize() override;
+    void hidePointer() override;
+    bool openDocument(const QString& target) override;
+    bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
+
+private:
+    struct Private;
+    X11WindowSystem(xcb_connection_t* connection, int screen, bool ownsConnection, QByteArray display);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

@@ -1,0 +1,414 @@
+// The X11 window system against real client windows under Xvfb + openbox: our own test client and
+// the x11-apps programs. Every action is asynchronous, so each test reads the state back.
+#include "x11_test_support.h"
+
+#include "platform/processes.h"
+
+#include <QProcess>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+
+using namespace platform;
+using namespace platform::testing;
+
+namespace {
+
+class X11WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        system = X11WindowSystem::connect();
+        ASSERT_TRUE(system->hasWindowManager()) << "these tests expect openbox on the display";
+    }
+
+    // Errors that reached the window system's event queue; there must never be any (a vanished
+    // window is not an error).
+    int queuedErrors()
+    {
+        int errors = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(system->connection())) {
+            if (event->response_type == 0)
+                ++errors;
+            std::free(event);
+        }
+        return errors;
+    }
+
+    QList<uint32_t> stateAtoms(WindowId window)
+    {
+        xcb_connection_t* c = system->connection();
+        const xcb_atom_t state = atom("_NET_WM_STATE");
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+        QList<uint32_t> atoms;
+        if (reply) {
+            auto* values = static_cast<uint32_t*>(xcb_get_property_value(reply));
+            atoms = QList<uint32_t>(values, values + xcb_get_property_value_length(reply) / 4);
+            std::free(reply);
+        }
+        return atoms;
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_connection_t* c = system->connection();
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : 0;
+        std::free(reply);
+        return result;
+    }
+
+    WindowId topmostOf(const std::vector<WindowId>& candidates)
+    {
+        for (const WindowRecord& record : system->topLevelWindows())
+            if (std::find(candidates.begin(), candidates.end(), record.handle) != candidates.end())
+                return record.handle;
+        return 0;
+    }
+
+    std::unique_ptr<X11WindowSystem> system;
+    Clients clients;
+};
+
+TEST_F(X11WindowSystemTest, ListsWindowsTopmostFirstAndActivationRaises)
+{
+    const std::vector<WindowId> ids = clients.start({"--caption", "Stacked", "--type", "normal", "--count", "3"});
+    ASSERT_EQ(ids.size(), 3u);
+    for (WindowId id : ids)
+        ASSERT_TRUE(waitForWindow(*system, id));
+    // Mapped in order 1, 2, 3: the last one lies on top.
+    ASSERT_TRUE(waitUntil([&] {
+        QList<WindowId> order;
+        for (const WindowRecord& r : system->topLevelWindows())
+            if (std::find(ids.begin(), ids.end(), r.handle) != ids.end())
+                order.append(r.handle);
+        return order == QList<WindowId>{ids[2], ids[1], ids[0]};
+    }));
+
+    system->activate(ids[0]);
+    EXPECT_TRUE(waitUntil([&] { return topmostOf(ids) == ids[0]; }));
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
+TEST_F(X11WindowSystemTest, RecordsCarryEveryAttributeTheWindowTestsRead)
+{
+    QProcess* ownerProcess = nullptr;
+    const WindowId owner = clients.start({"--caption", "Owner", "--type", "normal"}, &ownerProcess).at(0);
+    const qint64 ownerPid = ownerProcess->processId();
+    const QString longCaption = QString(300, QLatin1Char('x')) + QStringLiteral("end");
+
+    struct Case {
+        const char* what;
+        QStringList options;
+        WindowRecord expected; // handle and processId are filled in below
+        bool trustedPid;
+    };
+    auto record = [](QString caption, WindowId ownerId, bool tool, bool app, WindowType type, bool skip) {
+        WindowRecord r;
+        r.caption = caption;
+        r.visible = true;
+        r.owner = ownerId;
+        r.toolWindow = tool;
+        r.appWindow = app;
+        r.className = QStringLiteral("HvTestClient");
+        r.type = type;
+        r.skipTaskbar = skip;
+        return r;
+    };
+    const QString ownerText = QString::number(owner);
+    const std::vector<Case> cases = {
+        {"normal window", {"--caption", "Plain", "--type", "normal"},
+         record("Plain", 0, false, true, WindowType::Normal, false), true},
+        {"no type: presumed normal, not flagged", {"--caption", "Untyped"},
+         record("Untyped", 0, false, false, WindowType::Unknown, false), true},
+        {"utility is a tool window", {"--caption", "Palette", "--type", "utility"},
+         record("Palette", 0, true, false, WindowType::Utility, false), true},
+        {"skip-taskbar makes a normal window a tool window", {"--caption", "Hidden", "--type", "normal", "--skip-taskbar"},
+         record("Hidden", 0, true, true, WindowType::Normal, true), true},
+        {"dialog with its owner", {"--caption", "Dialog", "--type", "dialog", "--owner", ownerText},
+         record("Dialog", owner, false, true, WindowType::Dialog, false), true},
+        {"transient for the root has no owner", {"--caption", "Group", "--owner", "root"},
+         record("Group", 0, false, false, WindowType::Unknown, false), true},
+        {"caption in UTF-8, whole", {"--caption", QStringLiteral("Grüße → ✓ ") + longCaption},
+         record(QStringLiteral("Grüße → ✓ ") + longCaption, 0, false, false, WindowType::Unknown, false), true},
+        {"WM_NAME only", {"--legacy-caption", "Old style title"},
+         record("Old style title", 0, false, false, WindowType::Unknown, false), true},
+        {"another host's pid is not trusted", {"--caption", "Remote", "--machine", "elsewhere.example"},
+         record("Remote", 0, false, false, WindowType::Unknown, false), false},
+        {"no pid", {"--caption", "Pidless", "--no-pid"},
+         record("Pidless", 0, false, false, WindowType::Unknown, false), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* process = nullptr;
+        const std::vector<WindowId> ids = clients.start(c.options, &process);
+        ASSERT_EQ(ids.size(), 1u);
+        std::optional<WindowRecord> actual = waitForWindow(*system, ids[0]);
+        ASSERT_TRUE(actual);
+        WindowRecord expected = c.expected;
+        expected.handle = ids[0];
+        expected.processId = expected.threadId = c.trustedPid ? process->processId() : 0;
+        EXPECT_EQ(actual->caption, expected.caption);
+        EXPECT_EQ(*actual, expected);
+        EXPECT_EQ(system->windowRecord(ids[0]), actual);
+    }
+    EXPECT_EQ(waitForWindow(*system, owner)->processId, ownerPid);
+}
+
+TEST_F(X11WindowSystemTest, ReadsTheX11AppsPrograms)
+{
+    clients.startProgram(QStringLiteral("xlogo"));
+    std::optional<WindowRecord> logo;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const WindowRecord& r : system->topLevelWindows())
+            if (r.className == QLatin1String("XLogo"))
+                logo = r;
+        return logo.has_value();
+    }));
+    EXPECT_EQ(logo->caption, QStringLiteral("xlogo"));
+    EXPECT_TRUE(logo->visible);
+    EXPECT_EQ(logo->owner, 0u);
+    EXPECT_FALSE(logo->toolWindow);
+    EXPECT_EQ(logo->processId, 0) << "xlogo sets no _NET_WM_PID";
+}
+
+TEST_F(X11WindowSystemTest, MinimiseRestoreMaximiseShowNormal)
+{
+    const WindowId w = clients.start({"--caption", "Actions", "--type", "normal"}).at(0);
+    ASSERT_TRUE(waitForWindow(*system, w));
+
+    system->minimise(w);
+    EXPECT_TRUE(waitUntil([&] { return system->windowRecord(w)->minimised; }));
+    EXPECT_TRUE(system->windowRecord(w)->visible) << "a minimised program is still a running program";
+    system->restore(w);
+    EXPECT_TRUE(waitUntil([&] { return !system->windowRecord(w)->minimised; }));
+
+    system->maximise(w);
+    EXPECT_TRUE(waitUntil([&] { return system->windowRecord(w)->maximised; }));
+    // Restoring a minimised maximised window brings it back maximised.
+    system->minimise(w);
+    ASSERT_TRUE(waitUntil([&] { return system->windowRecord(w)->minimised; }));
+    system->restore(w);
+    EXPECT_TRUE(waitUntil([&] {
+        const WindowRecord r = *system->windowRecord(w);
+        return !r.minimised && r.maximised;
+    }));
+    // Restoring a maximised window gives it its normal size back.
+    system->restore(w);
+    EXPECT_TRUE(waitUntil([&] { return !system->windowRecord(w)->maximised; }));
+
+    system->maximise(w);
+    ASSERT_TRUE(waitUntil([&] { return system->windowRecord(w)->maximised; }));
+    system->minimise(w);
+    ASSERT_TRUE(waitUntil([&] { return system->windowRecord(w)->minimised; }));
+    system->showNormal(w);
+    EXPECT_TRUE(waitUntil([&] {
+        const WindowRecord r = *system->windowRecord(w);
+        return !r.minimised && !r.maximised && system->topLevelWindows().first().handle == w;
+    }));
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
+TEST_F(X11WindowSystemTest, CloseAsksAndQuitEndsAProgramThatIgnoresClosing)
+{
+    QProcess* polite = nullptr;
+    const WindowId politeWindow = clients.start({"--caption", "Polite"}, &polite).at(0);
+    QProcess* stubborn = nullptr;
+    const WindowId stubbornWindow = clients.start({"--caption", "Stubborn", "--ignore-close"}, &stubborn).at(0);
+    ASSERT_TRUE(waitForWindow(*system, politeWindow));
+    ASSERT_TRUE(waitForWindow(*system, stubbornWindow));
+
+    system->close(politeWindow);
+    system->close(stubbornWindow);
+    EXPECT_TRUE(polite->waitForFinished(3000));
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, politeWindow); }));
+
+    // The stubborn one is still there once the polite one has gone; quitting ends it.
+    EXPECT_TRUE(findRecord(*system, stubbornWindow));
+    system->quit(stubbornWindow);
+    EXPECT_TRUE(stubborn->waitForFinished(3000));
+    EXPECT_EQ(stubborn->exitStatus(), QProcess::CrashExit); // ended by SIGTERM
+}
+
+TEST_F(X11WindowSystemTest, EndProgramClosesWaitsThenKills)
+{
+    QProcess* polite = nullptr;
+    const WindowId politeWindow = clients.start({"--caption", "Ends cleanly"}, &polite).at(0);
+    QProcess* stubborn = nullptr;
+    const WindowId stubbornWindow = clients.start({"--caption", "Must be killed", "--ignore-close"}, &stubborn).at(0);
+    ASSERT_TRUE(waitForWindow(*system, politeWindow));
+    ASSERT_TRUE(waitForWindow(*system, stubbornWindow));
+
+    // Our QProcess is the parent: the ended client stays a zombie until it is reaped, and counts
+    // as ended.
+    EXPECT_EQ(system->endProgram(politeWindow, 3000), EndResult::CleanEnd);
+    EXPECT_TRUE(polite->waitForFinished(3000));
+
+    EXPECT_EQ(system->endProgram(stubbornWindow, 0), EndResult::ForcedEnd);
+    EXPECT_TRUE(stubborn->waitForFinished(3000));
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, stubbornWindow); }));
+
+    // The same client with a time-out: it ignores the close, so it is killed after the wait.
+    QProcess* slow = nullptr;
+    const WindowId slowWindow = clients.start({"--caption", "Waited for", "--ignore-close"}, &slow).at(0);
+    ASSERT_TRUE(waitForWindow(*system, slowWindow));
+    EXPECT_EQ(system->endProgram(slowWindow, 200), EndResult::ForcedEnd);
+    EXPECT_TRUE(slow->waitForFinished(3000));
+}
+
+TEST_F(X11WindowSystemTest, EndProgramWithoutATrustedPidDisconnectsTheClient)
+{
+    QProcess* eyes = clients.startProgram(QStringLiteral("xeyes"));
+    std::optional<WindowRecord> record;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const WindowRecord& r : system->topLevelWindows())
+            if (r.className == QLatin1String("XEyes"))
+                record = r;
+        return record.has_value();
+    }));
+    ASSERT_EQ(record->processId, 0);
+    EXPECT_EQ(system->endProgram(record->handle, 0), EndResult::ForcedEnd);
+    EXPECT_TRUE(eyes->waitForFinished(3000));
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, record->handle); }));
+}
+
+TEST_F(X11WindowSystemTest, RefusesToEndTheShellItself)
+{
+    QWindow own;
+    own.setTitle(QStringLiteral("Own window"));
+    own.resize(120, 80);
+    own.show();
+    const WindowId w = static_cast<WindowId>(own.winId());
+    std::optional<WindowRecord> record = waitForWindow(*system, w);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->processId, ownProcessId());
+    EXPECT_EQ(system->endProgram(w, 0), EndResult::Error);
+    EXPECT_FALSE(system->terminateProcess(ownProcessId()));
+    EXPECT_FALSE(system->terminateProcess(0));
+    EXPECT_FALSE(system->terminateProcess(-1));
+}
+
+TEST_F(X11WindowSystemTest, ActionsOnAVanishedWindowDoNothing)
+{
+    QProcess* process = nullptr;
+    const WindowId w = clients.start({"--caption", "Short lived"}, &process).at(0);
+    ASSERT_TRUE(waitForWindow(*system, w));
+    process->kill();
+    process->waitForFinished(3000);
+    ASSERT_TRUE(waitUntil([&] { return !findRecord(*system, w); }));
+
+    system->minimise(w);
+    system->restore(w);
+    system->maximise(w);
+    system->showNormal(w);
+    system->activate(w);
+    system->close(w);
+    system->quit(w);
+    EXPECT_EQ(system->endProgram(w, 0), EndResult::Error);
+    EXPECT_FALSE(system->windowRecord(w));
+    free(xcb_get_input_focus_reply(system->connection(), xcb_get_input_focus(system->connection()), nullptr));
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
+TEST_F(X11WindowSystemTest, TerminateProcessKillsByNumber)
+{
+    QProcess* process = nullptr;
+    clients.start({"--caption", "By number"}, &process);
+    EXPECT_TRUE(system->terminateProcess(process->processId()));
+    EXPECT_TRUE(process->waitForFinished(3000));
+    EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+}
+
+TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
+{
+    const std::vector<WindowId> ids = clients.start({"--caption", "Survivor", "--count", "2"});
+    for (WindowId id : ids)
+        ASSERT_TRUE(waitForWindow(*system, id));
+
+    // A window that is destroyed after the client list was read: put the id of a destroyed window
+    // into the list, as if it closed between the two reads.
+    xcb_connection_t* c = system->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t gone = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(c, gone);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 32, 1,
+                        &gone);
+    xcb_flush(c);
+
+    const QList<WindowRecord> records = system->topLevelWindows();
+    EXPECT_TRUE(std::none_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == gone; }));
+    for (WindowId id : ids)
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; }));
+
+    // And with real clients going away while the listing runs: every listing is whole.
+    QProcess* many = nullptr;
+    const std::vector<WindowId> doomed = clients.start({"--caption", "Doomed", "--count", "30"}, &many);
+    ASSERT_TRUE(waitForWindow(*system, doomed.back()));
+    many->kill();
+    for (int i = 0; i < 50; ++i) {
+        for (const WindowRecord& r : system->topLevelWindows()) {
+            if (std::find(doomed.begin(), doomed.end(), r.handle) != doomed.end()) {
+                EXPECT_TRUE(r.caption.startsWith(QLatin1String("Doomed")));
+            }
+        }
+    }
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
+TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
+{
+    const WindowId dock = clients.start({"--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0",
+                                         "--strut-top", "30", "--state", "_NET_WM_STATE_STICKY,_NET_WM_STATE_ABOVE"})
+                              .at(0);
+    ASSERT_TRUE(waitForWindow(*system, dock));
+    const QList<uint32_t> before = stateAtoms(dock);
+    ASSERT_TRUE(before.contains(atom("_NET_WM_STATE_ABOVE")));
+
+    QList<PanelInfo> panels = system->panels();
+    ASSERT_EQ(panels.size(), 1);
+    // openbox places dock windows in its own dock, so only the size is the client's.
+    const QRect bounds = panels[0].bounds;
+    EXPECT_EQ(panels[0], (PanelInfo{dock, bounds, false}));
+    EXPECT_EQ(bounds.size(), QSize(1280, 30));
+
+    system->hidePanels();
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, dock); }));
+    panels = system->panels();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0], (PanelInfo{dock, bounds, true}));
+
+    system->showPanels();
+    ASSERT_TRUE(waitForWindow(*system, dock));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<uint32_t> after = stateAtoms(dock);
+        return std::all_of(before.begin(), before.end(), [&](uint32_t a) { return after.contains(a); });
+    }));
+    ASSERT_EQ(system->panels().size(), 1);
+    EXPECT_FALSE(system->panels().first().hiddenByUs);
+}
+
+TEST_F(X11WindowSystemTest, ScreenSizeAndTheApplicationsConnection)
+{
+    EXPECT_EQ(system->screenSize(), QSize(1280, 1024));
+    std::unique_ptr<X11WindowSystem> onQt = X11WindowSystem::fromApplication();
+    EXPECT_EQ(onQt->screenSize(), QSize(1280, 1024));
+    EXPECT_TRUE(onQt->hasWindowManager());
+}
+
+TEST(X11WindowSystemConnect, ReportsAnUnreachableDisplay)
+{
+    try {
+        X11WindowSystem::connect(":999");
+        FAIL() << "connected to a display that does not exist";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "X11WindowSystem::connect(): cannot connect to display \":999\"");
+    }
+}
+
+} // namespace
