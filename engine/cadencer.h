@@ -1,0 +1,62 @@
+// The frame clock: steps the scene from Qt's event loop, advancing behaviours and effects and
+// then calling OnProgress with the seconds since the previous step.
+#pragma once
+
+#include "engine/types.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace engine {
+
+class TGLScene;
+
+class TGLCadencer : public QObject {
+    Q_OBJECT
+public:
+    explicit TGLCadencer(QObject* parent = nullptr);
+
+    TGLScene* Scene() const { return m_scene; }
+    void SetScene(TGLScene* scene) { m_scene = scene; }
+
+    // Stepping on or off (off at first). Switching on restarts the delta measurement, so the
+    // first step after a pause does not carry the pause.
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool on);
+    // cmApplicationIdle: a step whenever the event loop has nothing else to do.
+    // cmASAP: a step after every pass of the event loop, even while events keep coming.
+    // cmManual: only Progress() steps.
+    TGLCadencerMode Mode() const { return m_mode; }
+    void SetMode(TGLCadencerMode mode);
+
+    // Seconds of stepped time since creation (the sum of all step deltas).
+    double CurrentTime() const { return m_currentTime; }
+
+    // (seconds since the previous step, CurrentTime after it)
+    std::function<void(double deltaTime, double newTime)> OnProgress;
+
+    // One step now, measuring the delta from the clock.
+    void Progress();
+    // One step of exactly deltaTime seconds (tests and replays).
+    void Progress(double deltaTime);
+
+protected:
+    void customEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void schedule();
+
+    QPointer<TGLScene> m_scene;
+    bool m_enabled = false;
+    TGLCadencerMode m_mode = cmASAP;
+    double m_currentTime = 0.0;
+    QElapsedTimer m_clock;
+    int m_idleTimer = 0;
+    bool m_eventPosted = false;
+    bool m_stepping = false;
+};
+
+} // namespace engine

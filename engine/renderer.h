@@ -1,0 +1,54 @@
+// The one place that calls OpenGL. Draws a scene through a camera into a framebuffer with one
+// small shader set: per-vertex lighting from the scene's lights, diffuse, emission and ambient
+// colours (front and back), one texture (modulate, decal, replace), alpha blending, linear/exp/exp2
+// fog, face culling, and multisampling for antialiasing.
+//
+// Meshes and textures are uploaded lazily and cached by their ids; a texture whose Revision
+// changed is uploaded again. Entries nobody drew for a while are released.
+#pragma once
+
+#include "engine/scenebuffer.h"
+
+#include <QMatrix4x4>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace engine {
+
+class TGLCamera;
+class TGLScene;
+
+class TGLRenderer {
+public:
+    TGLRenderer();
+    // Releases GL objects if the context that created them is current; call releaseResources()
+    // with it current before destroying the context to be sure.
+    ~TGLRenderer();
+    TGLRenderer(const TGLRenderer&) = delete;
+    TGLRenderer& operator=(const TGLRenderer&) = delete;
+
+    // Builds the shaders in the current context. False when the context lacks OpenGL 3.3
+    // shaders; errorString() says why.
+    bool initialize();
+    bool isInitialized() const;
+    QString errorString() const;
+
+    // Draws one frame into the framebuffer object targetFbo (0 = the default one) of the given
+    // size in pixels. Without a camera only the background is drawn. Leaves depth test, culling
+    // and blending off so that a QPainter can draw over the frame.
+    void render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
+                unsigned targetFbo);
+
+    // Frees every GL object; the current context must be the one used for rendering.
+    void releaseResources();
+
+    // Draw calls of the last frame (for benchmarks and tests).
+    int lastDrawCalls() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace engine

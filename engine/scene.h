@@ -1,0 +1,56 @@
+// The scene: the tree of objects that the viewers draw and the cadencer advances.
+#pragma once
+
+#include "engine/sceneobject.h"
+
+#include <QObject>
+#include <vector>
+
+namespace engine {
+
+class TGLCamera;
+
+// The invisible top of a tree; owned by its scene.
+class TGLSceneRootObject : public TGLBaseSceneObject {
+public:
+    using TGLBaseSceneObject::TGLBaseSceneObject;
+    const char* ClassName() const override { return "TGLSceneRootObject"; }
+};
+
+class TGLScene : public QObject {
+    Q_OBJECT
+public:
+    explicit TGLScene(QObject* parent = nullptr);
+    ~TGLScene() override;
+
+    // The root of the drawn objects: every object the shell makes goes below it. Its children
+    // are drawn in their order.
+    TGLBaseSceneObject* root() const { return m_root; }
+    // A second root for cameras, so that they do not take places among the drawn objects.
+    TGLBaseSceneObject* cameras() const { return m_cameras; }
+
+    // The first object of that name (case-insensitive), below root() first, then below
+    // cameras(); null when there is none.
+    TGLBaseSceneObject* FindSceneObject(const QString& name) const;
+
+    // Advances every object's behaviours and effects by deltaTime seconds, in tree order.
+    void Progress(double deltaTime);
+
+    // Called by objects when something drawn changes; emits changed() for the viewers.
+    void NotifyChange();
+
+signals:
+    // Something drawn has changed; viewers repaint.
+    void changed();
+
+private:
+    friend class TGLBaseSceneObject;
+    friend class TGLCamera;
+    void objectDestroyed(TGLBaseSceneObject* object);
+
+    TGLBaseSceneObject* m_root;
+    TGLBaseSceneObject* m_cameras;
+    bool m_destroying = false;
+};
+
+} // namespace engine

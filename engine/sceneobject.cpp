@@ -1,0 +1,294 @@
+#include "engine/sceneobject.h"
+
+#include "engine/scene.h"
+
+#include <QtMath>
+#include <algorithm>
+
+namespace engine {
+
+TGLBaseSceneObject::TGLBaseSceneObject(TGLBaseSceneObject* parent) : m_parent(parent)
+{
+    if (parent) {
+        parent->m_children.push_back(this);
+        m_scene = parent->m_scene;
+        NotifyChange();
+    }
+}
+
+TGLBaseSceneObject::~TGLBaseSceneObject()
+{
+    // Children first, each of which removes itself from m_children.
+    DeleteChildren();
+    m_behaviours.clear();
+    m_effects.clear();
+    if (m_scene)
+        m_scene->objectDestroyed(this);
+    if (m_parent) {
+        auto& siblings = m_parent->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    NotifyChange();
+}
+
+TGLBaseSceneObject* TGLBaseSceneObject::Children(int i) const
+{
+    return i >= 0 && i < Count() ? m_children[size_t(i)] : nullptr;
+}
+
+void TGLBaseSceneObject::DeleteChildren()
+{
+    while (!m_children.empty())
+        delete m_children.back();
+}
+
+int TGLBaseSceneObject::Index() const
+{
+    if (!m_parent)
+        return -1;
+    const auto& siblings = m_parent->m_children;
+    return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void TGLBaseSceneObject::SetIndex(int index)
+{
+    if (!m_parent)
+        return;
+    auto& siblings = m_parent->m_children;
+    const int from = Index();
+    const int to = std::clamp(index, 0, int(siblings.size()) - 1);
+    if (from == to)
+        return;
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + to, this);
+    NotifyChange();
+}
+
+void TGLBaseSceneObject::MoveUp()
+{
+    const int i = Index();
+    if (i > 0)
+        SetIndex(i - 1);
+}
+
+void TGLBaseSceneObject::MoveDown()
+{
+    if (m_parent)
+        SetIndex(Index() + 1);
+}
+
+void TGLBaseSceneObject::MoveLast()
+{
+    if (m_parent)
+        SetIndex(int(m_parent->m_children.size()) - 1);
+}
+
+TGLBaseSceneObject* TGLBaseSceneObject::FindChild(const QString& name, bool ownChildrenOnly) const
+{
+    for (TGLBaseSceneObject* child : m_children)
+        if (child->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    if (ownChildrenOnly)
+        return nullptr;
+    for (TGLBaseSceneObject* child : m_children)
+        if (TGLBaseSceneObject* found = child->FindChild(name, false))
+            return found;
+    return nullptr;
+}
+
+void TGLBaseSceneObject::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    NotifyChange();
+}
+
+void TGLBaseSceneObject::SetPosition(const QVector3D& p)
+{
+    if (p == m_position)
+        return;
+    m_position = p;
+    invalidateTransforms();
+}
+
+void TGLBaseSceneObject::SetDirection(const QVector3D& d)
+{
+    if (d.lengthSquared() < 1e-12f)
+        return;
+    m_direction = d.normalized();
+    orthonormalise();
+    invalidateTransforms();
+}
+
+void TGLBaseSceneObject::SetUp(const QVector3D& u)
+{
+    if (u.lengthSquared() < 1e-12f || QVector3D::crossProduct(u.normalized(), m_direction).lengthSquared() < 1e-10f)
+        return;
+    m_up = u.normalized();
+    orthonormalise();
+    invalidateTransforms();
+}
+
+void TGLBaseSceneObject::orthonormalise()
+{
+    // Keep Direction; make Up perpendicular to it, choosing any perpendicular when they align.
+    QVector3D up = m_up - m_direction * QVector3D::dotProduct(m_up, m_direction);
+    if (up.lengthSquared() < 1e-10f) {
+        const QVector3D helper = std::abs(m_direction.y()) < 0.9f ? QVector3D(0, 1, 0) : QVector3D(0, 0, -1);
+        up = helper - m_direction * QVector3D::dotProduct(helper, m_direction);
+    }
+    m_up = up.normalized();
+}
+
+void TGLBaseSceneObject::SetScale(const QVector3D& s)
+{
+    if (s == m_scale)
+        return;
+    m_scale = s;
+    invalidateTransforms();
+}
+
+void TGLBaseSceneObject::rotateAbout(const QVector3D& axis, float degrees)
+{
+    if (degrees == 0.f)
+        return;
+    QMatrix4x4 r;
+    r.rotate(degrees, axis);
+    m_direction = r.mapVector(m_direction).normalized();
+    m_up = r.mapVector(m_up);
+    orthonormalise();
+    invalidateTransforms();
+}
+
+void TGLBaseSceneObject::SetPitchAngle(float degrees)
+{
+    // The own X axis is Up x Direction; turning by a negative angle about it lifts Direction.
+    const QVector3D right = QVector3D::crossProduct(m_up, m_direction);
+    rotateAbout(right, -(degrees - m_pitch));
+    m_pitch = degrees;
+}
+
+void TGLBaseSceneObject::SetTurnAngle(float degrees)
+{
+    rotateAbout(m_up, degrees - m_turn);
+    m_turn = degrees;
+}
+
+void TGLBaseSceneObject::SetRollAngle(float degrees)
+{
+    rotateAbout(m_direction, degrees - m_roll);
+    m_roll = degrees;
+}
+
+void TGLBaseSceneObject::ResetRotations()
+{
+    m_direction = {0, 0, 1};
+    m_up = {0, 1, 0};
+    m_pitch = m_turn = m_roll = 0.f;
+    invalidateTransforms();
+}
+
+QMatrix4x4 TGLBaseSceneObject::LocalMatrix() const
+{
+    const QVector3D right = QVector3D::crossProduct(m_up, m_direction);
+    QMatrix4x4 m(right.x() * m_scale.x(), m_up.x() * m_scale.y(), m_direction.x() * m_scale.z(), m_position.x(),
+                 right.y() * m_scale.x(), m_up.y() * m_scale.y(), m_direction.y() * m_scale.z(), m_position.y(),
+                 right.z() * m_scale.x(), m_up.z() * m_scale.y(), m_direction.z() * m_scale.z(), m_position.z(),
+                 0, 0, 0, 1);
+    return m;
+}
+
+const QMatrix4x4& TGLBaseSceneObject::AbsoluteMatrix() const
+{
+    if (!m_absoluteValid) {
+        m_absolute = m_parent ? m_parent->AbsoluteMatrix() * LocalMatrix() : LocalMatrix();
+        m_absoluteValid = true;
+    }
+    return m_absolute;
+}
+
+const QMatrix4x4& TGLBaseSceneObject::InvAbsoluteMatrix() const
+{
+    if (!m_invAbsoluteValid || !m_absoluteValid) {
+        bool invertible = false;
+        m_invAbsolute = AbsoluteMatrix().inverted(&invertible);
+        // A zero scale flattens the object; it can then not be hit, so any matrix will do.
+        if (!invertible)
+            m_invAbsolute = QMatrix4x4();
+        m_invAbsoluteValid = true;
+    }
+    return m_invAbsolute;
+}
+
+void TGLBaseSceneObject::SetAbsolutePosition(const QVector3D& world)
+{
+    SetPosition(m_parent ? m_parent->InvAbsoluteMatrix().map(world) : world);
+}
+
+void TGLBaseSceneObject::invalidateSubtree()
+{
+    m_absoluteValid = false;
+    m_invAbsoluteValid = false;
+    for (TGLBaseSceneObject* child : m_children)
+        child->invalidateSubtree();
+}
+
+void TGLBaseSceneObject::invalidateTransforms()
+{
+    invalidateSubtree();
+    NotifyChange();
+}
+
+bool TGLBaseSceneObject::RemoveBehaviour(TGLBehaviour* behaviour)
+{
+    auto it = std::find_if(m_behaviours.begin(), m_behaviours.end(),
+                           [&](const auto& b) { return b.get() == behaviour; });
+    if (it == m_behaviours.end())
+        return false;
+    m_behaviours.erase(it);
+    return true;
+}
+
+bool TGLBaseSceneObject::RemoveEffect(TGLObjectEffect* effect)
+{
+    auto it = std::find_if(m_effects.begin(), m_effects.end(), [&](const auto& e) { return e.get() == effect; });
+    if (it == m_effects.end())
+        return false;
+    m_effects.erase(it);
+    NotifyChange();
+    return true;
+}
+
+void TGLBaseSceneObject::DoProgress(double deltaTime)
+{
+    for (size_t i = 0; i < m_behaviours.size(); ++i)
+        m_behaviours[i]->DoProgress(deltaTime);
+    for (size_t i = 0; i < m_effects.size(); ++i)
+        m_effects[i]->DoProgress(deltaTime);
+    // A step may free or move objects: after each child, find where the walk stands again.
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        TGLBaseSceneObject* child = m_children[i];
+        child->DoProgress(deltaTime);
+        if (i < m_children.size() && m_children[i] == child)
+            continue;
+        auto it = std::find(m_children.begin(), m_children.end(), child);
+        // Gone: the next child now stands at i, so step back one (wraps to 0 - 1, then ++i).
+        i = it == m_children.end() ? i - 1 : size_t(it - m_children.begin());
+    }
+}
+
+void TGLBaseSceneObject::NotifyChange()
+{
+    if (m_scene)
+        m_scene->NotifyChange();
+}
+
+void TGLBaseSceneObject::setSceneRecursive(TGLScene* scene)
+{
+    m_scene = scene;
+    for (TGLBaseSceneObject* child : m_children)
+        child->setSceneRecursive(scene);
+}
+
+} // namespace engine
