@@ -38,7 +38,7 @@ TForm1::TForm1(const QString& folder)
     GroupBox1 = add<TGroupBox>(QStringLiteral("GroupBox1"), this, { 8, 8, 409, 209 });
     GroupBox1->SetCaption(QStringLiteral("Graphics Settings"));
     CheckBox1 = add<TCheckBox>(QStringLiteral("CheckBox1"), GroupBox1, { 8, 24, 177, 17 });
-    CheckBox1->setText(QStringLiteral("Run program in FullScreen Mode"));
+    CheckBox1->SetCaption(QStringLiteral("Run program in FullScreen Mode"));
     Label1 = add<TLabel>(QStringLiteral("Label1"), GroupBox1, { 24, 40, 0, 0 });
     Label1->SetCaption(QStringLiteral("If it is checked, program will run in fullscreen mode and you can\n"
                                       "change screen resolution and color depth."));
@@ -51,7 +51,7 @@ TForm1::TForm1(const QString& folder)
     ComboBox2->addItems(ColorDepthNames());
     ComboBox2->SetItemIndex(-1);
     CheckBox2 = add<TCheckBox>(QStringLiteral("CheckBox2"), GroupBox1, { 8, 144, 97, 17 });
-    CheckBox2->setText(QStringLiteral("FaceCulling"));
+    CheckBox2->SetCaption(QStringLiteral("FaceCulling"));
     CheckBox2->SetChecked(true);
     Label2 = add<TLabel>(QStringLiteral("Label2"), GroupBox1, { 24, 160, 0, 0 });
     Label2->SetCaption(QStringLiteral("face culling directly eliminates polygons not facing the viewer."));
@@ -59,7 +59,7 @@ TForm1::TForm1(const QString& folder)
     GroupBox2->SetCaption(QStringLiteral("Additional"));
     GroupBox2->SetVisible(false); // kept for the file's key "3", never shown
     CheckBox3 = add<TCheckBox>(QStringLiteral("CheckBox3"), GroupBox2, { 8, 16, 137, 17 });
-    CheckBox3->setText(QStringLiteral("Transparent Windows"));
+    CheckBox3->SetCaption(QStringLiteral("Transparent Windows"));
     Label3 = add<TLabel>(QStringLiteral("Label3"), GroupBox2, { 32, 32, 0, 0 });
     Label3->SetCaption(QStringLiteral("AlphaBlend does not work on all systems. \n"
                                       "The application must be running under Windows 2000 or better."));

@@ -15,6 +15,13 @@ bool is(const char* suffix, const char* expected) { return std::strcmp(suffix, e
 // Pixels for a size in points at the forms' design resolution of 96 pixels per inch.
 int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
+// Widens a widget to its size hint; the design's fonts were narrower than the fallbacks.
+void widenToFit(QWidget* widget)
+{
+    if (widget->sizeHint().width() > widget->width())
+        widget->resize(widget->sizeHint().width(), widget->height());
+}
+
 } // namespace
 
 void SetWidgetColor(QWidget* widget, TColor color, QPalette::ColorRole role)
@@ -179,6 +186,12 @@ TCheckBox::TCheckBox(QWidget* parent)
     connect(this, &QCheckBox::toggled, this, [this] { RunGuarded(OnClick); });
 }
 
+void TCheckBox::SetCaption(const QString& caption)
+{
+    setText(caption);
+    widenToFit(this);
+}
+
 void TCheckBox::SetChecked(bool checked)
 {
     if (checked == isChecked())
@@ -213,6 +226,12 @@ TRadioButton::TRadioButton(QWidget* parent)
         if (checked)
             RunGuarded(OnClick);
     });
+}
+
+void TRadioButton::SetCaption(const QString& caption)
+{
+    setText(caption);
+    widenToFit(this);
 }
 
 void TRadioButton::SetChecked(bool checked)

@@ -118,6 +118,8 @@ private:
 class TCheckBox : public QCheckBox, public Component {
 public:
     explicit TCheckBox(QWidget* parent);
+    // Sets the text, widening the box when the font needs more room than the design gave.
+    void SetCaption(const QString& caption);
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked);
     QVariant stateValue(const char* suffix) const override;
@@ -128,6 +130,8 @@ public:
 class TRadioButton : public QRadioButton, public Component {
 public:
     explicit TRadioButton(QWidget* parent);
+    // Sets the text, widening the button when the font needs more room than the design gave.
+    void SetCaption(const QString& caption);
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked);
     QVariant stateValue(const char* suffix) const override;
