@@ -6,11 +6,13 @@
 #include <QElapsedTimer>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -37,9 +39,21 @@ struct Reply {
 };
 
 // The property requests one window record needs, sent together so that many windows cost one
-// round trip.
+// round trip. A cookie with sequence 0 was not sent (the fact is known from an earlier listing).
 struct WindowCookies {
-    xcb_get_property_cookie_t netName, name, transientFor, type, state, wmClass, pid, machine;
+    xcb_get_property_cookie_t netName{}, name{}, transientFor{}, state{};
+    xcb_get_property_cookie_t type{}, wmClass{}, pid{}, machine{};
+};
+
+// What a window says about itself once, before it is mapped, and does not change after: its type,
+// its class and its process. Kept while the window stays listed so that a listing asks only for
+// what changes (caption, owner, state).
+struct FixedFacts {
+    WindowType type = WindowType::Unknown;
+    bool appWindow = false;
+    QString className;
+    qint64 processId = 0;
+    bool hasNetName = true; // has _NET_WM_NAME; if not, WM_NAME is read as well
 };
 
 QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
@@ -70,6 +84,8 @@ struct X11WindowSystem::Private {
     xcb_ewmh_connection_t ewmh{};
     xcb_atom_t wmChangeState = 0, wmDeleteWindow = 0;
     QByteArray hostName;
+    QHash<xcb_window_t, FixedFacts> fixedFacts; // of the windows of the last listing
+    xcb_window_t wmCheckWindow = 0;             // the window manager's check window, once confirmed
     uint32_t ownResourceBase = 0, ownResourceMask = 0;
 
     // Panels hidden by hidePanels(): id, the _NET_WM_STATE atoms they had, their bounds.
@@ -105,24 +121,60 @@ struct X11WindowSystem::Private {
         return xcb_get_property(connection, 0, window, property, type, 0, kMaxPropertyLength);
     }
 
-    WindowCookies requestWindow(xcb_window_t w)
+    // Sends the requests for one window. With cached facts only what changes is asked for.
+    WindowCookies requestWindow(xcb_window_t w, const FixedFacts* known)
     {
-        return {getProperty(w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING),
-                getProperty(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY),
-                xcb_get_property(connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
-                getProperty(w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM),
-                getProperty(w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM),
-                getProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
-                xcb_get_property(connection, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1),
-                getProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY)};
+        WindowCookies c;
+        c.netName = getProperty(w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING);
+        if (!known || !known->hasNetName)
+            c.name = getProperty(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+        c.transientFor = xcb_get_property(connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+        c.state = getProperty(w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
+        if (!known) {
+            c.type = getProperty(w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM);
+            c.wmClass = getProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+            c.pid = xcb_get_property(connection, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1);
+            c.machine = getProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY);
+        }
+        return c;
+    }
+
+    FixedFacts readFixedFacts(xcb_get_property_reply_t* type, xcb_get_property_reply_t* wmClass,
+                              xcb_get_property_reply_t* pid, xcb_get_property_reply_t* machine) const
+    {
+        FixedFacts facts;
+        if (auto [atoms, count] = propertyWords(type); count > 0) {
+            for (int i = 0; i < count && facts.type == WindowType::Unknown; ++i)
+                facts.type = typeOf(atoms[i]);
+            facts.appWindow = atoms[0] == ewmh._NET_WM_WINDOW_TYPE_NORMAL
+                || atoms[0] == ewmh._NET_WM_WINDOW_TYPE_DIALOG;
+        }
+        const QByteArray classBytes = propertyBytes(wmClass);
+        if (const qsizetype zero = classBytes.indexOf('\0'); zero >= 0) {
+            QByteArray className = classBytes.mid(zero + 1);
+            if (className.endsWith('\0'))
+                className.chop(1);
+            facts.className = QString::fromLatin1(className);
+        }
+        if (auto [words, count] = propertyWords(pid); count > 0 && words[0] > 0) {
+            QByteArray host = propertyBytes(machine);
+            if (host.endsWith('\0'))
+                host.chop(1);
+            if (!hostName.isEmpty() && host == hostName)
+                facts.processId = words[0];
+        }
+        return facts;
     }
 
     // Collects the replies of requestWindow. Nothing when the window was gone (every request of a
-    // destroyed window fails with BadWindow); all replies are taken either way.
-    std::optional<WindowRecord> collectWindow(xcb_window_t w, const WindowCookies& c)
+    // destroyed window fails with BadWindow); all replies are taken either way. known is updated
+    // with the facts read (or left as it was).
+    std::optional<WindowRecord> collectWindow(xcb_window_t w, const WindowCookies& c, FixedFacts& known)
     {
         bool gone = false;
-        auto take = [&](xcb_get_property_cookie_t cookie) {
+        auto take = [&](xcb_get_property_cookie_t cookie) -> xcb_get_property_reply_t* {
+            if (cookie.sequence == 0)
+                return nullptr;
             xcb_generic_error_t* error = nullptr;
             xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
             if (error) {
@@ -132,16 +184,20 @@ struct X11WindowSystem::Private {
             return reply;
         };
         Reply<xcb_get_property_reply_t> netName(take(c.netName)), name(take(c.name)),
-            transientFor(take(c.transientFor)), type(take(c.type)), state(take(c.state)),
+            transientFor(take(c.transientFor)), state(take(c.state)), type(take(c.type)),
             wmClass(take(c.wmClass)), pid(take(c.pid)), machine(take(c.machine));
         if (gone)
             return std::nullopt;
+
+        if (c.type.sequence != 0)
+            known = readFixedFacts(type.value, wmClass.value, pid.value, machine.value);
 
         WindowRecord record;
         record.handle = w;
         record.visible = true;
         const QByteArray utf8Name = propertyBytes(netName.value);
-        if (!utf8Name.isEmpty())
+        known.hasNetName = netName && netName->type == ewmh.UTF8_STRING;
+        if (known.hasNetName)
             record.caption = QString::fromUtf8(utf8Name);
         else if (name && name->type == ewmh.UTF8_STRING)
             record.caption = QString::fromUtf8(propertyBytes(name.value));
@@ -151,12 +207,11 @@ struct X11WindowSystem::Private {
         if (auto [words, count] = propertyWords(transientFor.value); count > 0 && words[0] != root)
             record.owner = words[0];
 
-        if (auto [atoms, count] = propertyWords(type.value); count > 0) {
-            for (int i = 0; i < count && record.type == WindowType::Unknown; ++i)
-                record.type = typeOf(atoms[i]);
-            record.appWindow = atoms[0] == ewmh._NET_WM_WINDOW_TYPE_NORMAL
-                || atoms[0] == ewmh._NET_WM_WINDOW_TYPE_DIALOG;
-        }
+        record.type = known.type;
+        record.appWindow = known.appWindow;
+        record.className = known.className;
+        record.processId = record.threadId = known.processId;
+
         if (auto [atoms, count] = propertyWords(state.value); count > 0) {
             bool vertical = false, horizontal = false;
             for (int i = 0; i < count; ++i) {
@@ -180,24 +235,6 @@ struct X11WindowSystem::Private {
             break;
         default:
             record.toolWindow = record.skipTaskbar;
-        }
-
-        const QByteArray classBytes = propertyBytes(wmClass.value);
-        if (const qsizetype zero = classBytes.indexOf('\0'); zero >= 0) {
-            QByteArray className = classBytes.mid(zero + 1);
-            if (className.endsWith('\0'))
-                className.chop(1);
-            record.className = QString::fromLatin1(className);
-        }
-
-        if (auto [words, count] = propertyWords(pid.value); count > 0 && words[0] > 0) {
-            QByteArray host = propertyBytes(machine.value);
-            if (host.endsWith('\0'))
-                host.chop(1);
-            if (!hostName.isEmpty() && host == hostName) {
-                record.processId = words[0];
-                record.threadId = words[0];
-            }
         }
         return record;
     }
@@ -242,13 +279,31 @@ struct X11WindowSystem::Private {
     // The managed client windows, bottom to top; empty optional without a window manager.
     std::optional<QList<xcb_window_t>> clientStack()
     {
+        // The check window confirmed last time is asked about in the same round trip as the list;
+        // only a new or changed one costs a round trip of its own.
         auto checkCookie =
             xcb_get_property(connection, 0, root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
         auto listCookie = getProperty(root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
+        xcb_get_property_cookie_t selfCookie{};
+        if (wmCheckWindow)
+            selfCookie = xcb_get_property(connection, 0, wmCheckWindow, ewmh._NET_SUPPORTING_WM_CHECK,
+                                          XCB_ATOM_WINDOW, 0, 1);
         Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(connection, checkCookie, nullptr));
         Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(connection, listCookie, nullptr));
-        if (!checkWindowNamesItself(firstWindow(check.value)))
-            return std::nullopt;
+        xcb_window_t self = 0;
+        if (selfCookie.sequence) {
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_get_property_reply_t> selfReply(xcb_get_property_reply(connection, selfCookie, &error));
+            std::free(error);
+            self = firstWindow(selfReply.value);
+        }
+        const xcb_window_t named = firstWindow(check.value);
+        const bool confirmed = named != 0 && named == wmCheckWindow && self == named;
+        if (!confirmed) {
+            wmCheckWindow = checkWindowNamesItself(named) ? named : 0;
+            if (!wmCheckWindow)
+                return std::nullopt;
+        }
         auto [words, count] = propertyWords(list.value);
         return QList<xcb_window_t>(words, words + count);
     }
@@ -279,17 +334,32 @@ struct X11WindowSystem::Private {
         return mapped;
     }
 
+    // Reads the records of windows, bottom to top in, topmost first out. The fixed facts of windows
+    // no longer listed are forgotten, so a reused window id is read afresh.
     QList<WindowRecord> readWindows(const QList<xcb_window_t>& bottomToTop)
     {
+        QHash<xcb_window_t, FixedFacts> previous;
+        previous.swap(fixedFacts);
         QList<WindowCookies> cookies;
         cookies.reserve(bottomToTop.size());
-        for (xcb_window_t w : bottomToTop)
-            cookies.append(requestWindow(w));
+        for (xcb_window_t w : bottomToTop) {
+            auto known = previous.constFind(w);
+            cookies.append(requestWindow(w, known == previous.constEnd() ? nullptr : &*known));
+        }
+        // Replies are taken in request order: xcb keeps early replies in a list while it looks for
+        // a later one, so taking them backwards costs time quadratic in the number of windows.
         QList<WindowRecord> records;
         records.reserve(bottomToTop.size());
-        for (qsizetype i = bottomToTop.size() - 1; i >= 0; --i)
-            if (std::optional<WindowRecord> record = collectWindow(bottomToTop[i], cookies[i]))
+        fixedFacts.reserve(bottomToTop.size());
+        for (qsizetype i = 0; i < bottomToTop.size(); ++i) {
+            const xcb_window_t w = bottomToTop[i];
+            FixedFacts facts = previous.value(w);
+            if (std::optional<WindowRecord> record = collectWindow(w, cookies[i], facts)) {
                 records.append(std::move(*record));
+                fixedFacts.insert(w, facts);
+            }
+        }
+        std::reverse(records.begin(), records.end()); // topmost first
         return records;
     }
 
@@ -300,11 +370,13 @@ struct X11WindowSystem::Private {
         return readWindows(mappedChildren());
     }
 
+    // One window read whole, without the cache (an action must see the window as it is now).
     std::optional<WindowRecord> readWindow(xcb_window_t w)
     {
         if (!w)
             return std::nullopt;
-        return collectWindow(w, requestWindow(w));
+        FixedFacts facts;
+        return collectWindow(w, requestWindow(w, nullptr), facts);
     }
 
     // Sends a request whose failure (the window is gone) must not reach anyone's event queue.
