@@ -73,6 +73,13 @@ TLabel::TLabel(QWidget* parent, const char* className, StateKind kind)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+void TLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (OnClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        RunGuarded(OnClick);
+}
+
 void TLabel::SetCaption(const QString& caption)
 {
     setText(caption);
@@ -654,4 +661,20 @@ void TNotebook::SetActivePage(const QString& name)
     for (int i = 0; i < m_pageNames.size(); ++i)
         if (m_pageNames[i].compare(name, Qt::CaseInsensitive) == 0)
             setCurrentIndex(i);
+}
+
+TStaticText::TStaticText(QWidget* parent)
+    : QLabel(parent), Component(this, "TStaticText", StateKind::None)
+{
+}
+
+TBevel::TBevel(QWidget* parent)
+    : QFrame(parent), Component(this, "TBevel", StateKind::None)
+{
+    setFrameStyle(QFrame::Box | QFrame::Sunken);
+}
+
+TMemo::TMemo(QWidget* parent)
+    : QPlainTextEdit(parent), Component(this, "TMemo", StateKind::None)
+{
 }

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -85,9 +86,12 @@ public:
     void SetFontColor(TColor color);
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;
+    // Runs on the user's click (a link-style label shows a hand pointer when one is set).
+    Handler OnClick;
 
 protected:
     TLabel(QWidget* parent, const char* className, StateKind kind);
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int m_fontPoints = 8;
@@ -271,6 +275,34 @@ class TGroupBox : public QGroupBox, public Component {
 public:
     explicit TGroupBox(QWidget* parent);
     void SetCaption(const QString& caption) { setTitle(caption); }
+    QVariant stateValue(const char*) const override { return {}; }
+    void applyStateValue(const char*, const QVariant&) override { }
+};
+
+// Static text with an optional border.
+class TStaticText : public QLabel, public Component {
+public:
+    explicit TStaticText(QWidget* parent);
+    QVariant stateValue(const char*) const override { return {}; }
+    void applyStateValue(const char*, const QVariant&) override { }
+};
+
+// A sunken frame or line that groups other components visually.
+class TBevel : public QFrame, public Component {
+public:
+    explicit TBevel(QWidget* parent);
+    // A horizontal line instead of a box.
+    void SetLine() { setFrameStyle(QFrame::HLine | QFrame::Sunken); }
+    QVariant stateValue(const char*) const override { return {}; }
+    void applyStateValue(const char*, const QVariant&) override { }
+};
+
+// Multi-line text.
+class TMemo : public QPlainTextEdit, public Component {
+public:
+    explicit TMemo(QWidget* parent);
+    QString Text() const { return toPlainText(); }
+    void SetText(const QString& text) { setPlainText(text); }
     QVariant stateValue(const char*) const override { return {}; }
     void applyStateValue(const char*, const QVariant&) override { }
 };

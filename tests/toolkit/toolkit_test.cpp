@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "toolkit/components.h"
 #include "toolkit/form.h"
+#include "toolkit/nonvisual.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,4 +285,38 @@ TEST(Toolkit, SaveFormVisitsOwnedPartsAndDropsRepeatedLines)
     EXPECT_EQ(ReadTextLines(fixturePath(dir))->mid(5), QStringList({ ".down=0" }));
     delete part1;
     delete part2;
+}
+
+TEST(Toolkit, TimersTickWhileEnabledWithAnIntervalAndReportTheirErrors)
+{
+    TTimer timer;
+    int ticks = 0;
+    QStringList errors;
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+    timer.OnTimer = [&] {
+        if (++ticks == 2)
+            throw Error("tick failed");
+    };
+    timer.SetInterval(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    EXPECT_EQ(errors, QStringList({ "tick failed" }));
+
+    timer.SetInterval(0); // stops the timer
+    const int stopped = ticks;
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, stopped);
+    SetApplicationErrorHandler(nullptr);
+}
+
+TEST(Toolkit, PopupMenuEntriesAreFoundByNameAndRunGuarded)
+{
+    TPopupMenu menu("RxPopupMenu4");
+    int exits = 0;
+    menu.AddItem("Help1", "Halvorn3D Help");
+    EXPECT_EQ(menu.AddItem("N1", "-"), nullptr);
+    menu.AddItem("ExitHalvorn3D1", "Exit Halvorn3D", [&] { ++exits; });
+    ASSERT_NE(menu.FindItem("exithalvorn3d1"), nullptr);
+    menu.FindItem("ExitHalvorn3D1")->trigger();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(menu.actions().size(), 3); // the separator is an entry of the menu too
 }

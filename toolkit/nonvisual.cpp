@@ -1,0 +1,83 @@
+#include "toolkit/nonvisual.h"
+
+TTimer::TTimer(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] { RunGuarded(OnTimer); });
+    restart();
+}
+
+void TTimer::SetInterval(int milliseconds)
+{
+    m_interval = milliseconds;
+    restart();
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    restart();
+}
+
+void TTimer::restart()
+{
+    m_timer.stop();
+    if (m_enabled && m_interval > 0)
+        m_timer.start(m_interval);
+}
+
+TMenuItem::TMenuItem(const QString& name, const QString& caption, QObject* parent)
+    : QAction(caption, parent), Name(name)
+{
+    setObjectName(name);
+    connect(this, &QAction::triggered, this, [this] { RunGuarded(OnClick); });
+}
+
+void TMenuItem::SetDefault(bool isDefault)
+{
+    QFont f = font();
+    f.setBold(isDefault);
+    setFont(f);
+}
+
+QMenu* TMenuItem::SubMenu()
+{
+    if (!m_subMenu) {
+        m_subMenu = new QMenu();
+        setMenu(m_subMenu);
+    }
+    return m_subMenu;
+}
+
+TPopupMenu::TPopupMenu(const QString& name, QWidget* parent)
+    : QMenu(parent), Name(name)
+{
+    setObjectName(name);
+    connect(this, &QMenu::aboutToShow, this, [this] { RunGuarded(OnPopup); });
+}
+
+TMenuItem* TPopupMenu::AddItem(const QString& name, const QString& caption, Handler onClick)
+{
+    if (caption == QLatin1String("-")) {
+        addSeparator();
+        return nullptr;
+    }
+    auto* item = new TMenuItem(name, caption, this);
+    item->OnClick = std::move(onClick);
+    addAction(item);
+    m_items.append(item);
+    return item;
+}
+
+TMenuItem* TPopupMenu::FindItem(const QString& name) const
+{
+    for (TMenuItem* item : m_items)
+        if (item->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return item;
+    for (QAction* action : findChildren<QAction*>())
+        if (auto* item = dynamic_cast<TMenuItem*>(action); item && item->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return item;
+    return nullptr;
+}
+
+void TPopupMenu::Popup(QPoint screenPoint) { popup(screenPoint); }
