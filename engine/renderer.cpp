@@ -461,7 +461,9 @@ void TGLRenderer::Impl::drawObject(const TGLBaseSceneObject& object, const TGLMe
             gl->glDisable(GL_BLEND);
         } else {
             gl->glEnable(GL_BLEND);
-            gl->glBlendFunc(GL_SRC_ALPHA, blending == bmAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            // The frame's own alpha stays 1: it is an opaque picture, also when read back.
+            gl->glBlendFuncSeparate(GL_SRC_ALPHA, blending == bmAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ZERO,
+                                    GL_ONE);
         }
         state.blending = blending;
     }

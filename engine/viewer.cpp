@@ -19,6 +19,10 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent, Qt::WindowFlags flags) : QOpenGL
 
 TGLSceneViewer::~TGLSceneViewer()
 {
+    // QOpenGLWidget destroys the context after this part of the object is gone: free the GL
+    // objects now and make sure its aboutToBeDestroyed no longer reaches us.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     releaseGL();
 }
 

@@ -1,1 +1,373 @@
+// Rendering on the X display: frames drawn offscreen and read back pixel by pixel. Also writes a
+// picture of a small desktop scene to the temporary folder (engine_demo.png) for a person to look at.
+#include "engine/camera.h"
+#include "engine/offscreen.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "engine/viewer.h"
+
+#include <QDir>
+#include <QFont>
+#include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+::testing::AssertionResult colourNear(QColor actual, QColor expected, int tolerance = 6)
+{
+    const int d = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+                            std::abs(actual.blue() - expected.blue())});
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << qPrintable(actual.name()) << " is not near "
+                                         << qPrintable(expected.name());
+}
+
+// An unlit, emissive material shows exactly its colour, whatever the lights.
+void paintFlat(TGLBaseSceneObject* object, const TGLColor& colour)
+{
+    object->Material().FrontProperties().SetDiffuse(TGLColor(0, 0, 0, colour.alpha));
+    object->Material().FrontProperties().SetEmission(colour);
+    object->Material().FrontProperties().SetAmbient(TGLColor(0, 0, 0));
+    object->Material().BackProperties() = object->Material().FrontProperties();
+}
+
+class Render : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        offscreen = new TGLOffscreenRenderer;
+        ok = offscreen->initialize();
+    }
+    static void TearDownTestSuite()
+    {
+        delete offscreen;
+        offscreen = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ok) << offscreen->errorString().toStdString();
+        target = new TGLDummyCube(scene.root());
+        camera = new TGLCamera(scene.cameras());
+        camera->SetFocalLength(120);
+        camera->SetPosition(0, 0, 10);
+        camera->SetTargetObject(target);
+        buffer.BackgroundColor = TGLColor::fromRgb(10, 20, 200);
+    }
+    QImage render() { return offscreen->render(scene, camera, buffer, size); }
+    QPoint pixelOf(const QVector3D& world) const { return camera->WorldToScreen(size, world)->toPoint(); }
+
+    static inline TGLOffscreenRenderer* offscreen = nullptr;
+    static inline bool ok = false;
+    TGLScene scene;
+    TGLDummyCube* target;
+    TGLCamera* camera;
+    TGLSceneBuffer buffer;
+    const QSize size{160, 120};
+};
+
+} // namespace
+
+TEST_F(Render, AnEmptySceneShowsTheBackgroundColour)
+{
+    const QImage image = render();
+    ASSERT_EQ(image.size(), size);
+    for (QPoint p : {QPoint(0, 0), QPoint(80, 60), QPoint(159, 119)})
+        EXPECT_TRUE(colourNear(image.pixelColor(p), QColor(10, 20, 200)));
+}
+
+TEST_F(Render, ARedCubeAppearsWhereItsProjectionSays)
+{
+    auto* cube = new TGLCube(scene.root());
+    cube->SetPosition(2, 1, 0);
+    paintFlat(cube, TGLColor(1, 0, 0));
+    const QImage image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, 1, 0})), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2.4f, 1.4f, 0.5f})), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0})), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, -0.2f, 0.5f})), QColor(10, 20, 200)));
+}
+
+TEST_F(Render, ALitCubeIsBrighterOnTheSideFacingTheLight)
+{
+    auto* cube = new TGLCube(scene.root());
+    cube->SetTurnAngle(30);
+    cube->Material().FrontProperties().SetDiffuse(TGLColor(1, 1, 1));
+    auto* light = new TGLLightSource(scene.root());
+    light->SetPosition(20, 0, 5);
+    const QImage image = render();
+    const QColor right = image.pixelColor(pixelOf({0.35f, 0, 0.3f}));
+    const QColor left = image.pixelColor(pixelOf({-0.35f, 0, 0.55f}));
+    EXPECT_GT(right.red(), left.red() + 40);
+}
+
+TEST_F(Render, ATexturedPlaneShowsThePictureTheRightWayUp)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 32, 32, Qt::red);     // top left
+    painter.fillRect(32, 0, 32, 32, Qt::green);  // top right
+    painter.fillRect(0, 32, 32, 32, Qt::blue);   // bottom left
+    painter.fillRect(32, 32, 32, 32, Qt::white); // bottom right
+    painter.end();
+    auto* plane = new TGLPlane(scene.root());
+    plane->SetWidth(4);
+    plane->SetHeight(4);
+    paintFlat(plane, TGLColor(1, 1, 1));
+    TGLTexture& texture = plane->Material().Texture();
+    texture.SetEnabled(true);
+    texture.SetImage(picture);
+    texture.SetTextureMode(tmModulate);
+
+    QImage image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, 1, 0})), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::green));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, -1, 0})), Qt::blue));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, -1, 0})), Qt::white));
+
+    // Modulate multiplies by the lit colour; a new picture replaces the uploaded one.
+    paintFlat(plane, TGLColor(1, 0, 0));
+    picture.fill(Qt::white);
+    texture.SetImage(picture);
+    image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::red));
+    // Disabled: the plain colour.
+    texture.SetEnabled(false);
+    paintFlat(plane, TGLColor(0, 1, 0));
+    image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, -1, 0})), Qt::green));
+}
+
+TEST_F(Render, TransparentMaterialsBlendWithWhatIsBehind)
+{
+    auto* back = new TGLCube(scene.root());
+    back->SetPosition(0, 0, -2);
+    paintFlat(back, TGLColor(1, 0, 0));
+    auto* front = new TGLPlane(scene.root()); // drawn after the cube, as the drawing order says
+    paintFlat(front, TGLColor(0, 0, 1, 0.5f));
+    front->Material().SetBlendingMode(bmTransparency);
+    EXPECT_TRUE(colourNear(render().pixelColor(pixelOf({0, 0, 0})), QColor(128, 0, 128), 8));
+    front->Material().SetBlendingMode(bmOpaque);
+    EXPECT_TRUE(colourNear(render().pixelColor(pixelOf({0, 0, 0})), QColor(0, 0, 255)));
+}
+
+TEST_F(Render, Exp2FogGetsDenserWithDistance)
+{
+    buffer.FogEnable = true;
+    buffer.FogEnvironment.FogMode = fmExp2;
+    buffer.FogEnvironment.FogDistance = fdEyeRadial;
+    buffer.FogEnvironment.FogColor = TGLColor(0, 0, 0, 0.06f); // alpha is the density
+    const float distances[] = {4, 10, 20, 30};
+    std::vector<QVector3D> centres;
+    for (int i = 0; i < 4; ++i) {
+        auto* cube = new TGLCube(scene.root());
+        // Each cube's front face at the given distance from the eye, in a row across the view.
+        const float z = 10 - distances[i] - 0.5f;
+        const float x = (i - 1.5f) * 0.3f * (10 - z);
+        cube->SetPosition(x, 0, z);
+        paintFlat(cube, TGLColor(1, 1, 1));
+        centres.push_back({x, 0, z + 0.5f});
+    }
+    const QImage image = render();
+    int previous = 256;
+    for (int i = 0; i < 4; ++i) {
+        const QVector3D eyeToFace = centres[i] - camera->Position();
+        const float expected = 255.f * std::exp(-std::pow(0.06f * eyeToFace.length(), 2.f));
+        const int value = image.pixelColor(pixelOf(centres[i])).red();
+        EXPECT_NEAR(value, expected, 6) << "cube at distance " << distances[i];
+        EXPECT_LT(value, previous);
+        previous = value;
+    }
+}
+
+TEST_F(Render, FaceCullingFollowsTheViewerUnlessTheMaterialDecides)
+{
+    auto* plane = new TGLPlane(scene.root()); // turned away: the camera sees its back
+    plane->SetWidth(3);
+    plane->SetHeight(3);
+    plane->SetTurnAngle(180);
+    paintFlat(plane, TGLColor(1, 1, 0));
+    struct Case { bool bufferCulling; TGLFaceCulling material; bool visible; };
+    const Case cases[] = {
+        {true, fcBufferDefault, false}, {false, fcBufferDefault, true},
+        {true, fcNoCull, true},         {false, fcCull, false},
+    };
+    for (const Case& c : cases) {
+        buffer.FaceCulling = c.bufferCulling;
+        plane->Material().SetFaceCulling(c.material);
+        const QColor seen = render().pixelColor(80, 60);
+        EXPECT_TRUE(colourNear(seen, c.visible ? QColor(Qt::yellow) : QColor(10, 20, 200)))
+            << "viewer culling " << c.bufferCulling << ", material " << c.material;
+    }
+}
+
+TEST_F(Render, HiddenObjectsAndTheirChildrenAreNotDrawn)
+{
+    auto* parent = new TGLCube(scene.root());
+    paintFlat(parent, TGLColor(1, 0, 0));
+    auto* child = new TGLSphere(parent);
+    child->SetPosition(2, 0, 0);
+    paintFlat(child, TGLColor(0, 1, 0));
+    parent->SetVisible(false);
+    const QImage image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0.5f})), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, 0, 0.5f})), QColor(10, 20, 200)));
+}
+
+TEST_F(Render, AntialiasingSoftensEdges)
+{
+    auto* cube = new TGLCube(scene.root());
+    cube->SetRollAngle(20);
+    paintFlat(cube, TGLColor(1, 1, 1));
+    auto mixedPixels = [&](TGLAntiAliasing aa) {
+        buffer.AntiAliasing = aa;
+        const QImage image = render();
+        int mixed = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int r = image.pixelColor(x, y).red();
+                mixed += r > 30 && r < 230;
+            }
+        return mixed;
+    };
+    EXPECT_EQ(mixedPixels(aaNone), 0);
+    EXPECT_GT(mixedPixels(aa4x), 20);
+    EXPECT_GT(mixedPixels(aa2xHQ), 20);
+}
+
+TEST_F(Render, TheAfterFrameCanvasDrawsOverTheFrame)
+{
+    const QImage image = offscreen->render(scene, camera, buffer, size, [](TGLCanvas& canvas) {
+        canvas.SetPenColor(Qt::red);
+        canvas.SetPenWidth(2);
+        canvas.FrameRect(60, 50, 10, 10);
+        canvas.SetPenColor(Qt::white);
+        canvas.SetPenAlpha(0.5f);
+        canvas.MoveTo(100, 100);
+        canvas.LineTo(150, 100);
+    });
+    EXPECT_TRUE(colourNear(image.pixelColor(10, 30), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(30, 30), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(120, 100), QColor(133, 138, 228), 8));
+}
+
+TEST_F(Render, TheViewerWidgetDrawsPicksAndFreezes)
+{
+    auto* cube = new TGLCube(scene.root());
+    paintFlat(cube, TGLColor(1, 0, 0));
+    TGLSceneViewer viewer;
+    viewer.resize(size);
+    viewer.SetScene(&scene);
+    viewer.SetCamera(camera);
+    viewer.SetBackgroundColor(TGLColor::fromRgb(10, 20, 200));
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QImage frame = viewer.grabFramebuffer();
+    EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), Qt::red));
+    EXPECT_EQ(viewer.GetPickedObject(80, 60), cube);
+    EXPECT_EQ(viewer.GetPickedObject(2, 2), nullptr);
+
+    viewer.Freeze();
+    cube->SetVisible(false); // the still picture stays until released
+    frame = viewer.grabFramebuffer();
+    EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), Qt::red));
+    viewer.Unfreeze();
+    frame = viewer.grabFramebuffer();
+    EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), QColor(10, 20, 200)));
+}
+
+// A small desktop: floor with a title texture, start panel, cubes, spheres and a cone, through
+// the shell's default camera. Saved for a person to look at.
+TEST_F(Render, DemoDesktop)
+{
+    target->SetPosition(-0.0426f, 0, -6.9302f);
+    camera->SetPosition(-0.1211f, 3.6882f, 3.8533f);
+    auto* light = new TGLLightSource(scene.root());
+    light->SetPosition(9, 9, 9);
+    light->SetSpecular(TGLColor(0.9f, 0.9f, 0.9f));
+    buffer.BackgroundColor = TGLColor::fromRgb(58, 110, 165);
+
+    auto titled = [](TGLBaseSceneObject* object, const QString& title, QColor colour, TGLTextureMappingMode mapping) {
+        QImage picture(std::max(64, int(title.size()) * 13), 25, QImage::Format_RGB32);
+        picture.fill(colour);
+        QPainter painter(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.drawText(1, 18, title);
+        painter.end();
+        object->Material().FrontProperties().SetDiffuse(TGLColor(1, 1, 1));
+        TGLTexture& texture = object->Material().Texture();
+        texture.SetEnabled(true);
+        texture.SetImage(picture);
+        texture.SetTextureMode(tmModulate);
+        texture.SetMappingMode(mapping);
+    };
+    auto* floor = new TGLPlane(scene.root());
+    floor->SetWidth(7);
+    floor->SetHeight(8.8f);
+    floor->SetPosition(0, 0, -4.3f);
+    floor->SetPitchAngle(90);
+    floor->Material().SetFaceCulling(fcNoCull);
+    titled(floor, QStringLiteral("Halvorn 3D desktop"), QColor(0, 128, 128), tmmUser);
+
+    auto* panel = new TGLCube(scene.root());
+    panel->SetWidth(6);
+    panel->SetHeight(0.2f);
+    panel->SetDepth(0.8f);
+    panel->SetPosition(0.5f, 0.1f, 0);
+    panel->Material().FrontProperties().SetDiffuse(TGLColor(0, 0, 0));
+    auto* button = new TGLCube(panel);
+    button->SetHeight(0.2f);
+    button->SetDepth(0.8f);
+    button->SetPosition(-3.5f, 0, 0);
+    titled(button, QStringLiteral("Start"), QColor(196, 255, 255), tmmUser);
+
+    auto* thisComputer = new TGLCube(scene.root());
+    thisComputer->SetWidth(1.5f);
+    thisComputer->SetHeight(0.5f);
+    thisComputer->SetDepth(0.5f);
+    thisComputer->SetPosition(-2.65f, 0.25f, -7.6f);
+    titled(thisComputer, QStringLiteral("This Computer"), QColor(255, 0, 0), tmmUser);
+
+    const QString names[] = {"Docu", "Musi", "Game", "Note", "Pict", "Work"};
+    for (int i = 0; i < 6; ++i) {
+        TGLBaseSceneObject* icon;
+        const QVector3D at(-2.5f + i, 0.5f, -2.5f - (i % 2) * 1.5f);
+        if (i % 3 == 0) {
+            auto* s = new TGLSphere(scene.root());
+            s->SetRadius(0.5f);
+            s->SetSlices(7);
+            s->SetStacks(7);
+            icon = s;
+        } else if (i % 3 == 1) {
+            auto* c = new TGLCube(scene.root());
+            c->SetWidth(0.8f);
+            c->SetHeight(0.8f);
+            c->SetDepth(0.8f);
+            icon = c;
+        } else {
+            auto* c = new TGLCone(scene.root());
+            c->SetBottomRadius(0.5f);
+            c->SetHeight(1);
+            icon = c;
+        }
+        icon->SetPosition(at);
+        titled(icon, names[i], QColor::fromHsv(i * 60, 120, 255),
+               dynamic_cast<TGLSphere*>(icon) ? tmmSphere : tmmUser);
+    }
+    buffer.AntiAliasing = aa4x;
+    const QImage image = offscreen->render(scene, camera, buffer, QSize(1006, 681), [](TGLCanvas& canvas) {
+        canvas.SetPenColor(Qt::blue);
+        canvas.SetPenAlpha(0.5f);
+        canvas.FrameRect(10, 10, 60, 60);
+    });
+    const QString file = QDir::temp().filePath(QStringLiteral("engine_demo.png"));
+    ASSERT_TRUE(image.save(file)) << file.toStdString();
+    // The floor fills the lower part of the view, the background the top.
+    EXPECT_TRUE(colourNear(image.pixelColor(503, 5), QColor(58, 110, 165)));
+    EXPECT_FALSE(colourNear(image.pixelColor(300, 640), QColor(58, 110, 165), 30));
+}
