@@ -1,0 +1,74 @@
+// The applications menu: the programs the desktop offers, read from the freedesktop desktop entries
+// (applications/ under XDG_DATA_HOME and XDG_DATA_DIRS), grouped by their main category. This is
+// the model; platform/ui shows it as a popup menu.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+
+class WindowSystem;
+
+// One program of the menu.
+struct DesktopEntry {
+    QString id;               // desktop file id: path below applications/ with '/' as '-'
+    QString filePath;
+    QString name;             // Name in the user's language
+    QString comment;          // Comment in the user's language
+    QString icon;             // Icon: a theme icon name or an absolute file
+    QStringList argv;         // Exec split into arguments, field codes removed
+    QString workingDirectory; // Path
+    bool terminal = false;    // Terminal: runs in a terminal window
+    QStringList categories;
+    QString mainCategory;     // the first registered main category of categories, else "Other"
+
+    bool operator==(const DesktopEntry&) const = default;
+};
+
+// The entries of one main category, sorted by name (letter case ignored).
+struct ApplicationsGroup {
+    QString category; // "AudioVideo", "Development", ..., "Other"
+    QString title;    // what the menu shows: "Multimedia", "Development", ..., "Other"
+    QList<DesktopEntry> entries;
+
+    bool operator==(const ApplicationsGroup&) const = default;
+};
+
+// Where and how the entries are read.
+struct ApplicationsMenuOptions {
+    QStringList dataDirs;        // most important first; each holds an applications/ folder
+    QString locale;              // "de_CH.UTF-8@euro" style; empty: untranslated names
+    QStringList currentDesktops; // XDG_CURRENT_DESKTOP split at ':', for OnlyShowIn / NotShowIn
+
+    // From the environment: XDG_DATA_HOME (~/.local/share) then XDG_DATA_DIRS
+    // (/usr/local/share:/usr/share), the message locale (LC_ALL, LC_MESSAGES, LANG) and
+    // XDG_CURRENT_DESKTOP.
+    static ApplicationsMenuOptions fromEnvironment();
+};
+
+// The menu: groups ordered by title with "Other" last, empty groups left out. An entry is shown
+// when its type is Application, it has a name and a command, its TryExec program exists, it is
+// neither Hidden nor NoDisplay, and OnlyShowIn / NotShowIn let it show on the current desktop. A
+// desktop file id found in several folders counts only in the most important one, also when that
+// one hides it. Files that cannot be read or whose Exec is malformed are skipped.
+QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options);
+
+// Reads one desktop file as the menu does; nothing when the entry is not to be shown.
+std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
+                                             const ApplicationsMenuOptions& options);
+
+// Splits an Exec value (string escapes already undone) into arguments by the desktop entry quoting
+// rules: arguments are separated by spaces; a double-quoted argument may hold spaces, and in it a
+// backslash escapes '"', '`', '$' and '\'. Field codes (%f, %U, %i, ...) are removed: a field code
+// alone drops its argument; "%%" is a literal '%'. Nothing when a quote is left open.
+std::optional<QStringList> splitExec(const QString& exec);
+
+// Starts the entry's program through system (a terminal entry inside x-terminal-emulator), never
+// through a shell. False when it could not be started.
+bool launchEntry(const DesktopEntry& entry, WindowSystem& system);
+
+} // namespace platform
