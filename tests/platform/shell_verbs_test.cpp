@@ -1,0 +1,115 @@
+// The "Open" and "properties" verbs: the opener gets the target as one argument, and the facts of
+// files and folders.
+#include "platform/file_properties.h"
+#include "platform/window_system.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(HV_TEST_FIXTURES "/platform");
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Runs open with a stand-in xdg-open that writes down its arguments.
+QString openerArguments(const QString& target)
+{
+    QTemporaryDir scratch;
+    const QString dumpFile = scratch.filePath("arguments");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(kFixtures + "/opener") + ":" + oldPath);
+    qputenv("HV_ARGDUMP_FILE", QFile::encodeName(dumpFile));
+    const bool started = openWithAssociatedProgram(target);
+    qputenv("PATH", oldPath);
+    if (!started)
+        return QStringLiteral("<not started>");
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(dumpFile) && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    QFile file(dumpFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no arguments written>");
+    return QString::fromUtf8(file.readAll());
+}
+
+TEST(OpenVerb, GivesTheOpenerTheTargetAsOneArgument)
+{
+    struct Case {
+        QString target;
+        QString arguments;
+    };
+    const Case cases[] = {
+        {"/home/user/My Documents/report; rm -rf ~.txt", "/home/user/My Documents/report; rm -rf ~.txt\n"},
+        {"https://example.org/?a=1&b=$(id)", "https://example.org/?a=1&b=$(id)\n"},
+        {"--help", QDir::currentPath() + "/--help\n"}, // never read as an option
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(openerArguments(c.target), c.arguments) << c.target.toStdString();
+    EXPECT_FALSE(openWithAssociatedProgram(QString()));
+}
+
+TEST(FileProperties, ReadsTheFactsOfFilesAndFolders)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("notes.txt");
+    writeFile(file, "twelve bytes");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    const FileProperties facts = readFileProperties(file);
+    EXPECT_TRUE(facts.exists);
+    EXPECT_FALSE(facts.isFolder);
+    EXPECT_EQ(facts.name, "notes.txt");
+    EXPECT_EQ(facts.location, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(facts.size, 12);
+    EXPECT_EQ(facts.mimeType, "text/plain");
+    EXPECT_FALSE(facts.typeDescription.isEmpty());
+    EXPECT_LE(qAbs(facts.modified.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_EQ(permissionText(facts.permissions), "rw-r--r--");
+
+    const FileProperties folder = readFileProperties(dir.path());
+    EXPECT_TRUE(folder.isFolder);
+    EXPECT_EQ(folder.mimeType, "inode/directory");
+    EXPECT_EQ(folder.size, 0);
+
+    QFile::link(file, dir.filePath("link.txt"));
+    EXPECT_EQ(readFileProperties(dir.filePath("link.txt")).symLinkTarget, file);
+
+    const FileProperties missing = readFileProperties(dir.filePath("gone.png"));
+    EXPECT_FALSE(missing.exists);
+    EXPECT_EQ(missing.name, "gone.png");
+    EXPECT_EQ(missing.mimeType, "image/png") << "guessed from the name";
+
+    EXPECT_EQ(readFileProperties("/").name, "/");
+}
+
+TEST(FileProperties, PermissionTextTable)
+{
+    using P = QFileDevice;
+    struct Case {
+        QFileDevice::Permissions permissions;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "---------"},
+        {P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup | P::ReadOther, "rwxr-xr--"},
+        {P::WriteGroup | P::ExeOther, "----w---x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(permissionText(c.permissions), c.text);
+}
+
+} // namespace
