@@ -37,6 +37,13 @@ QString sizeText(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// A refused size change shows in the CRTC change that follows; its error must not reach the
+// event queue of the connection's owner.
+void discard(xcb_connection_t* c, xcb_void_cookie_t cookie)
+{
+    xcb_discard_reply(c, cookie.sequence);
+}
+
 // Everything needed to put the display back: the CRTC's mode, place, rotation and outputs, and the
 // screen's size in pixels and millimetres.
 struct Configuration {
@@ -61,7 +68,7 @@ bool apply(xcb_connection_t* c, const Configuration& to, uint16_t currentWidth, 
     const uint16_t growWidth = std::max(to.width, currentWidth);
     const uint16_t growHeight = std::max(to.height, currentHeight);
     if (growWidth != currentWidth || growHeight != currentHeight)
-        xcb_randr_set_screen_size(c, to.root, growWidth, growHeight, to.widthMm, to.heightMm);
+        discard(c, xcb_randr_set_screen_size_checked(c, to.root, growWidth, growHeight, to.widthMm, to.heightMm));
     Reply<xcb_randr_set_crtc_config_reply_t> set(xcb_randr_set_crtc_config_reply(
         c,
         xcb_randr_set_crtc_config(c, to.crtc, XCB_CURRENT_TIME, resources->config_timestamp, to.x, to.y, to.mode,
@@ -69,7 +76,7 @@ bool apply(xcb_connection_t* c, const Configuration& to, uint16_t currentWidth, 
         nullptr));
     const bool ok = set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
     if (ok && (growWidth != to.width || growHeight != to.height))
-        xcb_randr_set_screen_size(c, to.root, to.width, to.height, to.widthMm, to.heightMm);
+        discard(c, xcb_randr_set_screen_size_checked(c, to.root, to.width, to.height, to.widthMm, to.heightMm));
     xcb_flush(c);
     return ok;
 }

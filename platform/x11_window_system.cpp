@@ -442,12 +442,13 @@ struct X11WindowSystem::Private {
         for (const HiddenPanel& panel : panels) {
             // The window manager reads the state when it manages the window, so it is put back
             // before the window is mapped.
-            if (panel.state.isEmpty())
-                xcb_delete_property(c, panel.window, stateAtom);
-            else
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel.window, stateAtom, XCB_ATOM_ATOM, 32,
-                                    panel.state.size(), panel.state.constData());
-            xcb_map_window(c, panel.window);
+            // Checked and discarded: a panel that was destroyed meanwhile is no error of anyone's.
+            xcb_void_cookie_t stateCookie = panel.state.isEmpty()
+                ? xcb_delete_property_checked(c, panel.window, stateAtom)
+                : xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, panel.window, stateAtom, XCB_ATOM_ATOM, 32,
+                                              panel.state.size(), panel.state.constData());
+            xcb_discard_reply(c, stateCookie.sequence);
+            xcb_discard_reply(c, xcb_map_window_checked(c, panel.window).sequence);
         }
         xcb_flush(c);
     }

@@ -4,6 +4,8 @@
 
 #include "platform/processes.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QWindow>
 
@@ -393,12 +395,32 @@ TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
     EXPECT_FALSE(system->panels().first().hiddenByUs);
 }
 
-TEST_F(X11WindowSystemTest, ScreenSizeAndTheApplicationsConnection)
+TEST_F(X11WindowSystemTest, APanelThatClosedWhileHiddenIsForgotten)
+{
+    QProcess* process = nullptr;
+    const WindowId dock = clients.start({"--caption", "Short bar", "--type", "dock"}, &process).at(0);
+    ASSERT_TRUE(waitForWindow(*system, dock));
+    system->hidePanels();
+    process->kill();
+    process->waitForFinished(3000);
+    system->showPanels();
+    EXPECT_FALSE(findRecord(*system, dock));
+    EXPECT_TRUE(system->panels().isEmpty());
+    free(xcb_get_input_focus_reply(system->connection(), xcb_get_input_focus(system->connection()), nullptr));
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
+TEST_F(X11WindowSystemTest, ScreenSizeTheApplicationsConnectionAndThePointer)
 {
     EXPECT_EQ(system->screenSize(), QSize(1280, 1024));
     std::unique_ptr<X11WindowSystem> onQt = X11WindowSystem::fromApplication();
     EXPECT_EQ(onQt->screenSize(), QSize(1280, 1024));
     EXPECT_TRUE(onQt->hasWindowManager());
+
+    onQt->hidePointer();
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 TEST(X11WindowSystemConnect, ReportsAnUnreachableDisplay)
