@@ -1,38 +1,47 @@
-// The shell's main block. For now it opens the borderless main window over the whole screen;
-// Esc ends the program.
+// The shell's main block: the main window with its whole start-up, then the other windows, the
+// message loop, and the windows destroyed in reverse order (the main window last).
+#include "common/program_folder.h"
+#include "platform/ui/applications_menu_popup.h"
+#include "platform/x11_display_modes.h"
+#include "platform/x11_window_system.h"
+#include "shell/error_dialog.h"
+#include "shell/main_window.h"
+
 #include <QApplication>
-#include <QKeyEvent>
-#include <QScreen>
-#include <QWidget>
-
-namespace {
-
-class MainWindow : public QWidget {
-public:
-    MainWindow()
-    {
-        setWindowTitle(QStringLiteral("Halvorn 3D"));
-        setWindowFlag(Qt::FramelessWindowHint);
-        setStyleSheet(QStringLiteral("background: black;"));
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape)
-            close();
-        else
-            QWidget::keyPressEvent(event);
-    }
-};
-
-} // namespace
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    MainWindow window;
-    window.show();
-    return app.exec();
+    // Quitting is the main window's decision (its close may be declined).
+    app.setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale::c());
+    InstallFontSubstitutions();
+
+    std::unique_ptr<platform::X11WindowSystem> windows = platform::X11WindowSystem::fromApplication();
+    std::unique_ptr<platform::X11DisplayModes> displayModes = platform::X11DisplayModes::fromApplication();
+
+    ShellServices services;
+    services.programFolder = ProgramFolder();
+    services.windows = windows.get();
+    services.displayModes = displayModes.get();
+    if (windows) {
+        services.showApplicationsMenu = [system = windows.get()](QPoint at) {
+            platform::ApplicationsMenuPopup::popUpAt(at, *system);
+        };
+    }
+
+    auto form1 = std::make_unique<TForm1>(services);
+    form1->FormCreate();
+    auto form2 = std::make_unique<TForm2>();
+    form1->SetErrorDialog(form2.get());
+    form1->show();
+    form1->activateWindow();
+
+    const int result = app.exec();
+
+    form1->SetErrorDialog(nullptr);
+    form2.reset();
+    form1.reset();
+    return result;
 }

@@ -1,0 +1,375 @@
+#include "shell/main_window.h"
+
+#include "common/errors.h"
+#include "common/open_document.h"
+#include "engine/cadencer.h"
+#include "engine/fullscreenviewer.h"
+#include "engine/scene.h"
+#include "engine/viewer.h"
+#include "platform/window_system.h"
+#include "shell/error_dialog.h"
+#include "shell/tasks/taskbar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(ShellServices services)
+    : m_services(std::move(services)), m_log(m_services.programFolder + QLatin1String("Log.txt"))
+{
+    Form1 = this;
+    Name = QStringLiteral("Form1");
+    setWindowTitle(QStringLiteral("Halvorn 3D"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    // Other programs stack above a desktop window and taskbars leave it out.
+    setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
+    SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
+    resize(1006, 681);
+    SetWidgetColor(this, clBlack);
+    buildComponents();
+    buildMenus();
+    SetApplicationErrorHandler([this](const QString& message) { AppEvents1Exception(message); });
+}
+
+TForm1::~TForm1()
+{
+    if (!m_destroyed)
+        FormDestroy();
+    SetApplicationErrorHandler(nullptr);
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildComponents()
+{
+    TOut = add<TStaticText>(QStringLiteral("TOut"), this, { 0, 0, 1006, 20 });
+    TOut->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    TOut->setFont(bold);
+    TOut->setAutoFillBackground(true);
+    TOut->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    TOut->SetVisible(false);
+
+    GLD = new engine::TGLScene(this);
+    Scn = new engine::TGLSceneViewer(this);
+    Scn->setObjectName(QStringLiteral("Scn"));
+    Scn->SetScene(GLD);
+    Scn->setMouseTracking(true);
+    Scn->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseDown(e); }); };
+    Scn->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
+    Scn->OnMouseUp = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseUp(e); }); };
+    Scn->OnPostRender = [this](engine::TGLCanvas& canvas) { RunGuarded([&] { ScnPostRender(canvas); }); };
+
+    Panel21 = add<TPanel>(QStringLiteral("Panel21"), this, { 0, 661, 1006, 20 });
+    Panel21->SetBevel(TPanel::Bevel::None);
+    Panel21->SetColor(clBlack);
+    RxClock1 = add<TLabel>(QStringLiteral("RxClock1"), Panel21, { 944, 0, 62, 20 });
+    RxClock1->SetFontColor(clWhite);
+    RxClock1->setAlignment(Qt::AlignCenter);
+    InfoPanel = add<TPanel>(QStringLiteral("InfoPanel"), Panel21, { 0, 0, 761, 20 });
+    InfoPanel->SetBevel(TPanel::Bevel::None);
+    InfoPanel->SetColor(clBlack);
+
+    SettingsPanel = add<TPanel>(QStringLiteral("SettingsPanel"), this, { 272, 192, 417, 361 });
+    SettingsPanel->SetClassName(QStringLiteral("TJvCaptionPanel"));
+    SettingsPanel->SetColor(clBlack);
+    SettingsPanel->SetVisible(false);
+    Notebook1 = add<TNotebook>(QStringLiteral("Notebook1"), SettingsPanel, { 0, 20, 417, 305 });
+    Notebook1->AddPage(QStringLiteral("none"));
+    QWidget* deskSett = Notebook1->AddPage(QStringLiteral("DeskSett"));
+    Notebook1->AddPage(QStringLiteral("newicon"));
+    Panel7 = add<TPanel>(QStringLiteral("Panel7"), deskSett, { 120, 40, 41, 21 });
+    Panel7->SetColor(clBlack);
+    RadioButton10 = add<TRadioButton>(QStringLiteral("RadioButton10"), deskSett, { 16, 200, 113, 17 });
+    RadioButton10->SetCaption(QStringLiteral("Idle"));
+    RadioButton10->SetChecked(true);
+    RadioButton11 = add<TRadioButton>(QStringLiteral("RadioButton11"), deskSett, { 16, 220, 113, 17 });
+    RadioButton11->SetCaption(QStringLiteral("Normal"));
+    Panel20 = add<TPanel>(QStringLiteral("Panel20"), deskSett, { 120, 250, 41, 21 });
+    Panel20->SetColor(clRed);
+    JvSpeedButton1 = add<TSpeedButton>(QStringLiteral("JvSpeedButton1"), SettingsPanel, { 8, 332, 80, 22 });
+    JvSpeedButton1->SetClassName(QStringLiteral("TJvSpeedButton"));
+    JvSpeedButton1->SetCaption(QStringLiteral("OK"));
+    JvSpeedButton2 = add<TSpeedButton>(QStringLiteral("JvSpeedButton2"), SettingsPanel, { 96, 332, 80, 22 });
+    JvSpeedButton2->SetClassName(QStringLiteral("TJvSpeedButton"));
+    JvSpeedButton2->SetCaption(QStringLiteral("Cancel"));
+
+    Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
+    Panel10->SetVisible(false);
+    PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 200, 200 });
+    PrevPanel->SetVisible(false);
+
+    GLCadencer1 = new engine::TGLCadencer(this);
+    GLCadencer1->SetScene(GLD);
+    GLCadencer1->SetMode(engine::cmApplicationIdle);
+    GLCadencer1->SetEnabled(false);
+    GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
+    GLFullScreenViewer1->SetScene(GLD);
+    GLFullScreenViewer1->SetScreenSize(800, 600, 16);
+
+    Timer1 = new TTimer(this);
+    Timer1->Name = QStringLiteral("Timer1");
+    Timer1->SetEnabled(false);
+    Timer2 = new TTimer(this);
+    Timer2->Name = QStringLiteral("Timer2");
+    Timer2->SetInterval(20);
+    Timer2->SetEnabled(false);
+    Timer2->OnTimer = [this] { Timer2Timer(); };
+    Timer3 = new TTimer(this);
+    Timer3->Name = QStringLiteral("Timer3");
+    // The system timer the shell was made for ticked about 64 times a second at its finest.
+    Timer3->SetInterval(16);
+    Timer3->SetEnabled(false);
+    Timer3->OnTimer = [this] { Timer3Timer(); };
+    ClockTimer = new TTimer(this);
+    ClockTimer->SetInterval(1000);
+    ClockTimer->OnTimer = [this] { RxClock1->SetCaption(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
+    RxClock1->SetCaption(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    RxClock1->resize(62, 20);
+}
+
+void TForm1::buildMenus()
+{
+    RxPopupMenu1 = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
+    RxPopupMenu2 = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
+    RxPopupMenu3 = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
+
+    RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
+    RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
+        OpenDocument(ProgramFolder() + QLatin1String("Help/index.html"), QStringLiteral("Open"));
+    });
+    RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
+    TMenuItem* exit = RxPopupMenu4->AddItem(QStringLiteral("ExitHalvorn3D1"), QStringLiteral("Exit Halvorn3D"),
+                                            [this] { ExitHalvorn3D1Click(); });
+    exit->SetDefault(true);
+
+    RxPopupMenu5 = new TPopupMenu(QStringLiteral("RxPopupMenu5"), this);
+    RxPopupMenu5->AddItem(QStringLiteral("ShowWindowsTaskBar1"), QStringLiteral("Show Windows TaskBar"),
+                          [this] { ShowWindowsTaskBar1Click(); });
+    RxPopupMenu5->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
+                          [this] { HideWindowsTaskBar1Click(); });
+}
+
+void TForm1::SetErrorDialog(TForm2* dialog)
+{
+    m_errorDialog = dialog;
+    if (!dialog)
+        return;
+    dialog->OnContinue = [this] {
+        HoverObject = nullptr;
+        MenuObject = nullptr;
+    };
+    dialog->OnExit = [this] { close(); };
+}
+
+void TForm1::AppEvents1Exception(const QString& message)
+{
+    if (!m_errorDialog) {
+        // No dialog yet (start-up): the run log says which step failed.
+        qWarning().noquote() << "Halvorn 3D:" << message;
+        return;
+    }
+    m_errorDialog->ShowError(message);
+}
+
+// ---- Start-up ------------------------------------------------------------------------------
+
+void TForm1::startupStep(const QString& name, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Error& error) {
+        WriteLog(QStringLiteral("Error in start-up step \"%1\": %2").arg(name, error.message()));
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Error in start-up step \"%1\": %2").arg(name, QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void TForm1::StartShell()
+{
+    startupStep(QStringLiteral("Enable Scn..."), [this] {
+        WriteLog(QStringLiteral("Enable Scn..."));
+        Scn->setEnabled(true);
+    });
+    startupStep(QStringLiteral("Set Main Form..."), [this] {
+        WriteLog(QStringLiteral("Set Main Form..."));
+        const QSize screen = m_services.windows ? m_services.windows->screenSize() : QSize();
+        const QRect full = screen.isValid() ? QRect(QPoint(0, 0), screen)
+                                            : QGuiApplication::primaryScreen()->geometry();
+        setGeometry(full);
+    });
+    PickingOn = true;
+    Titles.picture.clear();
+    ThisComputerColour = -1;
+    startupStep(QStringLiteral("Creating Processes Info..."), [this] {
+        WriteLog(QStringLiteral("Creating Processes Info..."));
+    });
+    startupStep(QStringLiteral("Creating 3D scene..."), [this] {
+        WriteLog(QStringLiteral("Creating 3D scene..."));
+        BuildScene();
+    });
+    startupStep(QStringLiteral("Set Intervals and API variables..."), [this] {
+        WriteLog(QStringLiteral("Set Intervals and API variables..."));
+        IconCounter = 0;
+        TaskCubeCounter = 0;
+        Scn->setEnabled(true);
+        Timer1->SetInterval(2000);
+        Timer1->SetEnabled(true);
+        Timer3->SetEnabled(true);
+    });
+    startupStep(QStringLiteral("Hide Taskbar..."), [this] {
+        WriteLog(QStringLiteral("Hide Taskbar..."));
+        if (m_services.windows)
+            HideSystemTaskbar(*m_services.windows);
+    });
+    WriteLog(QStringLiteral("--------Initializing of Scene succesful--------"));
+    startupStep(QStringLiteral("KeepEffectsLast"), [this] { KeepEffectsLast(); });
+}
+
+void TForm1::FormCreate()
+{
+    StartShell();
+    startupStep(QStringLiteral("LoadSceneState"), [this] { LoadSceneState(); });
+    startupStep(QStringLiteral("ApplyLoadedSettings"), [this] { ApplyLoadedSettings(); });
+    startupStep(QStringLiteral("ApplyGroundTexture"), [this] {
+        ApplyGroundTexture();
+        BuildOtherProcesses();
+    });
+    startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { ApplyDesktopBackground(); });
+    FirstFramePending = true;
+}
+
+// ---- Keys, timers and exit -------------------------------------------------------------------
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    RunGuarded([&] { FormKeyDown(event->key(), event->modifiers()); });
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
+{
+    QCoreApplication::processEvents();
+    switch (key) {
+    case Qt::Key_Escape:
+        ExitRequested = true; // carried out by the next tick of Timer2
+        break;
+    case Qt::Key_F12: {
+        const QRect place = geometry();
+        setWindowFlag(Qt::FramelessWindowHint, false);
+        setGeometry(place);
+        show();
+        break;
+    }
+    case Qt::Key_F11:
+        if (m_services.windows)
+            m_services.windows->hidePointer();
+        break;
+    case Qt::Key_F10:
+        if (m_services.windows)
+            ShowSystemTaskbar(*m_services.windows);
+        break;
+    default:
+        break;
+    }
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Timer2Timer()
+{
+    if (ExitRequested) {
+        ExitRequested = false;
+        GLCadencer1->SetEnabled(false);
+        QCoreApplication::processEvents();
+        close();
+    }
+}
+
+void TForm1::ExitHalvorn3D1Click()
+{
+    GLCadencer1->SetEnabled(false);
+    QCoreApplication::processEvents();
+    close();
+    QCoreApplication::processEvents();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool closing = false;
+    RunGuarded([&] { closing = FormClose(); });
+    if (!closing) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool TForm1::FormClose()
+{
+    try {
+        SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+    } catch (const Error& error) {
+        // The desktop could not be saved: say so and keep running, so nothing is lost.
+        AppEvents1Exception(error.message());
+        return false;
+    }
+    if (ConfirmOnExit) {
+        const auto answer = QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Exit ? "),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    return true;
+}
+
+void TForm1::FormDestroy()
+{
+    m_destroyed = true;
+    // Each save on its own: one that fails must not keep the panels hidden or lose the others.
+    const auto guarded = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const Error& error) {
+            qWarning().noquote() << "Halvorn 3D:" << error.message();
+        } catch (const std::exception& error) {
+            qWarning() << "Halvorn 3D:" << error.what();
+        }
+    };
+    guarded([this] { SaveSceneState(); });
+    guarded([this] {
+        if (GLFullScreenViewer1->Active())
+            GLFullScreenViewer1->SetActive(false);
+    });
+    guarded([this] {
+        if (m_services.windows)
+            ShowSystemTaskbar(*m_services.windows);
+    });
+    guarded([this] { Records.SaveToFile(ProgramFolder() + QLatin1String("stcEng.dll")); });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    Form::resizeEvent(event);
+    layoutComponents();
+}
+
+void TForm1::layoutComponents()
+{
+    // The title strip on top, the bottom bar below, the view between them, whatever a restored
+    // form state says of their places.
+    TOut->setGeometry(0, 0, width(), 20);
+    Panel21->setGeometry(0, height() - 20, width(), 20);
+    RxClock1->move(Panel21->width() - RxClock1->width(), 0);
+    Scn->setGeometry(0, 20, width(), std::max(0, height() - 40));
+}
+
+engine::TGLBaseSceneObject* TForm1::SceneRoot() const { return GLD->root(); }

@@ -1,0 +1,187 @@
+#pragma once
+// TForm1: the shell's main window. It covers the screen with the 3D desktop and owns the state
+// that several windows share; its logic lives in one file per concern under shell/*/.
+#include "common/colors.h"
+#include "shell/run_log.h"
+#include "shell/scene/title_records.h"
+#include "shell/scene/titles.h"
+#include "toolkit/components.h"
+#include "toolkit/form.h"
+#include "toolkit/nonvisual.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace engine {
+class TGLBaseSceneObject;
+class TGLCadencer;
+class TGLCamera;
+class TGLDummyCube;
+class TGLFullScreenViewer;
+class TGLLightSource;
+class TGLScene;
+class TGLSceneViewer;
+class TGLCanvas;
+} // namespace engine
+namespace platform {
+class DisplayModes;
+class WindowSystem;
+} // namespace platform
+
+class TForm2;
+class QMouseEvent;
+class QWheelEvent;
+
+// What the shell needs of the system, so tests can hand it fakes.
+struct ShellServices {
+    QString programFolder;                       // ends in "/"
+    platform::WindowSystem* windows = nullptr;   // other windows, panels, pointer, opening files
+    platform::DisplayModes* displayModes = nullptr;
+    // Shows the applications menu at a screen point (the Start button's menu).
+    std::function<void(QPoint)> showApplicationsMenu;
+};
+
+class TForm1 : public Form {
+public:
+    explicit TForm1(ShellServices services);
+    ~TForm1() override;
+
+    // --- Start-up and exit ----------------------------------------------------------------
+    // The whole start-up sequence. A step that fails is logged and the next steps still run.
+    void FormCreate();
+    void StartShell();
+    // The error dialog, once the main block has made it; errors are shown there from then on.
+    void SetErrorDialog(TForm2* dialog);
+    // The single place every uncaught error of a handler, timer or menu action arrives.
+    void AppEvents1Exception(const QString& message);
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void ExitHalvorn3D1Click();
+    // Saves the working desktop, then asks for confirmation when the preferences want it.
+    // Returns false when the window is to stay open.
+    bool FormClose();
+    // The last saves, when the program ends.
+    void FormDestroy();
+    void WriteLog(const QString& message) { m_log.WriteLog(message); }
+    const RunLog& Log() const { return m_log; }
+    QString ProgramFolder() const { return m_services.programFolder; }
+
+    // --- Scene ---------------------------------------------------------------------------
+    engine::TGLBaseSceneObject* SceneRoot() const;
+    void BuildScene();
+    void BuildStartPanel();
+    void BuildFloor();
+    void BuildThisComputer();
+    void SkyDomeFirst();
+    void ReadGraphicsSettings();
+    void KeepEffectsLast() { }          // the fire ring comes with the effects
+    void BuildOtherProcesses() { }      // comes with the task cubes
+    void RefreshTaskLists() { }         // comes with the running-program list
+    void BuildTaskCubes() { }           // comes with the task cubes
+    void ApplyGroundTexture() { }       // comes with the effects
+    void ApplyDesktopBackground() { }   // comes with the settings panel
+    void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture);
+
+    // --- Desktop files -------------------------------------------------------------------
+    void SaveDesktop(const QString& fileName);
+    void LoadSceneState();
+    void SaveSceneState();
+    void ApplyLoadedSettings();
+
+    // --- Taskbar and Start menu ----------------------------------------------------------
+    void ShowWindowsTaskBar1Click();
+    void HideWindowsTaskBar1Click();
+    // Opens the applications menu at a point of the view (the view covers the screen).
+    void OpenStartMenu(QPoint viewPoint);
+
+    // --- Pointer -------------------------------------------------------------------------
+    void ScnMouseDown(QMouseEvent* event);
+    void ScnMouseMove(QMouseEvent* event);
+    void ScnMouseUp(QMouseEvent* event);
+    void ScnPostRender(engine::TGLCanvas& canvas);
+    void Timer2Timer();
+    void Timer3Timer() { }              // spins the OtherProcesses cube, with the task cubes
+    // Places the title strip, the view and the bottom bar in the window.
+    void layoutComponents();
+
+    // --- Components ----------------------------------------------------------------------
+    TStaticText* TOut = nullptr;
+    engine::TGLSceneViewer* Scn = nullptr;
+    TPanel* Panel21 = nullptr;
+    TLabel* RxClock1 = nullptr;
+    TPanel* InfoPanel = nullptr;
+    TPanel* SettingsPanel = nullptr;
+    TNotebook* Notebook1 = nullptr;
+    TSpeedButton* JvSpeedButton1 = nullptr;
+    TSpeedButton* JvSpeedButton2 = nullptr;
+    TPanel* Panel7 = nullptr;           // background colour of the settings panel
+    TPanel* Panel20 = nullptr;          // OtherProcesses colour
+    TRadioButton* RadioButton10 = nullptr; // time mode "Idle"
+    TRadioButton* RadioButton11 = nullptr; // time mode "Normal"
+    TPanel* Panel10 = nullptr;          // the hidden command line
+    TPanel* PrevPanel = nullptr;        // the hidden picture preview
+    TPopupMenu* RxPopupMenu1 = nullptr; // desktop
+    TPopupMenu* RxPopupMenu2 = nullptr; // icon
+    TPopupMenu* RxPopupMenu3 = nullptr; // task cube
+    TPopupMenu* RxPopupMenu4 = nullptr; // main menu
+    TPopupMenu* RxPopupMenu5 = nullptr; // OtherProcesses cube
+    TTimer* Timer1 = nullptr;
+    TTimer* Timer2 = nullptr;
+    TTimer* Timer3 = nullptr;
+    TTimer* ClockTimer = nullptr;
+
+    engine::TGLScene* GLD = nullptr;
+    engine::TGLCadencer* GLCadencer1 = nullptr;
+    engine::TGLFullScreenViewer* GLFullScreenViewer1 = nullptr;
+    engine::TGLDummyCube* CameraTarget = nullptr;
+    engine::TGLCamera* ScnCamera = nullptr;
+    engine::TGLLightSource* ScnLight = nullptr;
+
+    // --- Shared state --------------------------------------------------------------------
+    float PanelWidth = 7.0f;        // W
+    float PanelHeight = 0.2f;
+    float PanelDepth = 0.8f;
+    float PanelFullHeight = 0.8f;
+    QRect CornerSquare { 10, 10, 50, 50 };
+    bool LightFollowsCamera = true;
+    TitleStyle Titles;
+    ObjectRecords Records;
+    TColor ThisComputerColour = -1;
+    TColor OtherProcessesColour = clRed;
+    QStringList FixedObjects;
+    QStringList Selection;
+    QStringList SwitchList;
+    engine::TGLBaseSceneObject* HoverObject = nullptr;
+    engine::TGLBaseSceneObject* MenuObject = nullptr;
+    bool PickingOn = true;
+    bool FirstFramePending = false;
+    bool ExitRequested = false;
+    bool ConfirmOnExit = false;     // the preferences' "Confirmation on Exit"
+    int IconCounter = 0;
+    int TaskCubeCounter = 0;
+    int AlphaBlendValue = 255;
+    bool GraphicsSettingsApplied = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildComponents();
+    void buildMenus();
+
+    // Runs one start-up step; a failure is logged with the step's name and start-up goes on.
+    void startupStep(const QString& name, const std::function<void()>& step);
+
+    ShellServices m_services;
+    RunLog m_log;
+    TForm2* m_errorDialog = nullptr;
+    int m_abnormalExitToken = -1;
+    bool m_destroyed = false;
+};
+
+// The one main window of the run (null before it is made and after it is gone).
+extern TForm1* Form1;

@@ -1,0 +1,92 @@
+#include "shell/scene/title_records.h"
+
+#include "common/atomic_file.h"
+
+void ObjectRecords::Append(const TitleRecord& r)
+{
+    const int at = int(m_lines.size());
+    m_lines << QLatin1String(TitleRecordMark) << r.name << r.title << r.picture << QString::number(r.colour)
+            << r.model << QString::number(r.maxTitle);
+    const QString key = r.name.toLower();
+    if (!m_first.contains(key)) // an earlier record of the name stays the one read
+        m_first.insert(key, at);
+}
+
+int ObjectRecords::firstRecordLine(const QString& name) const { return m_first.value(name.toLower(), -1); }
+
+QString ObjectRecords::field(const QString& name, int offset) const
+{
+    const int at = firstRecordLine(name);
+    return at < 0 || at + offset >= m_lines.size() ? QString() : m_lines[at + offset];
+}
+
+void ObjectRecords::setField(const QString& name, int offset, const QString& value)
+{
+    const int at = firstRecordLine(name);
+    if (at >= 0 && at + offset < m_lines.size())
+        m_lines[at + offset] = value;
+}
+
+TColor ObjectRecords::GetColour(const QString& name) const
+{
+    bool ok = false;
+    const int value = field(name, 4).toInt(&ok);
+    return ok ? value : clWhite;
+}
+
+int ObjectRecords::GetMaxTitle(const QString& name) const
+{
+    bool ok = false;
+    const int value = field(name, 6).toInt(&ok);
+    return ok ? value : -1;
+}
+
+void ObjectRecords::PurgeTitleRecords()
+{
+    QStringList kept;
+    for (int i = 0; i < m_lines.size();) {
+        if (m_lines[i] == QLatin1String(TitleRecordMark)) {
+            i += TitleRecordLines;
+            continue;
+        }
+        kept << m_lines[i];
+        ++i;
+    }
+    m_lines = kept;
+    reindex();
+}
+
+void ObjectRecords::Clear()
+{
+    m_lines.clear();
+    m_first.clear();
+}
+
+void ObjectRecords::SetLines(const QStringList& lines)
+{
+    m_lines = lines;
+    reindex();
+}
+
+void ObjectRecords::reindex()
+{
+    m_first.clear();
+    for (int i = 0; i < m_lines.size();) {
+        if (m_lines[i] == QLatin1String(TitleRecordMark) && i + 1 < m_lines.size()) {
+            const QString key = m_lines[i + 1].toLower();
+            if (!m_first.contains(key))
+                m_first.insert(key, i);
+            i += TitleRecordLines;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void ObjectRecords::LoadFromFile(const QString& fileName)
+{
+    if (auto lines = ReadTextLines(fileName))
+        SetLines(*lines);
+}
+
+void ObjectRecords::SaveToFile(const QString& fileName) const { WriteTextLines(fileName, m_lines); }

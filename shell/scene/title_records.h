@@ -1,0 +1,71 @@
+#pragma once
+// ObjectRecords: the title records of scene objects, seven lines each:
+//   "-objtitle", object name, title, title picture, title colour, model file, maximum title length.
+// Every title rendering appends a record; an object's record is the first one with its name
+// (ignoring letter case). The list is saved as "stcEng.dll".
+#include "common/colors.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+inline constexpr const char* TitleRecordMark = "-objtitle";
+inline constexpr int TitleRecordLines = 7;
+
+struct TitleRecord {
+    QString name;
+    QString title;
+    QString picture;
+    TColor colour = clWhite;
+    QString model;
+    int maxTitle = -1;
+};
+
+class ObjectRecords {
+public:
+    // Appends the seven lines of a record.
+    void Append(const TitleRecord& record);
+
+    // The object's record, or nothing.
+    bool Has(const QString& name) const { return firstRecordLine(name) >= 0; }
+    // Line 3, 4 or 6 of the record, or the empty text when the object has none.
+    QString GetTitle(const QString& name) const { return field(name, 2); }
+    QString GetPicture(const QString& name) const { return field(name, 3); }
+    QString GetModel(const QString& name) const { return field(name, 5); }
+    // Line 5 as a colour value; white when the object has no record or the line is no number.
+    TColor GetColour(const QString& name) const;
+    // Line 7 as a number; -1 (no cutting) when the object has no record or the line is no number.
+    int GetMaxTitle(const QString& name) const;
+
+    // Replace one line of the object's record; nothing when it has none.
+    void SetTitle(const QString& name, const QString& title) { setField(name, 2, title); }
+    void SetPicture(const QString& name, const QString& picture) { setField(name, 3, picture); }
+    void SetColour(const QString& name, TColor colour) { setField(name, 4, QString::number(colour)); }
+    void SetModel(const QString& name, const QString& model) { setField(name, 5, model); }
+    void SetMaxTitle(const QString& name, int maxTitle) { setField(name, 6, QString::number(maxTitle)); }
+
+    // Removes every title record (a record cut short at the end of the list too).
+    void PurgeTitleRecords();
+    void Clear();
+
+    const QStringList& Lines() const { return m_lines; }
+    // Replaces the list by the lines of a file (records are found again).
+    void SetLines(const QStringList& lines);
+
+    // Reads "stcEng.dll" when it exists; a missing file leaves the list empty.
+    void LoadFromFile(const QString& fileName);
+    // Writes the list whole (raises FileCreateError when it cannot).
+    void SaveToFile(const QString& fileName) const;
+
+private:
+    int firstRecordLine(const QString& name) const;
+    QString field(const QString& name, int offset) const;
+    void setField(const QString& name, int offset, const QString& value);
+    void reindex();
+
+    QStringList m_lines;
+    // Lower-cased object name -> the line of the first record of that name. Records are found
+    // by walking the list record by record, so a title, picture or name that happens to read
+    // "-objtitle" or another object's name never passes for a record.
+    QHash<QString, int> m_first;
+};

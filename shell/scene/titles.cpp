@@ -1,0 +1,102 @@
+#include "shell/scene/titles.h"
+
+#include "engine/sceneobject.h"
+#include "engine/shapes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <cmath>
+
+QFont TitleStyle::defaultTitleFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(60);
+    font.setBold(true);
+    return font;
+}
+
+QString TitleText(const QString& title, const TitleStyle& style, const QString& objectName, int objectTag,
+                  float panelWidth)
+{
+    QString text = title;
+    const int n = style.maxLength;
+    if (style.cut && n >= 1 && text.size() > n)
+        text = text.left(n - 1);
+    if (style.ellipsis && text.size() >= n - 1)
+        text += QLatin1String("...");
+    const int padTo = int(std::lround(panelWidth * 2));
+    if (objectName != QLatin1String("SButton") && objectTag != TagIcon && text.size() < padTo)
+        text += QString(padTo - text.size() + 1, u' ');
+    return text;
+}
+
+QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile)
+{
+    if (style.heightDivisor < 1)
+        style.heightDivisor = 1;
+    if (style.quality < 1)
+        style.quality = 1;
+    int width = int(text.size()) * 63 / style.quality;
+    int height = 100 / style.heightDivisor;
+
+    QImage picture;
+    if (!pictureFile.isEmpty() && QFileInfo(pictureFile).isFile())
+        picture.load(pictureFile); // a picture that fails to load leaves the plain colour
+    if (!picture.isNull()) {
+        width = picture.width();
+        height = picture.height();
+    }
+    // An empty text still gives a texture: a bitmap of at least one pixel.
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB16);
+    image.fill(ColorToQColor(style.colour));
+
+    QPainter painter(&image);
+    if (!picture.isNull())
+        painter.drawImage(0, 0, picture);
+    QFont font = style.font;
+    const int points = font.pointSize() > 0 ? font.pointSize() : font.pixelSize() * 72 / 96;
+    font.setPointSize(std::max(1, points / style.quality));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font);
+    painter.drawText(1, 1 + metrics.ascent(), text);
+    painter.end();
+    return image;
+}
+
+void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
+                      TitleStyle& style, ObjectRecords& records, const QString& programFolder, float panelWidth)
+{
+    const QString scratch = programFolder + QLatin1String("temp.bmp");
+    // The scratch file goes whatever happens below.
+    struct RemoveScratch {
+        QString file;
+        ~RemoveScratch() { QFile::remove(file); }
+    } removeScratch { scratch };
+
+    const QString text = object ? TitleText(title, style, object->Name(), object->Tag(), panelWidth)
+                                : TitleText(title, style, QString(), 0, panelWidth);
+    const QImage image = RenderTitleImage(text, style, pictureFile);
+    image.save(scratch, "BMP");
+    if (!object)
+        return;
+
+    engine::TGLMaterial& material = object->Material();
+    engine::TGLTexture& texture = material.Texture();
+    if (!style.keepMaterial) {
+        material.SetBlendingMode(engine::bmOpaque);
+        texture.SetEnabled(true);
+        texture.SetCompression(engine::tcHighSpeed);
+    }
+    if (!style.noImage && !texture.LoadFromFile(scratch))
+        texture.SetImage(image); // the scratch file could not be written: use the bitmap itself
+    if (!style.keepMaterial) {
+        texture.SetTextureMode(engine::tmModulate);
+        texture.SetTextureWrap(engine::twBoth);
+        texture.SetTextureFormat(engine::tfRGBA);
+    }
+    texture.SetMappingMode(dynamic_cast<engine::TGLSphere*>(object) ? engine::tmmSphere : engine::tmmUser);
+
+    records.Append({ object->Name(), title, pictureFile, style.colour, QString(), style.maxLength });
+}
