@@ -702,7 +702,9 @@ QList<PanelInfo> X11WindowSystem::panels()
 void X11WindowSystem::hidePanels()
 {
     for (const WindowRecord& record : d->topLevelWindows()) {
-        if (record.type != WindowType::Dock)
+        const bool alreadyHidden = std::any_of(d->hiddenPanels.begin(), d->hiddenPanels.end(),
+                                               [&](const Private::HiddenPanel& p) { return p.window == record.handle; });
+        if (record.type != WindowType::Dock || alreadyHidden)
             continue;
         // Withdrawing a window makes the window manager drop both its entry in the client list
         // and its _NET_WM_STATE, so both are kept here.
