@@ -117,8 +117,9 @@ namespace meshes {
 
 TGLMeshPtr cube()
 {
+    // Kept for the whole run: every cube draws it.
     static MeshCache<int> cache;
-    return cache.get(0, [](TGLMesh& m) {
+    static const TGLMeshPtr shared = cache.get(0, [](TGLMesh& m) {
         // Each face: normal, and the two in-plane axes (u to the right, v up as seen from outside).
         struct Face { QVector3D n, u, v; };
         const Face faces[] = {
@@ -136,12 +137,13 @@ TGLMeshPtr cube()
             m.addTriangle(a, d, e);
         }
     });
+    return shared;
 }
 
 TGLMeshPtr plane()
 {
     static MeshCache<int> cache;
-    return cache.get(0, [](TGLMesh& m) {
+    static const TGLMeshPtr shared = cache.get(0, [](TGLMesh& m) {
         const QVector3D n(0, 0, 1);
         const uint32_t a = m.addVertex({-0.5f, -0.5f, 0}, n, 0, 0);
         const uint32_t b = m.addVertex({0.5f, -0.5f, 0}, n, 1, 0);
@@ -150,6 +152,7 @@ TGLMeshPtr plane()
         m.addTriangle(a, b, c);
         m.addTriangle(a, c, d);
     });
+    return shared;
 }
 
 TGLMeshPtr sphere(int slices, int stacks, float bottomAngle, float topAngle)

@@ -18,31 +18,48 @@ namespace {
 constexpr int MaxLights = 8;
 // Frames a cached mesh or texture may go undrawn before it is released.
 constexpr uint64_t KeepFrames = 300;
+// Layers of the shared texture arrays: pictures up to this size are stretched into one.
+constexpr int LayerWidth = 256, LayerHeight = 64, LayerLevels = 9, LayersPerArray = 128;
+// Per-instance data: model-view matrix (4 columns), normal matrix (3 columns, their w carrying
+// the texture layer, mode and sphere-map flag), six colours. 13 attributes + 3 per vertex = 16,
+// the most every OpenGL 3.3 implementation offers.
+constexpr int InstanceVec4s = 13;
+constexpr GLuint FirstInstanceAttribute = 3;
+constexpr GLenum TextureArrayTarget = 0x8C1A; // GL_TEXTURE_2D_ARRAY
 
 const char* const VertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in vec4 iModelView0;
+layout(location = 4) in vec4 iModelView1;
+layout(location = 5) in vec4 iModelView2;
+layout(location = 6) in vec4 iModelView3;
+layout(location = 7) in vec4 iNormal0;  // w: texture layer
+layout(location = 8) in vec4 iNormal1;  // w: texture mode (0 none, 1 modulate, 2 decal, 3 replace, 4 blend)
+layout(location = 9) in vec4 iNormal2;  // w: 1 for sphere mapping
+layout(location = 10) in vec4 iFrontDiffuse;
+layout(location = 11) in vec4 iFrontEmission;
+layout(location = 12) in vec4 iFrontAmbient;
+layout(location = 13) in vec4 iBackDiffuse;
+layout(location = 14) in vec4 iBackEmission;
+layout(location = 15) in vec4 iBackAmbient;
 
-uniform mat4 uMVP;
-uniform mat4 uModelView;
-uniform mat3 uNormalMatrix;
-uniform bool uSphereMap;
-uniform vec4 uFrontDiffuse, uFrontEmission, uFrontAmbient;
-uniform vec4 uBackDiffuse, uBackEmission, uBackAmbient;
+uniform mat4 uProjection;
 uniform vec4 uSceneAmbient;
 uniform int uLightCount;
-uniform vec4 uLightPosition[8];   // eye space; w = 0 for parallel light
+uniform vec4 uLightPosition[8];    // eye space; w = 0 for parallel light
 uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightAmbient[8];
 uniform vec3 uLightAttenuation[8]; // constant, linear, quadratic
-uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off) (-1: no spot)
+uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off) (below -1: no spot)
 uniform float uLightSpotExponent[8];
 
 out vec4 vFront;
 out vec4 vBack;
-out vec2 vTexCoord;
+out vec3 vTexCoord;
 out vec3 vEye;
+flat out int vTextureMode;
 
 vec4 shade(vec3 n, vec3 p, vec4 diffuse, vec4 ambient, vec4 emission)
 {
@@ -58,7 +75,7 @@ vec4 shade(vec3 n, vec3 p, vec4 diffuse, vec4 ambient, vec4 emission)
             l = d / max(dist, 1e-6);
             vec3 k = uLightAttenuation[i];
             att = 1.0 / max(k.x + k.y * dist + k.z * dist * dist, 1e-6);
-            if (uLightSpot[i].w > -1.0) {
+            if (uLightSpot[i].w > -1.5) {
                 float s = dot(-l, normalize(uLightSpot[i].xyz));
                 att *= s < uLightSpot[i].w ? 0.0 : pow(max(s, 0.0), uLightSpotExponent[i]);
             }
@@ -70,31 +87,35 @@ vec4 shade(vec3 n, vec3 p, vec4 diffuse, vec4 ambient, vec4 emission)
 
 void main()
 {
-    vec4 eye = uModelView * vec4(aPosition, 1.0);
-    vec3 n = normalize(uNormalMatrix * aNormal);
+    mat4 modelView = mat4(iModelView0, iModelView1, iModelView2, iModelView3);
+    vec4 eye = modelView * vec4(aPosition, 1.0);
+    vec3 n = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
     vEye = eye.xyz;
-    vFront = shade(n, eye.xyz, uFrontDiffuse, uFrontAmbient, uFrontEmission);
-    vBack = shade(-n, eye.xyz, uBackDiffuse, uBackAmbient, uBackEmission);
-    if (uSphereMap) {
+    vFront = shade(n, eye.xyz, iFrontDiffuse, iFrontAmbient, iFrontEmission);
+    vBack = shade(-n, eye.xyz, iBackDiffuse, iBackAmbient, iBackEmission);
+    vTextureMode = int(iNormal1.w + 0.5);
+    if (iNormal2.w > 0.5) {
         // Sphere (environment) mapping: texture coordinates from the reflected sight line.
         vec3 r = reflect(normalize(eye.xyz), n);
         float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
-        vTexCoord = vec2(r.x / m + 0.5, r.y / m + 0.5);
+        vTexCoord = vec3(r.x / m + 0.5, r.y / m + 0.5, iNormal0.w);
     } else {
-        vTexCoord = aTexCoord;
+        vTexCoord = vec3(aTexCoord, iNormal0.w);
     }
-    gl_Position = uMVP * vec4(aPosition, 1.0);
+    gl_Position = uProjection * eye;
 }
 )";
 
 const char* const FragmentShader = R"(#version 330 core
 in vec4 vFront;
 in vec4 vBack;
-in vec2 vTexCoord;
+in vec3 vTexCoord;
 in vec3 vEye;
+flat in int vTextureMode;
 
 uniform sampler2D uTexture;
-uniform int uTextureMode;   // 0 none, 1 modulate, 2 decal, 3 replace, 4 blend
+uniform sampler2DArray uTextureArray;
+uniform bool uUseArray;
 uniform int uFogMode;       // -1 off, 0 linear, 1 exp, 2 exp2
 uniform bool uFogRadial;
 uniform vec4 uFogColor;     // alpha = density
@@ -105,16 +126,16 @@ out vec4 fragColor;
 void main()
 {
     vec4 c = gl_FrontFacing ? vFront : vBack;
-    if (uTextureMode != 0) {
-        vec4 t = texture(uTexture, vTexCoord);
-        if (uTextureMode == 1)
+    if (vTextureMode != 0) {
+        vec4 t = uUseArray ? texture(uTextureArray, vTexCoord) : texture(uTexture, vTexCoord.xy);
+        if (vTextureMode == 1)
             c *= t;
-        else if (uTextureMode == 2)
+        else if (vTextureMode == 2)
             c.rgb = mix(c.rgb, t.rgb, t.a);
-        else if (uTextureMode == 3)
+        else if (vTextureMode == 3)
             c = t;
         else
-            c.rgb = mix(c.rgb, vec3(1.0), t.rgb), c.a *= t.a;
+            c = vec4(mix(c.rgb, vec3(1.0), t.rgb), c.a * t.a);
     }
     if (uFogMode >= 0) {
         float z = uFogRadial ? length(vEye) : -vEye.z;
@@ -138,24 +159,44 @@ struct GpuMesh {
     std::weak_ptr<const TGLMesh> source;
 };
 
+// A texture on the GPU: a layer of a shared array, or a texture of its own.
 struct GpuTexture {
+    int array = -1, layer = -1;
     GLuint id = 0;
     uint64_t revision = 0;
     uint64_t lastFrame = 0;
 };
 
+// Which texture a run of instances needs bound: none yet, an array, or an own texture.
+struct TextureBinding {
+    GLuint id = 0;
+    bool array = false;
+    bool operator==(const TextureBinding&) const = default;
+};
+
+struct Batch {
+    GpuMesh* mesh;
+    int first, count;
+    int blending, cull;
+    TextureBinding texture;
+};
+
 enum Uniform {
-    uMVP, uModelView, uNormalMatrix, uSphereMap, uFrontDiffuse, uFrontEmission, uFrontAmbient,
-    uBackDiffuse, uBackEmission, uBackAmbient, uSceneAmbient, uLightCount, uLightPosition, uLightDiffuse,
-    uLightAmbient, uLightAttenuation, uLightSpot, uLightSpotExponent, uTexture, uTextureMode, uFogMode,
-    uFogRadial, uFogColor, uFogStart, uFogEnd, UniformCount
+    uProjection, uSceneAmbient, uLightCount, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
+    uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uUseArray, uFogMode, uFogRadial, uFogColor, uFogStart,
+    uFogEnd, UniformCount
 };
 const char* const UniformNames[UniformCount] = {
-    "uMVP", "uModelView", "uNormalMatrix", "uSphereMap", "uFrontDiffuse", "uFrontEmission", "uFrontAmbient",
-    "uBackDiffuse", "uBackEmission", "uBackAmbient", "uSceneAmbient", "uLightCount", "uLightPosition",
-    "uLightDiffuse", "uLightAmbient", "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture",
-    "uTextureMode", "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
+    "uProjection", "uSceneAmbient", "uLightCount", "uLightPosition", "uLightDiffuse", "uLightAmbient",
+    "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray", "uUseArray",
+    "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
+
+bool fitsLayer(const TGLTexture& texture)
+{
+    const QSize s = texture.Image().size();
+    return s.width() <= LayerWidth && s.height() <= LayerHeight && texture.TextureWrap() == twBoth;
+}
 
 } // namespace
 
@@ -167,31 +208,28 @@ struct TGLRenderer::Impl {
     QString error;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
+    std::vector<GLuint> arrays;
+    std::vector<std::pair<int, int>> freeLayers;
+    GLuint instanceBuffer = 0;
+    std::vector<float> instances;
+    std::vector<Batch> batches;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
     uint64_t frame = 0;
     int drawCalls = 0;
+    int objectCount = 0;
     float maxAnisotropy = 1.f;
     void (*minSampleShading)(GLfloat) = nullptr;
 
-    // What the last draw left set, to skip redundant state changes between objects.
-    struct State {
-        GLuint vao = ~0u;
-        GLuint texture = ~0u;
-        int textureMode = -1;
-        int sphereMap = -1;
-        int blending = -1;
-        int cull = -1;
-        QVector4D colours[6];
-        bool coloursValid = false;
-    } state;
-
     GpuMesh* meshFor(const TGLMeshPtr& mesh);
-    GLuint textureFor(const TGLTexture& texture);
-    void drawTree(const TGLBaseSceneObject& node, const QMatrix4x4& view, const QMatrix4x4& projection,
-                  const TGLSceneBuffer& buffer);
-    void drawObject(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh, const QMatrix4x4& view,
-                    const QMatrix4x4& projection, const TGLSceneBuffer& buffer);
-    void setLights(const TGLScene& scene, const QMatrix4x4& view, const TGLSceneBuffer& buffer);
+    TextureBinding textureFor(const TGLTexture& texture, float& layer);
+    void uploadLayer(GpuTexture& t, const TGLTexture& texture);
+    void uploadOwn(GpuTexture& t, const TGLTexture& texture);
+    void freeTexture(GpuTexture& t);
+    void collect(const TGLBaseSceneObject& node, const QMatrix4x4& view, const TGLSceneBuffer& buffer);
+    void addInstance(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh, const QMatrix4x4& view,
+                     const TGLSceneBuffer& buffer);
+    void drawBatches();
+    void setLights(const TGLScene& scene, const QMatrix4x4& view);
     void release();
     void evictUnused();
 };
@@ -211,6 +249,12 @@ bool TGLRenderer::initialize()
         d->error = QStringLiteral("TGLRenderer::initialize(): no current OpenGL context");
         return false;
     }
+    if (d->context->format().version() < qMakePair(3, 3)) {
+        d->error = QStringLiteral("TGLRenderer::initialize(): OpenGL 3.3 is needed, the context has %1.%2")
+                       .arg(d->context->format().majorVersion())
+                       .arg(d->context->format().minorVersion());
+        return false;
+    }
     d->gl = d->context->extraFunctions();
     d->gl->initializeOpenGLFunctions();
     auto program = std::make_unique<QOpenGLShaderProgram>();
@@ -222,6 +266,7 @@ bool TGLRenderer::initialize()
     for (int i = 0; i < UniformCount; ++i)
         d->uniforms[i] = program->uniformLocation(UniformNames[i]);
     d->program = std::move(program);
+    d->gl->glGenBuffers(1, &d->instanceBuffer);
     if (d->context->hasExtension("GL_EXT_texture_filter_anisotropic") ||
         d->context->hasExtension("GL_ARB_texture_filter_anisotropic"))
         d->gl->glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &d->maxAnisotropy);
@@ -247,6 +292,11 @@ int TGLRenderer::lastDrawCalls() const
     return d->drawCalls;
 }
 
+int TGLRenderer::lastObjectCount() const
+{
+    return d->objectCount;
+}
+
 void TGLRenderer::releaseResources()
 {
     d->release();
@@ -263,10 +313,28 @@ void TGLRenderer::Impl::release()
     }
     meshes.clear();
     for (auto& [id, t] : textures)
-        gl->glDeleteTextures(1, &t.id);
+        if (t.id)
+            gl->glDeleteTextures(1, &t.id);
     textures.clear();
+    if (!arrays.empty())
+        gl->glDeleteTextures(GLsizei(arrays.size()), arrays.data());
+    arrays.clear();
+    freeLayers.clear();
+    if (instanceBuffer)
+        gl->glDeleteBuffers(1, &instanceBuffer);
+    instanceBuffer = 0;
     msaaFbo.reset();
     program.reset();
+}
+
+void TGLRenderer::Impl::freeTexture(GpuTexture& t)
+{
+    if (t.id)
+        gl->glDeleteTextures(1, &t.id);
+    t.id = 0;
+    if (t.layer >= 0)
+        freeLayers.emplace_back(t.array, t.layer);
+    t.array = t.layer = -1;
 }
 
 void TGLRenderer::Impl::evictUnused()
@@ -283,7 +351,7 @@ void TGLRenderer::Impl::evictUnused()
     }
     for (auto it = textures.begin(); it != textures.end();) {
         if (frame - it->second.lastFrame > KeepFrames) {
-            gl->glDeleteTextures(1, &it->second.id);
+            freeTexture(it->second);
             it = textures.erase(it);
         } else {
             ++it;
@@ -316,27 +384,63 @@ GpuMesh* TGLRenderer::Impl::meshFor(const TGLMeshPtr& mesh)
     gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     gl->glEnableVertexAttribArray(2);
     gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    for (GLuint i = 0; i < InstanceVec4s; ++i) {
+        gl->glEnableVertexAttribArray(FirstInstanceAttribute + i);
+        gl->glVertexAttribDivisor(FirstInstanceAttribute + i, 1);
+    }
+    gl->glBindVertexArray(0);
     m.indexCount = GLsizei(mesh->indices.size());
-    state.vao = m.vao;
     return &m;
 }
 
-GLuint TGLRenderer::Impl::textureFor(const TGLTexture& texture)
+void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture)
 {
-    auto [it, added] = textures.try_emplace(texture.Id());
-    GpuTexture& t = it->second;
-    t.lastFrame = frame;
-    if (!added && t.revision == texture.Revision())
-        return t.id;
-    if (added)
+    if (t.layer < 0) {
+        if (freeLayers.empty()) {
+            GLuint id = 0;
+            gl->glGenTextures(1, &id);
+            gl->glBindTexture(TextureArrayTarget, id);
+            gl->glTexStorage3D(TextureArrayTarget, LayerLevels, GL_RGBA8, LayerWidth, LayerHeight, LayersPerArray);
+            gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            const int array = int(arrays.size());
+            arrays.push_back(id);
+            for (int layer = LayersPerArray - 1; layer >= 0; --layer)
+                freeLayers.emplace_back(array, layer);
+        }
+        std::tie(t.array, t.layer) = freeLayers.back();
+        freeLayers.pop_back();
+    }
+    gl->glBindTexture(TextureArrayTarget, arrays[size_t(t.array)]);
+    // GL's first row is the bottom one: texture coordinate v = 1 is the picture's top.
+    QImage level = texture.Image()
+                       .convertToFormat(QImage::Format_RGBA8888)
+                       .scaled(LayerWidth, LayerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .mirrored();
+    if (texture.TextureFormat() == tfRGB)
+        level = level.convertToFormat(QImage::Format_RGBX8888);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int l = 0; l < LayerLevels; ++l) {
+        if (l > 0)
+            level = level.scaled(std::max(1, LayerWidth >> l), std::max(1, LayerHeight >> l), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        gl->glTexSubImage3D(TextureArrayTarget, l, 0, 0, t.layer, level.width(), level.height(), 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, level.constBits());
+    }
+}
+
+void TGLRenderer::Impl::uploadOwn(GpuTexture& t, const TGLTexture& texture)
+{
+    if (!t.id)
         gl->glGenTextures(1, &t.id);
-    t.revision = texture.Revision();
+    gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, t.id);
-    state.texture = t.id;
-    // GL's first row is the bottom one; texture coordinate v = 1 is the picture's top.
     const bool keepAlpha = texture.TextureFormat() != tfRGB;
-    const QImage image = texture.Image().convertToFormat(keepAlpha ? QImage::Format_RGBA8888
-                                                                   : QImage::Format_RGBX8888).mirrored();
+    const QImage image = texture.Image()
+                             .convertToFormat(keepAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888)
+                             .mirrored();
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, keepAlpha ? GL_RGBA8 : GL_RGB8, image.width(), image.height(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, image.constBits());
@@ -351,10 +455,35 @@ GLuint TGLRenderer::Impl::textureFor(const TGLTexture& texture)
     if (maxAnisotropy > 1.f)
         gl->glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */,
                             texture.FilteringQuality() == tfAnisotropic ? maxAnisotropy : 1.f);
-    return t.id;
 }
 
-void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view, const TGLSceneBuffer& buffer)
+TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& layer)
+{
+    auto [it, added] = textures.try_emplace(texture.Id());
+    GpuTexture& t = it->second;
+    t.lastFrame = frame;
+    if (added || t.revision != texture.Revision()) {
+        t.revision = texture.Revision();
+        const bool layered = fitsLayer(texture);
+        // A picture that changes size class moves between an array layer and an own texture.
+        if (layered && t.id)
+            freeTexture(t);
+        if (!layered && t.layer >= 0)
+            freeTexture(t);
+        if (layered)
+            uploadLayer(t, texture);
+        else
+            uploadOwn(t, texture);
+    }
+    if (t.layer >= 0) {
+        layer = float(t.layer);
+        return {arrays[size_t(t.array)], true};
+    }
+    layer = 0;
+    return {t.id, false};
+}
+
+void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view)
 {
     QVector4D position[MaxLights], diffuse[MaxLights], ambient[MaxLights], spot[MaxLights];
     QVector3D attenuation[MaxLights];
@@ -368,7 +497,8 @@ void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view,
         for (const TGLBaseSceneObject* child : node->children()) {
             if (!child->Visible())
                 continue;
-            stack.push_back(child);
+            if (!child->children().empty())
+                stack.push_back(child);
             const auto* light = dynamic_cast<const TGLLightSource*>(child);
             if (!light || !light->Shining() || count >= MaxLights)
                 continue;
@@ -396,102 +526,144 @@ void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view,
     program->setUniformValueArray(uniforms[uLightAttenuation], attenuation, count);
     program->setUniformValueArray(uniforms[uLightSpot], spot, count);
     program->setUniformValueArray(uniforms[uLightSpotExponent], exponent, count, 1);
-    Q_UNUSED(buffer);
 }
 
-void TGLRenderer::Impl::drawObject(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh,
-                                   const QMatrix4x4& view, const QMatrix4x4& projection, const TGLSceneBuffer& buffer)
+void TGLRenderer::Impl::addInstance(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh,
+                                    const QMatrix4x4& view, const TGLSceneBuffer& buffer)
 {
     GpuMesh* gpu = meshFor(mesh);
-    if (gpu->vao != state.vao) {
-        gl->glBindVertexArray(gpu->vao);
-        state.vao = gpu->vao;
-    }
-
     QMatrix4x4 model = object.AbsoluteMatrix();
     const QVector3D s = object.MeshScale();
     if (s != QVector3D(1, 1, 1))
         model.scale(s);
     const QMatrix4x4 modelView = view * model;
-    program->setUniformValue(uniforms[uMVP], projection * modelView);
-    program->setUniformValue(uniforms[uModelView], modelView);
-    program->setUniformValue(uniforms[uNormalMatrix], modelView.normalMatrix());
 
     const TGLMaterial& material = object.Material();
-    const QVector4D colours[6] = {
-        material.FrontProperties().Diffuse().toVector(), material.FrontProperties().Emission().toVector(),
-        material.FrontProperties().Ambient().toVector(), material.BackProperties().Diffuse().toVector(),
-        material.BackProperties().Emission().toVector(), material.BackProperties().Ambient().toVector(),
-    };
-    for (int i = 0; i < 6; ++i)
-        if (!state.coloursValid || colours[i] != state.colours[i]) {
-            program->setUniformValue(uniforms[uFrontDiffuse + i], colours[i]);
-            state.colours[i] = colours[i];
-        }
-    state.coloursValid = true;
-
     const TGLTexture& texture = material.Texture();
-    int textureMode = 0;
+    TextureBinding binding;
+    float layer = 0, mode = 0, sphere = 0;
     if (texture.Enabled() && texture.HasImage()) {
-        const GLuint id = textureFor(texture);
-        if (id != state.texture) {
-            gl->glBindTexture(GL_TEXTURE_2D, id);
-            state.texture = id;
-        }
+        binding = textureFor(texture, layer);
         switch (texture.TextureMode()) {
-        case tmModulate: textureMode = 1; break;
-        case tmDecal: textureMode = 2; break;
-        case tmReplace: textureMode = 3; break;
-        case tmBlend: textureMode = 4; break;
+        case tmModulate: mode = 1; break;
+        case tmDecal: mode = 2; break;
+        case tmReplace: mode = 3; break;
+        case tmBlend: mode = 4; break;
         }
+        sphere = texture.MappingMode() == tmmSphere ? 1.f : 0.f;
     }
-    if (textureMode != state.textureMode) {
-        program->setUniformValue(uniforms[uTextureMode], textureMode);
-        state.textureMode = textureMode;
-    }
-    const int sphereMap = textureMode != 0 && texture.MappingMode() == tmmSphere ? 1 : 0;
-    if (sphereMap != state.sphereMap) {
-        program->setUniformValue(uniforms[uSphereMap], sphereMap);
-        state.sphereMap = sphereMap;
-    }
-
     const int blending = material.BlendingMode();
-    if (blending != state.blending) {
-        if (blending == bmOpaque) {
-            gl->glDisable(GL_BLEND);
-        } else {
-            gl->glEnable(GL_BLEND);
-            // The frame's own alpha stays 1: it is an opaque picture, also when read back.
-            gl->glBlendFuncSeparate(GL_SRC_ALPHA, blending == bmAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ZERO,
-                                    GL_ONE);
-        }
-        state.blending = blending;
-    }
     const TGLFaceCulling culling = material.FaceCulling();
     const int cull = culling == fcCull || (culling == fcBufferDefault && buffer.FaceCulling) ? 1 : 0;
-    if (cull != state.cull) {
-        if (cull)
-            gl->glEnable(GL_CULL_FACE);
-        else
-            gl->glDisable(GL_CULL_FACE);
-        state.cull = cull;
+
+    const int index = objectCount++;
+    Batch* last = batches.empty() ? nullptr : &batches.back();
+    const bool textureFits = !last || mode == 0 || last->texture.id == 0 || last->texture == binding;
+    if (last && last->mesh == gpu && last->blending == blending && last->cull == cull && textureFits) {
+        ++last->count;
+        if (mode != 0)
+            last->texture = binding;
+    } else {
+        batches.push_back({gpu, index, 1, blending, cull, mode != 0 ? binding : TextureBinding()});
     }
 
-    gl->glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls;
+    const size_t at = instances.size();
+    instances.resize(at + InstanceVec4s * 4);
+    float* out = &instances[at];
+    std::copy(modelView.constData(), modelView.constData() + 16, out);
+    const QMatrix3x3 normalMatrix = modelView.normalMatrix();
+    const float textureData[3] = {layer, mode, sphere};
+    for (int column = 0; column < 3; ++column) {
+        float* n = out + 16 + column * 4;
+        for (int row = 0; row < 3; ++row)
+            n[row] = normalMatrix(row, column);
+        n[3] = textureData[column];
+    }
+    const TGLColor* colours[6] = {
+        &material.FrontProperties().Diffuse(), &material.FrontProperties().Emission(),
+        &material.FrontProperties().Ambient(), &material.BackProperties().Diffuse(),
+        &material.BackProperties().Emission(), &material.BackProperties().Ambient(),
+    };
+    for (int i = 0; i < 6; ++i) {
+        float* c = out + 28 + i * 4;
+        c[0] = colours[i]->red;
+        c[1] = colours[i]->green;
+        c[2] = colours[i]->blue;
+        c[3] = colours[i]->alpha;
+    }
 }
 
-void TGLRenderer::Impl::drawTree(const TGLBaseSceneObject& node, const QMatrix4x4& view,
-                                 const QMatrix4x4& projection, const TGLSceneBuffer& buffer)
+void TGLRenderer::Impl::collect(const TGLBaseSceneObject& node, const QMatrix4x4& view,
+                                const TGLSceneBuffer& buffer)
 {
     for (const TGLBaseSceneObject* child : node.children()) {
         if (!child->Visible())
             continue;
         if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty())
-            drawObject(*child, mesh, view, projection, buffer);
+            addInstance(*child, mesh, view, buffer);
         if (!child->children().empty())
-            drawTree(*child, view, projection, buffer);
+            collect(*child, view, buffer);
     }
+}
+
+void TGLRenderer::Impl::drawBatches()
+{
+    gl->glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    // Orphan last frame's data, then fill.
+    gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
+    gl->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(float)), instances.data());
+
+    int blendingSet = -1, cullSet = -1, useArraySet = -1;
+    GLuint arrayBound = ~0u, textureBound = ~0u;
+    const GLsizei stride = InstanceVec4s * 4 * sizeof(float);
+    for (const Batch& b : batches) {
+        gl->glBindVertexArray(b.mesh->vao);
+        const size_t base = size_t(b.first) * size_t(stride);
+        for (GLuint i = 0; i < InstanceVec4s; ++i)
+            gl->glVertexAttribPointer(FirstInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
+        if (b.blending != blendingSet) {
+            if (b.blending == bmOpaque) {
+                gl->glDisable(GL_BLEND);
+            } else {
+                gl->glEnable(GL_BLEND);
+                // The frame's own alpha stays 1: it is an opaque picture, also when read back.
+                gl->glBlendFuncSeparate(GL_SRC_ALPHA, b.blending == bmAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA,
+                                        GL_ZERO, GL_ONE);
+            }
+            blendingSet = b.blending;
+        }
+        if (b.cull != cullSet) {
+            if (b.cull)
+                gl->glEnable(GL_CULL_FACE);
+            else
+                gl->glDisable(GL_CULL_FACE);
+            cullSet = b.cull;
+        }
+        if (b.texture.id) {
+            if (int(b.texture.array) != useArraySet) {
+                program->setUniformValue(uniforms[uUseArray], b.texture.array);
+                useArraySet = int(b.texture.array);
+            }
+            if (b.texture.array && b.texture.id != arrayBound) {
+                gl->glActiveTexture(GL_TEXTURE1);
+                gl->glBindTexture(TextureArrayTarget, b.texture.id);
+                arrayBound = b.texture.id;
+            } else if (!b.texture.array && b.texture.id != textureBound) {
+                gl->glActiveTexture(GL_TEXTURE0);
+                gl->glBindTexture(GL_TEXTURE_2D, b.texture.id);
+                textureBound = b.texture.id;
+            }
+        }
+        gl->glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++drawCalls;
+    }
+    gl->glBindVertexArray(0);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glActiveTexture(GL_TEXTURE1);
+    gl->glBindTexture(TextureArrayTarget, 0);
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
@@ -502,7 +674,7 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
     QOpenGLExtraFunctions* gl = d->gl;
     ++d->frame;
     d->drawCalls = 0;
-    d->state = {};
+    d->objectCount = 0;
 
     // Multisampled frames are drawn into an own buffer and resolved into the target.
     const int samples = buffer.samples();
@@ -540,11 +712,16 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
                 }
             }
         }
+        const QMatrix4x4 view = camera->ViewMatrix();
+        d->instances.clear();
+        d->batches.clear();
+        d->collect(*scene.root(), view, buffer); // uploads new meshes and textures on the way
+
         d->program->bind();
         d->program->setUniformValue(d->uniforms[uTexture], 0);
-        gl->glActiveTexture(GL_TEXTURE0);
-        const QMatrix4x4 view = camera->ViewMatrix();
-        const QMatrix4x4 projection = camera->ProjectionMatrix(size);
+        d->program->setUniformValue(d->uniforms[uTextureArray], 1);
+        d->program->setUniformValue(d->uniforms[uUseArray], false);
+        d->program->setUniformValue(d->uniforms[uProjection], camera->ProjectionMatrix(size));
         d->program->setUniformValue(d->uniforms[uSceneAmbient], buffer.AmbientColor.toVector());
         const TGLFogEnvironment& fog = buffer.FogEnvironment;
         d->program->setUniformValue(d->uniforms[uFogMode], buffer.FogEnable ? int(fog.FogMode) : -1);
@@ -552,11 +729,10 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
         d->program->setUniformValue(d->uniforms[uFogColor], fog.FogColor.toVector());
         d->program->setUniformValue(d->uniforms[uFogStart], fog.FogStart);
         d->program->setUniformValue(d->uniforms[uFogEnd], fog.FogEnd);
-        d->setLights(scene, view, buffer);
-        d->drawTree(*scene.root(), view, projection, buffer);
-        gl->glBindVertexArray(0);
+        d->setLights(scene, view);
+        if (!d->batches.empty())
+            d->drawBatches();
         d->program->release();
-        gl->glBindTexture(GL_TEXTURE_2D, 0);
         gl->glDisable(GL_DEPTH_TEST);
         gl->glDisable(GL_CULL_FACE);
         gl->glDisable(GL_BLEND);

@@ -3,6 +3,12 @@
 // colours (front and back), one texture (modulate, decal, replace), alpha blending, linear/exp/exp2
 // fog, face culling, and multisampling for antialiasing.
 //
+// Objects are drawn in tree order, but consecutive objects that share a mesh, blending and
+// culling go out as one instanced draw: each object's matrix, colours and texture layer travel as
+// per-instance data. Small pictures (titles: up to 256 x 64 pixels, wrapping both ways) live as
+// layers of shared texture arrays, so objects with different titles still share a draw; larger
+// pictures are textures of their own and break the batch.
+//
 // Meshes and textures are uploaded lazily and cached by their ids; a texture whose Revision
 // changed is uploaded again. Entries nobody drew for a while are released.
 #pragma once
@@ -43,8 +49,9 @@ public:
     // Frees every GL object; the current context must be the one used for rendering.
     void releaseResources();
 
-    // Draw calls of the last frame (for benchmarks and tests).
+    // Draw calls and objects drawn in the last frame (for benchmarks and tests).
     int lastDrawCalls() const;
+    int lastObjectCount() const;
 
 private:
     struct Impl;

@@ -104,15 +104,67 @@ TEST_F(Render, ALitCubeIsBrighterOnTheSideFacingTheLight)
     EXPECT_GT(right.red(), left.red() + 40);
 }
 
-TEST_F(Render, ATexturedPlaneShowsThePictureTheRightWayUp)
+namespace {
+// A picture in four coloured quarters: red top left, green top right, blue bottom left, white.
+QImage quarters(QSize size)
 {
-    QImage picture(64, 64, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     QPainter painter(&picture);
-    painter.fillRect(0, 0, 32, 32, Qt::red);     // top left
-    painter.fillRect(32, 0, 32, 32, Qt::green);  // top right
-    painter.fillRect(0, 32, 32, 32, Qt::blue);   // bottom left
-    painter.fillRect(32, 32, 32, 32, Qt::white); // bottom right
-    painter.end();
+    const int w = size.width() / 2, h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, w, h, Qt::green);
+    painter.fillRect(0, h, w, h, Qt::blue);
+    painter.fillRect(w, h, w, h, Qt::white);
+    return picture;
+}
+} // namespace
+
+// Small pictures live in shared texture arrays, large ones in textures of their own; both ways
+// must show the same picture, and a picture may move from one way to the other.
+TEST_F(Render, TexturedPlanesShowSmallAndLargePicturesTheRightWayUp)
+{
+    auto* plane = new TGLPlane(scene.root());
+    plane->SetWidth(4);
+    plane->SetHeight(4);
+    paintFlat(plane, TGLColor(1, 1, 1));
+    TGLTexture& texture = plane->Material().Texture();
+    texture.SetEnabled(true);
+    texture.SetTextureMode(tmModulate);
+    for (QSize pictureSize : {QSize(64, 64), QSize(512, 300), QSize(200, 40)}) {
+        texture.SetImage(quarters(pictureSize));
+        const QImage image = render();
+        const char* what = pictureSize.width() > 256 ? "own texture" : "array layer";
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, 1, 0})), Qt::red)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::green)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, -1, 0})), Qt::blue)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, -1, 0})), Qt::white)) << what;
+    }
+}
+
+TEST_F(Render, ObjectsWithDifferentTitlesShareADrawYetShowTheirOwn)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::yellow};
+    std::vector<TGLCube*> cubes;
+    for (int i = 0; i < 3; ++i) {
+        auto* cube = new TGLCube(scene.root());
+        cube->SetPosition(-2 + 2 * i, 0, 0);
+        paintFlat(cube, TGLColor(1, 1, 1));
+        QImage title(63, 25, QImage::Format_RGB32);
+        title.fill(colours[i]);
+        cube->Material().Texture().SetEnabled(true);
+        cube->Material().Texture().SetTextureMode(tmModulate);
+        cube->Material().Texture().SetImage(title);
+        cubes.push_back(cube);
+    }
+    const QImage image = render();
+    EXPECT_EQ(offscreen->renderer().lastDrawCalls(), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-2.f + 2 * i, 0, 0.5f})), colours[i])) << i;
+}
+
+TEST_F(Render, ModulateMultipliesANewPictureReplacesAndDisabledShowsThePlainColour)
+{
+    QImage picture = quarters(QSize(64, 64));
     auto* plane = new TGLPlane(scene.root());
     plane->SetWidth(4);
     plane->SetHeight(4);
@@ -123,10 +175,7 @@ TEST_F(Render, ATexturedPlaneShowsThePictureTheRightWayUp)
     texture.SetTextureMode(tmModulate);
 
     QImage image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, 1, 0})), Qt::red));
     EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::green));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, -1, 0})), Qt::blue));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, -1, 0})), Qt::white));
 
     // Modulate multiplies by the lit colour; a new picture replaces the uploaded one.
     paintFlat(plane, TGLColor(1, 0, 0));
