@@ -1,6 +1,7 @@
 // Rendering on the X display: frames drawn offscreen and read back pixel by pixel. Also writes a
 // picture of a small desktop scene to the temporary folder (engine_demo.png) for a person to look at.
 #include "engine/camera.h"
+#include "engine/fullscreenviewer.h"
 #include "engine/offscreen.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -419,4 +421,68 @@ TEST_F(Render, DemoDesktop)
     // The floor fills the lower part of the view, the background the top.
     EXPECT_TRUE(colourNear(image.pixelColor(503, 5), QColor(58, 110, 165)));
     EXPECT_FALSE(colourNear(image.pixelColor(300, 640), QColor(58, 110, 165), 30));
+}
+
+TEST(Viewer, PointerEventsReachTheHandlersInTheProductsOrder)
+{
+    TGLSceneViewer viewer;
+    viewer.resize(100, 100);
+    QStringList log;
+    viewer.OnMouseDown = [&](QMouseEvent* e) { log << QStringLiteral("down %1,%2").arg(e->position().x()).arg(e->position().y()); };
+    viewer.OnMouseUp = [&](QMouseEvent*) { log << "up"; };
+    viewer.OnClick = [&] { log << "click"; };
+    viewer.OnDblClick = [&] { log << "dblclick"; };
+    QTest::mouseClick(&viewer, Qt::LeftButton, {}, QPoint(10, 20));
+    EXPECT_EQ(log, QStringList({"down 10,20", "up", "click"}));
+    log.clear();
+    QTest::mouseDClick(&viewer, Qt::LeftButton, {}, QPoint(5, 5));
+    // The release that ends a double click is no click of its own.
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.contains("dblclick"));
+    EXPECT_EQ(log.count("click"), 0);
+}
+
+namespace {
+// Records what the full-screen viewer asks of the window system.
+class FakeDisplayModes : public TGLDisplayModeHook {
+public:
+    bool setDisplayMode(int width, int height, int depth) override
+    {
+        calls << QStringLiteral("set %1x%2x%3").arg(width).arg(height).arg(depth);
+        return available;
+    }
+    void restoreDisplayMode() override { calls << "restore"; }
+    QStringList calls;
+    bool available = true;
+};
+} // namespace
+
+TEST(FullScreenViewer, SetsTheDisplayModeWhileActiveAndRestoresIt)
+{
+    TGLScene scene;
+    auto* camera = new TGLCamera(scene.cameras());
+    FakeDisplayModes modes;
+    TGLFullScreenViewer fullScreen;
+    fullScreen.SetScene(&scene);
+    fullScreen.SetCamera(camera);
+    fullScreen.SetScreenSize(800, 600);
+    fullScreen.SetDisplayModeHook(&modes);
+
+    fullScreen.SetActive(true);
+    EXPECT_TRUE(fullScreen.Active());
+    EXPECT_TRUE(fullScreen.DisplayModeChanged());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fullScreen.Viewer()));
+    EXPECT_TRUE(fullScreen.Viewer()->isFullScreen());
+    EXPECT_EQ(fullScreen.Viewer()->Camera(), camera);
+    fullScreen.SetActive(false);
+    EXPECT_FALSE(fullScreen.Viewer()->isVisible());
+    EXPECT_EQ(modes.calls, QStringList({"set 800x600x0", "restore"}));
+
+    // A mode the screen does not offer: the window still covers the screen, nothing to restore.
+    modes.calls.clear();
+    modes.available = false;
+    fullScreen.SetActive(true);
+    EXPECT_FALSE(fullScreen.DisplayModeChanged());
+    fullScreen.SetActive(false);
+    EXPECT_EQ(modes.calls, QStringList({"set 800x600x0"}));
 }
