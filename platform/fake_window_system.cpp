@@ -218,6 +218,16 @@ void FakeWindowSystem::showPanels()
         panel.hiddenByUs = false;
 }
 
+void FakeWindowSystem::makeDesktopWindow(WindowId window)
+{
+    record(QStringLiteral("makeDesktopWindow"), window);
+    if (WindowRecord* r = find(window)) {
+        r->type = WindowType::Desktop;
+        r->toolWindow = true;
+        r->appWindow = false;
+    }
+}
+
 void FakeWindowSystem::hidePointer()
 {
     record(QStringLiteral("hidePointer"), 0);

@@ -71,6 +71,7 @@ public:
     QList<PanelInfo> panels() override;
     void hidePanels() override;
     void showPanels() override;
+    void makeDesktopWindow(WindowId window) override;
     QSize screenSize() override { return m_screen; }
     void hidePointer() override;
     bool openDocument(const QString& target) override;

@@ -125,6 +125,10 @@ public:
     // Shows again the panels hidePanels() hid, with their window state intact.
     virtual void showPanels() = 0;
 
+    // Makes one of the shell's own windows the desktop: kept below every other window and left out
+    // of taskbars and of window switching. Call it before the window is first shown.
+    virtual void makeDesktopWindow(WindowId window) = 0;
+
     // The size of the screen in pixels.
     virtual QSize screenSize() = 0;
     // Hides the pointer over the shell's own windows; nothing in the shell shows it again.

@@ -748,6 +748,15 @@ void X11WindowSystem::showPanels()
     }
 }
 
+void X11WindowSystem::makeDesktopWindow(WindowId window)
+{
+    // The window manager reads the type when it manages the window, hence "before it is shown".
+    const xcb_atom_t desktop = d->ewmh._NET_WM_WINDOW_TYPE_DESKTOP;
+    d->ignoreErrors(xcb_change_property_checked(d->connection, XCB_PROP_MODE_REPLACE, window,
+                                                d->ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 32, 1, &desktop));
+    xcb_flush(d->connection);
+}
+
 QSize X11WindowSystem::screenSize()
 {
     // Read from the server each time: a display mode change resizes the root window.

@@ -45,6 +45,7 @@ public:
     QList<PanelInfo> panels() override;
     void hidePanels() override;
     void showPanels() override;
+    void makeDesktopWindow(WindowId window) override;
     QSize screenSize() override;
     void hidePointer() override;
     bool openDocument(const QString& target) override;

@@ -134,6 +134,11 @@ TEST(FakeWindowSystem, PanelsPointerScreenAndShellVerbs)
     system.showPanels();
     EXPECT_FALSE(system.panels().first().hiddenByUs);
 
+    const WindowId own = system.addApplicationWindow("halvorn3d", 1);
+    system.makeDesktopWindow(own);
+    EXPECT_EQ(system.find(own)->type, WindowType::Desktop);
+    EXPECT_TRUE(system.find(own)->toolWindow);
+
     system.setScreenSize({1024, 768});
     EXPECT_EQ(system.screenSize(), QSize(1024, 768));
     system.hidePointer();

@@ -294,6 +294,27 @@ TEST_F(X11WindowSystemTest, RefusesToEndTheShellItself)
     EXPECT_FALSE(system->terminateProcess(-1));
 }
 
+TEST_F(X11WindowSystemTest, TheShellsDesktopWindowStaysBelowAndOffTaskbars)
+{
+    QWindow desktop;
+    desktop.setTitle(QStringLiteral("halvorn3d"));
+    desktop.resize(300, 200);
+    desktop.create();
+    const WindowId w = static_cast<WindowId>(desktop.winId());
+    system->makeDesktopWindow(w);
+    desktop.show();
+    const WindowId other = clients.start({"--caption", "Above the desktop"}).at(0);
+    ASSERT_TRUE(waitForWindow(*system, other));
+    std::optional<WindowRecord> record = waitForWindow(*system, w);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->type, WindowType::Desktop);
+    EXPECT_TRUE(record->toolWindow);
+
+    system->activate(w);
+    EXPECT_TRUE(waitUntil([&] { return system->topLevelWindows().last().handle == w; }))
+        << "a desktop window stays below the others";
+}
+
 TEST_F(X11WindowSystemTest, ActionsOnAVanishedWindowDoNothing)
 {
     QProcess* process = nullptr;
