@@ -17,30 +17,22 @@ struct Bounds {
     float radius;
 };
 
-Bounds worldBounds(const TGLBaseSceneObject& object, const TGLAabb& extent)
+Bounds worldBounds(const TGLBaseSceneObject& object)
 {
-    const QMatrix4x4& m = object.AbsoluteMatrix();
-    const QVector3D center = m.map(extent.center());
-    // The longest axis of the matrix bounds how much it stretches the extent's half diagonal.
-    const float sx = m.column(0).toVector3D().lengthSquared();
-    const float sy = m.column(1).toVector3D().lengthSquared();
-    const float sz = m.column(2).toVector3D().lengthSquared();
-    const float stretch = std::sqrt(std::max({sx, sy, sz}));
-    return {center, extent.size().length() * 0.5f * stretch};
+    const QVector4D& s = object.WorldBoundingSphere();
+    return {s.toVector3D(), s.w()};
 }
 
-// Calls visit(object, extent) for every visible, pickable object, depth first in drawing order.
+// Calls visit(object) for every visible, pickable object with an extent, depth first in drawing
+// order.
 template<class Visit>
 void forEachPickable(const TGLBaseSceneObject& node, Visit& visit)
 {
     for (const TGLBaseSceneObject* child : node.children()) {
         if (!child->Visible())
             continue;
-        if (child->IsPickable()) {
-            const TGLAabb extent = child->LocalExtent();
-            if (!extent.empty())
-                visit(*child, extent);
-        }
+        if (child->IsPickable() && child->WorldBoundingSphere().w() >= 0)
+            visit(*child);
         forEachPickable(*child, visit);
     }
 }
@@ -57,8 +49,8 @@ TGLRay toLocal(const TGLBaseSceneObject& object, const TGLRay& ray)
 std::optional<TGLPickHit> RayCastScene(const TGLScene& scene, const TGLRay& ray, float maxDistance)
 {
     std::optional<TGLPickHit> best;
-    auto visit = [&](const TGLBaseSceneObject& object, const TGLAabb& extent) {
-        const Bounds b = worldBounds(object, extent);
+    auto visit = [&](const TGLBaseSceneObject& object) {
+        const Bounds b = worldBounds(object);
         const QVector3D v = b.center - ray.origin;
         const float along = QVector3D::dotProduct(v, ray.direction);
         if (along < -b.radius || v.lengthSquared() - along * along > b.radius * b.radius)
@@ -66,7 +58,8 @@ std::optional<TGLPickHit> RayCastScene(const TGLScene& scene, const TGLRay& ray,
         if (best && along - b.radius > best->distance)
             return;
         float t;
-        if (object.RayCastLocal(toLocal(object, ray), t) && t <= maxDistance && (!best || t < best->distance))
+        if (object.HasInverse() && object.RayCastLocal(toLocal(object, ray), t) && t <= maxDistance &&
+            (!best || t < best->distance))
             best = TGLPickHit{const_cast<TGLBaseSceneObject*>(&object), t};
     };
     forEachPickable(*scene.root(), visit);
@@ -93,14 +86,14 @@ TGLBaseSceneObject* PickObjectAt(const TGLScene& scene, const TGLCamera& camera,
 
     TGLBaseSceneObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    auto visit = [&](const TGLBaseSceneObject& object, const TGLAabb& extent) {
-        const Bounds b = worldBounds(object, extent);
+    auto visit = [&](const TGLBaseSceneObject& object) {
+        const Bounds b = worldBounds(object);
         const QVector3D v = b.center - centre.origin;
         const float along = QVector3D::dotProduct(v, centre.direction);
         if (along < -b.radius || along - b.radius > bestDistance)
             return;
         const float reach = b.radius + (ortho ? 2.f : std::max(along, 0.f) * spread + 1e-3f);
-        if (v.lengthSquared() - along * along > reach * reach)
+        if (v.lengthSquared() - along * along > reach * reach || !object.HasInverse())
             return;
         for (const TGLRay& ray : rays) {
             float t;
@@ -124,7 +117,8 @@ std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera
     const float w = viewport.width(), h = viewport.height();
 
     std::vector<TGLPickHit> hits;
-    auto visit = [&](const TGLBaseSceneObject& object, const TGLAabb& extent) {
+    auto visit = [&](const TGLBaseSceneObject& object) {
+        const TGLAabb extent = object.LocalExtent();
         const QMatrix4x4& m = object.AbsoluteMatrix();
         float left = std::numeric_limits<float>::max(), right = -left, top = left, bottom = -left;
         int inFront = 0;

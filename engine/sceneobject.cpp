@@ -4,6 +4,7 @@
 
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -213,7 +214,8 @@ const QMatrix4x4& TGLBaseSceneObject::InvAbsoluteMatrix() const
     if (!m_invAbsoluteValid || !m_absoluteValid) {
         bool invertible = false;
         m_invAbsolute = AbsoluteMatrix().inverted(&invertible);
-        // A zero scale flattens the object; it can then not be hit, so any matrix will do.
+        // A zero scale flattens the object; picking then leaves it out.
+        m_invertible = invertible;
         if (!invertible)
             m_invAbsolute = QMatrix4x4();
         m_invAbsoluteValid = true;
@@ -226,10 +228,31 @@ void TGLBaseSceneObject::SetAbsolutePosition(const QVector3D& world)
     SetPosition(m_parent ? m_parent->InvAbsoluteMatrix().map(world) : world);
 }
 
+const QVector4D& TGLBaseSceneObject::WorldBoundingSphere() const
+{
+    if (!m_boundsValid || !m_absoluteValid) {
+        const TGLAabb extent = LocalExtent();
+        if (extent.empty()) {
+            m_bounds = QVector4D(0, 0, 0, -1);
+        } else {
+            const QMatrix4x4& m = AbsoluteMatrix();
+            // The longest axis of the matrix bounds how much it stretches the half diagonal.
+            const float sx = m.column(0).toVector3D().lengthSquared();
+            const float sy = m.column(1).toVector3D().lengthSquared();
+            const float sz = m.column(2).toVector3D().lengthSquared();
+            const float stretch = std::sqrt(std::max({sx, sy, sz}));
+            m_bounds = QVector4D(m.map(extent.center()), extent.size().length() * 0.5f * stretch);
+        }
+        m_boundsValid = true;
+    }
+    return m_bounds;
+}
+
 void TGLBaseSceneObject::invalidateSubtree()
 {
     m_absoluteValid = false;
     m_invAbsoluteValid = false;
+    m_boundsValid = false;
     for (TGLBaseSceneObject* child : m_children)
         child->invalidateSubtree();
 }

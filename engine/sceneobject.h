@@ -153,7 +153,12 @@ public:
     // Local to world, cached until this object or an ancestor changes.
     const QMatrix4x4& AbsoluteMatrix() const;
     const QMatrix4x4& InvAbsoluteMatrix() const;
+    // False when the object is flattened (a zero scale): it is then never picked.
+    bool HasInverse() const { InvAbsoluteMatrix(); return m_invertible; }
     QVector3D AbsolutePosition() const { return AbsoluteMatrix().column(3).toVector3D(); }
+    // World sphere around LocalExtent() (centre xyz, radius w), cached like the matrix; radius
+    // below 0 when the object has no extent.
+    const QVector4D& WorldBoundingSphere() const;
     // Places the object at a world position (converted through the parent's transform).
     void SetAbsolutePosition(const QVector3D& world);
 
@@ -220,7 +225,11 @@ public:
 
 protected:
     // Shapes call this when a size changes: the extent and mesh are taken again.
-    void shapeChanged() { NotifyChange(); }
+    void shapeChanged()
+    {
+        m_boundsValid = false;
+        NotifyChange();
+    }
 
 private:
     friend class TGLScene;
@@ -250,6 +259,9 @@ private:
     mutable QMatrix4x4 m_invAbsolute;
     mutable bool m_absoluteValid = false;
     mutable bool m_invAbsoluteValid = false;
+    mutable bool m_invertible = true;
+    mutable QVector4D m_bounds;
+    mutable bool m_boundsValid = false;
 
     TGLMaterial m_material{this};
     std::vector<std::unique_ptr<TGLBehaviour>> m_behaviours;

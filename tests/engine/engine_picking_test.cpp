@@ -173,3 +173,17 @@ TEST_F(PickingScene, ARectanglePickListsObjectsNearestFirstUpTo64)
     EXPECT_TRUE(PickObjectsInRect(scene, *camera, view, QRect(centre, centre + QPoint(1, 1))).empty());
     EXPECT_EQ(PickObjectsInRect(scene, *camera, view, everything, 5).size(), 5u);
 }
+
+TEST_F(PickingScene, ChangesAfterAPickAreSeenByTheNext)
+{
+    auto* cube = new TGLCube(scene.root());
+    EXPECT_EQ(pickAt({0, 0, 0.5f}), cube);
+    EXPECT_EQ(pickAt({1.5f, 0, 0.5f}), nullptr);
+    cube->SetWidth(4); // grows past the point
+    EXPECT_EQ(pickAt({1.5f, 0, 0.5f}), cube);
+    cube->SetPosition(10, 0, 0); // moves away
+    EXPECT_EQ(pickAt({1.5f, 0, 0.5f}), nullptr);
+    cube->SetPosition(0, 0, 0);
+    cube->SetScale(0, 1, 1); // flattened to nothing: never picked
+    EXPECT_EQ(pickAt({0, 0, 0.5f}), nullptr);
+}
