@@ -360,11 +360,20 @@ TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_destroy_window(c, gone);
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 32, 1,
-                        &gone);
+    const xcb_atom_t stacking = atom("_NET_CLIENT_LIST_STACKING");
+    xcb_get_property_reply_t* original =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    ASSERT_TRUE(original);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, root, stacking, XCB_ATOM_WINDOW, 32, 1, &gone);
     xcb_flush(c);
 
     const QList<WindowRecord> records = system->topLevelWindows();
+    // The window manager's list goes back as it was: a stale id in it would haunt later tests once
+    // a new client is given the same id.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, stacking, XCB_ATOM_WINDOW, 32,
+                        xcb_get_property_value_length(original) / 4, xcb_get_property_value(original));
+    std::free(original);
+    xcb_flush(c);
     EXPECT_TRUE(std::none_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == gone; }));
     for (WindowId id : ids)
         EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; }));
