@@ -225,6 +225,10 @@ struct TGLRenderer::Impl {
     void uploadLayer(GpuTexture& t, const TGLTexture& texture);
     void uploadOwn(GpuTexture& t, const TGLTexture& texture);
     void freeTexture(GpuTexture& t);
+    // The six planes of the view (inside: dot(plane, (p, 1)) >= 0), to skip objects out of sight.
+    QVector4D frustum[6];
+    void setFrustum(const QMatrix4x4& viewProjection);
+    bool outOfSight(const TGLBaseSceneObject& object) const;
     void collect(const TGLBaseSceneObject& node, const QMatrix4x4& view, const TGLSceneBuffer& buffer);
     void addInstance(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh, const QMatrix4x4& view,
                      const TGLSceneBuffer& buffer);
@@ -593,13 +597,35 @@ void TGLRenderer::Impl::addInstance(const TGLBaseSceneObject& object, const TGLM
     }
 }
 
+void TGLRenderer::Impl::setFrustum(const QMatrix4x4& m)
+{
+    const QVector4D rows[4] = {m.row(0), m.row(1), m.row(2), m.row(3)};
+    for (int i = 0; i < 3; ++i) {
+        frustum[2 * i] = rows[3] + rows[i];
+        frustum[2 * i + 1] = rows[3] - rows[i];
+    }
+    for (QVector4D& plane : frustum)
+        plane /= plane.toVector3D().length();
+}
+
+bool TGLRenderer::Impl::outOfSight(const TGLBaseSceneObject& object) const
+{
+    const QVector4D& sphere = object.WorldBoundingSphere();
+    if (sphere.w() < 0)
+        return false;
+    for (const QVector4D& plane : frustum)
+        if (QVector3D::dotProduct(plane.toVector3D(), sphere.toVector3D()) + plane.w() < -sphere.w())
+            return true;
+    return false;
+}
+
 void TGLRenderer::Impl::collect(const TGLBaseSceneObject& node, const QMatrix4x4& view,
                                 const TGLSceneBuffer& buffer)
 {
     for (const TGLBaseSceneObject* child : node.children()) {
         if (!child->Visible())
             continue;
-        if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty())
+        if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty() && !outOfSight(*child))
             addInstance(*child, mesh, view, buffer);
         if (!child->children().empty())
             collect(*child, view, buffer);
@@ -715,6 +741,7 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
         const QMatrix4x4 view = camera->ViewMatrix();
         d->instances.clear();
         d->batches.clear();
+        d->setFrustum(camera->ProjectionMatrix(size) * view);
         d->collect(*scene.root(), view, buffer); // uploads new meshes and textures on the way
 
         d->program->bind();

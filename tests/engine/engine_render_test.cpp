@@ -255,6 +255,21 @@ TEST_F(Render, FaceCullingFollowsTheViewerUnlessTheMaterialDecides)
     }
 }
 
+TEST_F(Render, ObjectsOutOfSightAreLeftOutAndTheRestDrawn)
+{
+    auto* inside = new TGLCube(scene.root());
+    paintFlat(inside, TGLColor(1, 0, 0));
+    auto* edge = new TGLCube(scene.root()); // its centre is out of the view, one corner is in it
+    edge->SetWidth(2);
+    edge->SetPosition(7.2f, 0, 0);
+    paintFlat(edge, TGLColor(0, 1, 0));
+    auto* behind = new TGLCube(scene.root());
+    behind->SetPosition(0, 0, 20);
+    const QImage image = render();
+    EXPECT_EQ(offscreen->renderer().lastObjectCount(), 2);
+    EXPECT_TRUE(colourNear(image.pixelColor(159, 60), Qt::green));
+}
+
 TEST_F(Render, HiddenObjectsAndTheirChildrenAreNotDrawn)
 {
     auto* parent = new TGLCube(scene.root());
@@ -314,10 +329,16 @@ TEST_F(Render, TheViewerWidgetDrawsPicksAndFreezes)
     viewer.SetScene(&scene);
     viewer.SetCamera(camera);
     viewer.SetBackgroundColor(TGLColor::fromRgb(10, 20, 200));
+    viewer.OnPostRender = [](TGLCanvas& canvas) {
+        canvas.SetPenColor(Qt::green);
+        canvas.SetPenWidth(2); // a 1-pixel line on x = 5 may land on column 4 or 5
+        canvas.FrameRect(5, 5, 20, 20);
+    };
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QImage frame = viewer.grabFramebuffer();
     EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), Qt::red));
+    EXPECT_TRUE(colourNear(frame.pixelColor(5, 12), Qt::green)); // the after-frame hook drew on it
     EXPECT_EQ(viewer.GetPickedObject(80, 60), cube);
     EXPECT_EQ(viewer.GetPickedObject(2, 2), nullptr);
 
