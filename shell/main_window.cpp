@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "engine/viewer.h"
 #include "platform/window_system.h"
+#include "shell/display_mode_hook.h"
 #include "shell/error_dialog.h"
 #include "shell/tasks/taskbar.h"
 
@@ -115,6 +116,8 @@ void TForm1::buildComponents()
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
     GLFullScreenViewer1->SetScene(GLD);
     GLFullScreenViewer1->SetScreenSize(800, 600, 16);
+    m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
+    GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());
 
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");

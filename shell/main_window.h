@@ -31,6 +31,7 @@ class DisplayModes;
 class WindowSystem;
 } // namespace platform
 
+class DisplayModeHook;
 class TForm2;
 class QMouseEvent;
 class QWheelEvent;
@@ -178,6 +179,7 @@ private:
 
     ShellServices m_services;
     RunLog m_log;
+    std::unique_ptr<DisplayModeHook> m_displayModeHook;
     TForm2* m_errorDialog = nullptr;
     int m_abnormalExitToken = -1;
     bool m_destroyed = false;

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
+#include "shell/display_mode_hook.h"
 #include "shell/main_window.h"
 
 #include <QFileInfo>
@@ -111,7 +112,7 @@ void TForm1::BuildFloor()
     floor->SetName(QStringLiteral("app_floor"));
     floor->SetWidth(PanelWidth);
     floor->SetHeight(8.8f);
-    floor->SetPosition(0.f, 0.f, -(floor->Height() / 2.f) - PanelDepth);
+    floor->SetPosition(0.f, 0.f, -(floor->Width() / 2.f) - PanelDepth);
     floor->SetPitchAngle(90.f);
     floor->SetVisible(true);
     floor->Material().SetFaceCulling(engine::fcNoCull);
@@ -177,6 +178,12 @@ void TForm1::ReadGraphicsSettings()
             : GLFullScreenViewer1->ScreenDepth();
         GLFullScreenViewer1->SetScreenSize(settings.width, settings.height, depth);
         GLFullScreenViewer1->SetActive(true);
+        if (!m_displayModeHook->LastError().isEmpty()) {
+            // A mode the display cannot show: stay in the window rather than show a broken screen.
+            GLFullScreenViewer1->SetActive(false);
+            WriteLog(QStringLiteral("%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
+                         .arg(fileName).arg(settings.width).arg(settings.height).arg(m_displayModeHook->LastError()));
+        }
     }
     Scn->SetFaceCulling(settings.faceCulling);
     // The blend level; shown as the window's opacity where a compositing manager draws it.

@@ -1,0 +1,248 @@
+// The main window started over the fake window system, as the main block starts it.
+#include "shell_fixture.h"
+
+#include "common/errors.h"
+#include "engine/cadencer.h"
+#include "engine/camera.h"
+#include "engine/fullscreenviewer.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "engine/viewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QStringList startupLines = {
+    "Enable Scn...", "Set Main Form...", "Creating Processes Info...", "Creating 3D scene...",
+    "Set Intervals and API variables...", "Hide Taskbar...", "--------Initializing of Scene succesful--------",
+};
+
+const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
+
+QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(MainWindow, StartsWithTheFixedSceneAndExactlyTheSevenLogLines)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
+    TForm1& form = shell.start();
+
+    EXPECT_EQ(bytesOf(shell.file("Log.txt")), startupLines.join("\r\n").toLatin1() + "\r\n");
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
+    EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
+    EXPECT_TRUE(form.Timer1->Enabled());
+    EXPECT_EQ(form.Timer1->Interval(), 2000);
+    EXPECT_FALSE(form.Timer2->Enabled());
+
+    auto* panel = dynamic_cast<engine::TGLCube*>(form.GLD->FindSceneObject("SPanel"));
+    auto* button = dynamic_cast<engine::TGLCube*>(form.GLD->FindSceneObject("SButton"));
+    auto* floor = dynamic_cast<engine::TGLPlane*>(form.GLD->FindSceneObject("app_floor"));
+    auto* thisComputer = dynamic_cast<engine::TGLCube*>(form.GLD->FindSceneObject("ThisComp"));
+    ASSERT_TRUE(panel && button && floor && thisComputer);
+    EXPECT_FLOAT_EQ(panel->Width(), 6.f);
+    EXPECT_EQ(panel->Position(), QVector3D(0.5f, 0.1f, 0.f));
+    EXPECT_EQ(button->Parent(), panel);
+    EXPECT_EQ(button->Position(), QVector3D(-3.5f, 0.f, 0.f));
+    EXPECT_FLOAT_EQ(floor->Position().z(), -4.3f);
+    EXPECT_FLOAT_EQ(floor->PitchAngle(), 90.f);
+    // In 32-bit floats, as the desktop file writes it: -7.60000038146973.
+    EXPECT_EQ(thisComputer->Position(), QVector3D(-2.65f, 0.25f, 1.2f - 8.8f));
+    EXPECT_EQ(thisComputer->Tag(), TagIcon);
+    EXPECT_EQ(thisComputer->Hint(), "398");
+    EXPECT_EQ(form.Records.GetTitle("ThisComp"), "This Computer");
+    EXPECT_EQ(form.Records.GetColour("ThisComp"), clRed);
+    EXPECT_EQ(form.Records.GetColour("SButton"), QColorToColor(QColor(196, 255, 255)));
+    EXPECT_EQ(form.Records.GetColour("app_floor"), clTeal);
+    EXPECT_EQ(form.Titles.colour, clWhite);
+    EXPECT_EQ(form.FixedObjects, QStringList({ "SPanel", "SButton", "app_floor" }));
+    EXPECT_EQ(form.Scn->Camera()->Name(), "ScnCamera");
+    EXPECT_FLOAT_EQ(form.Scn->Camera()->FocalLength(), 120.f);
+    EXPECT_FALSE(QFile::exists(shell.file("temp.bmp")));
+}
+
+TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
+{
+    const struct {
+        const char* what;
+        QStringList lines;
+        const char* logged;
+    } cases[] = {
+        { "missing", {}, "file not found; using full-screen off, face culling on, no translucency" },
+        { "damaged", { "1=maybe", "2=0", "3=-1" },
+          "'maybe' is not a valid boolean value; using full-screen off, face culling on, no translucency" },
+    };
+    for (const auto& c : cases) {
+        ShellFixture shell;
+        if (!c.lines.isEmpty())
+            shell.writeSettings(c.lines);
+        TForm1& form = shell.start();
+        const QStringList log = form.Log().Lines();
+        ASSERT_EQ(log.size(), 8) << c.what;
+        EXPECT_EQ(log[4], shell.file("settings.dat") + ": " + c.logged);
+        EXPECT_EQ(log.mid(0, 4) + log.mid(5), startupLines);
+        // The scene is whole all the same.
+        EXPECT_NE(form.GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
+        EXPECT_TRUE(form.Scn->Buffer().FaceCulling) << c.what;
+        EXPECT_EQ(form.AlphaBlendValue, 255) << c.what;
+        EXPECT_FALSE(form.GLFullScreenViewer1->Active());
+    }
+}
+
+TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
+{
+    ShellFixture shell;
+    shell.writeSettings({ "1=-1", "2=0", "3=-1", "4=800x600x16", "5=", "6=", "7=" });
+    TForm1& form = shell.start();
+    EXPECT_FALSE(form.Scn->Buffer().FaceCulling);
+    EXPECT_EQ(form.AlphaBlendValue, 253);
+    EXPECT_TRUE(form.GLFullScreenViewer1->Active());
+    EXPECT_EQ(form.GLFullScreenViewer1->ScreenWidth(), 800);
+    EXPECT_EQ(shell.displayModes.currentSize(), QSize(800, 600));
+    shell.destroy(); // leaving restores the display
+    EXPECT_EQ(shell.displayModes.currentSize(), QSize(1280, 1024));
+
+    // A mode the display does not have: logged, and the window stays a window.
+    ShellFixture other;
+    other.writeSettings({ "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=1111", "7=333" });
+    TForm1& second = other.start();
+    EXPECT_FALSE(second.GLFullScreenViewer1->Active());
+    EXPECT_TRUE(second.Log().Lines().join('\n').contains("screen mode 1111x333 could not be set"));
+}
+
+TEST(MainWindow, EscAfterAClickEndsTheShellAndWritesItsFiles)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    // Esc before any release over the view: nothing happens, Timer2 is not running.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::qWait(60);
+    EXPECT_TRUE(form.isVisible());
+
+    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
+    EXPECT_TRUE(form.Timer2->Enabled());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));
+    EXPECT_TRUE(QFile::exists(shell.file("ld")));
+    EXPECT_TRUE(QFile::exists(shell.file("ldd")));
+    shell.destroy();
+    EXPECT_TRUE(QFile::exists(shell.file("scndat.dll")));
+    EXPECT_TRUE(bytesOf(shell.file("stcEng.dll")).startsWith("-objtitle\r\nSButton\r\nStart\r\n"));
+    EXPECT_FALSE(shell.windows.panels().first().hiddenByUs);
+}
+
+TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    form.ConfirmOnExit = true;
+    QString asked;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    form.ExitHalvorn3D1Click();
+    EXPECT_EQ(asked, "Exit ? ");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.GLCadencer1->Enabled());
+    EXPECT_TRUE(QFile::exists(shell.file("ld")));
+}
+
+TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    form.RxPopupMenu4->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
+    form.HoverObject = form.GLD->FindSceneObject("ThisComp");
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        shown = shell.errorDialog->Memo1->Text();
+        EXPECT_TRUE(shell.errorDialog->isVisible());
+        shell.errorDialog->Label3Click();
+    });
+    form.RxPopupMenu4->FindItem("Broken1")->trigger();
+    EXPECT_EQ(shown, "Something broke in a menu action");
+    EXPECT_FALSE(shell.errorDialog->isVisible());
+    EXPECT_EQ(form.HoverObject, nullptr);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(shell.errorDialog->windowTitle(), "Halvorn 3D - Error Dialog");
+}
+
+TEST(MainWindow, KeysAndTaskbarCommands)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
+    TForm1& form = shell.start();
+
+    form.FormKeyDown(Qt::Key_F11, {});
+    form.FormKeyDown(Qt::Key_F11, {});
+    EXPECT_EQ(shell.windows.pointerHideRequests(), 2);
+
+    // F10 shows the taskbar without fitting the window or hiding the start panel.
+    form.FormKeyDown(Qt::Key_F10, {});
+    EXPECT_FALSE(shell.windows.panels().first().hiddenByUs);
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
+    EXPECT_TRUE(form.GLD->FindSceneObject("SPanel")->Visible());
+
+    form.HideWindowsTaskBar1Click();
+    form.ShowWindowsTaskBar1Click();
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 994));
+    EXPECT_FALSE(form.GLD->FindSceneObject("SPanel")->Visible());
+    form.HideWindowsTaskBar1Click();
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
+    EXPECT_TRUE(form.GLD->FindSceneObject("SPanel")->Visible());
+    EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
+
+    // F12 gives the window a border.
+    form.FormKeyDown(Qt::Key_F12, {});
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST(MainWindow, ReleasingThePointerOverTheStartButtonOpensTheApplicationsMenu)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Where the Start button is drawn: project a point near its right end, which is in view.
+    engine::TGLBaseSceneObject* button = form.GLD->FindSceneObject("SButton");
+    const auto at = form.ScnCamera->WorldToScreen(form.Scn->size(), button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
+    ASSERT_TRUE(at.has_value());
+    const QPoint point = at->toPoint();
+    ASSERT_EQ(form.Scn->GetPickedObject(point.x(), point.y()), button);
+    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, point);
+    ASSERT_EQ(shell.applicationMenus.size(), 1);
+    EXPECT_EQ(shell.applicationMenus[0], form.Scn->mapToGlobal(point));
+}
+
+TEST(MainWindow, AnUnwritableLogNeverStopsTheStart)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    QDir(shell.dir.path()).mkdir("Log.txt");
+    TForm1& form = shell.start();
+    EXPECT_EQ(form.Log().Lines(), startupLines);
+    EXPECT_FALSE(form.Log().FileWritten());
+    EXPECT_NE(form.GLD->FindSceneObject("ThisComp"), nullptr);
+}

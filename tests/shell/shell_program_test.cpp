@@ -1,0 +1,139 @@
+// The shell started as a user starts it: from a copy of its program folder, with a
+// "settings.dat" written by the settings program, next to a real dock window.
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(timeoutMs);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Whether the window is mapped (viewable), from xwininfo.
+bool isViewable(const QString& window)
+{
+    return run("xwininfo", { "-id", window }).contains("IsViewable");
+}
+
+// A program folder with both programs and the data files, and settings written by the settings
+// program closed with its close box.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QString shell() const { return dir.filePath("halvorn3d"); }
+    QString file(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    ProgramFolder()
+    {
+        const QDir bin = QFileInfo(QStringLiteral(HV_SHELL_EXE)).dir();
+        for (const QFileInfo& entry : bin.entryInfoList(QDir::Files))
+            QFile::copy(entry.filePath(), dir.filePath(entry.fileName()));
+        for (const QString& sub : bin.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            copyTree(bin.filePath(sub), dir.filePath(sub));
+        QFile::remove(file("settings.dat"));
+        QFile::remove(file("ld"));
+        QFile::remove(file("Log.txt"));
+
+        QProcess settings;
+        settings.start(file("hv3dsettings"), {});
+        settings.waitForStarted();
+        const QString window = run("xdotool", { "search", "--sync", "--limit", "1", "--name", "^Halvorn 3D Settings$" });
+        run("xdotool", { "windowactivate", "--sync", window });
+        run("xdotool", { "key", "--window", window, "alt+F4" });
+        settings.waitForFinished(10000);
+    }
+
+    static void copyTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        const QDir source(from);
+        for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
+            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
+        for (const QString& sub : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            copyTree(source.filePath(sub), to + u'/' + sub);
+    }
+};
+
+// A dock window of our own, as a panel the shell must hide while it runs.
+struct Dock {
+    QProcess process;
+    QString window;
+    Dock()
+    {
+        process.start(QStringLiteral(HV_TEST_CLIENT),
+                      { "--type", "dock", "--caption", "Test Dock", "--geometry", "1280x30+0+994", "--strut-top", "0" });
+        process.waitForReadyRead(10000);
+        window = QString::fromLatin1(process.readLine()).trimmed();
+    }
+    ~Dock()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+// Starts the shell and waits until its window shows.
+QString startShell(QProcess& shell, const ProgramFolder& folder)
+{
+    shell.setWorkingDirectory(QDir::rootPath());
+    shell.start(folder.shell(), {});
+    EXPECT_TRUE(shell.waitForStarted());
+    return run("xdotool", { "search", "--sync", "--limit", "1", "--name", "^Halvorn 3D$" });
+}
+
+const QByteArray startupLog = "Enable Scn...\r\nSet Main Form...\r\nCreating Processes Info...\r\nCreating 3D scene...\r\n"
+                              "Set Intervals and API variables...\r\nHide Taskbar...\r\n"
+                              "--------Initializing of Scene succesful--------\r\n";
+
+} // namespace
+
+TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
+{
+    ProgramFolder folder;
+    ASSERT_EQ(bytesOf(folder.file("settings.dat")), "1=0\r\n2=-1\r\n3=0\r\n4=\r\n5=\r\n6=\r\n7=\r\n");
+    Dock dock;
+    ASSERT_FALSE(dock.window.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000));
+
+    QProcess shell;
+    const QString window = startShell(shell, folder);
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
+    QTest::qWait(1500); // the first frames
+    run("import", { "-window", "root", QStringLiteral(HV_TEST_OUTPUT "/shell_screenshot.png") });
+    EXPECT_EQ(bytesOf(folder.file("Log.txt")), startupLog);
+
+    run("xdotool", { "mousemove", "640", "300", "click", "1" });
+    run("xdotool", { "key", "Escape" });
+    ASSERT_TRUE(shell.waitForFinished(10000)) << "Esc did not end the shell";
+    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+    for (const char* name : { "ld", "ldd", "scndat.dll", "stcEng.dll" })
+        EXPECT_TRUE(QFile::exists(folder.file(name))) << name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000)) << "the dock did not come back";
+
+    // A second start replaces the log; this time the shell is ended by a signal, and the dock
+    // comes back all the same.
+    QProcess again;
+    ASSERT_FALSE(startShell(again, folder).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000));
+    EXPECT_EQ(bytesOf(folder.file("Log.txt")), startupLog);
+    ::kill(pid_t(again.processId()), SIGTERM);
+    ASSERT_TRUE(again.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000)) << "SIGTERM left the dock hidden";
+}

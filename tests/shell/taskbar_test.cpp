@@ -1,0 +1,36 @@
+#include "platform/fake_window_system.h"
+#include "shell/tasks/taskbar.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(Taskbar, TheMainWindowGoesBesideTheTaskbar)
+{
+    const QSize screen(1024, 768);
+    const QRect full(0, 0, 1024, 768);
+    const struct {
+        const char* where;
+        QRect bar;
+        QRect expected;
+    } cases[] = {
+        { "bottom", { 0, 738, 1024, 30 }, { 0, 0, 1024, 738 } },
+        { "top", { 0, 0, 1024, 30 }, { 0, 30, 1024, 738 } },
+        { "left", { 0, 0, 60, 768 }, { 60, 0, 964, 768 } },
+        { "right", { 964, 0, 60, 768 }, { 0, 0, 964, 768 } },
+        { "none", {}, full },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitToTaskbar(full, c.bar, screen), c.expected) << c.where;
+}
+
+TEST(Taskbar, PanelsAreHiddenAndShownThroughTheWindowSystem)
+{
+    platform::FakeWindowSystem windows;
+    windows.addPanel(0x500, QRect(0, 738, 1024, 30));
+    HideSystemTaskbar(windows);
+    ASSERT_EQ(windows.panels().size(), 1);
+    EXPECT_TRUE(windows.panels().first().hiddenByUs);
+    EXPECT_EQ(TaskbarBounds(windows), QRect(0, 738, 1024, 30));
+    ShowSystemTaskbar(windows);
+    EXPECT_FALSE(windows.panels().first().hiddenByUs);
+}

@@ -1,0 +1,129 @@
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "shell/scene/title_records.h"
+#include "shell/scene/titles.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Titles, CutEllipsisAndPadding)
+{
+    const struct {
+        const char* title;
+        int n;
+        bool cut, ellipsis;
+        const char* name;
+        int tag;
+        const char* text;
+    } cases[] = {
+        { "Documents", 5, true, false, "Icon1", TagIcon, "Docu" },
+        { "Notes", 5, true, false, "Icon1", TagIcon, "Notes" },
+        { "Documents", 1, true, false, "Icon1", TagIcon, "" },
+        { "Documents", 5, false, false, "Icon1", TagIcon, "Documents" },
+        // Task cubes: N = 15 with cut and ellipsis, padded to 15 characters.
+        { "12345678901234", 15, true, true, "process1", TagTaskCube, "12345678901234..." },
+        { "123456789012345", 15, true, true, "process1", TagTaskCube, "123456789012345..." },
+        { "1234567890123456", 15, true, true, "process1", TagTaskCube, "12345678901234..." },
+        { "Short", 15, true, true, "process1", TagTaskCube, "Short          " },
+        { "", 5, false, false, "app_floor", 0, "               " },
+        { "Start", 5, false, false, "SButton", 0, "Start" },
+    };
+    for (const auto& c : cases) {
+        TitleStyle style;
+        style.maxLength = c.n;
+        style.cut = c.cut;
+        style.ellipsis = c.ellipsis;
+        EXPECT_EQ(TitleText(QString::fromLatin1(c.title), style, QString::fromLatin1(c.name), c.tag, 7.0f),
+                  QLatin1String(c.text))
+            << c.title << " N=" << c.n;
+    }
+}
+
+TEST(Titles, BitmapSizesFollowQualityAndHeightDivisors)
+{
+    TitleStyle style;
+    EXPECT_EQ(RenderTitleImage(QString(15, u' '), style, {}).size(), QSize(189, 25));
+    EXPECT_EQ(RenderTitleImage("Start", style, {}).size(), QSize(63, 25));
+    style.quality = 0; // raised to 1, as is the height divisor
+    style.heightDivisor = 0;
+    EXPECT_EQ(RenderTitleImage("ab", style, {}).size(), QSize(126, 100));
+    EXPECT_EQ(style.quality, 1);
+    EXPECT_EQ(style.heightDivisor, 1);
+
+    // A picture gives its own size; the title colour fills where it does not reach.
+    QTemporaryDir dir;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.save(dir.filePath("p.png"));
+    TitleStyle withPicture;
+    withPicture.colour = clRed;
+    const QImage image = RenderTitleImage("x", withPicture, dir.filePath("p.png"));
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(QColor(image.pixel(39, 29)), QColor(Qt::blue));
+    // A missing picture: the plain colour.
+    EXPECT_EQ(QColor(RenderTitleImage("x", withPicture, dir.filePath("none.png")).pixel(11, 24)), QColor(Qt::red));
+}
+
+TEST(Titles, MakeTitleTextureDressesTheObjectAppendsARecordAndRemovesTheScratchFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    engine::TGLScene scene;
+    auto* sphere = scene.root()->AddNewChild<engine::TGLSphere>();
+    sphere->SetName("Icon1");
+    sphere->SetTag(TagIcon);
+    TitleStyle style;
+    style.colour = 0x00FF00;
+    ObjectRecords records;
+    MakeTitleTexture(sphere, "Documents", QString(), style, records, folder, 7.0f);
+    EXPECT_FALSE(QFile::exists(folder + "temp.bmp"));
+    EXPECT_TRUE(sphere->Material().Texture().Enabled());
+    EXPECT_EQ(sphere->Material().Texture().MappingMode(), engine::tmmSphere);
+    EXPECT_EQ(sphere->Material().Texture().TextureMode(), engine::tmModulate);
+    EXPECT_EQ(sphere->Material().Texture().Image().size(), QSize(9 * 63 / 5, 25));
+    EXPECT_EQ(records.Lines(), QStringList({ "-objtitle", "Icon1", "Documents", "", "65280", "", "5" }));
+}
+
+TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
+{
+    ObjectRecords records;
+    records.Append({ "Icon1", "Docs", "", 255, "", 5 });
+    records.Append({ "Icon2", "Icon1", "-objtitle", 16777215, "", 5 }); // values that look like marks
+    records.Append({ "ICON1", "Later", "", 0, "", 9 });
+    EXPECT_EQ(records.GetTitle("icon1"), "Docs");
+    EXPECT_EQ(records.GetColour("Icon1"), 255);
+    EXPECT_EQ(records.GetTitle("Icon2"), "Icon1");
+    EXPECT_EQ(records.GetPicture("Icon2"), "-objtitle");
+    EXPECT_EQ(records.GetMaxTitle("Icon1"), 5);
+
+    records.SetTitle("Icon1", "Documents");
+    records.SetColour("Icon1", 65280);
+    records.SetMaxTitle("Icon1", 20);
+    records.SetModel("Icon1", "/m/model.obj");
+    records.SetPicture("Icon1", "/p.bmp");
+    EXPECT_EQ(records.Lines().mid(0, 7),
+              QStringList({ "-objtitle", "Icon1", "Documents", "/p.bmp", "65280", "/m/model.obj", "20" }));
+
+    // An object without a record reads as the defaults and is not changed by writes.
+    records.SetTitle("Nobody", "x");
+    EXPECT_EQ(records.GetTitle("Nobody"), "");
+    EXPECT_EQ(records.GetColour("Nobody"), clWhite);
+    EXPECT_EQ(records.GetMaxTitle("Nobody"), -1);
+    EXPECT_EQ(records.Lines().size(), 21);
+
+    // Read back from lines, the same records are found.
+    ObjectRecords reread;
+    reread.SetLines(records.Lines());
+    EXPECT_EQ(reread.GetTitle("Icon2"), "Icon1");
+    EXPECT_EQ(reread.GetTitle("Icon1"), "Documents");
+
+    // Purging removes every record, a short one at the end too.
+    QStringList lines = records.Lines();
+    lines << "stray" << "-objtitle" << "Icon9";
+    reread.SetLines(lines);
+    reread.PurgeTitleRecords();
+    EXPECT_EQ(reread.Lines(), QStringList({ "stray" }));
+    EXPECT_FALSE(reread.Has("Icon1"));
+}
