@@ -11,6 +11,10 @@
 #include <QtMath>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -20,39 +24,27 @@ constexpr int MaxLights = 8;
 constexpr uint64_t KeepFrames = 300;
 // Layers of the shared texture arrays: pictures up to this size are stretched into one.
 constexpr int LayerWidth = 256, LayerHeight = 64, LayerLevels = 9, LayersPerArray = 128;
-// Per-instance data: model-view matrix (4 columns), normal matrix (3 columns, their w carrying
-// the texture layer, mode and sphere-map flag), six colours. 13 attributes + 3 per vertex = 16,
-// the most every OpenGL 3.3 implementation offers.
-constexpr int InstanceVec4s = 13;
-constexpr GLuint FirstInstanceAttribute = 3;
+// Per object, in the object table the shaders read: six colours and the texture settings.
+constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
+// Per streamed vertex: eye-space position and normal, texture coordinates, object number.
+constexpr int StreamFloats = 9;
 constexpr GLenum TextureArrayTarget = 0x8C1A; // GL_TEXTURE_2D_ARRAY
 
 const char* const VertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
+layout(location = 0) in vec3 aPosition; // eye space
+layout(location = 1) in vec3 aNormal;   // eye space
 layout(location = 2) in vec2 aTexCoord;
-layout(location = 3) in vec4 iModelView0;
-layout(location = 4) in vec4 iModelView1;
-layout(location = 5) in vec4 iModelView2;
-layout(location = 6) in vec4 iModelView3;
-layout(location = 7) in vec4 iNormal0;  // w: texture layer
-layout(location = 8) in vec4 iNormal1;  // w: texture mode (0 none, 1 modulate, 2 decal, 3 replace, 4 blend)
-layout(location = 9) in vec4 iNormal2;  // w: 1 for sphere mapping
-layout(location = 10) in vec4 iFrontDiffuse;
-layout(location = 11) in vec4 iFrontEmission;
-layout(location = 12) in vec4 iFrontAmbient;
-layout(location = 13) in vec4 iBackDiffuse;
-layout(location = 14) in vec4 iBackEmission;
-layout(location = 15) in vec4 iBackAmbient;
+layout(location = 3) in float aObject;
 
 uniform mat4 uProjection;
+uniform sampler2D uObjects;        // per object: 6 colours, then (layer, mode, sphere map, 0)
 uniform vec4 uSceneAmbient;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];    // eye space; w = 0 for parallel light
 uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightAmbient[8];
 uniform vec3 uLightAttenuation[8]; // constant, linear, quadratic
-uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off) (below -1: no spot)
+uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off) (below -1.5: no spot)
 uniform float uLightSpotExponent[8];
 
 out vec4 vFront;
@@ -87,22 +79,25 @@ vec4 shade(vec3 n, vec3 p, vec4 diffuse, vec4 ambient, vec4 emission)
 
 void main()
 {
-    mat4 modelView = mat4(iModelView0, iModelView1, iModelView2, iModelView3);
-    vec4 eye = modelView * vec4(aPosition, 1.0);
-    vec3 n = normalize(mat3(iNormal0.xyz, iNormal1.xyz, iNormal2.xyz) * aNormal);
-    vEye = eye.xyz;
-    vFront = shade(n, eye.xyz, iFrontDiffuse, iFrontAmbient, iFrontEmission);
-    vBack = shade(-n, eye.xyz, iBackDiffuse, iBackAmbient, iBackEmission);
-    vTextureMode = int(iNormal1.w + 0.5);
-    if (iNormal2.w > 0.5) {
+    int object = int(aObject + 0.5);
+    ivec2 at = ivec2((object % 128) * 7, object / 128);
+    vec4 texture = texelFetch(uObjects, at + ivec2(6, 0), 0);
+    vec3 n = normalize(aNormal);
+    vEye = aPosition;
+    vFront = shade(n, aPosition, texelFetch(uObjects, at, 0), texelFetch(uObjects, at + ivec2(2, 0), 0),
+                   texelFetch(uObjects, at + ivec2(1, 0), 0));
+    vBack = shade(-n, aPosition, texelFetch(uObjects, at + ivec2(3, 0), 0), texelFetch(uObjects, at + ivec2(5, 0), 0),
+                  texelFetch(uObjects, at + ivec2(4, 0), 0));
+    vTextureMode = int(texture.y + 0.5);
+    if (texture.z > 0.5) {
         // Sphere (environment) mapping: texture coordinates from the reflected sight line.
-        vec3 r = reflect(normalize(eye.xyz), n);
+        vec3 r = reflect(normalize(aPosition), n);
         float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
-        vTexCoord = vec3(r.x / m + 0.5, r.y / m + 0.5, iNormal0.w);
+        vTexCoord = vec3(r.x / m + 0.5, r.y / m + 0.5, texture.x);
     } else {
-        vTexCoord = vec3(aTexCoord, iNormal0.w);
+        vTexCoord = vec3(aTexCoord, texture.x);
     }
-    gl_Position = uProjection * eye;
+    gl_Position = uProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -152,13 +147,6 @@ void main()
 }
 )";
 
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
-    uint64_t lastFrame = 0;
-    std::weak_ptr<const TGLMesh> source;
-};
-
 // A texture on the GPU: a layer of a shared array, or a texture of its own.
 struct GpuTexture {
     int array = -1, layer = -1;
@@ -167,27 +155,27 @@ struct GpuTexture {
     uint64_t lastFrame = 0;
 };
 
-// Which texture a run of instances needs bound: none yet, an array, or an own texture.
+// Which texture a run of objects needs bound: none yet, an array, or an own texture.
 struct TextureBinding {
     GLuint id = 0;
     bool array = false;
     bool operator==(const TextureBinding&) const = default;
 };
 
+// A run of consecutive objects drawn with one call: same blending, culling and bound texture.
 struct Batch {
-    GpuMesh* mesh;
-    int first, count;
+    size_t firstIndex, indexCount;
     int blending, cull;
     TextureBinding texture;
 };
 
 enum Uniform {
-    uProjection, uSceneAmbient, uLightCount, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
+    uProjection, uObjects, uSceneAmbient, uLightCount, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
     uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uUseArray, uFogMode, uFogRadial, uFogColor, uFogStart,
     uFogEnd, UniformCount
 };
 const char* const UniformNames[UniformCount] = {
-    "uProjection", "uSceneAmbient", "uLightCount", "uLightPosition", "uLightDiffuse", "uLightAmbient",
+    "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightPosition", "uLightDiffuse", "uLightAmbient",
     "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray", "uUseArray",
     "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
@@ -206,12 +194,16 @@ struct TGLRenderer::Impl {
     std::unique_ptr<QOpenGLShaderProgram> program;
     GLint uniforms[UniformCount] = {};
     QString error;
-    std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::vector<GLuint> arrays;
     std::vector<std::pair<int, int>> freeLayers;
-    GLuint instanceBuffer = 0;
-    std::vector<float> instances;
+    // This frame's stream: vertices in eye space, indices, the object table, the batches.
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, objectTexture = 0;
+    size_t vertexCapacity = 0, indexCapacity = 0;
+    QSize objectTextureSize;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<float> objects;
     std::vector<Batch> batches;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
     uint64_t frame = 0;
@@ -220,7 +212,6 @@ struct TGLRenderer::Impl {
     float maxAnisotropy = 1.f;
     void (*minSampleShading)(GLfloat) = nullptr;
 
-    GpuMesh* meshFor(const TGLMeshPtr& mesh);
     TextureBinding textureFor(const TGLTexture& texture, float& layer);
     void uploadLayer(GpuTexture& t, const TGLTexture& texture);
     void uploadOwn(GpuTexture& t, const TGLTexture& texture);
@@ -230,8 +221,9 @@ struct TGLRenderer::Impl {
     void setFrustum(const QMatrix4x4& viewProjection);
     bool outOfSight(const TGLBaseSceneObject& object) const;
     void collect(const TGLBaseSceneObject& node, const QMatrix4x4& view, const TGLSceneBuffer& buffer);
-    void addInstance(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh, const QMatrix4x4& view,
-                     const TGLSceneBuffer& buffer);
+    void addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
+                   const TGLSceneBuffer& buffer);
+    void uploadStream();
     void drawBatches();
     void setLights(const TGLScene& scene, const QMatrix4x4& view);
     void release();
@@ -246,8 +238,26 @@ TGLRenderer::~TGLRenderer()
         releaseResources();
 }
 
+namespace {
+// Software OpenGL allocates and frees megabytes of vertex data per draw. With glibc's defaults
+// each frame then maps fresh pages and returns them to the system (page faults and zeroing cost
+// more than the drawing). Keep freed memory for reuse instead; set once per process.
+void keepFreedMemoryForReuse()
+{
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
+}
+} // namespace
+
 bool TGLRenderer::initialize()
 {
+    keepFreedMemoryForReuse();
     d->context = QOpenGLContext::currentContext();
     if (!d->context) {
         d->error = QStringLiteral("TGLRenderer::initialize(): no current OpenGL context");
@@ -270,7 +280,27 @@ bool TGLRenderer::initialize()
     for (int i = 0; i < UniformCount; ++i)
         d->uniforms[i] = program->uniformLocation(UniformNames[i]);
     d->program = std::move(program);
-    d->gl->glGenBuffers(1, &d->instanceBuffer);
+    QOpenGLExtraFunctions* gl = d->gl;
+    gl->glGenVertexArrays(1, &d->vao);
+    gl->glGenBuffers(1, &d->vertexBuffer);
+    gl->glGenBuffers(1, &d->indexBuffer);
+    gl->glBindVertexArray(d->vao);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer);
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->indexBuffer);
+    const GLsizei stride = StreamFloats * sizeof(float);
+    const GLint sizes[4] = {3, 3, 2, 1};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 4; ++i) {
+        gl->glEnableVertexAttribArray(i);
+        gl->glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += size_t(sizes[i]) * sizeof(float);
+    }
+    gl->glBindVertexArray(0);
+    gl->glGenTextures(1, &d->objectTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, d->objectTexture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
     if (d->context->hasExtension("GL_EXT_texture_filter_anisotropic") ||
         d->context->hasExtension("GL_ARB_texture_filter_anisotropic"))
         d->gl->glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &d->maxAnisotropy);
@@ -310,12 +340,13 @@ void TGLRenderer::Impl::release()
 {
     if (!gl)
         return;
-    for (auto& [id, m] : meshes) {
-        gl->glDeleteVertexArrays(1, &m.vao);
-        gl->glDeleteBuffers(1, &m.vbo);
-        gl->glDeleteBuffers(1, &m.ibo);
-    }
-    meshes.clear();
+    gl->glDeleteVertexArrays(1, &vao);
+    gl->glDeleteBuffers(1, &vertexBuffer);
+    gl->glDeleteBuffers(1, &indexBuffer);
+    gl->glDeleteTextures(1, &objectTexture);
+    vao = vertexBuffer = indexBuffer = objectTexture = 0;
+    vertexCapacity = indexCapacity = 0;
+    objectTextureSize = QSize();
     for (auto& [id, t] : textures)
         if (t.id)
             gl->glDeleteTextures(1, &t.id);
@@ -324,9 +355,6 @@ void TGLRenderer::Impl::release()
         gl->glDeleteTextures(GLsizei(arrays.size()), arrays.data());
     arrays.clear();
     freeLayers.clear();
-    if (instanceBuffer)
-        gl->glDeleteBuffers(1, &instanceBuffer);
-    instanceBuffer = 0;
     msaaFbo.reset();
     program.reset();
 }
@@ -343,16 +371,6 @@ void TGLRenderer::Impl::freeTexture(GpuTexture& t)
 
 void TGLRenderer::Impl::evictUnused()
 {
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        if (frame - it->second.lastFrame > KeepFrames || it->second.source.expired()) {
-            gl->glDeleteVertexArrays(1, &it->second.vao);
-            gl->glDeleteBuffers(1, &it->second.vbo);
-            gl->glDeleteBuffers(1, &it->second.ibo);
-            it = meshes.erase(it);
-        } else {
-            ++it;
-        }
-    }
     for (auto it = textures.begin(); it != textures.end();) {
         if (frame - it->second.lastFrame > KeepFrames) {
             freeTexture(it->second);
@@ -361,40 +379,6 @@ void TGLRenderer::Impl::evictUnused()
             ++it;
         }
     }
-}
-
-GpuMesh* TGLRenderer::Impl::meshFor(const TGLMeshPtr& mesh)
-{
-    auto [it, added] = meshes.try_emplace(mesh->id);
-    GpuMesh& m = it->second;
-    m.lastFrame = frame;
-    if (!added)
-        return &m;
-    m.source = mesh;
-    gl->glGenVertexArrays(1, &m.vao);
-    gl->glBindVertexArray(m.vao);
-    gl->glGenBuffers(1, &m.vbo);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->vertices.size() * sizeof(float)), mesh->vertices.data(),
-                     GL_STATIC_DRAW);
-    gl->glGenBuffers(1, &m.ibo);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(uint32_t)),
-                     mesh->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = TGLMesh::FloatsPerVertex * sizeof(float);
-    gl->glEnableVertexAttribArray(0);
-    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    gl->glEnableVertexAttribArray(1);
-    gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    gl->glEnableVertexAttribArray(2);
-    gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    for (GLuint i = 0; i < InstanceVec4s; ++i) {
-        gl->glEnableVertexAttribArray(FirstInstanceAttribute + i);
-        gl->glVertexAttribDivisor(FirstInstanceAttribute + i, 1);
-    }
-    gl->glBindVertexArray(0);
-    m.indexCount = GLsizei(mesh->indices.size());
-    return &m;
 }
 
 void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture)
@@ -532,15 +516,15 @@ void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view)
     program->setUniformValueArray(uniforms[uLightSpotExponent], exponent, count, 1);
 }
 
-void TGLRenderer::Impl::addInstance(const TGLBaseSceneObject& object, const TGLMeshPtr& mesh,
-                                    const QMatrix4x4& view, const TGLSceneBuffer& buffer)
+void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
+                                  const TGLSceneBuffer& buffer)
 {
-    GpuMesh* gpu = meshFor(mesh);
     QMatrix4x4 model = object.AbsoluteMatrix();
     const QVector3D s = object.MeshScale();
     if (s != QVector3D(1, 1, 1))
         model.scale(s);
     const QMatrix4x4 modelView = view * model;
+    const QMatrix3x3 normalMatrix = modelView.normalMatrix();
 
     const TGLMaterial& material = object.Material();
     const TGLTexture& texture = material.Texture();
@@ -560,40 +544,50 @@ void TGLRenderer::Impl::addInstance(const TGLBaseSceneObject& object, const TGLM
     const TGLFaceCulling culling = material.FaceCulling();
     const int cull = culling == fcCull || (culling == fcBufferDefault && buffer.FaceCulling) ? 1 : 0;
 
+    // The object's row in the table: six colours, then the texture settings.
     const int index = objectCount++;
-    Batch* last = batches.empty() ? nullptr : &batches.back();
-    const bool textureFits = !last || mode == 0 || last->texture.id == 0 || last->texture == binding;
-    if (last && last->mesh == gpu && last->blending == blending && last->cull == cull && textureFits) {
-        ++last->count;
-        if (mode != 0)
-            last->texture = binding;
-    } else {
-        batches.push_back({gpu, index, 1, blending, cull, mode != 0 ? binding : TextureBinding()});
-    }
-
-    const size_t at = instances.size();
-    instances.resize(at + InstanceVec4s * 4);
-    float* out = &instances[at];
-    std::copy(modelView.constData(), modelView.constData() + 16, out);
-    const QMatrix3x3 normalMatrix = modelView.normalMatrix();
-    const float textureData[3] = {layer, mode, sphere};
-    for (int column = 0; column < 3; ++column) {
-        float* n = out + 16 + column * 4;
-        for (int row = 0; row < 3; ++row)
-            n[row] = normalMatrix(row, column);
-        n[3] = textureData[column];
-    }
     const TGLColor* colours[6] = {
         &material.FrontProperties().Diffuse(), &material.FrontProperties().Emission(),
         &material.FrontProperties().Ambient(), &material.BackProperties().Diffuse(),
         &material.BackProperties().Emission(), &material.BackProperties().Ambient(),
     };
-    for (int i = 0; i < 6; ++i) {
-        float* c = out + 28 + i * 4;
-        c[0] = colours[i]->red;
-        c[1] = colours[i]->green;
-        c[2] = colours[i]->blue;
-        c[3] = colours[i]->alpha;
+    for (const TGLColor* c : colours)
+        objects.insert(objects.end(), {c->red, c->green, c->blue, c->alpha});
+    objects.insert(objects.end(), {layer, mode, sphere, 0.f});
+
+    // Its triangles, in eye space, appended to the stream.
+    const uint32_t base = uint32_t(vertices.size() / StreamFloats);
+    const float* m = modelView.constData(); // column major
+    const float objectNumber = float(index);
+    const size_t at = vertices.size();
+    vertices.resize(at + size_t(mesh.vertexCount()) * StreamFloats);
+    float* out = &vertices[at];
+    const float* in = mesh.vertices.data();
+    for (int v = 0; v < mesh.vertexCount(); ++v, in += TGLMesh::FloatsPerVertex, out += StreamFloats) {
+        const float x = in[0], y = in[1], z = in[2], nx = in[3], ny = in[4], nz = in[5];
+        out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+        out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+        out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+        out[3] = normalMatrix(0, 0) * nx + normalMatrix(0, 1) * ny + normalMatrix(0, 2) * nz;
+        out[4] = normalMatrix(1, 0) * nx + normalMatrix(1, 1) * ny + normalMatrix(1, 2) * nz;
+        out[5] = normalMatrix(2, 0) * nx + normalMatrix(2, 1) * ny + normalMatrix(2, 2) * nz;
+        out[6] = in[6];
+        out[7] = in[7];
+        out[8] = objectNumber;
+    }
+    const size_t firstIndex = indices.size();
+    indices.reserve(firstIndex + mesh.indices.size());
+    for (uint32_t i : mesh.indices)
+        indices.push_back(base + i);
+
+    Batch* last = batches.empty() ? nullptr : &batches.back();
+    const bool textureFits = !last || mode == 0 || last->texture.id == 0 || last->texture == binding;
+    if (last && last->blending == blending && last->cull == cull && textureFits) {
+        last->indexCount += mesh.indices.size();
+        if (mode != 0)
+            last->texture = binding;
+    } else {
+        batches.push_back({firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding()});
     }
 }
 
@@ -626,28 +620,50 @@ void TGLRenderer::Impl::collect(const TGLBaseSceneObject& node, const QMatrix4x4
         if (!child->Visible())
             continue;
         if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty() && !outOfSight(*child))
-            addInstance(*child, mesh, view, buffer);
+            addObject(*child, *mesh, view, buffer);
         if (!child->children().empty())
             collect(*child, view, buffer);
     }
 }
 
+void TGLRenderer::Impl::uploadStream()
+{
+    gl->glBindVertexArray(vao);
+    // The buffers only grow: a new store every frame costs the driver fresh, zeroed pages.
+    gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const size_t vertexBytes = vertices.size() * sizeof(float);
+    if (vertexBytes > vertexCapacity) {
+        vertexCapacity = std::max(vertexBytes, vertexCapacity * 2);
+        gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), vertices.data());
+    const size_t indexBytes = indices.size() * sizeof(uint32_t);
+    if (indexBytes > indexCapacity) {
+        indexCapacity = std::max(indexBytes, indexCapacity * 2);
+        gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices.data());
+
+    // The object table: ObjectsPerRow objects of ObjectTexels texels to a row.
+    const int rows = (objectCount + ObjectsPerRow - 1) / ObjectsPerRow;
+    objects.resize(size_t(rows) * ObjectsPerRow * ObjectTexels * 4, 0.f);
+    gl->glActiveTexture(GL_TEXTURE2);
+    gl->glBindTexture(GL_TEXTURE_2D, objectTexture);
+    const QSize needed(ObjectsPerRow * ObjectTexels, rows);
+    if (objectTextureSize.width() != needed.width() || objectTextureSize.height() < needed.height()) {
+        objectTextureSize = QSize(needed.width(), std::max(needed.height(), objectTextureSize.height() * 2));
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, objectTextureSize.width(), objectTextureSize.height(), 0,
+                         GL_RGBA, GL_FLOAT, nullptr);
+    }
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, needed.width(), needed.height(), GL_RGBA, GL_FLOAT, objects.data());
+    gl->glActiveTexture(GL_TEXTURE0);
+}
+
 void TGLRenderer::Impl::drawBatches()
 {
-    gl->glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    // Orphan last frame's data, then fill.
-    gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
-    gl->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(float)), instances.data());
-
     int blendingSet = -1, cullSet = -1, useArraySet = -1;
     GLuint arrayBound = ~0u, textureBound = ~0u;
-    const GLsizei stride = InstanceVec4s * 4 * sizeof(float);
     for (const Batch& b : batches) {
-        gl->glBindVertexArray(b.mesh->vao);
-        const size_t base = size_t(b.first) * size_t(stride);
-        for (GLuint i = 0; i < InstanceVec4s; ++i)
-            gl->glVertexAttribPointer(FirstInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
         if (b.blending != blendingSet) {
             if (b.blending == bmOpaque) {
                 gl->glDisable(GL_BLEND);
@@ -681,11 +697,14 @@ void TGLRenderer::Impl::drawBatches()
                 textureBound = b.texture.id;
             }
         }
-        gl->glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        gl->glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
         ++drawCalls;
     }
     gl->glBindVertexArray(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glActiveTexture(GL_TEXTURE2);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
     gl->glActiveTexture(GL_TEXTURE1);
     gl->glBindTexture(TextureArrayTarget, 0);
     gl->glActiveTexture(GL_TEXTURE0);
@@ -739,7 +758,9 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
             }
         }
         const QMatrix4x4 view = camera->ViewMatrix();
-        d->instances.clear();
+        d->vertices.clear();
+        d->indices.clear();
+        d->objects.clear();
         d->batches.clear();
         d->setFrustum(camera->ProjectionMatrix(size) * view);
         d->collect(*scene.root(), view, buffer); // uploads new meshes and textures on the way
@@ -747,6 +768,7 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
         d->program->bind();
         d->program->setUniformValue(d->uniforms[uTexture], 0);
         d->program->setUniformValue(d->uniforms[uTextureArray], 1);
+        d->program->setUniformValue(d->uniforms[uObjects], 2);
         d->program->setUniformValue(d->uniforms[uUseArray], false);
         d->program->setUniformValue(d->uniforms[uProjection], camera->ProjectionMatrix(size));
         d->program->setUniformValue(d->uniforms[uSceneAmbient], buffer.AmbientColor.toVector());
@@ -757,8 +779,10 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
         d->program->setUniformValue(d->uniforms[uFogStart], fog.FogStart);
         d->program->setUniformValue(d->uniforms[uFogEnd], fog.FogEnd);
         d->setLights(scene, view);
-        if (!d->batches.empty())
+        if (!d->batches.empty()) {
+            d->uploadStream();
             d->drawBatches();
+        }
         d->program->release();
         gl->glDisable(GL_DEPTH_TEST);
         gl->glDisable(GL_CULL_FACE);

@@ -3,14 +3,17 @@
 // colours (front and back), one texture (modulate, decal, replace), alpha blending, linear/exp/exp2
 // fog, face culling, and multisampling for antialiasing.
 //
-// Objects are drawn in tree order, but consecutive objects that share a mesh, blending and
-// culling go out as one instanced draw: each object's matrix, colours and texture layer travel as
-// per-instance data. Small pictures (titles: up to 256 x 64 pixels, wrapping both ways) live as
-// layers of shared texture arrays, so objects with different titles still share a draw; larger
-// pictures are textures of their own and break the batch.
+// Objects are drawn in tree order. Each frame their triangles are transformed into eye space on
+// the CPU and streamed into one vertex buffer, and consecutive objects that share blending,
+// culling and bound texture go out as one draw; each vertex carries its object's number, by which
+// the shaders read the object's colours and texture settings from a small table. (Software
+// OpenGL pays per draw and per instance, not per vertex: a thousand icons are ten draws.) Small
+// pictures (titles: up to 256 x 64 pixels, wrapping both ways) live as layers of shared texture
+// arrays, so objects with different titles still share a draw; larger pictures are textures of
+// their own and break the batch.
 //
-// Meshes and textures are uploaded lazily and cached by their ids; a texture whose Revision
-// changed is uploaded again. Entries nobody drew for a while are released.
+// Textures are uploaded lazily and cached by their ids; a texture whose Revision changed is
+// uploaded again. Textures nobody drew for a while are released.
 #pragma once
 
 #include "engine/scenebuffer.h"

@@ -69,15 +69,17 @@ struct Desktop {
     }
 };
 
+// One renderer for all frame benchmarks; main() frees it while the application still exists.
+std::unique_ptr<TGLOffscreenRenderer> g_renderer;
+
 TGLOffscreenRenderer* renderer()
 {
-    static std::unique_ptr<TGLOffscreenRenderer> instance = [] {
-        auto r = std::make_unique<TGLOffscreenRenderer>();
-        if (!r->initialize())
-            qFatal("%s", qPrintable(r->errorString()));
-        return r;
-    }();
-    return instance.get();
+    if (!g_renderer) {
+        g_renderer = std::make_unique<TGLOffscreenRenderer>();
+        if (!g_renderer->initialize())
+            qFatal("%s", qPrintable(g_renderer->errorString()));
+    }
+    return g_renderer.get();
 }
 
 void BM_DrawFrame(benchmark::State& state)
@@ -126,5 +128,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_renderer.reset();
     return 0;
 }
