@@ -1,6 +1,7 @@
 // Rendering on the X display: frames drawn offscreen and read back pixel by pixel. Also writes a
 // picture of a small desktop scene to the temporary folder (engine_demo.png) for a person to look at.
 #include "engine/camera.h"
+#include "engine/freeform.h"
 #include "engine/fullscreenviewer.h"
 #include "engine/offscreen.h"
 #include "engine/scene.h"
@@ -91,6 +92,17 @@ TEST_F(Render, ARedCubeAppearsWhereItsProjectionSays)
     EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2.4f, 1.4f, 0.5f})), Qt::red));
     EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0})), QColor(10, 20, 200)));
     EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, -0.2f, 0.5f})), QColor(10, 20, 200)));
+}
+
+TEST_F(Render, AModelFileIsDrawnWithTheObjectsMaterial)
+{
+    auto* model = new TGLFreeForm(scene.root());
+    ASSERT_TRUE(model->LoadFromFile(HV_TEST_FIXTURES "/engine/pyramid.obj"));
+    model->SetPosition(0, -1, 0);
+    paintFlat(model, TGLColor(1, 0, 1));
+    const QImage image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0.5f})), Qt::magenta));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0.9f, 0.8f, 0})), QColor(10, 20, 200))); // beside the apex
 }
 
 TEST_F(Render, ALitCubeIsBrighterOnTheSideFacingTheLight)
