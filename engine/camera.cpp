@@ -7,7 +7,17 @@
 
 namespace engine {
 
-TGLCamera::~TGLCamera() = default;
+TGLCamera::TGLCamera(TGLBaseSceneObject* parent) : TGLBaseSceneObject(parent)
+{
+    if (Scene())
+        Scene()->m_cameraList.push_back(this);
+}
+
+TGLCamera::~TGLCamera()
+{
+    if (Scene())
+        std::erase(Scene()->m_cameraList, this);
+}
 
 float TGLCamera::FieldOfView() const
 {

@@ -21,7 +21,8 @@ public:
     // The image height the focal length is measured against (see above).
     static constexpr float ImageHeight = 120.f;
 
-    using TGLBaseSceneObject::TGLBaseSceneObject;
+    // Creates the camera as the last child of parent; usually parent is scene.cameras().
+    explicit TGLCamera(TGLBaseSceneObject* parent);
     ~TGLCamera() override;
     const char* ClassName() const override { return "TGLCamera"; }
 

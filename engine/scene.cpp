@@ -4,17 +4,6 @@
 
 namespace engine {
 
-namespace {
-// Clears every camera's target that is the object, below node.
-void forgetTarget(TGLBaseSceneObject* node, TGLBaseSceneObject* object)
-{
-    if (auto* camera = dynamic_cast<TGLCamera*>(node); camera && camera->TargetObject() == object)
-        camera->SetTargetObject(nullptr);
-    for (TGLBaseSceneObject* child : node->children())
-        forgetTarget(child, object);
-}
-} // namespace
-
 TGLScene::TGLScene(QObject* parent) : QObject(parent)
 {
     m_root = new TGLSceneRootObject(nullptr);
@@ -57,13 +46,9 @@ void TGLScene::objectDestroyed(TGLBaseSceneObject* object)
 {
     if (m_destroying)
         return;
-    // Cameras are few and live below cameras() as a rule; look there first, then everywhere only
-    // when the object is someone's target (checked cheaply through the cameras root).
-    forgetTarget(m_cameras, object);
-    if (!dynamic_cast<TGLCamera*>(object) && object->Parent() != m_cameras)
-        for (TGLBaseSceneObject* child : m_root->children())
-            if (dynamic_cast<TGLCamera*>(child))
-                forgetTarget(child, object);
+    for (TGLCamera* camera : m_cameraList)
+        if (camera->TargetObject() == object)
+            camera->SetTargetObject(nullptr);
 }
 
 } // namespace engine

@@ -50,6 +50,9 @@ private:
 
     TGLBaseSceneObject* m_root;
     TGLBaseSceneObject* m_cameras;
+    // Every camera of the scene, wherever it sits, so that freeing an object clears the targets
+    // that point at it without walking the tree.
+    std::vector<TGLCamera*> m_cameraList;
     bool m_destroying = false;
 };
 
