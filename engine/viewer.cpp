@@ -91,8 +91,10 @@ void TGLSceneViewer::paintGL()
         painter.drawImage(rect(), m_still);
         return;
     }
-    if (m_scene)
-        m_renderer.render(*m_scene, m_camera, m_buffer, pixels, defaultFramebufferObject());
+    // Without a scene the view still shows its background. (Never freed: it must outlive every
+    // viewer, also those destroyed after the application object.)
+    static const TGLScene* const noScene = new TGLScene;
+    m_renderer.render(m_scene ? *m_scene : *noScene, m_camera, m_buffer, pixels, defaultFramebufferObject());
     if (OnPostRender) {
         QPainter painter(this);
         TGLCanvas canvas(painter, size());
