@@ -16,7 +16,7 @@ struct TGLMesh {
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
     TGLAabb bounds;
-    // Unique over the run; the renderer keys its vertex buffers on it.
+    // Unique over the run, for caches keyed by mesh.
     uint64_t id = 0;
 
     int vertexCount() const { return int(vertices.size() / FloatsPerVertex); }
