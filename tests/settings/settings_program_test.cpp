@@ -1,24 +1,12 @@
 // The settings program started from its own folder, closed with the window's close box.
 #include "test_support.h"
+#include "x11_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Runs a command and returns its standard output, trimmed.
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
 
 TEST(SettingsProgramWindow, ClosingWithTheCloseBoxWritesTheSevenDefaultLines)
 {
@@ -30,12 +18,9 @@ TEST(SettingsProgramWindow, ClosingWithTheCloseBoxWritesTheSevenDefaultLines)
     program.setWorkingDirectory(QDir::rootPath()); // the program uses its own folder, not this one
     program.start(exe, {});
     ASSERT_TRUE(program.waitForStarted());
-    const QString window = run("xdotool", { "search", "--sync", "--limit", "1", "--name", "^Halvorn 3D Settings$" });
+    const QString window = waitForWindow("^Halvorn 3D Settings$");
     ASSERT_FALSE(window.isEmpty());
-    // The window manager's close: Alt+F4 in openbox sends the close request a close box sends.
-    run("xdotool", { "windowactivate", "--sync", window });
-    run("xdotool", { "key", "--window", window, "alt+F4" });
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(closeWithCloseBox(window, program));
 
     QFile file(dir.filePath("settings.dat"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

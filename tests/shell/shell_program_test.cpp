@@ -1,6 +1,7 @@
 // The shell started as a user starts it: from a copy of its program folder, with a
 // "settings.dat" written by the settings program, next to a real dock window.
 #include "test_support.h"
+#include "x11_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(timeoutMs);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
 QByteArray bytesOf(const QString& fileName)
 {
     QFile file(fileName);
@@ -29,7 +22,7 @@ QByteArray bytesOf(const QString& fileName)
 // Whether the window is mapped (viewable), from xwininfo.
 bool isViewable(const QString& window)
 {
-    return run("xwininfo", { "-id", window }).contains("IsViewable");
+    return runCommand("xwininfo", { "-id", window }).contains("IsViewable");
 }
 
 // A program folder with both programs and the data files, and settings written by the settings
@@ -53,10 +46,7 @@ struct ProgramFolder {
         QProcess settings;
         settings.start(file("hv3dsettings"), {});
         settings.waitForStarted();
-        const QString window = run("xdotool", { "search", "--sync", "--limit", "1", "--name", "^Halvorn 3D Settings$" });
-        run("xdotool", { "windowactivate", "--sync", window });
-        run("xdotool", { "key", "--window", window, "alt+F4" });
-        settings.waitForFinished(10000);
+        closeWithCloseBox(waitForWindow("^Halvorn 3D Settings$"), settings);
     }
 
     static void copyTree(const QString& from, const QString& to)
@@ -94,7 +84,7 @@ QString startShell(QProcess& shell, const ProgramFolder& folder)
     shell.setWorkingDirectory(QDir::rootPath());
     shell.start(folder.shell(), {});
     EXPECT_TRUE(shell.waitForStarted());
-    return run("xdotool", { "search", "--sync", "--limit", "1", "--name", "^Halvorn 3D$" });
+    return waitForWindow("^Halvorn 3D$");
 }
 
 const QByteArray startupLog = "Enable Scn...\r\nSet Main Form...\r\nCreating Processes Info...\r\nCreating 3D scene...\r\n"
@@ -116,12 +106,17 @@ TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
     ASSERT_FALSE(window.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
     QTest::qWait(1500); // the first frames
-    run("import", { "-window", "root", QStringLiteral(HV_TEST_OUTPUT "/shell_screenshot.png") });
+    runCommand("import", { "-window", "root", QStringLiteral(HV_TEST_OUTPUT "/shell_screenshot.png") });
     EXPECT_EQ(bytesOf(folder.file("Log.txt")), startupLog);
 
-    run("xdotool", { "mousemove", "640", "300", "click", "1" });
-    run("xdotool", { "key", "Escape" });
-    ASSERT_TRUE(shell.waitForFinished(10000)) << "Esc did not end the shell";
+    // A click on the view, then Esc; sent again if a busy window manager lost them.
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        runCommand("xdotool", { "mousemove", "640", "300", "click", "1" });
+        runCommand("xdotool", { "key", "Escape" });
+        ended = shell.waitForFinished(2000);
+    }
+    ASSERT_TRUE(ended) << "Esc did not end the shell";
     EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
     for (const char* name : { "ld", "ldd", "scndat.dll", "stcEng.dll" })
         EXPECT_TRUE(QFile::exists(folder.file(name))) << name;

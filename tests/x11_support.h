@@ -1,0 +1,33 @@
+#pragma once
+// Driving real windows in x11 tests with xdotool, as a user would.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Runs a command and returns its standard output, trimmed.
+inline QString runCommand(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(timeoutMs);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The id of the first window whose title matches the pattern, waiting up to 20 s for it.
+inline QString waitForWindow(const QString& titlePattern)
+{
+    return runCommand("timeout", { "20", "xdotool", "search", "--sync", "--limit", "1", "--name", titlePattern });
+}
+
+// Closes the program's window the way its close box does (Alt+F4 through the window manager),
+// again until the program ends: a key sent while the window manager is busy may be lost.
+inline bool closeWithCloseBox(const QString& window, QProcess& program)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        runCommand("xdotool", { "windowactivate", "--sync", window });
+        runCommand("xdotool", { "key", "--window", window, "alt+F4" });
+        if (program.waitForFinished(1500))
+            return true;
+    }
+    return false;
+}
