@@ -72,7 +72,7 @@ TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDiesFromASignal)
         auto windows = X11WindowSystem::connect();
         const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0",
                                              "--state", "_NET_WM_STATE_ABOVE"}).at(0);
-        ASSERT_TRUE(waitForWindow(*windows, dock));
+        ASSERT_TRUE(waitUntilShown(*windows, dock));
 
         QProcess helper;
         helper.start(QStringLiteral(HV_GUARD_HELPER), {QString::fromLatin1(how)});

@@ -10,8 +10,13 @@
 #include <QProcess>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,12 +40,70 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30
 // Client processes started by a test, ended when the test ends.
 class Clients {
 public:
+    // Ends the clients and waits until the window manager has let go of their windows: a later
+    // client may be given the same window ids, and the window manager's clean-up of the old
+    // windows must not land on the new ones.
     ~Clients()
     {
         for (auto& process : m_processes) {
             process->kill();
             process->waitForFinished(2000);
         }
+        if (m_windows.empty())
+            return;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_intern_atom_reply_t* list = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 15, "_NET_CLIENT_LIST"), nullptr);
+        const xcb_atom_t clientList = list ? list->atom : 0;
+        std::free(list);
+        waitUntil([&] {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            if (!reply)
+                return true;
+            const auto* ids = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            const bool released = std::none_of(ids, ids + count, [&](uint32_t id) {
+                return std::find(m_windows.begin(), m_windows.end(), id) != m_windows.end();
+            });
+            std::free(reply);
+            return released;
+        });
+        // The window manager may still have requests about the old windows under way (openbox
+        // deletes their state after dropping them from the list). It answers a frame-extents
+        // request only after those, so its answer on a window of our own marks the end.
+        auto intern = [&](const char* name) {
+            xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : 0;
+            std::free(r);
+            return a;
+        };
+        const xcb_atom_t request = intern("_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t extents = intern("_NET_FRAME_EXTENTS");
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = probe;
+        message.type = request;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        waitUntil([&] {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            const bool answered = reply && xcb_get_property_value_length(reply) > 0;
+            std::free(reply);
+            return answered;
+        }, 1000);
+        xcb_disconnect(c);
     }
 
     // Starts the test client with options; returns the ids of its windows once they are mapped.
@@ -56,6 +119,7 @@ public:
         while (int(ids.size()) < expected && (process->canReadLine() || process->waitForReadyRead(3000)))
             while (process->canReadLine())
                 ids.push_back(process->readLine().trimmed().toUInt(nullptr, 16));
+        m_windows.insert(m_windows.end(), ids.begin(), ids.end());
         if (started)
             *started = process.get();
         m_processes.push_back(std::move(process));
@@ -74,6 +138,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    std::vector<WindowId> m_windows;
 };
 
 inline std::optional<WindowRecord> findRecord(WindowSystem& system, WindowId window)
@@ -90,6 +155,20 @@ inline std::optional<WindowRecord> waitForWindow(WindowSystem& system, WindowId 
     std::optional<WindowRecord> record;
     waitUntil([&] { return (record = findRecord(system, window)).has_value(); });
     return record;
+}
+
+// Waits until the window manager has put the window on screen. It lists a window before it maps
+// it, and unmapping a window in between is undone by that map.
+inline bool waitUntilShown(X11WindowSystem& system, WindowId window)
+{
+    xcb_connection_t* c = system.connection();
+    return waitUntil([&] {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return shown && findRecord(system, window).has_value();
+    });
 }
 
 } // namespace platform::testing

@@ -340,7 +340,9 @@ TEST_F(X11WindowSystemTest, ActionsOnAVanishedWindowDoNothing)
 TEST_F(X11WindowSystemTest, TerminateProcessKillsByNumber)
 {
     QProcess* process = nullptr;
-    clients.start({"--caption", "By number"}, &process);
+    const WindowId w = clients.start({"--caption", "By number"}, &process).at(0);
+    // Managed first: openbox can lose track of a window destroyed while it takes it on.
+    ASSERT_TRUE(waitForWindow(*system, w));
     EXPECT_TRUE(system->terminateProcess(process->processId()));
     EXPECT_TRUE(process->waitForFinished(3000));
     EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
@@ -348,62 +350,70 @@ TEST_F(X11WindowSystemTest, TerminateProcessKillsByNumber)
 
 TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
 {
-    const std::vector<WindowId> ids = clients.start({"--caption", "Survivor", "--count", "2"});
-    for (WindowId id : ids)
-        ASSERT_TRUE(waitForWindow(*system, id));
+    const std::vector<WindowId> survivors = clients.start({"--caption", "Survivor", "--count", "2"});
+    QProcess* victimProcess = nullptr;
+    const std::vector<WindowId> victims = clients.start({"--caption", "Victim", "--count", "5"}, &victimProcess);
+    auto allListed = [&](const std::vector<WindowId>& ids) {
+        const QList<WindowRecord> records = system->topLevelWindows();
+        return std::all_of(ids.begin(), ids.end(), [&](WindowId id) {
+            return std::any_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; });
+        });
+    };
+    // Every window managed before anything closes: a window destroyed while openbox is still
+    // taking it on can stay in its client list for good and upset later tests.
+    ASSERT_TRUE(waitUntil([&] { return allListed(survivors) && allListed(victims); }));
 
-    // A window that is destroyed after the client list was read: put the id of a destroyed window
-    // into the list, as if it closed between the two reads.
+    // Grab the server on the lister's own connection and disconnect the victims' program: the
+    // window manager cannot update its client list until the grab ends, so the listing meets
+    // exactly what it meets when windows close while it runs. The grab ends with the connection
+    // should the test stop early.
     xcb_connection_t* c = system->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_window_t gone = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, gone, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_destroy_window(c, gone);
-    const xcb_atom_t stacking = atom("_NET_CLIENT_LIST_STACKING");
-    xcb_get_property_reply_t* original =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    ASSERT_TRUE(original);
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, root, stacking, XCB_ATOM_WINDOW, 32, 1, &gone);
-    xcb_flush(c);
+    struct Ungrab {
+        xcb_connection_t* c;
+        ~Ungrab()
+        {
+            xcb_ungrab_server(c);
+            xcb_flush(c);
+        }
+    } ungrab{c};
+    xcb_grab_server(c);
+    xcb_kill_client(c, victims[0]);
+    xcb_get_property_reply_t* stack = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    ASSERT_TRUE(stack);
+    const auto* listed = static_cast<const uint32_t*>(xcb_get_property_value(stack));
+    const int listedCount = xcb_get_property_value_length(stack) / 4;
+    EXPECT_NE(std::find(listed, listed + listedCount, victims[0]), listed + listedCount)
+        << "the client list still names a closed window";
+    std::free(stack);
 
     const QList<WindowRecord> records = system->topLevelWindows();
-    // The window manager's list goes back as it was: a stale id in it would haunt later tests once
-    // a new client is given the same id.
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, stacking, XCB_ATOM_WINDOW, 32,
-                        xcb_get_property_value_length(original) / 4, xcb_get_property_value(original));
-    std::free(original);
-    xcb_flush(c);
-    EXPECT_TRUE(std::none_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == gone; }));
-    for (WindowId id : ids)
-        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; }));
-
-    // And with real clients going away while the listing runs: every listing is whole.
-    QProcess* many = nullptr;
-    const std::vector<WindowId> doomed = clients.start({"--caption", "Doomed", "--count", "30"}, &many);
-    ASSERT_TRUE(waitForWindow(*system, doomed.back()));
-    many->kill();
-    for (int i = 0; i < 50; ++i) {
-        for (const WindowRecord& r : system->topLevelWindows()) {
-            if (std::find(doomed.begin(), doomed.end(), r.handle) != doomed.end()) {
-                EXPECT_TRUE(r.caption.startsWith(QLatin1String("Doomed")));
-            }
-        }
-    }
+    for (WindowId id : victims)
+        EXPECT_TRUE(std::none_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; }));
+    EXPECT_TRUE(allListed(survivors));
     EXPECT_EQ(queuedErrors(), 0);
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+    EXPECT_TRUE(victimProcess->waitForFinished(3000));
 }
 
 TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
 {
     const WindowId dock = clients.start({"--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0",
-                                         "--strut-top", "30", "--state", "_NET_WM_STATE_STICKY,_NET_WM_STATE_ABOVE"})
+                                         "--strut-top", "30", "--state", "_NET_WM_STATE_SKIP_PAGER,_NET_WM_STATE_ABOVE"})
                               .at(0);
-    ASSERT_TRUE(waitForWindow(*system, dock));
-    const QList<uint32_t> before = stateAtoms(dock);
-    ASSERT_TRUE(before.contains(atom("_NET_WM_STATE_ABOVE")));
+    ASSERT_TRUE(waitUntilShown(*system, dock));
+    // The state as the window manager settled it when it took the dock on.
+    QList<uint32_t> before;
+    const bool settled = waitUntil([&] {
+        before = stateAtoms(dock);
+        return before.contains(atom("_NET_WM_STATE_ABOVE")) && before.contains(atom("_NET_WM_STATE_SKIP_PAGER"));
+    });
+    ASSERT_TRUE(settled) << "dock " << std::hex << dock << " state atoms: " << ::testing::PrintToString(std::vector<uint32_t>(before.begin(), before.end()));
 
     QList<PanelInfo> panels = system->panels();
-    ASSERT_EQ(panels.size(), 1);
+    ASSERT_EQ(panels.size(), 1) << describe(panels.value(1)).toStdString();
     // openbox places dock windows in its own dock, so only the size is the client's.
     const QRect bounds = panels[0].bounds;
     EXPECT_EQ(panels[0], (PanelInfo{dock, bounds, false}));
@@ -412,7 +422,7 @@ TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
     system->hidePanels();
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, dock); }));
     panels = system->panels();
-    ASSERT_EQ(panels.size(), 1);
+    ASSERT_EQ(panels.size(), 1) << describe(panels.value(0)).toStdString() << " / " << describe(panels.value(1)).toStdString();
     EXPECT_EQ(panels[0], (PanelInfo{dock, bounds, true}));
 
     system->showPanels();
@@ -429,7 +439,7 @@ TEST_F(X11WindowSystemTest, APanelThatClosedWhileHiddenIsForgotten)
 {
     QProcess* process = nullptr;
     const WindowId dock = clients.start({"--caption", "Short bar", "--type", "dock"}, &process).at(0);
-    ASSERT_TRUE(waitForWindow(*system, dock));
+    ASSERT_TRUE(waitUntilShown(*system, dock));
     system->hidePanels();
     process->kill();
     process->waitForFinished(3000);
