@@ -40,6 +40,7 @@ public:
 // In memory, for unit tests: a list of modes, the current one, and a count of the switches.
 class FakeDisplayModes : public DisplayModes {
 public:
+    // A display offering modes, showing current.
     explicit FakeDisplayModes(QList<DisplayMode> modes = {{{1280, 1024}, 60}, {{1024, 768}, 60}, {{800, 600}, 60}},
                               QSize current = {1280, 1024})
         : m_modes(std::move(modes)), m_current(current) {}
@@ -49,6 +50,7 @@ public:
     void setMode(QSize size, int depthBits = 0) override;
     void restoreOriginal() override;
     bool changed() const override { return m_original.has_value(); }
+    // How often the mode changed (setMode and restoreOriginal).
     int switches() const { return m_switches; }
 
 private:

@@ -44,13 +44,17 @@ public:
     // The shell's own process, which endProgram and terminateProcess refuse.
     void setOwnProcessId(qint64 pid) { m_ownPid = pid; }
 
+    // A dock window at bounds, shown.
     void addPanel(WindowId window, const QRect& bounds);
+    // The size screenSize() reports (1280 x 1024 at first).
     void setScreenSize(QSize size) { m_screen = size; }
     // openDocument and startProgram fail from now on (as when no opener is installed).
     void setLaunchesFail(bool fail) { m_launchesFail = fail; }
 
+    // Every call made so far, in order (listings included), and forgetting them.
     const QList<Action>& actions() const { return m_actions; }
     void clearActions() { m_actions.clear(); }
+    // How often hidePointer() was called.
     int pointerHideRequests() const { return m_pointerHides; }
     // The working directory of the last startProgram call.
     const QString& lastWorkingDirectory() const { return m_lastWorkingDirectory; }

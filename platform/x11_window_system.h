@@ -26,6 +26,7 @@ public:
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
+    // The X connection this window system talks on (Qt's, or its own).
     xcb_connection_t* connection() const;
     // Whether an EWMH window manager runs: _NET_SUPPORTING_WM_CHECK names a window that names
     // itself (a killed window manager leaves a stale property behind).
