@@ -103,7 +103,6 @@ void FakeWindowSystem::record(const QString& name, WindowId window, QStringList 
 
 QList<WindowRecord> FakeWindowSystem::topLevelWindows()
 {
-    record(QStringLiteral("topLevelWindows"), 0);
     return m_windows;
 }
 

@@ -51,7 +51,8 @@ public:
     // openDocument and startProgram fail from now on (as when no opener is installed).
     void setLaunchesFail(bool fail) { m_launchesFail = fail; }
 
-    // Every call made so far, in order (listings included), and forgetting them.
+    // Every action called so far, in order (queries such as listings are not actions), and
+    // forgetting them.
     const QList<Action>& actions() const { return m_actions; }
     void clearActions() { m_actions.clear(); }
     // How often hidePointer() was called.
