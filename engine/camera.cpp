@@ -69,14 +69,19 @@ QMatrix4x4 TGLCamera::ViewMatrix() const
 QMatrix4x4 TGLCamera::ProjectionMatrix(QSize viewport) const
 {
     const float aspect = viewport.height() > 0 ? float(viewport.width()) / float(viewport.height()) : 1.f;
+    // A view narrower than the design's 1006 x 681 keeps the design's horizontal field and shows
+    // more above and below, so the floor's sides stay in view on 4:3 and 5:4 screens.
+    float halfTan = std::tan(qDegreesToRadians(FieldOfView() * 0.5f));
+    if (aspect < DesignAspect)
+        halfTan *= DesignAspect / aspect;
     QMatrix4x4 m;
     const float nearPlane = NearPlane();
     const float farPlane = std::max(m_depthOfView, nearPlane * 2);
     if (m_style == csOrthogonal) {
-        const float halfHeight = DistanceToTarget() * std::tan(qDegreesToRadians(FieldOfView() * 0.5f));
+        const float halfHeight = DistanceToTarget() * halfTan;
         m.ortho(-halfHeight * aspect, halfHeight * aspect, -halfHeight, halfHeight, nearPlane, farPlane);
     } else {
-        m.perspective(FieldOfView(), aspect, nearPlane, farPlane);
+        m.perspective(qRadiansToDegrees(2.f * std::atan(halfTan)), aspect, nearPlane, farPlane);
     }
     return m;
 }

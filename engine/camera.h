@@ -20,6 +20,9 @@ class TGLCamera : public TGLBaseSceneObject {
 public:
     // The image height the focal length is measured against (see above).
     static constexpr float ImageHeight = 120.f;
+    // The width : height of the view the desktop was designed in (1006 x 681). Narrower views
+    // keep its horizontal field (see ProjectionMatrix).
+    static constexpr float DesignAspect = 1006.f / 681.f;
 
     // Creates the camera as the last child of parent; usually parent is scene.cameras().
     explicit TGLCamera(TGLBaseSceneObject* parent);

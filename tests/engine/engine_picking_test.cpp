@@ -37,7 +37,7 @@ protected:
     TGLScene scene;
     TGLDummyCube* target;
     TGLCamera* camera;
-    const QSize view{200, 200};
+    const QSize view{300, 200}; // as wide as the design aspect, so the field is the focal length's
 };
 
 } // namespace
@@ -112,7 +112,7 @@ TEST_F(PickingScene, TheNearestObjectWinsWhateverTheDrawingOrder)
     nearCube->SetPosition(-3, 0, 2);
     EXPECT_EQ(pickAt({0, 0, 0}), far);
 
-    const auto hit = RayCastScene(scene, camera->RayThroughPixel(view, QPointF(100, 100)));
+    const auto hit = RayCastScene(scene, camera->RayThroughPixel(view, QPointF(view.width() / 2, view.height() / 2)));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, far);
     EXPECT_NEAR(hit->distance, 10 - (-3 + 0.5f), 0.05f);
