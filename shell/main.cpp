@@ -1,6 +1,7 @@
 // The shell's main block: the main window with its whole start-up, then the other windows, the
 // message loop, and the windows destroyed in reverse order (the main window last).
 #include "common/program_folder.h"
+#include "platform/fake_window_system.h"
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
 #include "platform/x11_window_system.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -18,18 +20,32 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale::c());
     InstallFontSubstitutions();
 
-    std::unique_ptr<platform::X11WindowSystem> windows = platform::X11WindowSystem::fromApplication();
-    std::unique_ptr<platform::X11DisplayModes> displayModes = platform::X11DisplayModes::fromApplication();
+    // Without X11 (or without RandR) the shell still runs: with no other windows or panels to
+    // manage, and without full-screen mode changes.
+    std::unique_ptr<platform::WindowSystem> windows;
+    std::unique_ptr<platform::DisplayModes> displayModes;
+    try {
+        windows = platform::X11WindowSystem::fromApplication();
+    } catch (const std::exception& error) {
+        qWarning("Halvorn 3D: %s; other programs' windows are not shown", error.what());
+        auto none = std::make_unique<platform::FakeWindowSystem>();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            none->setScreenSize(screen->size());
+        windows = std::move(none);
+    }
+    try {
+        displayModes = platform::X11DisplayModes::fromApplication();
+    } catch (const std::exception& error) {
+        qWarning("Halvorn 3D: %s; full-screen mode keeps the current screen mode", error.what());
+    }
 
     ShellServices services;
     services.programFolder = ProgramFolder();
     services.windows = windows.get();
     services.displayModes = displayModes.get();
-    if (windows) {
-        services.showApplicationsMenu = [system = windows.get()](QPoint at) {
-            platform::ApplicationsMenuPopup::popUpAt(at, *system);
-        };
-    }
+    services.showApplicationsMenu = [system = windows.get()](QPoint at) {
+        platform::ApplicationsMenuPopup::popUpAt(at, *system);
+    };
 
     auto form1 = std::make_unique<TForm1>(services);
     form1->FormCreate();
