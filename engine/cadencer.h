@@ -2,6 +2,7 @@
 // then calling OnProgress with the seconds since the previous step.
 #pragma once
 
+#include "engine/scene.h"
 #include "engine/types.h"
 
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 // switched to a display mode of a given size while it is active.
 #pragma once
 
+#include "engine/scene.h"
 #include "engine/scenebuffer.h"
 
 #include <QObject>

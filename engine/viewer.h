@@ -2,6 +2,7 @@
 // objects under it and hands a 2D canvas to an after-frame hook.
 #pragma once
 
+#include "engine/scene.h"
 #include "engine/canvas.h"
 #include "engine/picking.h"
 #include "engine/renderer.h"

@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 TForm1* Form1 = nullptr;
 
@@ -160,6 +162,9 @@ void TForm1::buildMenus()
                           [this] { ShowWindowsTaskBar1Click(); });
     RxPopupMenu5->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
                           [this] { HideWindowsTaskBar1Click(); });
+    RxPopupMenu5->AddItem(QStringLiteral("N2"), QStringLiteral("-"));
+    RxPopupMenu5->AddItem(QStringLiteral("ResetDesktop1"), QStringLiteral("Reset Desktop"),
+                          [this] { ResetDesktop1Click(); });
 }
 
 void TForm1::SetErrorDialog(TForm2* dialog)
@@ -167,6 +172,13 @@ void TForm1::SetErrorDialog(TForm2* dialog)
     m_errorDialog = dialog;
     if (!dialog)
         return;
+    // Errors of the start-up that the user must know of, shown once the loop runs.
+    if (!m_startupErrors.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            const QStringList errors = std::exchange(m_startupErrors, {});
+            AppEvents1Exception(errors.join(QLatin1Char('\n')));
+        });
+    }
     dialog->OnContinue = [this] {
         HoverObject = nullptr;
         MenuObject = nullptr;
@@ -242,6 +254,7 @@ void TForm1::FormCreate()
 {
     StartShell();
     startupStep(QStringLiteral("LoadSceneState"), [this] { LoadSceneState(); });
+    loadWorkingDesktop();
     startupStep(QStringLiteral("ApplyLoadedSettings"), [this] { ApplyLoadedSettings(); });
     startupStep(QStringLiteral("ApplyGroundTexture"), [this] {
         ApplyGroundTexture();
@@ -249,6 +262,25 @@ void TForm1::FormCreate()
     });
     startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { ApplyDesktopBackground(); });
     FirstFramePending = true;
+}
+
+void TForm1::loadWorkingDesktop()
+{
+    const QString fileName = ProgramFolder() + QLatin1String("ld");
+    if (!QFileInfo(fileName).isFile())
+        return;
+    try {
+        LoadDesktop(fileName);
+    } catch (const Error& error) {
+        // Keep the user's icons: the next save would replace the file, so move it aside first.
+        QString kept = fileName + QLatin1String(".damaged");
+        for (int n = 1; QFileInfo::exists(kept); ++n)
+            kept = fileName + QLatin1String(".damaged") + QString::number(n);
+        QFile::rename(fileName, kept);
+        const QString message = QStringLiteral("%1\nThe desktop file was kept as \"%2\".").arg(error.message(), kept);
+        WriteLog(QStringLiteral("Error in start-up step \"LoadDesktop\": %1").arg(error.message()));
+        m_startupErrors << message;
+    }
 }
 
 // ---- Keys, timers and exit -------------------------------------------------------------------

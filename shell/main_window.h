@@ -10,6 +10,7 @@
 #include "toolkit/nonvisual.h"
 
 #include <QPoint>
+#include <QVector3D>
 #include <QRect>
 #include <QStringList>
 #include <functional>
@@ -85,7 +86,30 @@ public:
     void ApplyDesktopBackground() { }   // comes with the settings panel
     void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture);
 
+    // --- Desktop icons -------------------------------------------------------------------
+    // Creates an icon (shape 0 sphere, 1 cube, 2 cylinder, 3 cone, 4 model from ModelFile) under
+    // SceneRoot, named by NextIconName, with Tag 86 and Hint = file, titled when the title is not
+    // empty; the result (or null) is LastCreatedIcon.
+    void CreateIcon(int shapeCode, const QString& title, const QString& file, const QVector3D& position, float size);
+    // "Icon" followed by the next value of the icon counter.
+    QString NextIconName();
+    // Makes the title textures of every icon (or of one) again from their records.
+    void RefreshIconTitles();
+    void RefreshIconTitle(engine::TGLBaseSceneObject* object);
+    // Re-creates an icon in another shape, keeping its title, target, place and size.
+    void ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* object);
+    engine::TGLBaseSceneObject* LastCreatedIcon = nullptr;
+    QString ModelFile; // the model used for icons of shape 4
+
     // --- Desktop files -------------------------------------------------------------------
+    // Replaces the desktop by the file's: the file is read and checked whole first; a bad line
+    // raises FileFormatError naming file and line, and the desktop stays as it was. A missing
+    // file shows the message "\"<file>\" <- File not exists." and changes nothing.
+    void LoadDesktop(const QString& fileName);
+    // Removes every desktop icon (Tag 86), This Computer included.
+    void ClearDesktopIcons();
+    // "Reset Desktop": loads the shipped "default" desktop.
+    void ResetDesktop1Click();
     void SaveDesktop(const QString& fileName);
     void LoadSceneState();
     void SaveSceneState();
@@ -106,6 +130,8 @@ public:
     void Timer3Timer() { }              // spins the OtherProcesses cube, with the task cubes
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
+    // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
+    void loadWorkingDesktop();
 
     // --- Components ----------------------------------------------------------------------
     TStaticText* TOut = nullptr;
@@ -181,9 +207,13 @@ private:
     RunLog m_log;
     std::unique_ptr<DisplayModeHook> m_displayModeHook;
     TForm2* m_errorDialog = nullptr;
+    QStringList m_startupErrors;
     int m_abnormalExitToken = -1;
     bool m_destroyed = false;
 };
+
+// Where users of the shell find its makers.
+inline constexpr const char* VendorAddress = "https://halvorn3d.example.org";
 
 // The one main window of the run (null before it is made and after it is gone).
 extern TForm1* Form1;

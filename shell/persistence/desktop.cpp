@@ -1,6 +1,7 @@
 // Saving and loading the desktop and the main window's settings controls.
 #include "common/atomic_file.h"
 #include "common/cvsaver.h"
+#include "common/errors.h"
 #include "engine/cadencer.h"
 #include "engine/camera.h"
 #include "engine/freeform.h"
@@ -11,7 +12,9 @@
 #include "shell/persistence/desktop_file.h"
 #include "shell/scene/icons.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
@@ -115,4 +118,122 @@ void TForm1::ApplyLoadedSettings()
     else if (RadioButton11->Checked())
         GLCadencer1->SetMode(engine::cmASAP);
     BuildOtherProcesses();
+}
+
+namespace {
+
+int shapeCodeOf(const QString& className)
+{
+    if (className == QLatin1String("TGLSphere"))
+        return 0;
+    if (className == QLatin1String("TGLCube"))
+        return 1;
+    if (className == QLatin1String("TGLCylinder"))
+        return 2;
+    if (className == QLatin1String("TGLCone"))
+        return 3;
+    return 4;
+}
+
+} // namespace
+
+void TForm1::ClearDesktopIcons()
+{
+    const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->Tag() == TagIcon) {
+            Selection.removeAll((*it)->Name());
+            (*it)->Free();
+        }
+}
+
+void TForm1::LoadDesktop(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("\"%1\" <- File not exists.").arg(fileName));
+        return;
+    }
+    // Read and check the whole file before anything of the desktop in memory goes.
+    const std::optional<QStringList> lines = ReadTextLines(fileName);
+    if (!lines)
+        throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
+    const DesktopFile desktop = ParseDesktopFile(*lines, fileName);
+
+    HoverObject = nullptr;
+    MenuObject = nullptr;
+    Records.Clear();
+    ClearDesktopIcons();
+    ScnCamera->SetPosition(desktop.cameraPosition);
+    CameraTarget->SetPosition(desktop.targetPosition);
+    ThisComputerColour = desktop.thisComputerColour;
+    OtherProcessesColour = desktop.otherProcessesColour;
+
+    const QString modelSetting = ModelFile;
+    engine::TGLBaseSceneObject* thisComputer = nullptr;
+    for (const DesktopIconRecord& r : desktop.icons) {
+        Titles.colour = r.colour;
+        Titles.picture = r.picture;
+        Titles.cut = true;
+        Titles.maxLength = r.maxTitle;
+        const bool isThisComputer = r.className == QLatin1String("TGLCube") && r.target == QLatin1String(ThisComputerHint);
+        if (!isThisComputer) {
+            const int shape = shapeCodeOf(r.className);
+            if (shape == 4)
+                ModelFile = r.model; // a model icon brings its model file along
+            CreateIcon(shape, r.title, r.target, r.position, r.size);
+            if (auto* sphere = dynamic_cast<engine::TGLSphere*>(LastCreatedIcon)) {
+                sphere->SetSlices(r.slices);
+                sphere->SetStacks(r.stacks);
+                sphere->SetBottomAngle(r.bottomAngle);
+                sphere->SetTopAngle(r.topAngle);
+                sphere->SetRadius(r.radius);
+            } else if (auto* cube = dynamic_cast<engine::TGLCube*>(LastCreatedIcon)) {
+                cube->SetWidth(r.width);
+                cube->SetHeight(r.height);
+                cube->SetDepth(r.depth);
+            } else if (auto* cone = dynamic_cast<engine::TGLCone*>(LastCreatedIcon)) {
+                cone->SetBottomRadius(r.bottomRadius);
+                cone->SetHeight(r.height);
+                cone->SetSlices(r.slices);
+                cone->SetStacks(r.stacks);
+                cone->SetLoops(r.loops);
+            } else if (auto* cylinder = dynamic_cast<engine::TGLCylinder*>(LastCreatedIcon)) {
+                cylinder->SetSlices(r.slices);
+                cylinder->SetStacks(r.stacks);
+                cylinder->SetLoops(r.loops);
+                cylinder->SetTopRadius(r.topRadius);
+                cylinder->SetBottomRadius(r.bottomRadius);
+                cylinder->SetHeight(r.height);
+            }
+        }
+        Titles.cut = false;
+        if (isThisComputer) {
+            BuildThisComputer();
+            thisComputer = GLD->FindSceneObject(QStringLiteral("ThisComp"));
+        }
+    }
+    ModelFile = modelSetting;
+    if (thisComputer)
+        thisComputer->SetPosition(desktop.thisComputerPosition);
+
+    TCVSaver companion;
+    companion.SkipClass(QStringLiteral("TLabel"));
+    companion.LoadForm(*this, fileName + u'd');
+    layoutComponents();
+}
+
+void TForm1::ResetDesktop1Click()
+{
+    const QString fileName = ProgramFolder() + QLatin1String("default");
+    if (QFileInfo(fileName).isFile()) {
+        LoadDesktop(fileName);
+    } else {
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("File \"%1\" not found.To perform this action you need this file."
+                                                "Please, go to %2 and contact technical support, we will send you "
+                                                "needed files.")
+                                     .arg(fileName, QLatin1String(VendorAddress)));
+    }
+    ApplyLoadedSettings();
 }

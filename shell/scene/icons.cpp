@@ -4,6 +4,8 @@
 #include "engine/shapes.h"
 #include "shell/scene/titles.h"
 
+#include <QDir>
+#include <QString>
 #include <cstring>
 
 int IconShapeOf(const engine::TGLBaseSceneObject* object)
@@ -54,4 +56,13 @@ bool IsSavableObject(const engine::TGLBaseSceneObject* object)
         if (std::strcmp(object->ClassName(), name) == 0)
             return false;
     return true;
+}
+
+QString TargetPath(const QString& target)
+{
+    if (target == QLatin1String("~"))
+        return QDir::homePath();
+    if (target.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + target.mid(1);
+    return target;
 }

@@ -13,3 +13,8 @@ float IconSize(const engine::TGLBaseSceneObject* object);
 // False for cameras, lights, lines, sky domes, particle renderers, dummy cubes, shadow volumes
 // and lens flares: objects a desktop file never holds.
 bool IsSavableObject(const engine::TGLBaseSceneObject* object);
+
+class QString;
+// The file, folder or address an icon's target names; a leading "~/" (as in the shipped desktops)
+// stands for the user's home folder.
+QString TargetPath(const QString& target);

@@ -1,0 +1,210 @@
+// Desktop icons and desktop files through the main window.
+#include "shell_fixture.h"
+
+#include "common/conversions.h"
+#include "common/errors.h"
+#include "engine/camera.h"
+#include "engine/freeform.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "shell/scene/icons.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
+
+// The example working desktop: This Computer and one sphere icon.
+const QStringList exampleDesktop = {
+    "-0.121100001037121", "3.68819999694824", "3.85330009460449", "-0.0425999984145164", "0",
+    "-6.93020009994507", "255", "255", "-2.65000009536743", "0.25", "-7.60000038146973",
+    "-icon", "TGLCube", "-2.65000009536743", "0.25", "-7.60000038146973", "398", "This Computer",
+    "0.833333313465118", "", "255", "5", "1.5", "0.5", "0.5",
+    "-icon", "TGLSphere", "1", "0.5", "0", "C:\\Tools\\notes.exe", "Notes", "0.5", "", "16777215", "20",
+    "7", "7", "-90", "90", "0.5",
+};
+
+QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray crlf(const QStringList& lines) { return lines.join("\r\n").toUtf8() + "\r\n"; }
+
+// Names of the icons (Tag 86) in drawing order.
+QStringList iconNames(TForm1& form)
+{
+    QStringList names;
+    for (engine::TGLBaseSceneObject* child : form.SceneRoot()->children())
+        if (child->Tag() == TagIcon)
+            names << child->Name();
+    return names;
+}
+
+// Answers the next message box with OK and returns its text.
+QString* answerNextMessage()
+{
+    auto* text = new QString;
+    QTimer::singleShot(50, [text] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->accept();
+        }
+    });
+    return text;
+}
+
+} // namespace
+
+TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    WriteTextLines(shell.file("ld"), exampleDesktop);
+    TForm1& form = shell.start();
+    EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
+    EXPECT_EQ(form.Records.GetTitle("Icon1"), "Notes");
+    EXPECT_EQ(form.Records.GetMaxTitle("Icon1"), 20);
+    form.close();
+    EXPECT_EQ(bytesOf(shell.file("ld")), crlf(exampleDesktop));
+}
+
+TEST(Desktop, ADamagedWorkingDesktopIsKeptAsideAndReportedWithItsLine)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    QStringList damaged = exampleDesktop;
+    damaged[28] = "O.5"; // a letter where a number belongs: the sphere's Y
+    WriteTextLines(shell.file("ld"), damaged);
+    QString shown;
+    QTimer::singleShot(100, [&] {
+        shown = shell.errorDialog->Memo1->Text();
+        shell.errorDialog->Label3Click();
+    });
+    TForm1& form = shell.start();
+    QTest::qWait(300);
+    EXPECT_TRUE(shown.startsWith(shell.file("ld") + ", line 29: 'O.5' is not a valid floating point value"))
+        << shown.toStdString();
+    EXPECT_EQ(bytesOf(shell.file("ld.damaged")), crlf(damaged));
+    EXPECT_FALSE(QFile::exists(shell.file("ld")));
+    // The desktop the shell had before the load: This Computer alone.
+    EXPECT_EQ(iconNames(form), QStringList({ "ThisComp" }));
+    EXPECT_TRUE(form.Log().Lines().last().contains("line 29"));
+}
+
+TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    form.CreateIcon(1, "Keep me", "/tmp", { 1, 0.25f, -3 }, 0.5f);
+    QStringList bad = exampleDesktop;
+    bad.removeLast(); // the sphere's radius line is missing
+    WriteTextLines(shell.file("bad"), bad);
+    try {
+        form.LoadDesktop(shell.file("bad"));
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.message(), shell.file("bad") + ", line 41: the line is missing (the file ends at line 40)");
+    }
+    EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
+    EXPECT_EQ(form.Records.GetTitle("Icon1"), "Keep me");
+
+    // A missing file: the message, and nothing changes.
+    std::unique_ptr<QString> message(answerNextMessage());
+    form.LoadDesktop(shell.file("nothing"));
+    EXPECT_EQ(*message, "\"" + shell.file("nothing") + "\" <- File not exists.");
+    EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
+}
+
+TEST(Desktop, IconsInEveryShapeWithSizesAndUniqueNames)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    form.ModelFile = HV_TEST_FIXTURES "/engine/pyramid.obj";
+    const struct { int shape; const char* className; } shapes[] = {
+        { 0, "TGLSphere" }, { 1, "TGLCube" }, { 2, "TGLCylinder" }, { 3, "TGLCone" }, { 4, "TGLFreeForm" },
+    };
+    QStringList names;
+    for (const auto& s : shapes) {
+        form.CreateIcon(s.shape, "Documents", "/home", { 0, 0.5f, -4 }, 0.5f);
+        ASSERT_NE(form.LastCreatedIcon, nullptr) << s.className;
+        EXPECT_STREQ(form.LastCreatedIcon->ClassName(), s.className);
+        EXPECT_EQ(IconShapeOf(form.LastCreatedIcon), s.shape);
+        EXPECT_EQ(form.LastCreatedIcon->Tag(), TagIcon);
+        EXPECT_EQ(form.LastCreatedIcon->Hint(), "/home");
+        names << form.LastCreatedIcon->Name();
+    }
+    EXPECT_EQ(names, QStringList({ "Icon1", "Icon2", "Icon3", "Icon4", "Icon5" }));
+    EXPECT_EQ(form.Records.GetModel("Icon5"), form.ModelFile);
+    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon2")), 0.5f);
+    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon3")), 1.0f); // height + bottom radius
+    form.GLD->FindSceneObject("Icon2")->SetScale(2, 2, 2);
+    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon2")), 1.0f);
+    form.GLD->FindSceneObject("Icon1")->SetScale(0.5f, 0.5f, 0.5f); // below 1 counts as 1
+    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon1")), 0.5f);
+    // This Computer's size in 32-bit floats, as the desktop file writes it.
+    EXPECT_EQ(FloatToStr(double(IconSize(form.GLD->FindSceneObject("ThisComp")))), "0.833333313465118");
+
+    // Shape 4 without a model file, or an unknown shape: nothing is made.
+    form.ModelFile = shell.file("missing.obj");
+    form.CreateIcon(4, "x", "", {}, 1);
+    EXPECT_EQ(form.LastCreatedIcon, nullptr);
+    form.CreateIcon(9, "x", "", {}, 1);
+    EXPECT_EQ(form.LastCreatedIcon, nullptr);
+    // An empty title gives no texture and no record.
+    form.CreateIcon(1, "", "", {}, 1);
+    EXPECT_FALSE(form.Records.Has(form.LastCreatedIcon->Name()));
+    EXPECT_FALSE(form.LastCreatedIcon->Material().Texture().Enabled());
+}
+
+TEST(Desktop, ChangingTheShapeKeepsTitleTargetAndPlace)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    form.CreateIcon(1, "Notes", "/tmp/notes.txt", { 1, 0.25f, -3 }, 0.5f);
+    engine::TGLBaseSceneObject* cube = form.LastCreatedIcon;
+    form.HoverObject = cube;
+    form.ChangeIconShape(0, cube);
+    engine::TGLBaseSceneObject* sphere = form.LastCreatedIcon;
+    EXPECT_STREQ(sphere->ClassName(), "TGLSphere");
+    EXPECT_EQ(form.Records.GetTitle(sphere->Name()), "Notes");
+    EXPECT_EQ(sphere->Hint(), "/tmp/notes.txt");
+    EXPECT_EQ(sphere->Position(), QVector3D(1, 0.25f, -3));
+    EXPECT_EQ(form.GLD->FindSceneObject("Icon1"), nullptr);
+    EXPECT_EQ(form.HoverObject, nullptr);
+
+    // To a model without a model file: the icon stays as it is instead of vanishing.
+    form.ModelFile.clear();
+    form.ChangeIconShape(4, sphere);
+    EXPECT_EQ(form.GLD->FindSceneObject(sphere->Name()), sphere);
+}
+
+TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    std::unique_ptr<QString> message(answerNextMessage());
+    form.ResetDesktop1Click();
+    EXPECT_EQ(*message, QStringLiteral("File \"%1\" not found.To perform this action you need this file.Please, go to "
+                                       "%2 and contact technical support, we will send you needed files.")
+                            .arg(shell.file("default"), VendorAddress));
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HV_PROGRAM_FOLDER "/default"), shell.file("default")));
+    form.CreateIcon(1, "Gone", "", {}, 1);
+    form.ResetDesktop1Click();
+    EXPECT_EQ(iconNames(form).size(), 4);
+    EXPECT_EQ(form.Records.GetTitle(iconNames(form)[1]), "Home");
+    EXPECT_EQ(form.GLD->FindSceneObject(iconNames(form)[1])->Hint(), "~");
+    EXPECT_EQ(TargetPath("~/Documents"), QDir::homePath() + "/Documents");
+}
