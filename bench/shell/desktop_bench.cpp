@@ -1,0 +1,68 @@
+// Saving and loading desktops of 100, 1000 and 10000 icons, titles included.
+// Run from build/bench/ on an X display: ./shell_desktop_bench --benchmark_repetitions=3
+#include "common/atomic_file.h"
+#include "platform/display_modes.h"
+#include "platform/fake_window_system.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Desktop {
+    QTemporaryDir dir;
+    platform::FakeWindowSystem windows;
+    platform::FakeDisplayModes modes;
+    std::unique_ptr<TForm1> form;
+
+    explicit Desktop(int icons)
+    {
+        WriteTextLines(dir.filePath("settings.dat"), { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
+        ShellServices services;
+        services.programFolder = dir.path() + u'/';
+        services.windows = &windows;
+        services.displayModes = &modes;
+        form = std::make_unique<TForm1>(services);
+        form->FormCreate();
+        for (int i = 0; i < icons; ++i) {
+            form->Titles.cut = true;
+            form->CreateIcon(i % 4, QStringLiteral("Document %1").arg(i), QStringLiteral("/home/user/file%1").arg(i),
+                             { float(i % 70) / 10.f - 3.5f, 0.25f, -float(i / 70) / 10.f }, 0.25f);
+        }
+        form->Titles.cut = false;
+    }
+    QString file() const { return dir.filePath("bench-desktop"); }
+};
+
+void SaveDesktop(benchmark::State& state)
+{
+    Desktop desktop(int(state.range(0)));
+    for (auto _ : state)
+        desktop.form->SaveDesktop(desktop.file());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SaveDesktop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void LoadDesktop(benchmark::State& state)
+{
+    Desktop desktop(int(state.range(0)));
+    desktop.form->SaveDesktop(desktop.file());
+    for (auto _ : state)
+        desktop.form->LoadDesktop(desktop.file());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(LoadDesktop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
