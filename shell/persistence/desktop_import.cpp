@@ -1,0 +1,186 @@
+// Importing the user's desktop folder as desktop icons.
+#include "shell/persistence/desktop_import.h"
+
+#include "common/atomic_file.h"
+#include "common/errors.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "shell/main_window.h"
+#include "shell/scene/titles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float importedIconSize = 0.4f;
+constexpr int importedTitleLength = 5;
+const TColor aqua = 0xFFFF00; // 0x00BBGGRR
+
+// Desktop entry values escape a few characters: \s \n \t \r \\.
+QString unescapeEntryValue(const QString& value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        switch (next.unicode()) {
+        case 's': text += u' '; break;
+        case 'n': text += u'\n'; break;
+        case 't': text += u'\t'; break;
+        case 'r': text += u'\r'; break;
+        default: text += next; break;
+        }
+    }
+    return text;
+}
+
+// Switches the cut flag off again, also when icon creation fails: every other title the shell
+// makes would be cut otherwise.
+struct CutFlagOff {
+    TitleStyle& style;
+    ~CutFlagOff() { style.cut = false; }
+};
+
+} // namespace
+
+QString ChooseDesktopFolder(const QString& xdgAnswer, const QString& homeFolder)
+{
+    const QString answer = xdgAnswer.trimmed();
+    if (!answer.isEmpty() && QDir::isAbsolutePath(answer) && QFileInfo(answer).isDir())
+        return QDir::cleanPath(answer);
+    return QDir::cleanPath(homeFolder + QLatin1String("/Desktop"));
+}
+
+QString FindDesktopFolder()
+{
+    QProcess process;
+    process.start(QStringLiteral("xdg-user-dir"), { QStringLiteral("DESKTOP") });
+    QString answer;
+    if (process.waitForStarted(2000) && process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0)
+        answer = QString::fromLocal8Bit(process.readAllStandardOutput());
+    else
+        process.kill();
+    return ChooseDesktopFolder(answer, QDir::homePath());
+}
+
+QString DesktopEntryName(const QString& fileName)
+{
+    const auto lines = ReadTextLines(fileName);
+    if (!lines)
+        return {};
+    bool inEntryGroup = false;
+    for (const QString& line : *lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            inEntryGroup = trimmed == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntryGroup)
+            continue;
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (equals > 0 && trimmed.left(equals).trimmed() == QLatin1String("Name"))
+            return unescapeEntryValue(trimmed.mid(equals + 1).trimmed());
+    }
+    return {};
+}
+
+QList<DesktopItem> ListDesktopItems(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw Error(QStringLiteral("ListDesktopItems(): the desktop folder \"%1\" does not exist.").arg(folder));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    struct Entry {
+        DesktopItem item;
+        bool isFolder;
+    };
+    QList<Entry> found;
+    for (const QFileInfo& info : entries) {
+        DesktopItem item { info.fileName(), info.absoluteFilePath() };
+        if (!info.isDir() && info.fileName().endsWith(QLatin1String(".desktop"))) {
+            const QString name = DesktopEntryName(info.absoluteFilePath());
+            if (!name.isEmpty())
+                item.displayName = name;
+        }
+        found << Entry { item, info.isDir() };
+    }
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        if (a.isFolder != b.isFolder)
+            return a.isFolder;
+        if (const int byName = a.item.displayName.compare(b.item.displayName, Qt::CaseInsensitive))
+            return byName < 0;
+        return a.item.path < b.item.path;
+    });
+    QList<DesktopItem> items;
+    for (const Entry& entry : found)
+        items << entry.item;
+    return items;
+}
+
+QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QString> existingTargets,
+                                      const ImportFloor& floor)
+{
+    // Worked out in double, kept in the scene's floats, as the positions are stored.
+    const double lastColumn = std::nearbyint(double(floor.width) / 1.5); // halves to even
+    int column = 0;
+    int row = 1;
+    QList<PlacedIcon> placed;
+    for (const DesktopItem& item : items) {
+        if (existingTargets.contains(item.path))
+            continue;
+        const QVector3D position(float(column * 1.5 - double(floor.width) / 2), 0.2f,
+                                 float(double(floor.z) - double(floor.height) / 2 + double(floor.panelDepth) + 0.2 + row));
+        if (column > lastColumn) {
+            ++row;
+            column = 0;
+        }
+        if (!QDir::isAbsolutePath(item.path))
+            continue;
+        placed << PlacedIcon { item, position };
+        existingTargets.insert(item.path);
+        ++column;
+    }
+    return placed;
+}
+
+void ImportWindowsDesktopIconsto3D(TForm1& form, const QString& desktopFolder)
+{
+    const QList<DesktopItem> items = ListDesktopItems(desktopFolder);
+
+    QSet<QString> targets;
+    for (const engine::TGLBaseSceneObject* object : form.SceneRoot()->children())
+        if (object->Tag() == TagIcon)
+            targets.insert(object->Hint());
+
+    ImportFloor floor;
+    floor.panelDepth = form.PanelDepth;
+    if (auto* plane = dynamic_cast<engine::TGLPlane*>(form.GLD->FindSceneObject(QStringLiteral("app_floor")))) {
+        floor.width = plane->Width();
+        floor.height = plane->Height();
+        floor.z = plane->Position().z();
+    }
+
+    TColor colour = aqua;
+    if (auto* swatch = dynamic_cast<TPanel*>(form.FindComponent(QStringLiteral("Panel9"))))
+        colour = swatch->Color();
+
+    {
+        CutFlagOff restore { form.Titles };
+        for (const PlacedIcon& icon : LayoutImportedIcons(items, targets, floor)) {
+            form.Titles.colour = colour;
+            form.Titles.cut = true;
+            form.Titles.maxLength = importedTitleLength;
+            form.CreateIcon(1, icon.item.displayName, icon.item.path, icon.position, importedIconSize);
+            form.Titles.cut = false;
+        }
+    }
+    form.KeepEffectsLast();
+}

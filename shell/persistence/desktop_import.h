@@ -1,0 +1,57 @@
+#pragma once
+// Importing the user's desktop folder as desktop icons: every file or folder there that no icon
+// opens yet becomes a small titled cube, laid out in rows on the floor.
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVector3D>
+
+class TForm1;
+
+// One item of the desktop folder as the import sees it.
+struct DesktopItem {
+    QString displayName; // the file name; a desktop entry file's Name
+    QString path;        // an absolute path for file-system items
+    bool operator==(const DesktopItem&) const = default;
+};
+
+// Where the icons go: the floor "app_floor" (its width, height and centre z) and the depth of
+// the start panel in front of it.
+struct ImportFloor {
+    float width = 7.f;
+    float height = 8.8f;
+    float z = -4.3f;
+    float panelDepth = 0.8f;
+};
+
+struct PlacedIcon {
+    DesktopItem item;
+    QVector3D position;
+};
+
+// The user's desktop folder: what `xdg-user-dir DESKTOP` prints when that is an existing
+// folder, else ~/Desktop.
+QString FindDesktopFolder();
+// The choice FindDesktopFolder makes from the program's answer (empty when it failed).
+QString ChooseDesktopFolder(const QString& xdgAnswer, const QString& homeFolder);
+
+// The items of the folder, hidden ones left out: folders first, then files, each group by
+// display name ignoring letter case. A ".desktop" file shows the Name of its [Desktop Entry].
+// A folder that cannot be listed raises Error naming it.
+QList<DesktopItem> ListDesktopItems(const QString& folder);
+
+// The Name of a desktop entry file's [Desktop Entry] group, or the empty text.
+QString DesktopEntryName(const QString& fileName);
+
+// Places the items in order, c from 0 and r from 1: x = c x 1.5 - width / 2, y = 0.2,
+// z = floor z - height / 2 + panel depth + 0.2 + r. When c exceeds width / 1.5 (rounded, halves
+// to even) r grows and c restarts at 0, the item keeping the place already computed. Items
+// whose path is a target already (letter case counts) or is not absolute are left out; only
+// placed items advance c.
+QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QString> existingTargets,
+                                      const ImportFloor& floor);
+
+// Makes a cube icon of size 0.4, titled with the display name cut to N = 5 in the new-icon
+// colour (the swatch "Panel9", aqua without one), for every item of the folder that no icon
+// opens yet; then keeps the effects last in the drawing order. Icons made before an error stay.
+void ImportWindowsDesktopIconsto3D(TForm1& form, const QString& desktopFolder);
