@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -71,6 +72,9 @@ void TForm1::buildComponents()
     Scn->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
     Scn->OnMouseUp = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseUp(e); }); };
     Scn->OnPostRender = [this](engine::TGLCanvas& canvas) { RunGuarded([&] { ScnPostRender(canvas); }); };
+    Scn->OnClick = [this] { RunGuarded([&] { ScnClick(); }); };
+    Scn->OnDblClick = [this] { RunGuarded([&] { ScnDblClick(); }); };
+    Scn->OnMouseWheel = [this](QWheelEvent* e) { RunGuarded([&] { FormMouseWheel(e->angleDelta().y()); }); };
 
     Panel21 = add<TPanel>(QStringLiteral("Panel21"), this, { 0, 661, 1006, 20 });
     Panel21->SetBevel(TPanel::Bevel::None);
@@ -145,7 +149,36 @@ void TForm1::buildComponents()
 void TForm1::buildMenus()
 {
     RxPopupMenu1 = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
+    RxPopupMenu1->AddItem(QStringLiteral("SelectAllIcons1"), QStringLiteral("Select All Icons"),
+                          [this] { SelectAllIcons1Click(); });
+    RxPopupMenu1->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
+                          [this] { DeleteAllIcons1Click(); });
+    RxPopupMenu1->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
+    RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->update(); });
+
     RxPopupMenu2 = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
+    DeleteIcon1 = RxPopupMenu2->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
+                                        [this] { DeleteIcon1Click(); });
+    Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."));
+    IconTexture1 = RxPopupMenu2->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."));
+    IconShape1 = RxPopupMenu2->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
+    const struct { const char* name; const char* caption; int shape; } shapes[] = {
+        { "Sphere1", "Sphere", 0 }, { "Cube1", "Cube", 1 }, { "Cone1", "Cone", 3 }, { "Cylinder1", "Cylinder", 2 },
+    };
+    for (const auto& shape : shapes) {
+        auto* item = new TMenuItem(QLatin1String(shape.name), QLatin1String(shape.caption), IconShape1);
+        const int code = shape.shape;
+        item->OnClick = [this, code] {
+            Titles.cut = true;
+            Titles.maxLength = 5;
+            ChangeIconShape(code, MenuObject);
+            Titles.cut = false;
+        };
+        IconShape1->SubMenu()->addAction(item);
+    }
+    RxPopupMenu2->AddItem(QStringLiteral("N4"), QStringLiteral("-"));
+    FileProperties1 = RxPopupMenu2->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
+                                            [this] { FileProperties1Click(); });
     RxPopupMenu3 = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
 
     RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
@@ -287,7 +320,29 @@ void TForm1::loadWorkingDesktop()
 
 void TForm1::keyPressEvent(QKeyEvent* event)
 {
+    // The input buttons follow the keys as long as they are held.
+    if (!event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_Z)
+            m_keyZ = true;
+        else if (event->key() == Qt::Key_X)
+            m_keyX = true;
+        else if (event->key() == Qt::Key_Space)
+            m_keySpace = true;
+    }
     RunGuarded([&] { FormKeyDown(event->key(), event->modifiers()); });
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_Z)
+            m_keyZ = false;
+        else if (event->key() == Qt::Key_X)
+            m_keyX = false;
+        else if (event->key() == Qt::Key_Space)
+            m_keySpace = false;
+    }
+    Form::keyReleaseEvent(event);
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)

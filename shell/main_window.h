@@ -115,6 +115,14 @@ public:
     void SaveSceneState();
     void ApplyLoadedSettings();
 
+    // --- Desktop and icon menus -----------------------------------------------------------
+    void SelectAllIcons1Click();
+    void DeleteAllIcons1Click();
+    // Frees every icon but This Computer.
+    void DeleteAllIcons();
+    void DeleteIcon1Click();
+    void FileProperties1Click();
+
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();
     void HideWindowsTaskBar1Click();
@@ -125,8 +133,30 @@ public:
     void ScnMouseDown(QMouseEvent* event);
     void ScnMouseMove(QMouseEvent* event);
     void ScnMouseUp(QMouseEvent* event);
+    void ScnClick();
+    void ScnDblClick();
     void ScnPostRender(engine::TGLCanvas& canvas);
+    // Multiplies the camera's distance to its target by 1.1 per notch (120) of the wheel.
+    void FormMouseWheel(int delta);
+    // The point a drag moves objects to: on the horizontal plane through HoverObject, or with
+    // Shift a height of 1/65 unit per pixel from the bottom of the view; (0, 0, 0) without one.
+    QVector3D ScreenToDragPoint(int x, int y, Qt::KeyboardModifiers shift) const;
+    void HighlightSelection();
+    void UnhighlightSelection();
+    bool IsSelected(const engine::TGLBaseSceneObject* object) const;
+    void ClearHoverHighlights();
+    void HoverTitle(const QString& text);
+    void ClearHoverTitle();
+    void LowerPanel();
+    void RaisePanel();
+    bool InMenuBox() const { return CornerSquare.adjusted(0, 0, 1, 1).contains(PointerPoint); }
+    // Input buttons: 1 while Z or Space is held, 2 while X is held.
+    bool InputButton1() const { return m_keyZ || m_keySpace; }
+    bool InputButton2() const { return m_keyX; }
     void Timer2Timer();
+    // Switches to the program of a task cube (comes with the task cubes).
+    void SwitchToTaskCube(engine::TGLBaseSceneObject*) { }
+    bool TaskCubesRebuilding = false;
     void Timer3Timer() { }              // spins the OtherProcesses cube, with the task cubes
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
@@ -154,6 +184,12 @@ public:
     TPopupMenu* RxPopupMenu3 = nullptr; // task cube
     TPopupMenu* RxPopupMenu4 = nullptr; // main menu
     TPopupMenu* RxPopupMenu5 = nullptr; // OtherProcesses cube
+    // Icon menu entries that This Computer disables.
+    TMenuItem* Iconexecutes1 = nullptr;
+    TMenuItem* DeleteIcon1 = nullptr;
+    TMenuItem* IconTexture1 = nullptr;
+    TMenuItem* IconShape1 = nullptr;
+    TMenuItem* FileProperties1 = nullptr;
     TTimer* Timer1 = nullptr;
     TTimer* Timer2 = nullptr;
     TTimer* Timer3 = nullptr;
@@ -183,6 +219,18 @@ public:
     engine::TGLBaseSceneObject* HoverObject = nullptr;
     engine::TGLBaseSceneObject* MenuObject = nullptr;
     bool PickingOn = true;
+    TPopupMenu* ActiveMenu = nullptr;
+    bool LeftDown = false;
+    bool BandArmed = false;
+    bool BandSelecting = false;
+    bool CameraMoved = false;
+    bool PanelAway = false;
+    bool SwitchPending = false;
+    QVector3D DragPoint;
+    QPoint PressPoint, PreviousPoint, PointerPoint, BandCorner;
+    int RotationIntensity = 2;   // R: pixels per degree of camera turn (0: turning off)
+    int ZoomIntensity = 384;     // Z: pixels per 1.1 times the distance (0: zooming off)
+    bool SmoothPanelMovement = true;
     bool FirstFramePending = false;
     bool ExitRequested = false;
     bool ConfirmOnExit = false;     // the preferences' "Confirmation on Exit"
@@ -193,6 +241,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -208,6 +257,8 @@ private:
     std::unique_ptr<DisplayModeHook> m_displayModeHook;
     TForm2* m_errorDialog = nullptr;
     QStringList m_startupErrors;
+    bool m_keyZ = false, m_keyX = false, m_keySpace = false;
+    int m_panelDepth = 0; // nesting of panel animations
     int m_abnormalExitToken = -1;
     bool m_destroyed = false;
 };
