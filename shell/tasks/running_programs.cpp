@@ -1,0 +1,215 @@
+#include "shell/tasks/running_programs.h"
+
+#include "common/number_text.h"
+
+#include <QSet>
+
+bool IsApplicationWindow(const platform::WindowRecord& window)
+{
+    return window.visible && window.owner == 0 && (!window.toolWindow || window.appWindow)
+        && !window.caption.isEmpty();
+}
+
+bool IsTaskListWindow(const platform::WindowRecord& window)
+{
+    return window.visible && window.owner == 0 && !window.toolWindow;
+}
+
+TaskEntries ListApplicationWindows(const QList<platform::WindowRecord>& windows)
+{
+    TaskEntries entries;
+    entries.reserve(windows.size());
+    for (const platform::WindowRecord& window : windows)
+        if (IsApplicationWindow(window))
+            entries.append({ window.caption, window.handle, window.processId, window.className });
+    return entries;
+}
+
+TaskEntries ListTaskWindows(const QList<platform::WindowRecord>& windows)
+{
+    TaskEntries entries;
+    entries.reserve(windows.size());
+    for (const platform::WindowRecord& window : windows)
+        if (IsTaskListWindow(window))
+            entries.append({ window.caption.left(TaskCaptionLimit), window.handle, window.processId, window.className });
+    return entries;
+}
+
+int IndexOfCaption(const TaskEntries& entries, const QString& caption)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].caption.compare(caption, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void RemoveOwnEntry(TaskEntries& entries)
+{
+    const int own = IndexOfCaption(entries, QLatin1String(OwnCaption));
+    if (own >= 0)
+        entries.removeAt(own);
+}
+
+bool TasksUnchanged(const TaskEntries& fresh, const TaskEntries& known)
+{
+    if (fresh.size() != known.size())
+        return false;
+    // Case-folded captions in a set: one look-up per fresh entry instead of a scan of known.
+    QSet<QString> knownCaptions;
+    knownCaptions.reserve(known.size());
+    for (const TaskEntry& entry : known)
+        knownCaptions.insert(entry.caption.toCaseFolded());
+    for (const TaskEntry& entry : fresh)
+        if (!knownCaptions.contains(entry.caption.toCaseFolded()))
+            return false;
+    return true;
+}
+
+// ---- TaskList --------------------------------------------------------------------------------
+
+void TaskList::SetItems(TaskEntries items)
+{
+    m_items = std::move(items);
+    m_current = -1;
+    emit itemsChanged();
+}
+
+void TaskList::SetItemIndex(int index)
+{
+    const int current = index >= 0 && index < m_items.size() ? index : -1;
+    if (current == m_current)
+        return;
+    m_current = current;
+    emit currentChanged(m_current);
+}
+
+platform::WindowId TaskList::WindowAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items[index].window : 0;
+}
+
+// ---- RunningPrograms -------------------------------------------------------------------------
+
+RunningPrograms::RunningPrograms(platform::WindowSystem& windows)
+    : m_windows(windows)
+{
+}
+
+void RunningPrograms::RefreshTaskLists()
+{
+    // One listing serves both lists: the two tests read the same records.
+    const QList<platform::WindowRecord> windows = m_windows.topLevelWindows();
+    TaskEntries known = ListApplicationWindows(windows);
+    RemoveOwnEntry(known);
+    TaskEntries tasks = ListTaskWindows(windows);
+    RemoveOwnEntry(tasks);
+    m_known = std::move(known);
+    m_tasks.SetItems(std::move(tasks));
+}
+
+PollResult RunningPrograms::Timer1Timer()
+{
+    // The flag is cleared however the tick ends: left set by an error, it would refuse every
+    // drag for the rest of the run.
+    struct Rebuilding {
+        bool& flag;
+        explicit Rebuilding(bool& f) : flag(f) { flag = true; }
+        ~Rebuilding() { flag = false; }
+    };
+    const auto forgetPointerObjects = [this] {
+        if (OnForgetPointerObjects)
+            OnForgetPointerObjects();
+    };
+
+    try {
+        m_fresh = ListApplicationWindows(m_windows.topLevelWindows());
+        RemoveOwnEntry(m_fresh);
+        if (m_fresh.size() == m_known.size()) {
+            if (TasksUnchanged())
+                return PollResult::Unchanged;
+            forgetPointerObjects();
+            Rebuilding rebuilding(m_rebuilding);
+            if (OnRetitleTaskCubes)
+                OnRetitleTaskCubes(m_fresh, m_known);
+            RefreshTaskLists();
+            return PollResult::Retitled;
+        }
+        {
+            Rebuilding rebuilding(m_rebuilding);
+            RefreshTaskLists();
+            if (OnBuildTaskCubes)
+                OnBuildTaskCubes();
+        }
+        forgetPointerObjects();
+        return PollResult::Rebuilt;
+    } catch (...) {
+        if (OnWriteLog)
+            OnWriteLog(QLatin1String(SysTimerErrorLine));
+        return PollResult::Failed;
+    }
+}
+
+platform::EndResult RunningPrograms::EndProgramOf(const TaskEntry& task)
+{
+    if (task.window == 0)
+        return platform::EndResult::Error;
+    // Window ids are reused once a program has gone; never end whoever holds the id now.
+    const std::optional<platform::WindowRecord> now = m_windows.windowRecord(task.window);
+    if (!now || now->processId != task.processId || now->className != task.className)
+        return platform::EndResult::Error;
+    // The platform refuses the shell's own process itself.
+    return m_windows.endProgram(task.window, 0);
+}
+
+platform::EndResult RunningPrograms::EndProgramOfTask(int index)
+{
+    if (index < 0 || index >= m_tasks.Count())
+        return platform::EndResult::Error;
+    return EndProgramOf(m_tasks.Items()[index]);
+}
+
+// ---- Window commands -------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t ScMinimize = 0xF020;
+constexpr int32_t ScMaximize = 0xF030;
+constexpr int32_t ScRestore = 0xF120;
+} // namespace
+
+void PostWindowCommand(platform::WindowSystem& windows, platform::WindowId window, const WindowCommand& command)
+{
+    if (window == 0)
+        return;
+    const int32_t code = HexToInt(QLatin1String(command.codeText));
+    HexToInt(QLatin1String(command.parameterText)); // read like the code, so a bad text shows at once
+    switch (code) {
+    case ScMinimize: windows.minimise(window); break;
+    case ScMaximize: windows.maximise(window); break;
+    case ScRestore: windows.restore(window); break;
+    default: break;
+    }
+}
+
+void MinimizeWindow(platform::WindowSystem& windows, platform::WindowId window)
+{
+    PostWindowCommand(windows, window, MinimizeCommand);
+}
+
+void MaximizeWindow(platform::WindowSystem& windows, platform::WindowId window)
+{
+    PostWindowCommand(windows, window, MaximizeCommand);
+}
+
+void RestoreWindow(platform::WindowSystem& windows, platform::WindowId window)
+{
+    PostWindowCommand(windows, window, RestoreCommand);
+}
+
+void SwitchToWindow(platform::WindowSystem& windows, platform::WindowId window)
+{
+    if (window == 0)
+        return;
+    MinimizeWindow(windows, window);
+    RestoreWindow(windows, window);
+    windows.showNormal(window);
+}

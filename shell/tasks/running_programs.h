@@ -1,0 +1,151 @@
+#pragma once
+// The running programs as the shell sees them: the application windows it watches for changes
+// (KnownTasks, FreshTasks), the task list the task cubes and the task manager are built from, the
+// poll that notices programs opening, closing and retitling, and the window commands.
+//
+// Two window tests are kept apart on purpose. The application-window test decides whether the
+// set of programs changed; the task-list test decides what gets a task cube. They differ in two
+// places: a window with an empty caption is a task but never an application window (so it alone
+// never starts a rebuild), and a tool window that claims to be an application window (a normal
+// window with skip-taskbar on X11) counts as a change but gets no task cube.
+#include "platform/window_system.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The caption of the shell's own application window, compared without regard to letter case.
+inline constexpr const char* OwnCaption = "halvorn3d";
+// The task list keeps at most this many characters of a caption; KnownTasks keeps them whole.
+inline constexpr int TaskCaptionLimit = 128;
+// The one line the poll logs when a tick fails.
+inline constexpr const char* SysTimerErrorLine = "------Error :: SysTimer------";
+
+// One window of a list: its caption and handle, plus what identified it when it was listed, so
+// an action much later can tell the same window from a new one that got the same id.
+struct TaskEntry {
+    QString caption;
+    platform::WindowId window = 0;
+    qint64 processId = 0;
+    QString className;
+
+    bool operator==(const TaskEntry&) const = default;
+};
+using TaskEntries = QList<TaskEntry>;
+
+// The application-window test: visible, no owner, not a tool window unless it claims to be an
+// application window, and a caption that is not empty.
+bool IsApplicationWindow(const platform::WindowRecord& window);
+// The task-list test: visible, no owner, not a tool window. The caption does not matter.
+bool IsTaskListWindow(const platform::WindowRecord& window);
+
+// The application windows among the listing (topmost first), captions whole.
+TaskEntries ListApplicationWindows(const QList<platform::WindowRecord>& windows);
+// The task-list windows among the listing (topmost first), captions cut to TaskCaptionLimit.
+TaskEntries ListTaskWindows(const QList<platform::WindowRecord>& windows);
+// Removes the first entry captioned OwnCaption (any letter case), if there is one.
+void RemoveOwnEntry(TaskEntries& entries);
+// Index of the first entry with this caption (any letter case), or -1.
+int IndexOfCaption(const TaskEntries& entries, const QString& caption);
+
+// True when both lists have as many entries and every caption of fresh is in known (any letter
+// case). Repeated captions are not counted, so A, A, B against A, B, B is unchanged.
+bool TasksUnchanged(const TaskEntries& fresh, const TaskEntries& known);
+
+// The task list: the windows that get task cubes, in listing order, and its current item (the
+// one a command last used or the user last clicked). The task manager shows it in ListBox1; the
+// task cubes find their windows in it by caption.
+class TaskList : public QObject {
+    Q_OBJECT
+public:
+    const TaskEntries& Items() const { return m_items; }
+    int Count() const { return int(m_items.size()); }
+    // Replaces every item; the current item is reset to none.
+    void SetItems(TaskEntries items);
+    // The current item's index, or -1.
+    int ItemIndex() const { return m_current; }
+    // Makes an item current (-1 or out of range: none).
+    void SetItemIndex(int index);
+    // The window of item index, or 0 when there is no such item.
+    platform::WindowId WindowAt(int index) const;
+    // The current item's window, or 0 when there is no current item.
+    platform::WindowId CurrentWindow() const { return WindowAt(m_current); }
+
+signals:
+    void itemsChanged();
+    void currentChanged(int index);
+
+private:
+    TaskEntries m_items;
+    int m_current = -1;
+};
+
+// What a tick of the poll did.
+enum class PollResult { Unchanged, Retitled, Rebuilt, Failed };
+
+// The running-program list over the window system. The main window owns one, calls Timer1Timer
+// from its Timer1 and hooks the task cubes and the pointer state in through the handlers below.
+class RunningPrograms {
+public:
+    explicit RunningPrograms(platform::WindowSystem& windows);
+
+    // Called during a tick whose window set changed at equal count, before the lists are
+    // refreshed: the task cubes of vanished captions take the new captions (fresh, known).
+    std::function<void(const TaskEntries& fresh, const TaskEntries& known)> OnRetitleTaskCubes;
+    // Called during a tick whose window count changed, after the lists were refreshed.
+    std::function<void()> OnBuildTaskCubes;
+    // Called when cubes are retitled or rebuilt: HoverObject and MenuObject must become none.
+    std::function<void()> OnForgetPointerObjects;
+    // Where the poll's error line goes (the run log).
+    std::function<void(const QString&)> OnWriteLog;
+
+    const TaskEntries& KnownTasks() const { return m_known; }
+    const TaskEntries& FreshTasks() const { return m_fresh; }
+    TaskList& Tasks() { return m_tasks; }
+    const TaskList& Tasks() const { return m_tasks; }
+    // True while a tick retitles or rebuilds the task cubes; dragging is refused meanwhile.
+    bool TaskCubesRebuilding() const { return m_rebuilding; }
+
+    // Lists the windows anew into KnownTasks and the task list. Errors go to the caller.
+    void RefreshTaskLists();
+    // FreshTasks against KnownTasks, as the free function.
+    bool TasksUnchanged() const { return ::TasksUnchanged(m_fresh, m_known); }
+    // One poll: lists FreshTasks; at equal count and changed captions retitles the cubes and
+    // refreshes; at another count refreshes and rebuilds. Any error is caught, logged as
+    // SysTimerErrorLine, and the next tick starts over.
+    PollResult Timer1Timer();
+
+    // Ends the program of a task's window at once (time-out 0), when the window is still the one
+    // listed: same process and class. A window that is gone or now belongs to another program,
+    // and the shell's own process, are refused (Error), and nothing is ended.
+    platform::EndResult EndProgramOf(const TaskEntry& task);
+    // The same for the task list's item index (Error when there is no such item).
+    platform::EndResult EndProgramOfTask(int index);
+
+private:
+    platform::WindowSystem& m_windows;
+    TaskEntries m_known;
+    TaskEntries m_fresh;
+    TaskList m_tasks;
+    bool m_rebuilding = false;
+};
+
+// Window commands. Their system-command codes are kept as eight-digit hexadecimal text and read
+// with HexToInt at each use; each code maps to the window system's nearest action. The second
+// parameter texts have no counterpart on X11 and are kept for the record only.
+struct WindowCommand {
+    const char* codeText;
+    const char* parameterText;
+};
+inline constexpr WindowCommand MinimizeCommand { "0000F020", "00500473" };
+inline constexpr WindowCommand MaximizeCommand { "0000F030", "007A0406" };
+inline constexpr WindowCommand RestoreCommand { "0000F120", "03B602E7" };
+
+// Carries out a window command on a window; window 0 and unknown codes do nothing.
+void PostWindowCommand(platform::WindowSystem& windows, platform::WindowId window, const WindowCommand& command);
+void MinimizeWindow(platform::WindowSystem& windows, platform::WindowId window);
+void MaximizeWindow(platform::WindowSystem& windows, platform::WindowId window);
+void RestoreWindow(platform::WindowSystem& windows, platform::WindowId window);
+// Minimise, restore, show normally: how a click and "Switch To" bring a window to the front.
+void SwitchToWindow(platform::WindowSystem& windows, platform::WindowId window);

@@ -1,0 +1,312 @@
+#include "shell/tasks/task_cubes.h"
+
+#include "common/number_text.h"
+#include "engine/sceneobject.h"
+#include "engine/shapes.h"
+
+#include <QPainter>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+constexpr float TaskCubeHeight = 0.5f;
+constexpr float TaskCubeDepth = 0.4f;
+constexpr float OtherProcessesSize = 0.4f;
+
+// Puts the title style back however the rendering ends, so the next title is not cut by ours.
+struct TitleStyleRestore {
+    TitleStyle& style;
+    bool ellipsis, cut, keepMaterial;
+    int maxLength;
+    explicit TitleStyleRestore(TitleStyle& s)
+        : style(s), ellipsis(s.ellipsis), cut(s.cut), keepMaterial(s.keepMaterial), maxLength(s.maxLength) { }
+    ~TitleStyleRestore()
+    {
+        style.ellipsis = ellipsis;
+        style.cut = cut;
+        style.keepMaterial = keepMaterial;
+        style.maxLength = maxLength;
+    }
+};
+
+engine::TGLBaseSceneObject* otherProcessesOf(const engine::TGLBaseSceneObject* root)
+{
+    return root ? root->FindChild(QLatin1String(OtherProcessesName), true) : nullptr;
+}
+
+float taskCubeZ(const FloorPlace& floor) { return floor.z - floor.height / 2.f + TaskCubeDepth / 2.f; }
+
+} // namespace
+
+FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
+{
+    const auto* floor = root ? dynamic_cast<const engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true))
+                             : nullptr;
+    if (!floor)
+        return { 0.f, -(panelWidth / 2.f) - 0.8f, panelWidth, 8.8f };
+    return { floor->Position().x(), floor->Position().z(), floor->Width(), floor->Height() };
+}
+
+// ---- TaskCubes -------------------------------------------------------------------------------
+
+TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString programFolder)
+    : m_titles(titles), m_records(records), m_fixedObjects(fixedObjects), m_programFolder(std::move(programFolder))
+{
+}
+
+void TaskCubes::free(engine::TGLBaseSceneObject* object)
+{
+    if (OnFreeing)
+        OnFreeing(object);
+    object->Free();
+}
+
+void TaskCubes::ClearTaskCubes(engine::TGLBaseSceneObject* root)
+{
+    if (!root)
+        return;
+    std::vector<engine::TGLBaseSceneObject*> cubes;
+    for (engine::TGLBaseSceneObject* child : root->children())
+        if (child->Tag() == TagTaskCube)
+            cubes.push_back(child);
+    for (engine::TGLBaseSceneObject* cube : cubes)
+        free(cube);
+}
+
+void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& tasks, float panelWidth,
+                               TColor cubeColour)
+{
+    if (!root)
+        return;
+    ClearTaskCubes(root);
+    const FloorPlace floor = FloorOf(root, panelWidth);
+    m_titles.colour = cubeColour; // stays the task cube colour after the build
+    for (int k = 0; k < tasks.size(); ++k) {
+        auto* cube = root->AddNewChild<engine::TGLCube>();
+        cube->SetName(NextObjectName(QLatin1String(TaskCubePrefix)));
+        cube->SetWidth(panelWidth);
+        cube->SetHeight(TaskCubeHeight);
+        cube->SetDepth(TaskCubeDepth);
+        cube->SetPosition(0.f, 0.55f * float(k + 1) - 0.25f, taskCubeZ(floor));
+        cube->SetTag(TagTaskCube);
+        cube->SetHint(tasks[k].caption);
+        {
+            TitleStyleRestore restore(m_titles);
+            m_titles.ellipsis = true;
+            m_titles.cut = true;
+            m_titles.maxLength = 15;
+            MakeTitleTexture(cube, cube->Hint(), QString(), m_titles, m_records, m_programFolder, panelWidth);
+        }
+        m_titles.ellipsis = false;
+        m_titles.maxLength = 5;
+        m_titles.cut = false;
+        m_fixedObjects << cube->Name();
+    }
+    KeepEffectsLast(root);
+}
+
+void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& fresh, const TaskEntries& known,
+                                 float panelWidth)
+{
+    if (!root)
+        return;
+    QSet<int> used;
+    for (const TaskEntry& entry : fresh) {
+        const int position = IndexOfCaption(known, entry.caption);
+        if (position >= 0)
+            used.insert(position);
+    }
+    for (const TaskEntry& entry : fresh) {
+        if (IndexOfCaption(known, entry.caption) >= 0)
+            continue;
+        int position = 0;
+        while (position < known.size() && used.contains(position))
+            ++position;
+        if (position >= known.size())
+            continue;
+        engine::TGLCube* cube = FindCubeByTarget(root, known[position].caption);
+        if (!cube)
+            continue;
+        cube->SetHint(entry.caption);
+        {
+            TitleStyleRestore restore(m_titles);
+            m_titles.keepMaterial = true;
+            m_titles.cut = true;
+            m_titles.ellipsis = false;
+            m_titles.maxLength = 20;
+            MakeTitleTexture(cube, entry.caption, QString(), m_titles, m_records, m_programFolder, panelWidth);
+        }
+        m_titles.keepMaterial = false;
+        m_titles.cut = false;
+        m_titles.maxLength = 5;
+        used.insert(position);
+    }
+}
+
+void TaskCubes::BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor colour, float panelWidth)
+{
+    if (!root)
+        return;
+    if (engine::TGLBaseSceneObject* old = otherProcessesOf(root))
+        free(old);
+
+    auto* cube = root->AddNewChild<engine::TGLCube>();
+    cube->SetName(QLatin1String(OtherProcessesName));
+    cube->SetTag(TagOtherProcesses);
+    cube->SetWidth(OtherProcessesSize);
+    cube->SetHeight(OtherProcessesSize);
+    cube->SetDepth(OtherProcessesSize);
+    cube->SetPitchAngle(45.f);
+    cube->SetRollAngle(45.f);
+    cube->SetVisible(true);
+    PlaceOtherProcesses(root, panelWidth);
+
+    if (m_otherProcessesPicture.isNull())
+        m_otherProcessesPicture = QImage(64, 64, QImage::Format_RGB32);
+    m_otherProcessesPicture.fill(ColorToQColor(colour));
+    {
+        QPainter painter(&m_otherProcessesPicture);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(QPoint(9, 9), QPoint(54, 54))); // the box from (9, 9) to (55, 55)
+    }
+    engine::TGLTexture& texture = cube->Material().Texture();
+    texture.SetTextureMode(engine::tmModulate);
+    texture.SetImage(m_otherProcessesPicture);
+    texture.SetEnabled(true);
+}
+
+// ---- Look-ups --------------------------------------------------------------------------------
+
+engine::TGLCube* FindCubeByTarget(const engine::TGLBaseSceneObject* root, const QString& caption)
+{
+    if (!root)
+        return nullptr;
+    for (engine::TGLBaseSceneObject* child : root->children())
+        if (auto* cube = dynamic_cast<engine::TGLCube*>(child); cube && cube->Hint() == caption)
+            return cube;
+    return nullptr;
+}
+
+int TaskIndexOf(const engine::TGLBaseSceneObject* object, const TaskList& tasks)
+{
+    if (!object || object->Tag() != TagTaskCube)
+        return -1;
+    return IndexOfCaption(tasks.Items(), object->Hint());
+}
+
+platform::WindowId TaskWindowOf(const engine::TGLBaseSceneObject* object, TaskList& tasks)
+{
+    const int index = TaskIndexOf(object, tasks);
+    if (index < 0)
+        return 0;
+    tasks.SetItemIndex(index);
+    return tasks.WindowAt(index);
+}
+
+bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPrograms& programs,
+                            const std::function<bool(const QString& question)>& confirm)
+{
+    const int index = TaskIndexOf(object, programs.Tasks());
+    if (index < 0)
+        return false;
+    programs.Tasks().SetItemIndex(index);
+    const QString question = QStringLiteral("Really terminate \"%1\" ? ").arg(programs.Tasks().Items()[index].caption);
+    if (!confirm || !confirm(question))
+        return false;
+    return programs.EndProgramOfTask(index) != platform::EndResult::Error;
+}
+
+// ---- Effects, spin and floor layout ------------------------------------------------------------
+
+void KeepEffectsLast(engine::TGLBaseSceneObject* root)
+{
+    if (!root)
+        return;
+    for (engine::TGLBaseSceneObject* child : root->children()) {
+        if (child->Tag() == TagFirePit) {
+            child->MoveLast();
+            return;
+        }
+    }
+}
+
+void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees)
+{
+    engine::TGLBaseSceneObject* cube = otherProcessesOf(root);
+    if (!cube)
+        return;
+    float turn = cube->TurnAngle() + degrees;
+    if (turn > 360.f)
+        turn = 0.f;
+    cube->SetTurnAngle(turn);
+}
+
+void OtherProcessesSpinner::Tick(engine::TGLBaseSceneObject* root)
+{
+    double degrees = 0.9;
+    if (m_clock.isValid()) {
+        const double seconds = std::min(double(m_clock.restart()) / 1000.0, 0.25);
+        degrees = DegreesPerSecond * seconds;
+    } else {
+        m_clock.start();
+    }
+    // The scene's change signal makes the viewer schedule one repaint; ticks between two frames
+    // only move the angle.
+    if (degrees > 0.0)
+        SpinOtherProcesses(root, float(degrees));
+}
+
+void PlaceOtherProcesses(engine::TGLBaseSceneObject* root, float panelWidth)
+{
+    auto* cube = dynamic_cast<engine::TGLCube*>(otherProcessesOf(root));
+    if (!cube)
+        return;
+    const FloorPlace floor = FloorOf(root, panelWidth);
+    cube->SetPosition(floor.width / 2.f + floor.x + cube->Width() + 0.2f, cube->Height() / 2.f + 0.2f,
+                      floor.z - floor.height / 2.f + 0.2f);
+}
+
+void RxSpinEdit3Change(engine::TGLBaseSceneObject* root, float width, float& panelWidth)
+{
+    if (!root)
+        return;
+    auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true));
+    if (floor) {
+        floor->SetWidth(width);
+        panelWidth = floor->Width();
+    } else {
+        panelWidth = width;
+    }
+    const float w = panelWidth;
+    for (engine::TGLBaseSceneObject* child : root->children())
+        if (auto* cube = dynamic_cast<engine::TGLCube*>(child); cube && cube->Tag() == TagTaskCube)
+            cube->SetWidth(w);
+    if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(QStringLiteral("SPanel"), true))) {
+        panel->SetPosition(w / 7.f / 2.f, panel->Position().y(), panel->Position().z());
+        panel->SetWidth(w - w / 7.f);
+        if (auto* button = dynamic_cast<engine::TGLCube*>(panel->FindChild(QStringLiteral("SButton"), true))) {
+            button->SetWidth(w / 7.f);
+            button->SetPosition(-w / 2.f, button->Position().y(), button->Position().z());
+        }
+    }
+    PlaceOtherProcesses(root, panelWidth);
+}
+
+void RxSpinEdit4Change(engine::TGLBaseSceneObject* root, float height, float panelWidth)
+{
+    if (!root)
+        return;
+    if (auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true)))
+        floor->SetHeight(height);
+    const FloorPlace floor = FloorOf(root, panelWidth);
+    for (engine::TGLBaseSceneObject* child : root->children())
+        if (auto* cube = dynamic_cast<engine::TGLCube*>(child); cube && cube->Tag() == TagTaskCube)
+            cube->SetPosition(cube->Position().x(), cube->Position().y(),
+                              cube->Depth() / 2.f + (floor.z - floor.height / 2.f));
+    if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(QStringLiteral("SPanel"), true)))
+        panel->SetPosition(panel->Position().x(), panel->Position().y(),
+                           floor.height / 2.f + floor.z - panel->Depth() / 2.f);
+    PlaceOtherProcesses(root, panelWidth);
+}

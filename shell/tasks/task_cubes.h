@@ -1,0 +1,121 @@
+#pragma once
+// Task cubes: one titled bar per task-list window, stacked at the far edge of the floor, and the
+// turning OtherProcesses cube beside the floor. Also the layout that follows the floor's width
+// and height fields.
+//
+// Layout, with the floor "app_floor" (a plane pitched flat, x, z its centre, width along x,
+// height along z):
+//   task cube k (0-based): width W (the panel width), height 0.5, depth 0.4, at x 0,
+//     y 0.55 (k + 1) - 0.25 (0.05 apart, the first 0.05 above the floor),
+//     z floor z - floor height / 2 + 0.2 (its back face on the floor's far edge);
+//   OtherProcesses: 0.4 each way, pitch 45, roll 45, at x floor width / 2 + floor x + 0.6, y 0.4,
+//     and the task cubes' z.
+// Without a floor the first built one stands in: width W, height 8.8, centre (0, -(W / 2) - 0.8).
+#include "common/colors.h"
+#include "shell/scene/title_records.h"
+#include "shell/scene/titles.h"
+#include "shell/tasks/running_programs.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace engine {
+class TGLBaseSceneObject;
+class TGLCube;
+} // namespace engine
+
+inline constexpr const char* TaskCubePrefix = "process";
+inline constexpr const char* OtherProcessesName = "OtherProcesses";
+
+// The floor as the layout reads it.
+struct FloorPlace {
+    float x = 0.f;
+    float z = 0.f;
+    float width = 7.f;
+    float height = 8.8f;
+};
+// The floor "app_floor" among root's children, or the first-built floor for panel width W.
+FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth);
+
+// The task cubes and the OtherProcesses cube of one scene. Built on the main window's shared
+// state: the title style (changed during a call and put back), the title records (every title
+// appends one) and the fixed-object names (every task cube is added).
+class TaskCubes {
+public:
+    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString programFolder);
+
+    // Runs before an object is freed here, so the main window can forget it (HoverObject,
+    // MenuObject); a freed object must never be reached again.
+    std::function<void(engine::TGLBaseSceneObject*)> OnFreeing;
+
+    // Frees every task cube, then makes one per task under root, titled with its caption on the
+    // task cube colour (cut to 14 characters with "..." from 14 on), named "process" + the next
+    // object number; then keeps the effects last.
+    void BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& tasks, float panelWidth,
+                        TColor cubeColour);
+    // Frees every child of root with the task cube tag.
+    void ClearTaskCubes(engine::TGLBaseSceneObject* root);
+    // Gives the cubes of captions that vanished (known) the captions that appeared (fresh), in
+    // order, titled anew (cut to 19 characters, no "...") with the material kept.
+    void RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& fresh, const TaskEntries& known,
+                          float panelWidth);
+    // Frees and makes again the OtherProcesses cube, with the kept 64 x 64 picture filled with
+    // the colour and a black circle.
+    void BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor colour, float panelWidth);
+    // The picture kept for the OtherProcesses cube (null before the first build).
+    const QImage& OtherProcessesPicture() const { return m_otherProcessesPicture; }
+
+private:
+    void free(engine::TGLBaseSceneObject* object);
+
+    TitleStyle& m_titles;
+    ObjectRecords& m_records;
+    QStringList& m_fixedObjects;
+    QString m_programFolder;
+    QImage m_otherProcessesPicture;
+};
+
+// The first cube among root's own children whose Hint is exactly caption (letter case counts),
+// whatever its tag; or null.
+engine::TGLCube* FindCubeByTarget(const engine::TGLBaseSceneObject* root, const QString& caption);
+// The task-list index of a task cube's window: the first item captioned as the cube's Hint (any
+// letter case); -1 for no object, another tag, or no such item.
+int TaskIndexOf(const engine::TGLBaseSceneObject* object, const TaskList& tasks);
+// The window of a task cube (0 when TaskIndexOf finds none); its item becomes the current one.
+platform::WindowId TaskWindowOf(const engine::TGLBaseSceneObject* object, TaskList& tasks);
+// "Terminate Process" of a task cube: asks confirm, then ends the program of the cube's window if
+// it is still the window listed. False when there was nothing to end, the user declined, or the
+// platform refused (the shell's own process).
+bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPrograms& programs,
+                            const std::function<bool(const QString& question)>& confirm);
+
+// Moves the fire ring (tag TagFirePit) to the end of root's children, so it is drawn last.
+void KeepEffectsLast(engine::TGLBaseSceneObject* root);
+
+// Turns the OtherProcesses cube by degrees; past 360 its turn angle starts again at 0.
+void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees = 0.9f);
+
+// Spins the OtherProcesses cube at the speed it had on the system the shell was made for
+// (0.9 degrees a tick of a 64 Hz system timer, 57.6 degrees a second), whatever the timer's rate.
+class OtherProcessesSpinner {
+public:
+    static constexpr double DegreesPerSecond = 0.9 * 64.0;
+    // Turns by the time since the last call (at most a quarter second's worth, so a stalled
+    // shell does not jump); the first call starts the clock and turns 0.9 degrees.
+    void Tick(engine::TGLBaseSceneObject* root);
+
+private:
+    QElapsedTimer m_clock;
+};
+
+// The floor's width field: floor width and W := width; task cubes as wide; the start panel and
+// its button laid out again; OtherProcesses placed beside the floor.
+void RxSpinEdit3Change(engine::TGLBaseSceneObject* root, float width, float& panelWidth);
+// The floor's height field: floor height := height (its centre stays); task cubes, the start
+// panel and OtherProcesses moved to the floor's new edges.
+void RxSpinEdit4Change(engine::TGLBaseSceneObject* root, float height, float panelWidth);
+// Places OtherProcesses beside the floor (nothing when it does not exist).
+void PlaceOtherProcesses(engine::TGLBaseSceneObject* root, float panelWidth);

@@ -1,0 +1,287 @@
+// Task cubes and the OtherProcesses cube in a scene without GL: layout, titles, retitling, the
+// look-ups, and the layout that follows the floor's fields.
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "platform/fake_window_system.h"
+#include "shell/tasks/task_cubes.h"
+
+#include <QTemporaryDir>
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr float Eps = 1e-5f;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+
+TaskEntries tasks(std::initializer_list<const char*> names)
+{
+    TaskEntries entries;
+    platform::WindowId id = 0x400001;
+    for (const char* n : names)
+        entries.append({ QString::fromUtf8(n), id++, 10, QStringLiteral("FakeApp") });
+    return entries;
+}
+
+// The fixed scene as the main window builds it: start panel with its button, floor.
+struct Scene {
+    QTemporaryDir folder;
+    engine::TGLScene scene;
+    engine::TGLBaseSceneObject* root = scene.root();
+    TitleStyle titles;
+    ObjectRecords records;
+    QStringList fixedObjects;
+    float panelWidth = 7.f;
+    TaskCubes cubes { titles, records, fixedObjects, folder.path() + "/" };
+    engine::TGLCube* panel = nullptr;
+    engine::TGLCube* button = nullptr;
+    engine::TGLPlane* floor = nullptr;
+
+    Scene()
+    {
+        panel = root->AddNewChild<engine::TGLCube>();
+        panel->SetName("SPanel");
+        panel->SetWidth(6.f);
+        panel->SetDepth(0.8f);
+        panel->SetPosition(0.5f, 0.1f, 0.f);
+        button = panel->AddNewChild<engine::TGLCube>();
+        button->SetName("SButton");
+        button->SetWidth(1.f);
+        button->SetPosition(-3.5f, 0.f, 0.f);
+        floor = root->AddNewChild<engine::TGLPlane>();
+        floor->SetName("app_floor");
+        floor->SetWidth(7.f);
+        floor->SetHeight(8.8f);
+        floor->SetPosition(0.f, 0.f, -4.3f);
+        floor->SetPitchAngle(90.f);
+    }
+
+    QList<engine::TGLCube*> taskCubes() const
+    {
+        QList<engine::TGLCube*> result;
+        for (engine::TGLBaseSceneObject* child : root->children())
+            if (child->Tag() == TagTaskCube)
+                result << static_cast<engine::TGLCube*>(child);
+        return result;
+    }
+};
+
+void expectNear(const QVector3D& actual, const QVector3D& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), Eps) << what;
+    EXPECT_NEAR(actual.y(), expected.y(), Eps) << what;
+    EXPECT_NEAR(actual.z(), expected.z(), Eps) << what;
+}
+
+} // namespace
+
+TEST(TaskCubesTest, ThreeTasksStackUpFromTheFloorAtItsFarEdge)
+{
+    Scene s;
+    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Terminal", "Mail" }), s.panelWidth, clYellow);
+    const QList<engine::TGLCube*> cubes = s.taskCubes();
+    ASSERT_EQ(cubes.size(), 3);
+    const float ys[] = { 0.3f, 0.85f, 1.4f };
+    const char* hints[] = { "Editor", "Terminal", "Mail" };
+    int previousNumber = 0;
+    for (int k = 0; k < 3; ++k) {
+        const engine::TGLCube* cube = cubes[k];
+        expectNear(cube->Position(), { 0.f, ys[k], -8.5f }, hints[k]);
+        EXPECT_FLOAT_EQ(cube->Width(), 7.f);
+        EXPECT_FLOAT_EQ(cube->Height(), 0.5f);
+        EXPECT_FLOAT_EQ(cube->Depth(), 0.4f);
+        EXPECT_EQ(cube->Hint(), QLatin1String(hints[k]));
+        ASSERT_TRUE(cube->Name().startsWith("process"));
+        const int number = cube->Name().mid(7).toInt();
+        EXPECT_GT(number, previousNumber) << "names come from the run-wide counter";
+        previousNumber = number;
+        EXPECT_TRUE(s.fixedObjects.contains(cube->Name()));
+        EXPECT_EQ(s.records.GetTitle(cube->Name()), QLatin1String(hints[k]));
+        EXPECT_TRUE(cube->Material().Texture().Enabled());
+    }
+    // The style is put back for the next title, except the colour.
+    EXPECT_EQ(s.titles.maxLength, 5);
+    EXPECT_FALSE(s.titles.cut);
+    EXPECT_FALSE(s.titles.ellipsis);
+    EXPECT_EQ(s.titles.colour, clYellow);
+}
+
+TEST(TaskCubesTest, RebuildFreesTheOldCubesAndKeepsTheFireRingLast)
+{
+    Scene s;
+    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Terminal" }), s.panelWidth, clYellow);
+    auto* ring = s.root->AddNewChild<engine::TGLAnnulus>();
+    ring->SetTag(TagFirePit);
+    QList<engine::TGLBaseSceneObject*> freed;
+    s.cubes.OnFreeing = [&](engine::TGLBaseSceneObject* object) { freed << object; };
+    const QList<engine::TGLCube*> old = s.taskCubes();
+
+    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Terminal", "Mail" }), s.panelWidth, clYellow);
+    EXPECT_EQ(freed.size(), 2);
+    EXPECT_TRUE(freed.contains(old[0]) && freed.contains(old[1]));
+    EXPECT_EQ(s.taskCubes().size(), 3);
+    EXPECT_EQ(s.root->children().back(), ring);
+
+    s.cubes.ClearTaskCubes(s.root);
+    EXPECT_TRUE(s.taskCubes().isEmpty());
+    EXPECT_EQ(s.root->Count(), 3); // panel, floor, ring
+}
+
+TEST(TaskCubesTest, ABuiltTitleIsCutWithEllipsisARetitledOneLongerWithout)
+{
+    Scene s; // captions of 25 characters
+    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "abcdefghijklmnopqrstuvwxy" }), s.panelWidth, clYellow);
+    // Bitmap width is 63 / Q (5) per character: 14 characters and "..." on build.
+    EXPECT_EQ(s.taskCubes()[1]->Material().Texture().Image().width(), 17 * 63 / 5);
+
+    // Retitled (the transparency the user chose stays): 19 characters, no "...".
+    engine::TGLCube* cube = s.taskCubes()[0];
+    const QString name = cube->Name();
+    cube->Material().SetBlendingMode(engine::bmTransparency);
+    s.cubes.RetitleTaskCubes(s.root, tasks({ "zyxwvutsrqponmlkjihgfedcb", "abcdefghijklmnopqrstuvwxy" }),
+                             tasks({ "Editor", "abcdefghijklmnopqrstuvwxy" }), s.panelWidth);
+    EXPECT_EQ(cube->Name(), name);
+    EXPECT_EQ(cube->Hint(), QStringLiteral("zyxwvutsrqponmlkjihgfedcb"));
+    EXPECT_EQ(cube->Material().Texture().Image().width(), 19 * 63 / 5);
+    EXPECT_EQ(cube->Material().BlendingMode(), engine::bmTransparency);
+    EXPECT_EQ(s.titles.maxLength, 5);
+    EXPECT_FALSE(s.titles.keepMaterial);
+}
+
+TEST(TaskCubesTest, RetitleGivesVanishedCaptionsCubesToNewOnesInOrder)
+{
+    Scene s;
+    s.cubes.BuildTaskCubes(s.root, tasks({ "A", "B", "C", "D" }), s.panelWidth, clYellow);
+    // B and D went, X and Y came; the cubes keep their places.
+    s.cubes.RetitleTaskCubes(s.root, tasks({ "Y", "a", "X", "C" }), tasks({ "A", "B", "C", "D" }), s.panelWidth);
+    QStringList hints;
+    for (const engine::TGLCube* cube : s.taskCubes())
+        hints << cube->Hint();
+    EXPECT_EQ(hints, (QStringList { "A", "Y", "C", "X" }));
+}
+
+TEST(TaskCubesTest, LookUpsByCaption)
+{
+    Scene s;
+    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Editor", "Mail" }), s.panelWidth, clYellow);
+    auto* plain = s.root->AddNewChild<engine::TGLCube>();
+    plain->SetHint("Notes");
+    const QList<engine::TGLCube*> cubes = s.taskCubes();
+
+    EXPECT_EQ(FindCubeByTarget(s.root, "Editor"), cubes[0]);
+    EXPECT_EQ(FindCubeByTarget(s.root, "editor"), nullptr); // letter case counts here
+    EXPECT_EQ(FindCubeByTarget(s.root, "Notes"), plain);     // any cube, whatever its tag
+
+    TaskList list;
+    TaskEntries entries = tasks({ "EDITOR", "Editor", "Mail" });
+    list.SetItems(entries);
+    // Both "Editor" cubes reach the first item, found without regard to letter case.
+    EXPECT_EQ(TaskWindowOf(cubes[1], list), entries[0].window);
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_EQ(TaskWindowOf(cubes[2], list), entries[2].window);
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(TaskWindowOf(plain, list), 0u);   // not a task cube
+    EXPECT_EQ(TaskWindowOf(nullptr, list), 0u);
+    cubes[2]->SetHint("Gone");
+    EXPECT_EQ(TaskWindowOf(cubes[2], list), 0u);
+}
+
+TEST(TaskCubesTest, TerminateProcessAsksFirstAndEndsOnlyTheListedProgram)
+{
+    Scene s;
+    platform::FakeWindowSystem windows;
+    windows.addApplicationWindow("Editor", 10);
+    RunningPrograms programs(windows);
+    programs.RefreshTaskLists();
+    s.cubes.BuildTaskCubes(s.root, programs.Tasks().Items(), s.panelWidth, clYellow);
+    engine::TGLCube* cube = s.taskCubes().first();
+
+    QString asked;
+    EXPECT_FALSE(TerminateProcessOfCube(cube, programs, [&](const QString& q) { asked = q; return false; }));
+    EXPECT_EQ(asked, QStringLiteral("Really terminate \"Editor\" ? "));
+    EXPECT_TRUE(windows.actions().isEmpty());
+    EXPECT_TRUE(TerminateProcessOfCube(cube, programs, [](const QString&) { return true; }));
+    EXPECT_FALSE(windows.processExists(10));
+    // A cube whose caption is no longer listed sends nothing.
+    windows.clearActions();
+    cube->SetHint("Gone");
+    EXPECT_FALSE(TerminateProcessOfCube(cube, programs, [](const QString&) { return true; }));
+    EXPECT_TRUE(windows.actions().isEmpty());
+}
+
+TEST(OtherProcessesTest, BuiltBesideTheFloorWithItsCircledPicture)
+{
+    Scene s;
+    s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
+    auto* cube = dynamic_cast<engine::TGLCube*>(s.root->FindChild("OtherProcesses", true));
+    ASSERT_TRUE(cube);
+    expectNear(cube->Position(), { 4.1f, 0.4f, -8.5f }, "place");
+    EXPECT_EQ(cube->Tag(), TagOtherProcesses);
+    EXPECT_FLOAT_EQ(cube->Width(), 0.4f);
+    EXPECT_FLOAT_EQ(cube->PitchAngle(), 45.f);
+    EXPECT_FLOAT_EQ(cube->RollAngle(), 45.f);
+    const engine::TGLTexture& texture = cube->Material().Texture();
+    EXPECT_TRUE(texture.Enabled());
+    EXPECT_EQ(texture.TextureMode(), engine::tmModulate);
+    const QImage image = texture.Image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(32, 32), QColor(255, 0, 0));
+    EXPECT_LT(image.pixelColor(9, 32).lightness() + image.pixelColor(10, 32).lightness(), 200) << "circle's left";
+    EXPECT_LT(image.pixelColor(32, 54).lightness() + image.pixelColor(32, 53).lightness(), 200) << "circle's bottom";
+
+    // Rebuilt in another colour: one cube, the old one forgotten first.
+    engine::TGLBaseSceneObject* forgotten = nullptr;
+    s.cubes.OnFreeing = [&](engine::TGLBaseSceneObject* object) { forgotten = object; };
+    s.cubes.BuildOtherProcesses(s.root, clBlue, s.panelWidth);
+    EXPECT_EQ(forgotten, cube);
+    int count = 0;
+    for (engine::TGLBaseSceneObject* child : s.root->children())
+        count += child->Tag() == TagOtherProcesses;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(s.cubes.OtherProcessesPicture().pixelColor(32, 32), QColor(0, 0, 255));
+}
+
+TEST(OtherProcessesTest, SpinsByTicksAndStartsAgainPast360)
+{
+    Scene s;
+    s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
+    engine::TGLBaseSceneObject* cube = s.root->FindChild("OtherProcesses", true);
+    SpinOtherProcesses(s.root);
+    SpinOtherProcesses(s.root);
+    EXPECT_NEAR(cube->TurnAngle(), 1.8f, Eps);
+    cube->SetTurnAngle(359.5f);
+    SpinOtherProcesses(s.root);
+    EXPECT_FLOAT_EQ(cube->TurnAngle(), 0.f);
+    SpinOtherProcesses(nullptr); // no scene, no cube: nothing happens
+}
+
+TEST(FloorLayoutTest, WidthAndHeightFieldsMoveTheFloorsNeighbours)
+{
+    Scene s;
+    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Mail" }), s.panelWidth, clYellow);
+    s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
+    engine::TGLBaseSceneObject* other = s.root->FindChild("OtherProcesses", true);
+
+    RxSpinEdit3Change(s.root, 10.f, s.panelWidth);
+    EXPECT_FLOAT_EQ(s.panelWidth, 10.f);
+    EXPECT_FLOAT_EQ(s.floor->Width(), 10.f);
+    for (const engine::TGLCube* cube : s.taskCubes())
+        EXPECT_FLOAT_EQ(cube->Width(), 10.f);
+    EXPECT_NEAR(s.panel->Width(), 10.f - 10.f / 7.f, Eps);
+    EXPECT_NEAR(s.panel->Position().x(), 10.f / 14.f, Eps);
+    EXPECT_NEAR(s.button->Width(), 10.f / 7.f, Eps);
+    EXPECT_NEAR(s.button->Position().x(), -5.f, Eps);
+    expectNear(other->Position(), { 5.f + 0.f + 0.6f, 0.4f, -8.5f }, "OtherProcesses after width");
+
+    // Height 10: the far edge moves to -4.3 - 5; the near edge to 0.7.
+    RxSpinEdit4Change(s.root, 10.f, s.panelWidth);
+    EXPECT_FLOAT_EQ(s.floor->Height(), 10.f);
+    EXPECT_FLOAT_EQ(s.floor->Position().z(), -4.3f);
+    for (const engine::TGLCube* cube : s.taskCubes())
+        EXPECT_NEAR(cube->Position().z(), 0.2f - 9.3f, Eps);
+    EXPECT_NEAR(s.panel->Position().z(), 5.f - 4.3f - 0.4f, Eps);
+    expectNear(other->Position(), { 5.6f, 0.4f, -9.1f }, "OtherProcesses after height");
+}
