@@ -127,9 +127,6 @@ void TFormDM::buildComponents()
     RxSpeedButton5->OnClick = [this] { RxSpeedButton5Click(); };
     RxSpeedButton1 = button("RxSpeedButton1", 159, QStyle::SP_DialogHelpButton, "Help me");
     RxSpeedButton1->OnClick = [this] { RxSpeedButton1Click(); };
-    // They act at once; none of them stays down.
-    for (TSpeedButton* b : { RxSpeedButton3, RxSpeedButton4, RxSpeedButton5, RxSpeedButton1 })
-        b->setCheckable(false);
 
     ListBox1 = add<TListBox>(QStringLiteral("ListBox1"), Panel3, { 0, 48, 185, 186 });
 

@@ -43,7 +43,9 @@ public:
     void FormClose();
     // Writes the name list to "deskI.dll" once more; errors are logged, never thrown.
     void FormDestroy();
+    // Lays the window out for its new size and repaints it and the main window's view.
     void FormResize();
+    // A click on the tool strip repaints the main window's view and this window.
     void Panel1Click();
 
     // Saves the current desktop as "DFolder/<Edit1>" and appends the name to the list (also when

@@ -5,12 +5,14 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/open_document.h"
 #include "shell/persistence/desk_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -268,4 +270,36 @@ TEST(DeskManager, DeletingRemovesTheNamedFilesOnly)
     EXPECT_FALSE(QFileInfo::exists(f.desktop("a")));
     EXPECT_TRUE(QFileInfo::exists(f.desktop("ad")));
     EXPECT_TRUE(QFileInfo::exists(f.desktop("add")));
+}
+
+// The user's clicks reach the commands; an error of one goes to the application's error handler.
+TEST(DeskManager, TheToolButtonsRunTheirCommandsGuarded)
+{
+    ManagerFixture f;
+    WriteTextLines(f.folder() + "deskI.dll", { "Work" });
+    TFormDM& dm = f.make();
+    dm.show();
+    dm.ListBox1->SetItemIndex(0);
+    QStringList opened;
+    SetDocumentOpener([&](const QString& path) { opened << path; });
+    QStringList errors;
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+    {
+        MessageAnswers answers({ QMessageBox::No });
+        QTest::mouseClick(dm.RxSpeedButton4, Qt::LeftButton);
+        QTest::mouseClick(dm.RxSpeedButton3, Qt::LeftButton);
+        f.failSave = true;
+        QTest::mouseClick(dm.RxSpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(dm.RxSpeedButton5, Qt::LeftButton);
+        QTest::mouseClick(dm.RxSpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(answers.texts, QStringList({ "Can I really delete desktop named \"Work\" ?" }));
+    }
+    SetDocumentOpener({});
+    SetApplicationErrorHandler({});
+    EXPECT_EQ(f.calls, QStringList({ "load DFolder/Work", "apply", "save DFolder/My_Desktop", "save DFolder/My_Desktop" }));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Cannot create file"));
+    EXPECT_EQ(dm.DesktopNames(), QStringList({ "Work", "My_Desktop" }));
+    EXPECT_EQ(opened, QStringList({ f.folder() + "Help/3ddesktopmanager.htm" }));
+    EXPECT_FALSE(dm.RxSpeedButton3->Down());
 }
