@@ -7,6 +7,7 @@
 #include "platform/x11_window_system.h"
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
+#include "shell/persistence/desk_manager.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -51,11 +52,16 @@ int main(int argc, char** argv)
     form1->FormCreate();
     auto form2 = std::make_unique<TForm2>();
     form1->SetErrorDialog(form2.get());
+    auto formDM = std::make_unique<TFormDM>(services.programFolder, DesktopCommandsOf(*form1));
+    formDM->FormCreate();
+    form1->FormDM = formDM.get();
     form1->show();
     form1->activateWindow();
 
     const int result = app.exec();
 
+    form1->FormDM = nullptr;
+    formDM.reset();
     form1->SetErrorDialog(nullptr);
     form2.reset();
     form1.reset();

@@ -182,6 +182,8 @@ void TForm1::buildMenus()
     RxPopupMenu3 = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
 
     RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
+    RxPopupMenu4->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
+                          [this] { DesktopManager1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
         OpenDocument(ProgramFolder() + QLatin1String("Help/index.html"), QStringLiteral("Open"));
     });
@@ -196,6 +198,9 @@ void TForm1::buildMenus()
     RxPopupMenu5->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
                           [this] { HideWindowsTaskBar1Click(); });
     RxPopupMenu5->AddItem(QStringLiteral("N2"), QStringLiteral("-"));
+    RxPopupMenu5->AddItem(QStringLiteral("ImportWindowsDesktopIconsto3D1"),
+                          QStringLiteral("Import Windows Desktop Icons to 3D"),
+                          [this] { ImportWindowsDesktopIconsto3D1Click(); });
     RxPopupMenu5->AddItem(QStringLiteral("ResetDesktop1"), QStringLiteral("Reset Desktop"),
                           [this] { ResetDesktop1Click(); });
 }

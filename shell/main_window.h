@@ -34,6 +34,7 @@ class WindowSystem;
 
 class DisplayModeHook;
 class TForm2;
+class TFormDM;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -122,6 +123,12 @@ public:
     void DeleteAllIcons();
     void DeleteIcon1Click();
     void FileProperties1Click();
+
+    // The desktop manager window, once the main block has made it.
+    TFormDM* FormDM = nullptr;
+    void DesktopManager1Click();
+    // Lays the items of the user's desktop folder out as icons.
+    void ImportWindowsDesktopIconsto3D1Click();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();

@@ -9,7 +9,9 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "shell/main_window.h"
+#include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_file.h"
+#include "shell/persistence/desktop_import.h"
 #include "shell/scene/icons.h"
 
 #include <QDir>
@@ -236,4 +238,18 @@ void TForm1::ResetDesktop1Click()
                                      .arg(fileName, QLatin1String(VendorAddress)));
     }
     ApplyLoadedSettings();
+}
+
+void TForm1::DesktopManager1Click()
+{
+    if (!FormDM)
+        return;
+    FormDM->show();
+    FormDM->raise();
+    FormDM->activateWindow();
+}
+
+void TForm1::ImportWindowsDesktopIconsto3D1Click()
+{
+    ImportWindowsDesktopIconsto3D(*this, FindDesktopFolder());
 }
