@@ -35,12 +35,14 @@ public:
     void AddColumn(const QString& caption, int width);
     // Appends a row of texts, one per column.
     void AddRow(const QStringList& texts);
+    // Removes every row; the columns stay.
     void ClearRows() { setRowCount(0); }
     int RowCount() const { return rowCount(); }
     // The text in a cell, or the empty text outside the list.
     QString CellText(int row, int column) const;
     // The selected row, or -1.
     int SelectedRow() const;
+    // Selects one row (-1 or out of range: none). Runs no handler.
     void SelectRow(int row);
     QVariant stateValue(const char*) const override { return {}; }
     void applyStateValue(const char*, const QVariant&) override { }

@@ -37,11 +37,15 @@ public:
     void ShowTasks();
 
     // Handlers, named as on the form.
+    // The clicked task's details in Label1 (read fresh from the window system).
     void ListBox1Click();
+    // "Refresh", the "Refresh" button and a change of page list the processes again.
     void Refresh1Click() { RefreshProcessList(); }
     void SpeedButton1Click() { RefreshProcessList(); }
     void PageControl1Change() { RefreshProcessList(); }
+    // "Close" hides the window; it lives as long as the shell.
     void Close1Click() { hide(); }
+    // Opens the help page "Help/3dtaskbar.htm" of the program folder.
     void HelponTaskManager1Click();
     // "Terminate": after the user confirms, ends the current task's program ("Tasks") or kills the
     // selected process ("All Processes") and lists the processes again. Errors are dropped.

@@ -59,6 +59,7 @@ bool TasksUnchanged(const TaskEntries& fresh, const TaskEntries& known);
 class TaskList : public QObject {
     Q_OBJECT
 public:
+    // The items in listing order (topmost window first).
     const TaskEntries& Items() const { return m_items; }
     int Count() const { return int(m_items.size()); }
     // Replaces every item; the current item is reset to none.
@@ -88,6 +89,7 @@ enum class PollResult { Unchanged, Retitled, Rebuilt, Failed };
 // from its Timer1 and hooks the task cubes and the pointer state in through the handlers below.
 class RunningPrograms {
 public:
+    // Lists nothing yet: the lists stay empty until the first RefreshTaskLists.
     explicit RunningPrograms(platform::WindowSystem& windows);
 
     // Called during a tick whose window set changed at equal count, before the lists are
@@ -100,8 +102,10 @@ public:
     // Where the poll's error line goes (the run log).
     std::function<void(const QString&)> OnWriteLog;
 
+    // The application windows at the last refresh, and at the last tick (captions whole).
     const TaskEntries& KnownTasks() const { return m_known; }
     const TaskEntries& FreshTasks() const { return m_fresh; }
+    // The task list, refreshed with KnownTasks.
     TaskList& Tasks() { return m_tasks; }
     const TaskList& Tasks() const { return m_tasks; }
     // True while a tick retitles or rebuilds the task cubes; dragging is refused meanwhile.
@@ -144,6 +148,7 @@ inline constexpr WindowCommand RestoreCommand { "0000F120", "03B602E7" };
 
 // Carries out a window command on a window; window 0 and unknown codes do nothing.
 void PostWindowCommand(platform::WindowSystem& windows, platform::WindowId window, const WindowCommand& command);
+// The three commands of the table above.
 void MinimizeWindow(platform::WindowSystem& windows, platform::WindowId window);
 void MaximizeWindow(platform::WindowSystem& windows, platform::WindowId window);
 void RestoreWindow(platform::WindowSystem& windows, platform::WindowId window);

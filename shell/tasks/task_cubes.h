@@ -45,6 +45,8 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth);
 // appends one) and the fixed-object names (every task cube is added).
 class TaskCubes {
 public:
+    // Keeps references to the main window's shared state; programFolder (ending in "/") holds
+    // the scratch bitmap of the titles.
     TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString programFolder);
 
     // Runs before an object is freed here, so the main window can forget it (HoverObject,

@@ -285,3 +285,32 @@ TEST(FloorLayoutTest, WidthAndHeightFieldsMoveTheFloorsNeighbours)
     EXPECT_NEAR(s.panel->Position().z(), 5.f - 4.3f - 0.4f, Eps);
     expectNear(other->Position(), { 5.6f, 0.4f, -9.1f }, "OtherProcesses after height");
 }
+
+TEST(TaskCubesTest, ThePollRebuildsAndRetitlesTheCubesAsTheMainWindowWiresIt)
+{
+    Scene s;
+    platform::FakeWindowSystem windows;
+    RunningPrograms programs(windows);
+    programs.OnBuildTaskCubes = [&] {
+        s.cubes.BuildTaskCubes(s.root, programs.Tasks().Items(), s.panelWidth, clYellow);
+    };
+    programs.OnRetitleTaskCubes = [&](const TaskEntries& fresh, const TaskEntries& known) {
+        s.cubes.RetitleTaskCubes(s.root, fresh, known, s.panelWidth);
+    };
+    const platform::WindowId editor = windows.addApplicationWindow("Editor", 10);
+    programs.RefreshTaskLists();
+    programs.OnBuildTaskCubes();
+
+    windows.addApplicationWindow("Terminal", 11);
+    EXPECT_EQ(programs.Timer1Timer(), PollResult::Rebuilt);
+    ASSERT_EQ(s.taskCubes().size(), 2);
+    engine::TGLCube* editorCube = s.taskCubes()[1];
+    EXPECT_EQ(editorCube->Hint(), QStringLiteral("Editor"));
+
+    windows.retitle(editor, "Editor - notes.txt");
+    EXPECT_EQ(programs.Timer1Timer(), PollResult::Retitled);
+    ASSERT_EQ(s.taskCubes().size(), 2);
+    EXPECT_EQ(s.taskCubes()[1], editorCube) << "retitled in place, not rebuilt";
+    EXPECT_EQ(editorCube->Hint(), QStringLiteral("Editor - notes.txt"));
+    EXPECT_EQ(TaskWindowOf(editorCube, programs.Tasks()), editor);
+}
