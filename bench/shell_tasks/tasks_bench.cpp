@@ -1,14 +1,18 @@
 // The running programs' two costs that recur: one poll tick when nothing changed (every 2 s for
 // the whole run) and one rebuild of the task cubes with their titles (whenever a program opens
-// or closes). Both over the fake window system, so they measure the shell's own work; the X11
-// listing itself is measured by bench/platform/x11_listing_bench.
+// or closes). Over the fake window system they measure the shell's own work; with $DISPLAY set
+// (Xvfb + openbox) the tick is also measured over the real window system, listing included.
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "platform/fake_window_system.h"
+#include "platform/x11_window_system.h"
 #include "shell/tasks/running_programs.h"
 #include "shell/tasks/task_cubes.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -66,6 +70,45 @@ void BM_BuildTaskCubes(benchmark::State& state)
 }
 BENCHMARK(BM_BuildTaskCubes)->Unit(benchmark::kMillisecond);
 
+// The tick over X11: 50 windows of our test client, listed by the window manager.
+void BM_Timer1TimerUnchangedX11(benchmark::State& state)
+{
+    QProcess client;
+    client.start(QStringLiteral(HV_TEST_CLIENT),
+                 { QStringLiteral("--caption"), QStringLiteral("Program window - a document.txt"),
+                   QStringLiteral("--count"), QString::number(WindowCount) });
+    std::unique_ptr<platform::X11WindowSystem> windows = platform::X11WindowSystem::connect();
+    if (!client.waitForStarted(3000) || !windows) {
+        state.SkipWithError("no test client or no display");
+        return;
+    }
+    RunningPrograms programs(*windows);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(20);
+        programs.RefreshTaskLists();
+    } while (programs.KnownTasks().size() < WindowCount && clock.elapsed() < 5000);
+    // Let the window manager finish with the new windows before measuring.
+    for (int settled = 0; settled < 5 && clock.elapsed() < 10000;) {
+        QThread::msleep(20);
+        settled = programs.Timer1Timer() == PollResult::Unchanged ? settled + 1 : 0;
+    }
+    for (auto _ : state) {
+        const PollResult result = programs.Timer1Timer();
+        benchmark::DoNotOptimize(result);
+        if (result != PollResult::Unchanged) {
+            state.SkipWithError(qPrintable(QStringLiteral("the tick saw a change: %1 windows, then %2")
+                                               .arg(programs.KnownTasks().size())
+                                               .arg(programs.FreshTasks().size())));
+            break;
+        }
+    }
+    state.counters["windows"] = double(programs.KnownTasks().size());
+    client.kill();
+    client.waitForFinished(2000);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +116,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the titles
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        benchmark::RegisterBenchmark("BM_Timer1TimerUnchangedX11", BM_Timer1TimerUnchangedX11)
+            ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
