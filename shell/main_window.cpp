@@ -93,7 +93,7 @@ void TForm1::buildComponents()
     Notebook1 = add<TNotebook>(QStringLiteral("Notebook1"), SettingsPanel, { 0, 20, 417, 305 });
     Notebook1->AddPage(QStringLiteral("none"));
     QWidget* deskSett = Notebook1->AddPage(QStringLiteral("DeskSett"));
-    Notebook1->AddPage(QStringLiteral("newicon"));
+    buildNewIconPage(Notebook1->AddPage(QStringLiteral("newicon")));
     Panel7 = add<TPanel>(QStringLiteral("Panel7"), deskSett, { 120, 40, 41, 21 });
     Panel7->SetColor(clBlack);
     RadioButton10 = add<TRadioButton>(QStringLiteral("RadioButton10"), deskSett, { 16, 200, 113, 17 });
@@ -109,6 +109,8 @@ void TForm1::buildComponents()
     JvSpeedButton2 = add<TSpeedButton>(QStringLiteral("JvSpeedButton2"), SettingsPanel, { 96, 332, 80, 22 });
     JvSpeedButton2->SetClassName(QStringLiteral("TJvSpeedButton"));
     JvSpeedButton2->SetCaption(QStringLiteral("Cancel"));
+    JvSpeedButton1->OnClick = [this] { JvSpeedButton1Click(); };
+    JvSpeedButton2->OnClick = [this] { JvSpeedButton2Click(); };
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
     Panel10->SetVisible(false);
@@ -148,37 +150,7 @@ void TForm1::buildComponents()
 
 void TForm1::buildMenus()
 {
-    RxPopupMenu1 = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
-    RxPopupMenu1->AddItem(QStringLiteral("SelectAllIcons1"), QStringLiteral("Select All Icons"),
-                          [this] { SelectAllIcons1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
-                          [this] { DeleteAllIcons1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
-    RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->update(); });
-
-    RxPopupMenu2 = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
-    DeleteIcon1 = RxPopupMenu2->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
-                                        [this] { DeleteIcon1Click(); });
-    Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."));
-    IconTexture1 = RxPopupMenu2->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."));
-    IconShape1 = RxPopupMenu2->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
-    const struct { const char* name; const char* caption; int shape; } shapes[] = {
-        { "Sphere1", "Sphere", 0 }, { "Cube1", "Cube", 1 }, { "Cone1", "Cone", 3 }, { "Cylinder1", "Cylinder", 2 },
-    };
-    for (const auto& shape : shapes) {
-        auto* item = new TMenuItem(QLatin1String(shape.name), QLatin1String(shape.caption), IconShape1);
-        const int code = shape.shape;
-        item->OnClick = [this, code] {
-            Titles.cut = true;
-            Titles.maxLength = 5;
-            ChangeIconShape(code, MenuObject);
-            Titles.cut = false;
-        };
-        IconShape1->SubMenu()->addAction(item);
-    }
-    RxPopupMenu2->AddItem(QStringLiteral("N4"), QStringLiteral("-"));
-    FileProperties1 = RxPopupMenu2->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
-                                            [this] { FileProperties1Click(); });
+    buildIconMenus();
     RxPopupMenu3 = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
 
     RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);

@@ -116,13 +116,27 @@ public:
     void SaveSceneState();
     void ApplyLoadedSettings();
 
-    // --- Desktop and icon menus -----------------------------------------------------------
+    // --- Desktop and icon menus, the new-icon page -----------------------------------------
+    void NewIcon1Click();
+    // "OK" of the settings panel: applies the settings; on the new-icon page, makes the icon.
+    void JvSpeedButton1Click();
+    void JvSpeedButton2Click();
+    // Lays the icons (not This Computer) out in rows on the floor, in drawing order.
+    void ArrangeIcons();
     void SelectAllIcons1Click();
     void DeleteAllIcons1Click();
     // Frees every icon but This Computer.
     void DeleteAllIcons();
     void DeleteIcon1Click();
     void FileProperties1Click();
+    void IconColor1Click();
+    void IconTexture1Click();
+    void LoadModel1Click();
+    // A new colour for an icon: the title picture goes, the title is made again (This Computer
+    // keeps its whole title and its colour is remembered for the desktop file).
+    void ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor colour);
+    // A title picture for an icon; every icon's title is made again.
+    void ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QString& pictureFile);
 
     // The desktop manager window, once the main block has made it.
     TFormDM* FormDM = nullptr;
@@ -197,6 +211,10 @@ public:
     TMenuItem* IconTexture1 = nullptr;
     TMenuItem* IconShape1 = nullptr;
     TMenuItem* FileProperties1 = nullptr;
+    // The new-icon page of the settings panel.
+    TEdit* Edit3 = nullptr;
+    TFilenameEdit* FilenameEdit3 = nullptr;
+    TPanel* Panel9 = nullptr;
     TTimer* Timer1 = nullptr;
     TTimer* Timer2 = nullptr;
     TTimer* Timer3 = nullptr;
@@ -255,6 +273,8 @@ protected:
 private:
     void buildComponents();
     void buildMenus();
+    void buildIconMenus();
+    void buildNewIconPage(QWidget* page);
 
     // Runs one start-up step; a failure is logged with the step's name and start-up goes on.
     void startupStep(const QString& name, const std::function<void()>& step);

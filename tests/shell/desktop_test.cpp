@@ -208,3 +208,58 @@ TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
     EXPECT_EQ(form.GLD->FindSceneObject(iconNames(form)[1])->Hint(), "~");
     EXPECT_EQ(TargetPath("~/Documents"), QDir::homePath() + "/Documents");
 }
+
+TEST(IconCommands, NewIconsSortDeleteAndColours)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+
+    // New icons stand at the floor's centre, titled from the page, cut to five characters.
+    form.NewIcon1Click();
+    EXPECT_TRUE(form.SettingsPanel->Visible());
+    form.Edit3->SetText("Documents");
+    form.FilenameEdit3->SetFileName("/home");
+    form.JvSpeedButton1Click();
+    form.NewIcon1Click();
+    form.JvSpeedButton1Click();
+    EXPECT_FALSE(form.SettingsPanel->Visible());
+    QStringList icons = iconNames(form);
+    ASSERT_EQ(icons.size(), 3);
+    for (const QString& name : icons.mid(1)) {
+        engine::TGLBaseSceneObject* icon = form.GLD->FindSceneObject(name);
+        EXPECT_EQ(icon->Position(), QVector3D(0.f, 0.4f, -4.3f));
+        EXPECT_EQ(icon->Hint(), "/home");
+        EXPECT_EQ(form.Records.GetColour(name), 0xFFFF00);
+    }
+    EXPECT_EQ(form.Records.GetTitle(icons[1]), "Documents");
+    EXPECT_EQ(form.GLD->FindSceneObject(icons[1])->Material().Texture().Image().width(), 4 * 63 / 5); // "Docu"
+
+    // "Sort" lays the icons out in rows and leaves This Computer where it is.
+    const QVector3D thisComputer = form.GLD->FindSceneObject("ThisComp")->Position();
+    form.ArrangeIcons();
+    EXPECT_EQ(form.GLD->FindSceneObject("ThisComp")->Position(), thisComputer);
+    EXPECT_FLOAT_EQ(form.GLD->FindSceneObject(icons[1])->Position().x(), -3.5f);
+    EXPECT_FLOAT_EQ(form.GLD->FindSceneObject(icons[2])->Position().x(), -3.5f + 0.6f);
+    EXPECT_FLOAT_EQ(form.GLD->FindSceneObject(icons[2])->Position().z(), -4.3f - 8.8f - 0.8f - thisComputer.z() + 0.2f);
+
+    // "Delete Icon(s)" with several selected deletes only the icon under the menu.
+    form.SelectAllIcons1Click();
+    EXPECT_EQ(form.Selection.size(), 2);
+    form.MenuObject = form.GLD->FindSceneObject(icons[2]);
+    form.DeleteIcon1Click();
+    EXPECT_EQ(iconNames(form), icons.mid(0, 2));
+    EXPECT_EQ(form.MenuObject, nullptr);
+
+    // A colour change drops the title picture; This Computer keeps its whole title and colour.
+    engine::TGLBaseSceneObject* icon = form.GLD->FindSceneObject(icons[1]);
+    form.Records.SetPicture(icon->Name(), "/tmp/picture.bmp");
+    form.ChangeIconColour(icon, 0x0000FF);
+    EXPECT_EQ(form.Records.GetPicture(icon->Name()), "");
+    EXPECT_EQ(form.Records.GetColour(icon->Name()), 0x0000FF);
+    engine::TGLBaseSceneObject* computer = form.GLD->FindSceneObject("ThisComp");
+    form.ChangeIconColour(computer, 0x00FF00);
+    EXPECT_EQ(form.ThisComputerColour, 0x00FF00);
+    EXPECT_EQ(computer->Material().Texture().Image().width(), 13 * 63 / 5); // "This Computer", uncut
+    EXPECT_FALSE(form.Titles.cut);
+}
