@@ -218,6 +218,23 @@ bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPro
     return programs.EndProgramOfTask(index) != platform::EndResult::Error;
 }
 
+void SwitchToTaskCube(const engine::TGLBaseSceneObject* object, TaskList& tasks, platform::WindowSystem& windows)
+{
+    if (!object || object->Hint().compare(QLatin1String(OwnCaption), Qt::CaseInsensitive) == 0)
+        return;
+    SwitchToWindow(windows, TaskWindowOf(object, tasks));
+}
+
+void SwitchToListed(const engine::TGLBaseSceneObject* root, const QStringList& switchList, TaskList& tasks,
+                    platform::WindowSystem& windows)
+{
+    if (!root)
+        return;
+    for (const QString& name : switchList)
+        if (const engine::TGLBaseSceneObject* object = root->FindChild(name))
+            SwitchToWindow(windows, TaskWindowOf(object, tasks));
+}
+
 // ---- Effects, spin and floor layout ------------------------------------------------------------
 
 void KeepEffectsLast(engine::TGLBaseSceneObject* root)

@@ -94,6 +94,14 @@ platform::WindowId TaskWindowOf(const engine::TGLBaseSceneObject* object, TaskLi
 bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPrograms& programs,
                             const std::function<bool(const QString& question)>& confirm);
 
+// A click on a task cube: its window is minimised, restored and shown normally; nothing for a
+// cube of the shell's own caption or one whose window is not listed.
+void SwitchToTaskCube(const engine::TGLBaseSceneObject* object, TaskList& tasks, platform::WindowSystem& windows);
+// Switches to the windows of the named task cubes in order (repeats too); names without an object
+// under root, or without a listed window, are passed over.
+void SwitchToListed(const engine::TGLBaseSceneObject* root, const QStringList& switchList, TaskList& tasks,
+                    platform::WindowSystem& windows);
+
 // Moves the fire ring (tag TagFirePit) to the end of root's children, so it is drawn last.
 void KeepEffectsLast(engine::TGLBaseSceneObject* root);
 

@@ -314,3 +314,33 @@ TEST(TaskCubesTest, ThePollRebuildsAndRetitlesTheCubesAsTheMainWindowWiresIt)
     EXPECT_EQ(editorCube->Hint(), QStringLiteral("Editor - notes.txt"));
     EXPECT_EQ(TaskWindowOf(editorCube, programs.Tasks()), editor);
 }
+
+TEST(TaskCubesTest, ClicksAndListedSwitchesReachTheWindowsInOrder)
+{
+    Scene s;
+    platform::FakeWindowSystem windows;
+    for (const char* caption : { "C", "halvorn3d", "B", "A", "halvorn3d" })
+        windows.addApplicationWindow(caption, 10);
+    RunningPrograms programs(windows);
+    programs.RefreshTaskLists(); // A, B, halvorn3d (a second shell), C
+    s.cubes.BuildTaskCubes(s.root, programs.Tasks().Items(), s.panelWidth, clYellow);
+    const QList<engine::TGLCube*> cubes = s.taskCubes();
+    ASSERT_EQ(cubes.size(), 4);
+    const auto switched = [&] {
+        QList<platform::WindowId> result;
+        for (const auto& action : windows.actions())
+            if (action.name == QLatin1String("showNormal"))
+                result << action.window;
+        windows.clearActions();
+        return result;
+    };
+
+    SwitchToTaskCube(cubes[2], programs.Tasks(), windows); // a cube captioned as the shell
+    SwitchToTaskCube(cubes[0], programs.Tasks(), windows);
+    EXPECT_EQ(switched(), QList<platform::WindowId> { programs.Tasks().WindowAt(0) });
+
+    SwitchToListed(s.root, { cubes[3]->Name(), "process0", cubes[1]->Name(), cubes[3]->Name() }, programs.Tasks(),
+                   windows);
+    const platform::WindowId c = programs.Tasks().WindowAt(3), b = programs.Tasks().WindowAt(1);
+    EXPECT_EQ(switched(), (QList<platform::WindowId> { c, b, c }));
+}
