@@ -6,6 +6,7 @@
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
+#include "platform/joystick.h"
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
 #include "shell/error_dialog.h"
@@ -40,7 +41,12 @@ TForm1::TForm1(ShellServices services)
     buildComponents();
     buildMenus();
     SetApplicationErrorHandler([this](const QString& message) { AppEvents1Exception(message); });
+    m_joystick = std::make_unique<platform::Joystick>();
 }
+
+bool TForm1::InputButton1() const { return m_keyZ || m_keySpace || m_joystick->button(0); }
+
+bool TForm1::InputButton2() const { return m_keyX || m_joystick->button(1); }
 
 TForm1::~TForm1()
 {

@@ -29,6 +29,7 @@ class TGLCanvas;
 } // namespace engine
 namespace platform {
 class DisplayModes;
+class Joystick;
 class WindowSystem;
 } // namespace platform
 
@@ -172,8 +173,9 @@ public:
     void RaisePanel();
     bool InMenuBox() const { return CornerSquare.adjusted(0, 0, 1, 1).contains(PointerPoint); }
     // Input buttons: 1 while Z or Space is held, 2 while X is held.
-    bool InputButton1() const { return m_keyZ || m_keySpace; }
-    bool InputButton2() const { return m_keyX; }
+    // Joystick buttons 1 and 2 count the same.
+    bool InputButton1() const;
+    bool InputButton2() const;
     void Timer2Timer();
     // Switches to the program of a task cube (comes with the task cubes).
     void SwitchToTaskCube(engine::TGLBaseSceneObject*) { }
@@ -285,6 +287,7 @@ private:
     TForm2* m_errorDialog = nullptr;
     QStringList m_startupErrors;
     bool m_keyZ = false, m_keyX = false, m_keySpace = false;
+    std::unique_ptr<platform::Joystick> m_joystick;
     int m_panelDepth = 0; // nesting of panel animations
     int m_abnormalExitToken = -1;
     bool m_destroyed = false;
