@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     auto formDM = std::make_unique<TFormDM>(services.programFolder, DesktopCommandsOf(*form1));
     formDM->FormCreate();
     form1->FormDM = formDM.get();
-    form1->show();
+    form1->ShowAsDesktop();
     form1->activateWindow();
 
     const int result = app.exec();

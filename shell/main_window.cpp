@@ -6,10 +6,14 @@
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
+#include "platform/fake_window_system.h"
 #include "platform/joystick.h"
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
 #include "shell/error_dialog.h"
+#include "shell/tasks/proc_info.h"
+#include "shell/tasks/running_programs.h"
+#include "shell/tasks/task_cubes.h"
 #include "shell/tasks/taskbar.h"
 
 #include <QApplication>
@@ -29,12 +33,15 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(ShellServices services)
     : m_services(std::move(services)), m_log(m_services.programFolder + QLatin1String("Log.txt"))
 {
+    if (!m_services.windows) {
+        m_noWindows = std::make_unique<platform::FakeWindowSystem>();
+        m_services.windows = m_noWindows.get();
+    }
+    setupTasks();
     Form1 = this;
     Name = QStringLiteral("Form1");
     setWindowTitle(QStringLiteral("Halvorn 3D"));
     setWindowFlag(Qt::FramelessWindowHint);
-    // Other programs stack above a desktop window and taskbars leave it out.
-    setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
     SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
     resize(1006, 681);
     SetWidgetColor(this, clBlack);
@@ -52,6 +59,8 @@ TForm1::~TForm1()
 {
     if (!m_destroyed)
         FormDestroy();
+    delete FormProcInfo; // it refers to the running programs, which go with this window
+    FormProcInfo = nullptr;
     SetApplicationErrorHandler(nullptr);
     if (Form1 == this)
         Form1 = nullptr;
@@ -109,6 +118,19 @@ void TForm1::buildComponents()
     RadioButton11->SetCaption(QStringLiteral("Normal"));
     Panel20 = add<TPanel>(QStringLiteral("Panel20"), deskSett, { 120, 250, 41, 21 });
     Panel20->SetColor(clRed);
+    Panel20->OnClick = [this] { Panel20Click(); };
+    Panel18 = add<TPanel>(QStringLiteral("Panel18"), deskSett, { 120, 150, 41, 21 });
+    Panel18->SetColor(0x00FFFF); // yellow
+    RxSpinEdit3 = add<TRxSpinEdit>(QStringLiteral("RxSpinEdit3"), deskSett, { 120, 80, 80, 21 });
+    RxSpinEdit3->setDecimals(3);
+    RxSpinEdit3->setSingleStep(0.1);
+    RxSpinEdit3->SetValue(7.0);
+    RxSpinEdit3->OnChange = [this] { RxSpinEdit3Change(); };
+    RxSpinEdit4 = add<TRxSpinEdit>(QStringLiteral("RxSpinEdit4"), deskSett, { 120, 104, 80, 21 });
+    RxSpinEdit4->setDecimals(3);
+    RxSpinEdit4->setSingleStep(0.1);
+    RxSpinEdit4->SetValue(8.8);
+    RxSpinEdit4->OnChange = [this] { RxSpinEdit4Change(); };
     JvSpeedButton1 = add<TSpeedButton>(QStringLiteral("JvSpeedButton1"), SettingsPanel, { 8, 332, 80, 22 });
     JvSpeedButton1->SetClassName(QStringLiteral("TJvSpeedButton"));
     JvSpeedButton1->SetCaption(QStringLiteral("OK"));
@@ -136,6 +158,7 @@ void TForm1::buildComponents()
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");
     Timer1->SetEnabled(false);
+    Timer1->OnTimer = [this] { Timer1Timer(); };
     Timer2 = new TTimer(this);
     Timer2->Name = QStringLiteral("Timer2");
     Timer2->SetInterval(20);
@@ -158,6 +181,18 @@ void TForm1::buildMenus()
 {
     buildIconMenus();
     RxPopupMenu3 = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
+    RxPopupMenu3->AddItem(QStringLiteral("MaximizeProcess1"), QStringLiteral("Switch To"),
+                          [this] { MaximizeProcess1Click(); });
+    RxPopupMenu3->AddItem(QStringLiteral("MaximizeProcess2"), QStringLiteral("Maximize Process"),
+                          [this] { MaximizeProcess2Click(); });
+    RxPopupMenu3->AddItem(QStringLiteral("CloseProcess1"), QStringLiteral("Close Process"),
+                          [this] { CloseProcess1Click(); });
+    RxPopupMenu3->AddItem(QStringLiteral("erminateProcess1"), QStringLiteral("Terminate Process"),
+                          [this] { erminateProcess1Click(); });
+    RxPopupMenu3->AddItem(QStringLiteral("N11"), QStringLiteral("-"));
+    RxPopupMenu3->AddItem(QStringLiteral("Info1"), QStringLiteral("Task Manager..."), [this] { Info1Click(); });
+    TMenuItem* colour = RxPopupMenu3->AddItem(QStringLiteral("Color1"), QStringLiteral("Color..."));
+    colour->SetVisible(false);
 
     RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
     RxPopupMenu4->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
@@ -181,6 +216,13 @@ void TForm1::buildMenus()
                           [this] { ImportWindowsDesktopIconsto3D1Click(); });
     RxPopupMenu5->AddItem(QStringLiteral("ResetDesktop1"), QStringLiteral("Reset Desktop"),
                           [this] { ResetDesktop1Click(); });
+}
+
+void TForm1::ShowAsDesktop()
+{
+    // The window manager reads the type when it first manages the window, so before showing.
+    m_services.windows->makeDesktopWindow(platform::WindowId(winId()));
+    show();
 }
 
 void TForm1::SetErrorDialog(TForm2* dialog)
@@ -243,6 +285,7 @@ void TForm1::StartShell()
     ThisComputerColour = -1;
     startupStep(QStringLiteral("Creating Processes Info..."), [this] {
         WriteLog(QStringLiteral("Creating Processes Info..."));
+        FormProcInfo = new TFormProcInfo(*m_services.windows, *m_programs, ProgramFolder());
     });
     startupStep(QStringLiteral("Creating 3D scene..."), [this] {
         WriteLog(QStringLiteral("Creating 3D scene..."));
@@ -358,6 +401,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
 
 void TForm1::Timer2Timer()
 {
+    if (SwitchPending && !m_keySpace) {
+        SwitchToListed(SceneRoot(), SwitchList, m_programs->Tasks(), *m_services.windows);
+        SwitchList.clear();
+        SwitchPending = false;
+        Timer2->SetEnabled(false);
+    }
     if (ExitRequested) {
         ExitRequested = false;
         GLCadencer1->SetEnabled(false);

@@ -35,6 +35,10 @@ class WindowSystem;
 
 class DisplayModeHook;
 class TForm2;
+class TFormProcInfo;
+class RunningPrograms;
+class TaskCubes;
+class OtherProcessesSpinner;
 class TFormDM;
 class QMouseEvent;
 class QWheelEvent;
@@ -69,6 +73,8 @@ public:
     // The last saves, when the program ends.
     void FormDestroy();
     void WriteLog(const QString& message) { m_log.WriteLog(message); }
+    // Shows the window as the desktop: below other programs' windows and out of their taskbars.
+    void ShowAsDesktop();
     const RunLog& Log() const { return m_log; }
     QString ProgramFolder() const { return m_services.programFolder; }
 
@@ -80,10 +86,14 @@ public:
     void BuildThisComputer();
     void SkyDomeFirst();
     void ReadGraphicsSettings();
-    void KeepEffectsLast() { }          // the fire ring comes with the effects
-    void BuildOtherProcesses() { }      // comes with the task cubes
-    void RefreshTaskLists() { }         // comes with the running-program list
-    void BuildTaskCubes() { }           // comes with the task cubes
+    // The fire ring of the effects drawn last.
+    void KeepEffectsLast();
+    // Frees and makes again the cube standing for the other programs, in its colour.
+    void BuildOtherProcesses();
+    // Reads the windows of the running programs into the known and fresh lists.
+    void RefreshTaskLists();
+    // Frees and makes again one titled cube per running program.
+    void BuildTaskCubes();
     void ApplyGroundTexture() { }       // comes with the effects
     void ApplyDesktopBackground() { }   // comes with the settings panel
     void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture);
@@ -177,10 +187,27 @@ public:
     bool InputButton1() const;
     bool InputButton2() const;
     void Timer2Timer();
-    // Switches to the program of a task cube (comes with the task cubes).
-    void SwitchToTaskCube(engine::TGLBaseSceneObject*) { }
-    bool TaskCubesRebuilding = false;
-    void Timer3Timer() { }              // spins the OtherProcesses cube, with the task cubes
+    // Switches to the program of a task cube.
+    void SwitchToTaskCube(engine::TGLBaseSceneObject* cube);
+    // True while the task lists and cubes are being rebuilt: drags wait.
+    bool TaskCubesRebuilding() const;
+    // The task cube menu.
+    void erminateProcess1Click();
+    void CloseProcess1Click();
+    void MaximizeProcess1Click();
+    void MaximizeProcess2Click();
+    void Info1Click();
+    void Refresh1Click();
+    // The floor's width and height fields, and the OtherProcesses colour swatch.
+    void RxSpinEdit3Change();
+    void RxSpinEdit4Change();
+    void Panel20Click();
+    RunningPrograms& Programs() { return *m_programs; }
+    TFormProcInfo* FormProcInfo = nullptr;
+    // Turns the OtherProcesses cube.
+    void Timer3Timer();
+    // Polls the running programs; rebuilds or retitles the task cubes when they changed.
+    void Timer1Timer();
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
     // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
@@ -198,6 +225,9 @@ public:
     TSpeedButton* JvSpeedButton2 = nullptr;
     TPanel* Panel7 = nullptr;           // background colour of the settings panel
     TPanel* Panel20 = nullptr;          // OtherProcesses colour
+    TPanel* Panel18 = nullptr;          // task cube colour
+    TRxSpinEdit* RxSpinEdit3 = nullptr; // floor width
+    TRxSpinEdit* RxSpinEdit4 = nullptr; // floor height
     TRadioButton* RadioButton10 = nullptr; // time mode "Idle"
     TRadioButton* RadioButton11 = nullptr; // time mode "Normal"
     TPanel* Panel10 = nullptr;          // the hidden command line
@@ -276,6 +306,7 @@ private:
     void buildComponents();
     void buildMenus();
     void buildIconMenus();
+    void setupTasks();
     void buildNewIconPage(QWidget* page);
 
     // Runs one start-up step; a failure is logged with the step's name and start-up goes on.
@@ -288,6 +319,10 @@ private:
     QStringList m_startupErrors;
     bool m_keyZ = false, m_keyX = false, m_keySpace = false;
     std::unique_ptr<platform::Joystick> m_joystick;
+    std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
+    std::unique_ptr<RunningPrograms> m_programs;
+    std::unique_ptr<TaskCubes> m_taskCubes;
+    std::unique_ptr<OtherProcessesSpinner> m_spinner;
     int m_panelDepth = 0; // nesting of panel animations
     int m_abnormalExitToken = -1;
     bool m_destroyed = false;

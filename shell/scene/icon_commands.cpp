@@ -27,10 +27,7 @@ void TForm1::buildIconMenus()
     RxPopupMenu1->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
                           [this] { DeleteAllIcons1Click(); });
     RxPopupMenu1->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
-    RxPopupMenu1->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] {
-        RefreshTaskLists();
-        BuildTaskCubes();
-    });
+    RxPopupMenu1->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
     RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->update(); });
     RxPopupMenu1->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
     RxPopupMenu1->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."));
@@ -129,8 +126,7 @@ void TForm1::JvSpeedButton1Click()
     }
     if (Notebook1->ActivePage() == QLatin1String("DeskSett"))
         ApplyDesktopBackground();
-    RefreshTaskLists();
-    BuildTaskCubes();
+    Refresh1Click();
     SettingsPanel->SetVisible(false);
 }
 

@@ -225,7 +225,7 @@ void TForm1::ScnMouseMove(QMouseEvent* event)
         const QVector3D point = ScreenToDragPoint(x, y, shift);
         const bool allowed = HoverObject && !DragPoint.isNull() && !FixedObjects.contains(HoverObject->Name())
             && !shift.testFlag(Qt::AltModifier) && !shift.testFlag(Qt::ControlModifier) && !BandSelecting
-            && !TaskCubesRebuilding;
+            && !TaskCubesRebuilding();
         if (!allowed) {
             PickingOn = true;
         } else {

@@ -81,7 +81,8 @@ void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntri
         return;
     ClearTaskCubes(root);
     const FloorPlace floor = FloorOf(root, panelWidth);
-    m_titles.colour = cubeColour; // stays the task cube colour after the build
+    if (!tasks.isEmpty())
+        m_titles.colour = cubeColour; // each cube sets it; it stays the task cube colour after the build
     for (int k = 0; k < tasks.size(); ++k) {
         auto* cube = root->AddNewChild<engine::TGLCube>();
         cube->SetName(NextObjectName(QLatin1String(TaskCubePrefix)));
