@@ -82,6 +82,9 @@ struct Dock {
 QString startShell(QProcess& shell, const ProgramFolder& folder)
 {
     shell.setWorkingDirectory(QDir::rootPath());
+    // Nobody reads the shell's output here: a full pipe must not stop it.
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    shell.setStandardErrorFile(QProcess::nullDevice());
     shell.start(folder.shell(), {});
     EXPECT_TRUE(shell.waitForStarted());
     return waitForWindow("^Halvorn 3D$");
@@ -112,6 +115,7 @@ TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
     // A click on the view, then Esc; sent again if a busy window manager lost them.
     bool ended = false;
     for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        runCommand("xdotool", { "mousemove", "600", "320" });
         runCommand("xdotool", { "mousemove", "640", "300", "click", "1" });
         runCommand("xdotool", { "key", "Escape" });
         ended = shell.waitForFinished(2000);
