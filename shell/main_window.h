@@ -210,6 +210,8 @@ public:
     void Timer1Timer();
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
+    // Moves the start panel towards a height: stepwise while "Smooth Panel movement" is on.
+    void animatePanel(float height);
     // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
     void loadWorkingDesktop();
 

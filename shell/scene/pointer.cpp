@@ -331,7 +331,11 @@ void stepPanel(engine::TGLCube* panel, engine::TGLCube* button, float step)
 
 } // namespace
 
-void TForm1::LowerPanel()
+void TForm1::LowerPanel() { animatePanel(0.1f); }
+
+void TForm1::RaisePanel() { animatePanel(PanelFullHeight); }
+
+void TForm1::animatePanel(float height)
 {
     if (LeftDown)
         return;
@@ -340,44 +344,18 @@ void TForm1::LowerPanel()
     if (!panel)
         return;
     if (!SmoothPanelMovement) {
-        panel->SetHeight(0.1f);
-        panel->SetPosition(panel->Position().x(), 0.05f, panel->Position().z());
+        panel->SetHeight(height);
+        panel->SetPosition(panel->Position().x(), height / 2, panel->Position().z());
         if (button)
-            button->SetHeight(0.1f);
+            button->SetHeight(height);
         return;
     }
     // Nested moves run inside this loop; each step re-reads the height, so a nested animation
     // can only move the panel in whole steps, never leave it between them.
+    const float step = panel->Height() < height ? 0.05f : -0.05f;
     ++m_panelDepth;
-    while (panel->Height() > 0.1f + 1e-4f) {
-        stepPanel(panel, button, -0.05f);
-        if (PanelAway)
-            break;
-        QThread::msleep(5);
-        if (m_panelDepth < 3)
-            QCoreApplication::processEvents();
-    }
-    --m_panelDepth;
-}
-
-void TForm1::RaisePanel()
-{
-    if (LeftDown)
-        return;
-    auto* panel = dynamic_cast<engine::TGLCube*>(GLD->FindSceneObject(QStringLiteral("SPanel")));
-    auto* button = dynamic_cast<engine::TGLCube*>(GLD->FindSceneObject(QStringLiteral("SButton")));
-    if (!panel)
-        return;
-    if (!SmoothPanelMovement) {
-        panel->SetHeight(PanelFullHeight);
-        panel->SetPosition(panel->Position().x(), PanelFullHeight / 2, panel->Position().z());
-        if (button)
-            button->SetHeight(PanelFullHeight);
-        return;
-    }
-    ++m_panelDepth;
-    while (panel->Height() < PanelFullHeight - 1e-4f) {
-        stepPanel(panel, button, 0.05f);
+    while (step > 0 ? panel->Height() < height - 1e-4f : panel->Height() > height + 1e-4f) {
+        stepPanel(panel, button, step);
         if (PanelAway)
             break;
         QThread::msleep(5);

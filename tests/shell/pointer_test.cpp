@@ -206,3 +206,22 @@ TEST(Pointer, DoubleClickOpensTheIconsTargetAlsoAfterMovingOntoTheFloor)
             opened = true;
     EXPECT_TRUE(opened);
 }
+
+TEST(Pointer, TheStartPanelRisesUnderThePointerAndSinksWhenItLeaves)
+{
+    PointerFixture p;
+    auto* panel = dynamic_cast<engine::TGLCube*>(p.f->GLD->FindSceneObject("SPanel"));
+    auto* button = dynamic_cast<engine::TGLCube*>(p.f->GLD->FindSceneObject("SButton"));
+    const QPoint overPanel = p.f->ScnCamera->WorldToScreen(p.f->Scn->size(), panel->AbsolutePosition())->toPoint();
+    for (bool smooth : { true, false }) {
+        p.f->SmoothPanelMovement = smooth;
+        p.hover(overPanel);
+        EXPECT_NEAR(panel->Height(), 0.8f, 1e-4f) << smooth;
+        EXPECT_NEAR(panel->Position().y(), 0.4f, 1e-4f) << smooth; // the bottom stays on the floor
+        EXPECT_NEAR(button->Height(), 0.8f, 1e-4f) << smooth;
+        p.hover(QPoint(p.f->Scn->width() / 2, 20));
+        p.hover(QPoint(p.f->Scn->width() / 2, 25));
+        EXPECT_NEAR(panel->Height(), 0.1f, 1e-4f) << smooth;
+        EXPECT_NEAR(panel->Position().y(), 0.05f, 1e-4f) << smooth;
+    }
+}
