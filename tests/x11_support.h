@@ -24,8 +24,11 @@ inline QString waitForWindow(const QString& titlePattern)
 inline bool closeWithCloseBox(const QString& window, QProcess& program)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
+        // Real key presses (XTEST) to the active window: keys sent to one window with
+        // "--window" can leave Alt held in the server, and every later Esc becomes Alt+Esc.
         runCommand("xdotool", { "windowactivate", "--sync", window });
-        runCommand("xdotool", { "key", "--window", window, "alt+F4" });
+        runCommand("xdotool", { "key", "alt+F4" });
+        runCommand("xdotool", { "keyup", "alt" });
         if (program.waitForFinished(1500))
             return true;
     }

@@ -115,7 +115,6 @@ TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
     // A click on the view, then Esc; sent again if a busy window manager lost them.
     bool ended = false;
     for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-        runCommand("xdotool", { "mousemove", "600", "320" });
         runCommand("xdotool", { "mousemove", "640", "300", "click", "1" });
         runCommand("xdotool", { "key", "Escape" });
         ended = shell.waitForFinished(2000);
