@@ -1,4 +1,5 @@
 #include "platform/x11_display_modes.h"
+#include "platform/x11_reply.h"
 
 #include "platform/abnormal_exit.h"
 
@@ -15,17 +16,6 @@
 namespace platform {
 
 namespace {
-
-template <typename T>
-struct Reply {
-    T* value = nullptr;
-    explicit Reply(T* v) : value(v) {}
-    ~Reply() { std::free(value); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-};
 
 [[noreturn]] void fail(const char* function, const QString& what)
 {

@@ -1,4 +1,5 @@
 #include "platform/x11_window_system.h"
+#include "platform/x11_reply.h"
 
 #include "platform/abnormal_exit.h"
 #include "platform/processes.h"
@@ -25,18 +26,6 @@ namespace {
 // Longest property value we read, in 32-bit units: a caption of a megabyte is whole.
 constexpr uint32_t kMaxPropertyLength = 1u << 18;
 constexpr uint32_t kIconicState = 3;
-
-// A reply that frees itself.
-template <typename T>
-struct Reply {
-    T* value = nullptr;
-    explicit Reply(T* v) : value(v) {}
-    ~Reply() { std::free(value); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-};
 
 // The property requests one window record needs, sent together so that many windows cost one
 // round trip. A cookie with sequence 0 was not sent (the fact is known from an earlier listing).
