@@ -225,3 +225,77 @@ TEST(Pointer, TheStartPanelRisesUnderThePointerAndSinksWhenItLeaves)
         EXPECT_NEAR(panel->Position().y(), 0.05f, 1e-4f) << smooth;
     }
 }
+
+namespace {
+
+// The task cubes in the scene, in the order they were built.
+QList<engine::TGLBaseSceneObject*> taskCubes(TForm1& form)
+{
+    QList<engine::TGLBaseSceneObject*> cubes;
+    for (engine::TGLBaseSceneObject* child : form.SceneRoot()->children())
+        if (child->Tag() == TagTaskCube)
+            cubes << child;
+    return cubes;
+}
+
+QStringList hints(const QList<engine::TGLBaseSceneObject*>& objects)
+{
+    QStringList result;
+    for (const engine::TGLBaseSceneObject* object : objects)
+        result << object->Hint();
+    return result;
+}
+
+} // namespace
+
+TEST(TaskCubesInTheMainWindow, TheTimerBuildsCubesAndAnIntervalOfZeroStopsThePoll)
+{
+    PointerFixture p;
+    p.f->Timer1->SetInterval(20); // as the preferences set it
+    p.windows.addApplicationWindow("Editor", 501);
+    const platform::WindowId terminal = p.windows.addApplicationWindow("Terminal", 502);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taskCubes(*p.f).size() == 2; }, 3000));
+    EXPECT_EQ(hints(taskCubes(*p.f)), QStringList({ "Terminal", "Editor" })); // topmost first
+
+    p.f->Timer1->SetInterval(0);
+    const platform::WindowId mail = p.windows.addApplicationWindow("Mail", 503);
+    QTest::qWait(300);
+    EXPECT_EQ(taskCubes(*p.f).size(), 2) << "an interval of 0 still polls";
+
+    p.windows.removeWindow(mail);
+    p.windows.retitle(terminal, "Terminal - ~");
+    p.f->Timer1->SetInterval(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hints(taskCubes(*p.f)).contains("Terminal - ~"); }, 3000));
+}
+
+TEST(TaskCubesInTheMainWindow, AClickOnACubeSwitchesToItsWindowAndDragsAreRefused)
+{
+    PointerFixture p;
+    const platform::WindowId editor = p.windows.addApplicationWindow("Editor", 501);
+    p.windows.addApplicationWindow("Terminal", 502);
+    p.f->Timer1Timer();
+    const QList<engine::TGLBaseSceneObject*> cubes = taskCubes(*p.f);
+    ASSERT_EQ(hints(cubes), QStringList({ "Terminal", "Editor" }));
+    engine::TGLBaseSceneObject* cube = cubes[1];
+    p.frame();
+
+    const QVector3D before = cube->Position();
+    p.hover(p.at(cube));
+    p.windows.clearActions();
+    p.press(p.at(cube));
+    p.release(p.at(cube));
+    QList<platform::FakeWindowSystem::Action> switched;
+    for (const auto& action : p.windows.actions())
+        if (action.window == editor)
+            switched << action;
+    EXPECT_EQ(switched.size(), 3);
+    EXPECT_EQ(switched.value(0).name, "minimise");
+    EXPECT_EQ(switched.value(1).name, "restore");
+    EXPECT_EQ(switched.value(2).name, "showNormal");
+
+    // The cube is fixed: pressing and moving over it leaves it where it stands.
+    p.press(p.at(cube));
+    p.move(p.at(cube) + QPoint(40, 10));
+    p.release(p.at(cube) + QPoint(40, 10));
+    EXPECT_EQ(cube->Position(), before);
+}
