@@ -152,7 +152,9 @@ QImage TGLSceneViewer::RenderToImage(QSize size)
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = true;
+    // A click is the main button's: a right click opens a menu and must not also act as a click.
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
     if (OnMouseDown)
         OnMouseDown(event);
 }
@@ -165,8 +167,9 @@ void TGLSceneViewer::mouseMoveEvent(QMouseEvent* event)
 
 void TGLSceneViewer::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
+    const bool wasPressed = m_pressed && event->button() == Qt::LeftButton;
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
     if (OnMouseUp)
         OnMouseUp(event);
     if (wasPressed && rect().contains(event->position().toPoint()) && OnClick)
@@ -176,10 +179,11 @@ void TGLSceneViewer::mouseReleaseEvent(QMouseEvent* event)
 void TGLSceneViewer::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The release after a double click is no click of its own.
-    m_pressed = false;
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
     if (OnMouseDown)
         OnMouseDown(event);
-    if (OnDblClick)
+    if (OnDblClick && event->button() == Qt::LeftButton)
         OnDblClick();
 }
 

@@ -46,7 +46,8 @@ public:
     void SetFogEnable(bool on);
 
     // Pointer handlers (the shell attaches ScnMouseDown and kin). Click fires after the release
-    // of a press that began in the view; DblClick on the second press of a double click.
+    // of a left-button press that began in the view; DblClick on the second left press of a
+    // double click. Other buttons reach only the down, move and up handlers.
     std::function<void(QMouseEvent*)> OnMouseDown;
     std::function<void(QMouseEvent*)> OnMouseMove;
     std::function<void(QMouseEvent*)> OnMouseUp;

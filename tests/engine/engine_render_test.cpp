@@ -473,6 +473,15 @@ TEST(Viewer, PointerEventsReachTheHandlersInTheProductsOrder)
     EXPECT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.contains("dblclick"));
     EXPECT_EQ(log.count("click"), 0);
+
+    // Other buttons are no clicks: a right click opens a menu and must not also switch or open.
+    for (Qt::MouseButton button : { Qt::RightButton, Qt::MiddleButton }) {
+        log.clear();
+        QTest::mouseClick(&viewer, button, {}, QPoint(10, 20));
+        QTest::mouseDClick(&viewer, button, {}, QPoint(10, 20));
+        EXPECT_FALSE(log.contains("click") || log.contains("dblclick")) << log.join(", ").toStdString();
+        EXPECT_TRUE(log.contains("up"));
+    }
 }
 
 namespace {
