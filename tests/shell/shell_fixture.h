@@ -23,8 +23,9 @@ struct ShellFixture {
     QString file(const char* name) const { return folder() + QLatin1String(name); }
     void writeSettings(const QStringList& lines) const { WriteTextLines(file("settings.dat"), lines); }
 
-    // Makes and starts the main window as the main block does, and shows it.
-    TForm1& start()
+    // Makes and starts the main window as the main block does, and shows it unless told not to
+    // (a test that only reads the scene's layout keeps it off the screen).
+    TForm1& start(bool show = true)
     {
         windows.setScreenSize({ 1280, 1024 });
         ShellServices services;
@@ -36,7 +37,8 @@ struct ShellFixture {
         form->FormCreate();
         errorDialog = std::make_unique<TForm2>();
         form->SetErrorDialog(errorDialog.get());
-        form->show();
+        if (show)
+            form->show();
         return *form;
     }
 

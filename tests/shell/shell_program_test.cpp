@@ -1,94 +1,20 @@
 // The shell started as a user starts it: from a copy of its program folder, with a
 // "settings.dat" written by the settings program, next to a real dock window.
-#include "test_support.h"
-#include "x11_support.h"
+#include "shell_program.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <csignal>
 
 namespace {
 
-QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Whether the window is mapped (viewable), from xwininfo.
-bool isViewable(const QString& window)
-{
-    return runCommand("xwininfo", { "-id", window }).contains("IsViewable");
-}
-
-// A program folder with both programs and the data files, and settings written by the settings
-// program closed with its close box.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    QString shell() const { return dir.filePath("halvorn3d"); }
-    QString file(const char* name) const { return dir.filePath(QLatin1String(name)); }
-
-    ProgramFolder()
-    {
-        const QDir bin = QFileInfo(QStringLiteral(HV_SHELL_EXE)).dir();
-        for (const QFileInfo& entry : bin.entryInfoList(QDir::Files))
-            QFile::copy(entry.filePath(), dir.filePath(entry.fileName()));
-        for (const QString& sub : bin.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            copyTree(bin.filePath(sub), dir.filePath(sub));
-        QFile::remove(file("settings.dat"));
-        QFile::remove(file("ld"));
-        QFile::remove(file("Log.txt"));
-
-        QProcess settings;
-        settings.start(file("hv3dsettings"), {});
-        settings.waitForStarted();
-        closeWithCloseBox(waitForWindow("^Halvorn 3D Settings$"), settings);
-    }
-
-    static void copyTree(const QString& from, const QString& to)
-    {
-        QDir().mkpath(to);
-        const QDir source(from);
-        for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
-            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
-        for (const QString& sub : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            copyTree(source.filePath(sub), to + u'/' + sub);
-    }
-};
-
 // A dock window of our own, as a panel the shell must hide while it runs.
-struct Dock {
-    QProcess process;
-    QString window;
+struct Dock : TestClient {
     Dock()
+        : TestClient({ "--type", "dock", "--caption", "Test Dock", "--geometry", "1280x30+0+994", "--strut-top", "0" })
     {
-        process.start(QStringLiteral(HV_TEST_CLIENT),
-                      { "--type", "dock", "--caption", "Test Dock", "--geometry", "1280x30+0+994", "--strut-top", "0" });
-        process.waitForReadyRead(10000);
-        window = QString::fromLatin1(process.readLine()).trimmed();
-    }
-    ~Dock()
-    {
-        process.kill();
-        process.waitForFinished();
     }
 };
-
-// Starts the shell and waits until its window shows.
-QString startShell(QProcess& shell, const ProgramFolder& folder)
-{
-    shell.setWorkingDirectory(QDir::rootPath());
-    // Nobody reads the shell's output here: a full pipe must not stop it.
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.setStandardErrorFile(QProcess::nullDevice());
-    shell.start(folder.shell(), {});
-    EXPECT_TRUE(shell.waitForStarted());
-    return waitForWindow("^Halvorn 3D$");
-}
 
 const QByteArray startupLog = "Enable Scn...\r\nSet Main Form...\r\nCreating Processes Info...\r\nCreating 3D scene...\r\n"
                               "Set Intervals and API variables...\r\nHide Taskbar...\r\n"
