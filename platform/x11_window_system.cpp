@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -45,6 +46,13 @@ struct FixedFacts {
     bool hasNetName = true; // has _NET_WM_NAME; if not, WM_NAME is read as well
 };
 
+// A window of the last listing: its fixed facts and, while no change has been seen since it was
+// read, its whole record.
+struct ListedWindow {
+    FixedFacts facts;
+    std::optional<WindowRecord> record;
+};
+
 QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
 {
     if (!reply || reply->format != 8)
@@ -73,7 +81,15 @@ struct X11WindowSystem::Private {
     xcb_ewmh_connection_t ewmh{};
     xcb_atom_t wmChangeState = 0, wmDeleteWindow = 0;
     QByteArray hostName;
-    QHash<xcb_window_t, FixedFacts> fixedFacts; // of the windows of the last listing
+    // Listings use a connection of their own, whose events (the property changes of the listed
+    // windows) nobody else reads. It is the main connection when that one is ours; when it is
+    // the application's, whose events the toolkit reads, a second one is opened; without one
+    // (watching false) every listing reads every window.
+    xcb_connection_t* lister = nullptr;
+    bool ownsLister = false;
+    bool watching = false;
+    std::unique_ptr<QSocketNotifier> changesNotifier; // takes changes as they come, between listings
+    QHash<xcb_window_t, ListedWindow> listed;       // the windows of the last listing
     xcb_window_t wmCheckWindow = 0;             // the window manager's check window, once confirmed
     uint32_t ownResourceBase = 0, ownResourceMask = 0;
 
@@ -93,6 +109,9 @@ struct X11WindowSystem::Private {
             removeAbnormalExitRestore(panelRestoreToken);
         if (rescueConnection)
             xcb_disconnect(rescueConnection);
+        changesNotifier.reset();
+        if (ownsLister)
+            xcb_disconnect(lister);
         xcb_ewmh_connection_wipe(&ewmh);
         if (ownsConnection)
             xcb_disconnect(connection);
@@ -107,25 +126,31 @@ struct X11WindowSystem::Private {
 
     xcb_get_property_cookie_t getProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
     {
-        return xcb_get_property(connection, 0, window, property, type, 0, kMaxPropertyLength);
+        return getProperty(connection, window, property, type);
+    }
+    static xcb_get_property_cookie_t getProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                                 xcb_atom_t type)
+    {
+        return xcb_get_property(c, 0, window, property, type, 0, kMaxPropertyLength);
     }
 
-    // Sends the requests for one window. With cached facts only what changes is asked for.
-    WindowCookies requestWindow(xcb_window_t w, const FixedFacts* known)
+    // Sends the requests for one window on connection c. With cached facts only what changes is
+    // asked for.
+    WindowCookies requestWindow(xcb_connection_t* c, xcb_window_t w, const FixedFacts* known) const
     {
-        WindowCookies c;
-        c.netName = getProperty(w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING);
+        WindowCookies k;
+        k.netName = getProperty(c, w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING);
         if (!known || !known->hasNetName)
-            c.name = getProperty(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
-        c.transientFor = xcb_get_property(connection, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
-        c.state = getProperty(w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
+            k.name = getProperty(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+        k.transientFor = xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+        k.state = getProperty(c, w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
         if (!known) {
-            c.type = getProperty(w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM);
-            c.wmClass = getProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-            c.pid = xcb_get_property(connection, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1);
-            c.machine = getProperty(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY);
+            k.type = getProperty(c, w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM);
+            k.wmClass = getProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+            k.pid = xcb_get_property(c, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1);
+            k.machine = getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY);
         }
-        return c;
+        return k;
     }
 
     FixedFacts readFixedFacts(xcb_get_property_reply_t* type, xcb_get_property_reply_t* wmClass,
@@ -158,7 +183,8 @@ struct X11WindowSystem::Private {
     // Collects the replies of requestWindow. Nothing when the window was gone (every request of a
     // destroyed window fails with BadWindow); all replies are taken either way. known is updated
     // with the facts read (or left as it was).
-    std::optional<WindowRecord> collectWindow(xcb_window_t w, const WindowCookies& c, FixedFacts& known)
+    std::optional<WindowRecord> collectWindow(xcb_connection_t* connection, xcb_window_t w, const WindowCookies& c,
+                                              FixedFacts& known) const
     {
         bool gone = false;
         auto take = [&](xcb_get_property_cookie_t cookie) -> xcb_get_property_reply_t* {
@@ -254,42 +280,39 @@ struct X11WindowSystem::Private {
         return count > 0 ? words[0] : 0;
     }
 
-    bool checkWindowNamesItself(xcb_window_t check)
+    static bool checkWindowNamesItself(xcb_connection_t* c, const xcb_ewmh_connection_t& e, xcb_window_t check)
     {
         if (!check)
             return false;
         Reply<xcb_get_property_reply_t> self(xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, check, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1),
-            nullptr));
+            c, xcb_get_property(c, 0, check, e._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr));
         return firstWindow(self.value) == check;
     }
 
     // The managed client windows, bottom to top; empty optional without a window manager.
     std::optional<QList<xcb_window_t>> clientStack()
     {
+        xcb_connection_t* c = lister;
         // The check window confirmed last time is asked about in the same round trip as the list;
         // only a new or changed one costs a round trip of its own.
-        auto checkCookie =
-            xcb_get_property(connection, 0, root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
-        auto listCookie = getProperty(root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
+        auto checkCookie = xcb_get_property(c, 0, root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+        auto listCookie = getProperty(c, root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
         xcb_get_property_cookie_t selfCookie{};
         if (wmCheckWindow)
-            selfCookie = xcb_get_property(connection, 0, wmCheckWindow, ewmh._NET_SUPPORTING_WM_CHECK,
-                                          XCB_ATOM_WINDOW, 0, 1);
-        Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(connection, checkCookie, nullptr));
-        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(connection, listCookie, nullptr));
+            selfCookie = xcb_get_property(c, 0, wmCheckWindow, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+        Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(c, checkCookie, nullptr));
+        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, listCookie, nullptr));
         xcb_window_t self = 0;
         if (selfCookie.sequence) {
             xcb_generic_error_t* error = nullptr;
-            Reply<xcb_get_property_reply_t> selfReply(xcb_get_property_reply(connection, selfCookie, &error));
+            Reply<xcb_get_property_reply_t> selfReply(xcb_get_property_reply(c, selfCookie, &error));
             std::free(error);
             self = firstWindow(selfReply.value);
         }
         const xcb_window_t named = firstWindow(check.value);
         const bool confirmed = named != 0 && named == wmCheckWindow && self == named;
         if (!confirmed) {
-            wmCheckWindow = checkWindowNamesItself(named) ? named : 0;
+            wmCheckWindow = checkWindowNamesItself(c, ewmh, named) ? named : 0;
             if (!wmCheckWindow)
                 return std::nullopt;
         }
@@ -301,8 +324,8 @@ struct X11WindowSystem::Private {
     // and tooltips place themselves and are nobody's top-level window), bottom to top.
     QList<xcb_window_t> mappedChildren()
     {
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+        xcb_connection_t* c = lister;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
         if (!tree)
             return {};
         const xcb_window_t* children = xcb_query_tree_children(tree.value);
@@ -310,12 +333,11 @@ struct X11WindowSystem::Private {
         QList<xcb_get_window_attributes_cookie_t> cookies;
         cookies.reserve(count);
         for (int i = 0; i < count; ++i)
-            cookies.append(xcb_get_window_attributes(connection, children[i]));
+            cookies.append(xcb_get_window_attributes(c, children[i]));
         QList<xcb_window_t> mapped;
         for (int i = 0; i < count; ++i) {
             xcb_generic_error_t* error = nullptr;
-            Reply<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(connection, cookies[i], &error));
+            Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, cookies[i], &error));
             std::free(error);
             if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
                 mapped.append(children[i]);
@@ -323,31 +345,76 @@ struct X11WindowSystem::Private {
         return mapped;
     }
 
-    // Reads the records of windows, bottom to top in, topmost first out. The fixed facts of windows
-    // no longer listed are forgotten, so a reused window id is read afresh.
+    // Takes the events waiting on the lister's connection: a property change that a record shows,
+    // or the window's destruction (it may stay in the client list a moment longer), marks that
+    // window's record stale.
+    void takeChanges()
+    {
+        if (!watching)
+            return;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(lister)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                const xcb_atom_t a = change->atom;
+                if (a == ewmh._NET_WM_NAME || a == XCB_ATOM_WM_NAME || a == XCB_ATOM_WM_TRANSIENT_FOR
+                    || a == ewmh._NET_WM_STATE)
+                    if (auto known = listed.find(change->window); known != listed.end())
+                        known->record.reset();
+            } else if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
+                const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+                if (auto known = listed.find(destroyed->window); known != listed.end())
+                    known->record.reset();
+            }
+            std::free(event);
+        }
+    }
+
+    // Reads the records of windows, bottom to top in, topmost first out. A window watched since an
+    // earlier listing and unchanged since is not asked again; a new one is watched first, then
+    // read whole. Windows no longer listed are forgotten (and no longer watched), so a reused
+    // window id is read afresh.
     QList<WindowRecord> readWindows(const QList<xcb_window_t>& bottomToTop)
     {
-        QHash<xcb_window_t, FixedFacts> previous;
-        previous.swap(fixedFacts);
-        QList<WindowCookies> cookies;
-        cookies.reserve(bottomToTop.size());
-        for (xcb_window_t w : bottomToTop) {
+        // Every change the server made before it answered the list is in the queue by now.
+        takeChanges();
+        QHash<xcb_window_t, ListedWindow> previous;
+        previous.swap(listed);
+        const uint32_t watchMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        QList<WindowCookies> cookies(bottomToTop.size());
+        for (qsizetype i = 0; i < bottomToTop.size(); ++i) {
+            const xcb_window_t w = bottomToTop[i];
             auto known = previous.constFind(w);
-            cookies.append(requestWindow(w, known == previous.constEnd() ? nullptr : &*known));
+            if (known != previous.constEnd() && known->record)
+                continue; // cookies[i] stays unsent
+            if (known == previous.constEnd() && watching) // a window gone by now fails quietly
+                xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, w, XCB_CW_EVENT_MASK, &watchMask).sequence);
+            cookies[i] = requestWindow(lister, w, known == previous.constEnd() ? nullptr : &known->facts);
         }
         // Replies are taken in request order: xcb keeps early replies in a list while it looks for
         // a later one, so taking them backwards costs time quadratic in the number of windows.
         QList<WindowRecord> records;
         records.reserve(bottomToTop.size());
-        fixedFacts.reserve(bottomToTop.size());
+        listed.reserve(bottomToTop.size());
         for (qsizetype i = 0; i < bottomToTop.size(); ++i) {
             const xcb_window_t w = bottomToTop[i];
-            FixedFacts facts = previous.value(w);
-            if (std::optional<WindowRecord> record = collectWindow(w, cookies[i], facts)) {
-                records.append(std::move(*record));
-                fixedFacts.insert(w, facts);
+            ListedWindow entry = previous.take(w);
+            if (cookies[i].netName.sequence == 0 && entry.record) {
+                records.append(*entry.record);
+                listed.insert(w, std::move(entry));
+                continue;
+            }
+            if (std::optional<WindowRecord> record = collectWindow(lister, w, cookies[i], entry.facts)) {
+                records.append(*record);
+                if (watching)
+                    entry.record = std::move(record);
+                listed.insert(w, std::move(entry));
             }
         }
+        // Windows that left the list are no longer watched (they may live on, unmapped).
+        const uint32_t none = 0;
+        for (auto gone = previous.constBegin(); watching && gone != previous.constEnd(); ++gone)
+            xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, gone.key(), XCB_CW_EVENT_MASK, &none).sequence);
+        xcb_flush(lister);
         std::reverse(records.begin(), records.end()); // topmost first
         return records;
     }
@@ -365,7 +432,7 @@ struct X11WindowSystem::Private {
         if (!w)
             return std::nullopt;
         FixedFacts facts;
-        return collectWindow(w, requestWindow(w, nullptr), facts);
+        return collectWindow(connection, w, requestWindow(connection, w, nullptr), facts);
     }
 
     // Sends a request whose failure (the window is gone) must not reach anyone's event queue.
@@ -481,6 +548,24 @@ X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screen, bool 
     const xcb_setup_t* setup = xcb_get_setup(connection);
     d->ownResourceBase = setup->resource_id_base;
     d->ownResourceMask = setup->resource_id_mask;
+
+    d->lister = connection;
+    d->watching = ownsConnection;
+    if (!ownsConnection) {
+        xcb_connection_t* lister = xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr);
+        if (xcb_connection_has_error(lister)) {
+            xcb_disconnect(lister); // listings then read every window on the main connection
+        } else {
+            d->lister = lister;
+            d->ownsLister = d->watching = true;
+        }
+    }
+    // Changes are also taken as they arrive, so that a stopped poll does not let them pile up.
+    if (d->watching && QCoreApplication::instance()) {
+        d->changesNotifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->lister),
+                                                               QSocketNotifier::Read);
+        QObject::connect(d->changesNotifier.get(), &QSocketNotifier::activated, [p = d.get()] { p->takeChanges(); });
+    }
 }
 
 X11WindowSystem::~X11WindowSystem()
@@ -528,7 +613,7 @@ bool X11WindowSystem::hasWindowManager()
         d->connection,
         xcb_get_property(d->connection, 0, d->root, d->ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1),
         nullptr));
-    return d->checkWindowNamesItself(Private::firstWindow(check.value));
+    return Private::checkWindowNamesItself(d->connection, d->ewmh, Private::firstWindow(check.value));
 }
 
 QList<WindowRecord> X11WindowSystem::topLevelWindows()

@@ -178,6 +178,47 @@ TEST_F(X11WindowSystemTest, ReadsTheX11AppsPrograms)
     EXPECT_EQ(logo->processId, 0) << "xlogo sets no _NET_WM_PID";
 }
 
+// Listings keep what they read and ask again only about windows that changed since, yet a change
+// made before a listing is in it, on our own connection and on the application's alike.
+TEST_F(X11WindowSystemTest, AListingSeesEveryChangeMadeBeforeIt)
+{
+    std::unique_ptr<X11WindowSystem> onQt = X11WindowSystem::fromApplication();
+    const WindowId modern = clients.start({"--caption", "Before", "--type", "normal"}).at(0);
+    const WindowId legacy = clients.start({"--legacy-caption", "Old name", "--type", "normal"}).at(0);
+    for (X11WindowSystem* listing : {system.get(), onQt.get()})
+        ASSERT_TRUE(waitForWindow(*listing, modern) && waitForWindow(*listing, legacy));
+
+    // Another program changes the windows; its round trip means the server has made the changes.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    auto set = [&](WindowId window, const char* property, xcb_atom_t type, int format, const void* data, int length) {
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, atom(property), type, format, length, data);
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    };
+    for (int round = 1; round <= 3; ++round) {
+        const QByteArray caption = "Caption " + QByteArray::number(round);
+        const QByteArray legacyCaption = "Legacy " + QByteArray::number(round);
+        set(modern, "_NET_WM_NAME", atom("UTF8_STRING"), 8, caption.constData(), caption.size());
+        set(legacy, "WM_NAME", XCB_ATOM_STRING, 8, legacyCaption.constData(), legacyCaption.size());
+        const uint32_t owner = round == 2 ? legacy : 0;
+        set(modern, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, 32, &owner, 1);
+        for (X11WindowSystem* listing : {system.get(), onQt.get()}) {
+            const std::optional<WindowRecord> m = findRecord(*listing, modern), l = findRecord(*listing, legacy);
+            ASSERT_TRUE(m && l);
+            EXPECT_EQ(m->caption, QString::fromUtf8(caption)) << (listing == onQt.get() ? "on Qt's connection" : "");
+            EXPECT_EQ(l->caption, QString::fromLatin1(legacyCaption));
+            EXPECT_EQ(m->owner, owner);
+        }
+    }
+    xcb_disconnect(other);
+
+    // A minimised window is seen minimised by the next listing on either connection.
+    system->minimise(modern);
+    ASSERT_TRUE(waitUntil([&] { return findRecord(*system, modern)->minimised; }));
+    EXPECT_TRUE(findRecord(*onQt, modern)->minimised);
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
 TEST_F(X11WindowSystemTest, MinimiseRestoreMaximiseShowNormal)
 {
     const WindowId w = clients.start({"--caption", "Actions", "--type", "normal"}).at(0);
