@@ -50,9 +50,12 @@ int main(int argc, char** argv)
 
     auto form1 = std::make_unique<TForm1>(services);
     form1->FormCreate();
+    // The other windows belong to the main window: above it, and no programs of their own.
     auto form2 = std::make_unique<TForm2>();
+    form2->SetOwnerWindow(form1.get());
     form1->SetErrorDialog(form2.get());
     auto formDM = std::make_unique<TFormDM>(services.programFolder, DesktopCommandsOf(*form1));
+    formDM->SetOwnerWindow(form1.get());
     formDM->FormCreate();
     form1->FormDM = formDM.get();
     form1->ShowAsDesktop();

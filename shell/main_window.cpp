@@ -286,6 +286,7 @@ void TForm1::StartShell()
     startupStep(QStringLiteral("Creating Processes Info..."), [this] {
         WriteLog(QStringLiteral("Creating Processes Info..."));
         FormProcInfo = new TFormProcInfo(*m_services.windows, *m_programs, ProgramFolder());
+        FormProcInfo->SetOwnerWindow(this);
     });
     startupStep(QStringLiteral("Creating 3D scene..."), [this] {
         WriteLog(QStringLiteral("Creating 3D scene..."));

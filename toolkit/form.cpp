@@ -58,6 +58,14 @@ Form::Form(QWidget* parent)
 
 Form::~Form() = default;
 
+void Form::SetOwnerWindow(QWidget* owner)
+{
+    // Qt names the owner in WM_TRANSIENT_FOR only for dialog-like windows; the buttons of a
+    // normal window are kept.
+    setParent(owner, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
 void Form::registerComponent(Component* component, const QString& name, QRect geometry)
 {
     component->Name = name;

@@ -33,6 +33,11 @@ public:
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
+    // Makes this form a window owned by `owner`: it stays above its owner, and task lists do not
+    // count it as a program of its own (on X11 it names the owner in WM_TRANSIENT_FOR). The owner
+    // deletes it when it is deleted first.
+    void SetOwnerWindow(QWidget* owner);
+
     // The window's name (as a component name of the program, e.g. "Form1").
     QString Name;
 

@@ -158,6 +158,22 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
         },
         4000));
 
+    // The shell's own task manager, opened from the cube's menu, is no program of its own: the
+    // next poll gives it no cube.
+    QString manager;
+    for (int attempt = 0; attempt < 3 && manager.isEmpty(); ++attempt) {
+        runCommand("xdotool", { "key", "Escape" });
+        runCommand("xdotool", { "mousemove", QString::number(places[0].x()), QString::number(places[0].y()), "click", "3" });
+        QTest::qWait(700);
+        runCommand("xdotool", { "key", "Down", "Down", "Down", "Down", "Down", "Return" }); // "Task Manager..."
+        manager = runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Halvorn 3D - Task Manager$" });
+    }
+    ASSERT_FALSE(manager.isEmpty()) << "\"Task Manager...\" showed no window";
+    runCommand("xdotool", { "windowmove", "--sync", manager, "0", "640" });
+    QTest::qWait(3000); // a poll and a frame
+    const QImage withManager = screenshot("task_cubes_with_manager.png");
+    EXPECT_LT(difference(empty, withManager, places[1]), CubeDrawn / 2) << "the task manager got a task cube";
+
     ::kill(pid_t(shell.processId()), SIGTERM);
     EXPECT_TRUE(shell.waitForFinished(10000));
 }
