@@ -367,6 +367,9 @@ struct X11WindowSystem::Private {
             }
             std::free(event);
         }
+        // A broken connection leaves its socket readable for good: stop listening to it.
+        if (changesNotifier && xcb_connection_has_error(lister))
+            changesNotifier->setEnabled(false);
     }
 
     // Reads the records of windows, bottom to top in, topmost first out. A window watched since an
