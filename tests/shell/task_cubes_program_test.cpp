@@ -110,7 +110,8 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
     runCommand("xdotool", { "windowmove", "--sync", editor.window, "1000", "860" });
     runCommand("xdotool", { "windowmove", "--sync", stubborn.window, "1000", "680" });
 
-    // Within one poll (2 s) and a frame, with room for a loaded machine.
+    // Within one poll (every 2 s) and a frame; a screenshot alone can take a second on a loaded
+    // machine, hence the room.
     QElapsedTimer sinceOpened;
     sinceOpened.start();
     QImage shown;
@@ -119,7 +120,7 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
             shown = screenshot("task_cubes_screenshot.png");
             return difference(empty, shown, places[0]) > CubeDrawn && difference(empty, shown, places[1]) > CubeDrawn;
         },
-        4000);
+        5000);
     ASSERT_TRUE(cubesShown) << "no task cubes at " << places[0].x() << "," << places[0].y() << " and "
                             << places[1].x() << "," << places[1].y() << " after " << sinceOpened.elapsed() << " ms";
     std::cout << "task cubes seen " << sinceOpened.elapsed() << " ms after the windows showed\n";
@@ -156,7 +157,7 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
             const QImage now = screenshot("task_cubes_after.png");
             return difference(empty, now, places[1]) < CubeDrawn / 2 && difference(empty, now, places[0]) > CubeDrawn;
         },
-        4000));
+        5000));
 
     // The shell's own task manager, opened from the cube's menu, is no program of its own: the
     // next poll gives it no cube.
