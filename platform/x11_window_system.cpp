@@ -438,6 +438,15 @@ struct X11WindowSystem::Private {
         return collectWindow(connection, w, requestWindow(connection, w, nullptr), facts);
     }
 
+    // Asks the window manager to add or remove both maximised states of a window.
+    void requestMaximised(xcb_window_t window, xcb_ewmh_wm_state_action_t action)
+    {
+        ignoreErrors(xcb_ewmh_request_change_wm_state(&ewmh, screenNumber, window, action,
+                                                      ewmh._NET_WM_STATE_MAXIMIZED_VERT,
+                                                      ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
+                                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    }
+
     // Sends a request whose failure (the window is gone) must not reach anyone's event queue.
     void ignoreErrors(xcb_void_cookie_t cookie) { xcb_discard_reply(connection, cookie.sequence); }
 
@@ -658,10 +667,7 @@ void X11WindowSystem::activate(WindowId window)
 
 void X11WindowSystem::maximise(WindowId window)
 {
-    d->ignoreErrors(xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_ADD,
-                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_VERT,
-                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
-                                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    d->requestMaximised(window, XCB_EWMH_WM_STATE_ADD);
     xcb_flush(d->connection);
 }
 
@@ -674,19 +680,13 @@ void X11WindowSystem::restore(WindowId window)
         activate(window); // de-iconifies, keeping a maximised window maximised
         return;
     }
-    d->ignoreErrors(xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_REMOVE,
-                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_VERT,
-                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
-                                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    d->requestMaximised(window, XCB_EWMH_WM_STATE_REMOVE);
     xcb_flush(d->connection);
 }
 
 void X11WindowSystem::showNormal(WindowId window)
 {
-    d->ignoreErrors(xcb_ewmh_request_change_wm_state(&d->ewmh, d->screenNumber, window, XCB_EWMH_WM_STATE_REMOVE,
-                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_VERT,
-                                                     d->ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
-                                                     XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
+    d->requestMaximised(window, XCB_EWMH_WM_STATE_REMOVE);
     activate(window);
 }
 
