@@ -49,6 +49,7 @@ void TGLScene::objectDestroyed(TGLBaseSceneObject* object)
     for (TGLCamera* camera : m_cameraList)
         if (camera->TargetObject() == object)
             camera->SetTargetObject(nullptr);
+    emit objectFreed(object);
 }
 
 } // namespace engine

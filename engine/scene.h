@@ -42,6 +42,10 @@ public:
 signals:
     // Something drawn has changed; viewers repaint.
     void changed();
+    // An object of the tree is being freed (its children were freed just before, each with its
+    // own signal). Whoever remembers objects forgets this one here; the pointer must not be read
+    // through. Not emitted while the scene itself goes.
+    void objectFreed(engine::TGLBaseSceneObject* object);
 
 private:
     friend class TGLBaseSceneObject;

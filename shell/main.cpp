@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     auto form2 = std::make_unique<TForm2>();
     form2->SetOwnerWindow(form1.get());
     form1->SetErrorDialog(form2.get());
-    auto formDM = std::make_unique<TFormDM>(services.programFolder, DesktopCommandsOf(*form1));
+    auto formDM = std::make_unique<TFormDM>(services.programFolder, form1->DesktopManagerCommands());
     formDM->SetOwnerWindow(form1.get());
     formDM->FormCreate();
     form1->FormDM = formDM.get();

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
 #include "common/errors.h"
-#include "common/open_document.h"
 #include "engine/cadencer.h"
+#include "engine/camera.h"
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
@@ -11,12 +11,17 @@
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
 #include "shell/error_dialog.h"
+#include "shell/persistence/desk_manager.h"
+#include "shell/scene/desktop_scene.h"
+#include "shell/scene/pointer_input.h"
 #include "shell/tasks/proc_info.h"
 #include "shell/tasks/running_programs.h"
 #include "shell/tasks/task_cubes.h"
 #include "shell/tasks/taskbar.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QThread>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
@@ -31,12 +36,24 @@
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(ShellServices services)
-    : m_services(std::move(services)), m_log(m_services.programFolder + QLatin1String("Log.txt"))
+    : m_services(std::move(services)), m_log(m_services.programFolder + QLatin1String("Log.txt")),
+      m_model(std::make_unique<DesktopScene>(m_services.programFolder))
 {
     if (!m_services.windows) {
         m_noWindows = std::make_unique<platform::FakeWindowSystem>();
         m_services.windows = m_noWindows.get();
     }
+    PointerPort port;
+    port.viewSize = [this] { return Scn ? Scn->size() : QSize(); };
+    port.inputButton1 = [this] { return inputButton1(); };
+    port.inputButton2 = [this] { return inputButton2(); };
+    port.taskCubesRebuilding = [this] { return m_programs && m_programs->TaskCubesRebuilding(); };
+    port.panelStepPause = [](int nesting) {
+        QThread::msleep(5);
+        if (nesting < 3)
+            QCoreApplication::processEvents();
+    };
+    m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
     setupTasks();
     Form1 = this;
     Name = QStringLiteral("Form1");
@@ -51,9 +68,9 @@ TForm1::TForm1(ShellServices services)
     m_joystick = std::make_unique<platform::Joystick>();
 }
 
-bool TForm1::InputButton1() const { return m_keyZ || m_keySpace || m_joystick->button(0); }
+bool TForm1::inputButton1() const { return m_keyZ || m_keySpace || (m_joystick && m_joystick->button(0)); }
 
-bool TForm1::InputButton2() const { return m_keyX || m_joystick->button(1); }
+bool TForm1::inputButton2() const { return m_keyX || (m_joystick && m_joystick->button(1)); }
 
 TForm1::~TForm1()
 {
@@ -78,10 +95,9 @@ void TForm1::buildComponents()
     TOut->setStyleSheet(QStringLiteral("background: black; color: white;"));
     TOut->SetVisible(false);
 
-    GLD = new engine::TGLScene(this);
     Scn = new engine::TGLSceneViewer(this);
     Scn->setObjectName(QStringLiteral("Scn"));
-    Scn->SetScene(GLD);
+    Scn->SetScene(m_model->GLD);
     Scn->setMouseTracking(true);
     Scn->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseDown(e); }); };
     Scn->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
@@ -146,11 +162,11 @@ void TForm1::buildComponents()
     PrevPanel->SetVisible(false);
 
     GLCadencer1 = new engine::TGLCadencer(this);
-    GLCadencer1->SetScene(GLD);
+    GLCadencer1->SetScene(m_model->GLD);
     GLCadencer1->SetMode(engine::cmApplicationIdle);
     GLCadencer1->SetEnabled(false);
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
-    GLFullScreenViewer1->SetScene(GLD);
+    GLFullScreenViewer1->SetScene(m_model->GLD);
     GLFullScreenViewer1->SetScreenSize(800, 600, 16);
     m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
     GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());
@@ -198,7 +214,7 @@ void TForm1::buildMenus()
     RxPopupMenu4->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
                           [this] { DesktopManager1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
-        OpenDocument(ProgramFolder() + QLatin1String("Help/index.html"), QStringLiteral("Open"));
+        m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
     });
     RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
     TMenuItem* exit = RxPopupMenu4->AddItem(QStringLiteral("ExitHalvorn3D1"), QStringLiteral("Exit Halvorn3D"),
@@ -237,10 +253,7 @@ void TForm1::SetErrorDialog(TForm2* dialog)
             AppEvents1Exception(errors.join(QLatin1Char('\n')));
         });
     }
-    dialog->OnContinue = [this] {
-        HoverObject = nullptr;
-        MenuObject = nullptr;
-    };
+    dialog->OnContinue = [this] { m_model->ForgetPointerObjects(); };
     dialog->OnExit = [this] { close(); };
 }
 
@@ -280,9 +293,8 @@ void TForm1::StartShell()
                                             : QGuiApplication::primaryScreen()->geometry();
         setGeometry(full);
     });
-    PickingOn = true;
-    Titles.picture.clear();
-    ThisComputerColour = -1;
+    m_model->Titles.picture.clear();
+    m_model->ThisComputerColour = -1;
     startupStep(QStringLiteral("Creating Processes Info..."), [this] {
         WriteLog(QStringLiteral("Creating Processes Info..."));
         FormProcInfo = new TFormProcInfo(*m_services.windows, *m_programs, ProgramFolder());
@@ -294,8 +306,8 @@ void TForm1::StartShell()
     });
     startupStep(QStringLiteral("Set Intervals and API variables..."), [this] {
         WriteLog(QStringLiteral("Set Intervals and API variables..."));
-        IconCounter = 0;
-        TaskCubeCounter = 0;
+        m_model->IconCounter = 0;
+        m_model->TaskCubeCounter = 0;
         Scn->setEnabled(true);
         Timer1->SetInterval(2000);
         Timer1->SetEnabled(true);
@@ -321,7 +333,7 @@ void TForm1::FormCreate()
         BuildOtherProcesses();
     });
     startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { ApplyDesktopBackground(); });
-    FirstFramePending = true;
+    m_pointer->ExpectFirstFrame();
 }
 
 void TForm1::loadWorkingDesktop()
@@ -377,7 +389,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
     QCoreApplication::processEvents();
     switch (key) {
     case Qt::Key_Escape:
-        ExitRequested = true; // carried out by the next tick of Timer2
+        m_exitRequested = true; // carried out by the next tick of Timer2
         break;
     case Qt::Key_F12: {
         const QRect place = geometry();
@@ -402,14 +414,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
 
 void TForm1::Timer2Timer()
 {
-    if (SwitchPending && !m_keySpace) {
-        SwitchToListed(SceneRoot(), SwitchList, m_programs->Tasks(), *m_services.windows);
-        SwitchList.clear();
-        SwitchPending = false;
+    if (m_pointer->SwitchPending() && !m_keySpace) {
+        SwitchToListed(m_model->SceneRoot(), m_pointer->TakeSwitchList(), m_programs->Tasks(), *m_services.windows);
         Timer2->SetEnabled(false);
     }
-    if (ExitRequested) {
-        ExitRequested = false;
+    if (m_exitRequested) {
+        m_exitRequested = false;
         GLCadencer1->SetEnabled(false);
         QCoreApplication::processEvents();
         close();
@@ -476,7 +486,7 @@ void TForm1::FormDestroy()
         if (m_services.windows)
             ShowSystemTaskbar(*m_services.windows);
     });
-    guarded([this] { Records.SaveToFile(ProgramFolder() + QLatin1String("stcEng.dll")); });
+    guarded([this] { m_model->SaveTitleRecords(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -495,4 +505,76 @@ void TForm1::layoutComponents()
     Scn->setGeometry(0, 20, width(), std::max(0, height() - 40));
 }
 
-engine::TGLBaseSceneObject* TForm1::SceneRoot() const { return GLD->root(); }
+DesktopCommands TForm1::DesktopManagerCommands()
+{
+    DesktopCommands commands;
+    commands.saveDesktop = [this](const QString& fileName) { SaveDesktop(fileName); };
+    commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
+    commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
+    commands.repaintScene = [this] { Scn->update(); };
+    commands.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    return commands;
+}
+
+// ---- Pointer ---------------------------------------------------------------------------------
+
+namespace {
+
+PointerEvent pointerEvent(const QMouseEvent* event)
+{
+    return { event->position().toPoint(), event->button(), event->buttons(), event->modifiers() };
+}
+
+} // namespace
+
+TPopupMenu* TForm1::menuFor(int pointerMenu) const
+{
+    switch (PointerMenu(pointerMenu)) {
+    case PointerMenu::Desktop: return RxPopupMenu1;
+    case PointerMenu::Icon: return RxPopupMenu2;
+    case PointerMenu::TaskCube: return RxPopupMenu3;
+    case PointerMenu::Main: return RxPopupMenu4;
+    case PointerMenu::OtherProcesses: return RxPopupMenu5;
+    case PointerMenu::None: break;
+    }
+    return nullptr;
+}
+
+void TForm1::applyPointerResult(const PointerResult& result)
+{
+    if (result.title == PointerResult::Title::Show) {
+        TOut->setText(result.titleText);
+        TOut->SetVisible(true);
+    } else if (result.title == PointerResult::Title::Clear && TOut->Visible()) {
+        TOut->setText(QString());
+        TOut->resize(TOut->width(), 20);
+    }
+    if (result.iconEntriesEnabled)
+        for (TMenuItem* item : { Iconexecutes1, DeleteIcon1, IconTexture1, IconShape1, FileProperties1 })
+            item->SetEnabled(*result.iconEntriesEnabled);
+    if (result.startSwitchTimer)
+        Timer2->SetEnabled(true);
+    if (result.startMenuAt && m_services.showApplicationsMenu)
+        m_services.showApplicationsMenu(Scn->mapToGlobal(*result.startMenuAt));
+    if (result.switchTo)
+        SwitchToTaskCube(result.switchTo, m_programs->Tasks(), *m_services.windows);
+    if (!result.openTarget.isEmpty())
+        m_services.windows->openDocument(result.openTarget);
+    if (TPopupMenu* menu = menuFor(int(result.popup)))
+        menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : Scn->mapToGlobal(result.popupAt));
+    Scn->update();
+}
+
+void TForm1::ScnMouseDown(QMouseEvent* event) { m_pointer->MouseDown(pointerEvent(event)); }
+
+void TForm1::ScnMouseMove(QMouseEvent* event) { applyPointerResult(m_pointer->MouseMove(pointerEvent(event))); }
+
+void TForm1::ScnMouseUp(QMouseEvent* event) { applyPointerResult(m_pointer->MouseUp(pointerEvent(event))); }
+
+void TForm1::ScnClick() { applyPointerResult(m_pointer->Click()); }
+
+void TForm1::ScnDblClick() { applyPointerResult(m_pointer->DblClick()); }
+
+void TForm1::FormMouseWheel(int delta) { m_pointer->Wheel(delta); }
+
+void TForm1::ScnPostRender(engine::TGLCanvas& canvas) { m_pointer->PostRender(canvas); }

@@ -4,6 +4,7 @@
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
 #include "shell/main_window.h"
+#include "shell/scene/desktop_scene.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -27,11 +28,11 @@ struct Desktop {
         form = std::make_unique<TForm1>(services);
         form->FormCreate();
         for (int i = 0; i < icons; ++i) {
-            form->Titles.cut = true;
-            form->CreateIcon(i % 4, QStringLiteral("Document %1").arg(i), QStringLiteral("/home/user/file%1").arg(i),
+            form->Model().Titles.cut = true;
+            form->Model().CreateIcon(i % 4, QStringLiteral("Document %1").arg(i), QStringLiteral("/home/user/file%1").arg(i),
                              { float(i % 70) / 10.f - 3.5f, 0.25f, -float(i / 70) / 10.f }, 0.25f);
         }
-        form->Titles.cut = false;
+        form->Model().Titles.cut = false;
     }
     QString file() const { return dir.filePath("bench-desktop"); }
 };

@@ -8,6 +8,7 @@
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
 #include "shell/main_window.h"
+#include "shell/scene/pointer_input.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ void StartupToFirstFrame(benchmark::State& state)
         auto form = std::make_unique<TForm1>(services);
         form->FormCreate();
         form->show();
-        while (form->FirstFramePending)
+        while (form->Pointer().FirstFramePending())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         form->hide();

@@ -3,9 +3,6 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "common/open_document.h"
-#include "engine/viewer.h"
-#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,18 +53,6 @@ private:
 
 } // namespace
 
-DesktopCommands DesktopCommandsOf(TForm1& form)
-{
-    DesktopCommands commands;
-    commands.saveDesktop = [&form](const QString& fileName) { form.SaveDesktop(fileName); };
-    commands.loadDesktop = [&form](const QString& fileName) { form.LoadDesktop(fileName); };
-    commands.applyLoadedSettings = [&form] { form.ApplyLoadedSettings(); };
-    commands.repaintScene = [&form] {
-        if (form.Scn)
-            form.Scn->update();
-    };
-    return commands;
-}
 
 std::optional<QString> DesktopNameProblem(const QString& name)
 {
@@ -308,5 +293,6 @@ void TFormDM::DeleteNamedDesktop()
 
 void TFormDM::RxSpeedButton1Click()
 {
-    OpenDocument(m_programFolder + QLatin1String("Help/3ddesktopmanager.htm"));
+    if (m_commands.openDocument)
+        m_commands.openDocument(m_programFolder + QLatin1String("Help/3ddesktopmanager.htm"));
 }

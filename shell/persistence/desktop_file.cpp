@@ -2,6 +2,10 @@
 
 #include "common/conversions.h"
 #include "common/errors.h"
+#include "shell/scene/icon_shapes.h"
+
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -47,17 +51,8 @@ private:
 
 int IconRecordLength(const QString& className)
 {
-    if (className == QLatin1String("TGLSphere"))
-        return 16;
-    if (className == QLatin1String("TGLCube"))
-        return 14;
-    if (className == QLatin1String("TGLCone"))
-        return 16;
-    if (className == QLatin1String("TGLCylinder"))
-        return 17;
-    if (className == QLatin1String("TGLFreeForm"))
-        return 12;
-    return 0;
+    const IconShape* shape = IconShapeByClass(className);
+    return shape ? shape->RecordLength() : 0;
 }
 
 QStringList FormatDesktopFile(const DesktopFile& d)
@@ -76,19 +71,20 @@ QStringList FormatDesktopFile(const DesktopFile& d)
         vector(r.position);
         lines << r.target << r.title << floatText(r.size) << r.picture << QString::number(r.colour)
               << QString::number(r.maxTitle);
-        if (r.className == QLatin1String("TGLSphere"))
-            lines << QString::number(r.slices) << QString::number(r.stacks) << QString::number(r.bottomAngle)
-                  << QString::number(r.topAngle) << floatText(r.radius);
-        else if (r.className == QLatin1String("TGLCube"))
-            lines << floatText(r.width) << floatText(r.height) << floatText(r.depth);
-        else if (r.className == QLatin1String("TGLCone"))
-            lines << floatText(r.bottomRadius) << floatText(r.height) << QString::number(r.slices)
-                  << QString::number(r.stacks) << QString::number(r.loops);
-        else if (r.className == QLatin1String("TGLCylinder"))
-            lines << QString::number(r.slices) << QString::number(r.stacks) << QString::number(r.loops)
-                  << floatText(r.topRadius) << floatText(r.bottomRadius) << floatText(r.height);
-        else if (r.className == QLatin1String("TGLFreeForm"))
-            lines << r.model;
+        if (const IconShape* shape = IconShapeByClass(r.className))
+            for (const IconShapeLine& line : shape->lines)
+                std::visit(
+                    [&](auto member) {
+                        const auto& value = r.*member;
+                        using T = std::decay_t<decltype(value)>;
+                        if constexpr (std::is_same_v<T, int>)
+                            lines << QString::number(value);
+                        else if constexpr (std::is_same_v<T, float>)
+                            lines << floatText(value);
+                        else
+                            lines << value;
+                    },
+                    line);
     }
     return lines;
 }
@@ -111,12 +107,13 @@ DesktopFile ParseDesktopFile(const QStringList& lines, const QString& fileName)
             continue;
         }
         const QString className = in.text(i + 1);
-        const int length = IconRecordLength(className);
-        if (length == 0) {
+        const IconShape* shape = IconShapeByClass(className);
+        if (!shape) {
             d.skippedRecords << i;
             i += 2;
             continue;
         }
+        const int length = shape->RecordLength();
         DesktopIconRecord r;
         r.className = className;
         r.position = in.vector(i + 2);
@@ -126,35 +123,24 @@ DesktopFile ParseDesktopFile(const QStringList& lines, const QString& fileName)
         r.picture = in.text(i + 8);
         r.colour = in.integer(i + 9);
         r.maxTitle = in.integer(i + 10);
-        const int s = i + 11;
-        if (className == QLatin1String("TGLSphere")) {
-            r.slices = in.integer(s);
-            r.stacks = in.integer(s + 1);
-            r.bottomAngle = in.integer(s + 2);
-            r.topAngle = in.integer(s + 3);
-            r.radius = in.real(s + 4);
-        } else if (className == QLatin1String("TGLCube")) {
-            r.width = in.real(s);
-            r.height = in.real(s + 1);
-            r.depth = in.real(s + 2);
-            if (r.target == QLatin1String("398"))
-                hasThisComputer = true;
-        } else if (className == QLatin1String("TGLCone")) {
-            r.bottomRadius = in.real(s);
-            r.height = in.real(s + 1);
-            r.slices = in.integer(s + 2);
-            r.stacks = in.integer(s + 3);
-            r.loops = in.integer(s + 4);
-        } else if (className == QLatin1String("TGLCylinder")) {
-            r.slices = in.integer(s);
-            r.stacks = in.integer(s + 1);
-            r.loops = in.integer(s + 2);
-            r.topRadius = in.real(s + 3);
-            r.bottomRadius = in.real(s + 4);
-            r.height = in.real(s + 5);
-        } else {
-            r.model = in.text(s);
+        int at = i + 11;
+        for (const IconShapeLine& line : shape->lines) {
+            std::visit(
+                [&](auto member) {
+                    auto& value = r.*member;
+                    using T = std::decay_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, int>)
+                        value = in.integer(at);
+                    else if constexpr (std::is_same_v<T, float>)
+                        value = in.real(at);
+                    else
+                        value = in.text(at);
+                },
+                line);
+            ++at;
         }
+        if (shape->code == ShapeCube && r.target == QLatin1String("398"))
+            hasThisComputer = true;
         d.icons << r;
         i += length;
     }

@@ -5,7 +5,9 @@
 #include "common/errors.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/main_window.h"
+#include "shell/scene/desktop_scene.h"
+#include "shell/scene/icon_shapes.h"
+#include "shell/tasks/task_cubes.h"
 #include "shell/scene/titles.h"
 
 #include <QDir>
@@ -18,7 +20,6 @@ namespace {
 
 constexpr float importedIconSize = 0.4f;
 constexpr int importedTitleLength = 5;
-const TColor aqua = 0xFFFF00; // 0x00BBGGRR
 
 // Desktop entry values escape a few characters: \s \n \t \r \\.
 QString unescapeEntryValue(const QString& value)
@@ -43,11 +44,6 @@ QString unescapeEntryValue(const QString& value)
 
 // Switches the cut flag off again, also when icon creation fails: every other title the shell
 // makes would be cut otherwise.
-struct CutFlagOff {
-    TitleStyle& style;
-    ~CutFlagOff() { style.cut = false; }
-};
-
 } // namespace
 
 QString ChooseDesktopFolder(const QString& xdgAnswer, const QString& homeFolder)
@@ -151,36 +147,27 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
     return placed;
 }
 
-void ImportWindowsDesktopIconsto3D(TForm1& form, const QString& desktopFolder)
+void ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour)
 {
     const QList<DesktopItem> items = ListDesktopItems(desktopFolder);
 
     QSet<QString> targets;
-    for (const engine::TGLBaseSceneObject* object : form.SceneRoot()->children())
+    for (const engine::TGLBaseSceneObject* object : scene.SceneRoot()->children())
         if (object->Tag() == TagIcon)
             targets.insert(object->Hint());
 
     ImportFloor floor;
-    floor.panelDepth = form.PanelDepth;
-    if (auto* plane = dynamic_cast<engine::TGLPlane*>(form.GLD->FindSceneObject(QStringLiteral("app_floor")))) {
+    floor.panelDepth = scene.PanelDepth;
+    if (auto* plane = dynamic_cast<engine::TGLPlane*>(scene.FindObject(QStringLiteral("app_floor")))) {
         floor.width = plane->Width();
         floor.height = plane->Height();
         floor.z = plane->Position().z();
     }
 
-    TColor colour = aqua;
-    if (auto* swatch = dynamic_cast<TPanel*>(form.FindComponent(QStringLiteral("Panel9"))))
-        colour = swatch->Color();
-
-    {
-        CutFlagOff restore { form.Titles };
-        for (const PlacedIcon& icon : LayoutImportedIcons(items, targets, floor)) {
-            form.Titles.colour = colour;
-            form.Titles.cut = true;
-            form.Titles.maxLength = importedTitleLength;
-            form.CreateIcon(1, icon.item.displayName, icon.item.path, icon.position, importedIconSize);
-            form.Titles.cut = false;
-        }
+    for (const PlacedIcon& icon : LayoutImportedIcons(items, targets, floor)) {
+        scene.Titles.colour = colour;
+        ScopedTitleCut cut(scene.Titles, true, importedTitleLength);
+        scene.CreateIcon(ShapeCube, icon.item.displayName, icon.item.path, icon.position, importedIconSize);
     }
-    form.KeepEffectsLast();
+    KeepEffectsLast(scene.SceneRoot());
 }

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QVector3D>
 
-class TForm1;
+#include "common/colors.h"
+
+class DesktopScene;
 
 // One item of the desktop folder as the import sees it.
 struct DesktopItem {
@@ -51,7 +53,7 @@ QString DesktopEntryName(const QString& fileName);
 QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QString> existingTargets,
                                       const ImportFloor& floor);
 
-// Makes a cube icon of size 0.4, titled with the display name cut to N = 5 in the new-icon
-// colour (the swatch "Panel9", aqua without one), for every item of the folder that no icon
-// opens yet; then keeps the effects last in the drawing order. Icons made before an error stay.
-void ImportWindowsDesktopIconsto3D(TForm1& form, const QString& desktopFolder);
+// Makes a cube icon of size 0.4, titled with the display name cut to N = 5 in the colour (the
+// new-icon colour), for every item of the folder that no icon opens yet; then keeps the effects
+// last in the drawing order. Icons made before an error stay.
+void ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour);

@@ -34,6 +34,26 @@ struct TitleStyle {
     static QFont defaultTitleFont();
 };
 
+// Sets the title style's cut flag (and, when given, the maximum length) for the renderings of
+// one scope, and puts the cut flag back as it was however the scope ends, an error included.
+class ScopedTitleCut {
+public:
+    explicit ScopedTitleCut(TitleStyle& style, bool cut = true, int maxLength = -2)
+        : m_style(style), m_cut(style.cut)
+    {
+        style.cut = cut;
+        if (maxLength != -2)
+            style.maxLength = maxLength;
+    }
+    ~ScopedTitleCut() { m_style.cut = m_cut; }
+    ScopedTitleCut(const ScopedTitleCut&) = delete;
+    ScopedTitleCut& operator=(const ScopedTitleCut&) = delete;
+
+private:
+    TitleStyle& m_style;
+    bool m_cut;
+};
+
 // The text a title renders as: cut and ellipsis by the style; objects other than "SButton" and
 // icons are padded with blanks to W x 2 + 1 characters (W the panel width).
 QString TitleText(const QString& title, const TitleStyle& style, const QString& objectName, int objectTag,

@@ -1,7 +1,6 @@
 #include "shell/tasks/proc_info.h"
 
 #include "common/number_text.h"
-#include "common/open_document.h"
 #include "platform/window_system.h"
 #include "shell/tasks/running_programs.h"
 #include "toolkit/page_control.h"
@@ -248,7 +247,7 @@ void TFormProcInfo::RefreshProcessList()
 
 void TFormProcInfo::HelponTaskManager1Click()
 {
-    OpenDocument(m_programFolder + QLatin1String("Help/3dtaskbar.htm"), QStringLiteral("Open"));
+    m_windows.openDocument(m_programFolder + QLatin1String("Help/3dtaskbar.htm"));
 }
 
 bool TFormProcInfo::stillListedAs(qint64 processId, const QString& exeName)

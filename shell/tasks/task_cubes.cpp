@@ -55,13 +55,6 @@ TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fi
 {
 }
 
-void TaskCubes::free(engine::TGLBaseSceneObject* object)
-{
-    if (OnFreeing)
-        OnFreeing(object);
-    object->Free();
-}
-
 void TaskCubes::ClearTaskCubes(engine::TGLBaseSceneObject* root)
 {
     if (!root)
@@ -71,7 +64,7 @@ void TaskCubes::ClearTaskCubes(engine::TGLBaseSceneObject* root)
         if (child->Tag() == TagTaskCube)
             cubes.push_back(child);
     for (engine::TGLBaseSceneObject* cube : cubes)
-        free(cube);
+        cube->Free();
 }
 
 void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& tasks, float panelWidth,
@@ -150,7 +143,7 @@ void TaskCubes::BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor col
     if (!root)
         return;
     if (engine::TGLBaseSceneObject* old = otherProcessesOf(root))
-        free(old);
+        old->Free();
 
     auto* cube = root->AddNewChild<engine::TGLCube>();
     cube->SetName(QLatin1String(OtherProcessesName));

@@ -40,18 +40,14 @@ struct FloorPlace {
 // The floor "app_floor" among root's children, or the first-built floor for panel width W.
 FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth);
 
-// The task cubes and the OtherProcesses cube of one scene. Built on the main window's shared
+// The task cubes and the OtherProcesses cube of one scene. Built on the desktop model's shared
 // state: the title style (changed during a call and put back), the title records (every title
 // appends one) and the fixed-object names (every task cube is added).
 class TaskCubes {
 public:
-    // Keeps references to the main window's shared state; programFolder (ending in "/") holds
+    // Keeps references to the desktop model's shared state; programFolder (ending in "/") holds
     // the scratch bitmap of the titles.
     TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString programFolder);
-
-    // Runs before an object is freed here, so the main window can forget it (HoverObject,
-    // MenuObject); a freed object must never be reached again.
-    std::function<void(engine::TGLBaseSceneObject*)> OnFreeing;
 
     // Frees every task cube, then makes one per task under root, titled with its caption on the
     // task cube colour (cut to 14 characters with "..." from 14 on), named "process" + the next
@@ -71,8 +67,6 @@ public:
     const QImage& OtherProcessesPicture() const { return m_otherProcessesPicture; }
 
 private:
-    void free(engine::TGLBaseSceneObject* object);
-
     TitleStyle& m_titles;
     ObjectRecords& m_records;
     QStringList& m_fixedObjects;

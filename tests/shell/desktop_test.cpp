@@ -34,7 +34,7 @@ QByteArray crlf(const QStringList& lines) { return lines.join("\r\n").toUtf8() +
 QStringList iconNames(TForm1& form)
 {
     QStringList names;
-    for (engine::TGLBaseSceneObject* child : form.SceneRoot()->children())
+    for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
         if (child->Tag() == TagIcon)
             names << child->Name();
     return names;
@@ -62,8 +62,8 @@ TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
     WriteTextLines(shell.file("ld"), exampleDesktop);
     TForm1& form = shell.start();
     EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
-    EXPECT_EQ(form.Records.GetTitle("Icon1"), "Notes");
-    EXPECT_EQ(form.Records.GetMaxTitle("Icon1"), 20);
+    EXPECT_EQ(form.Model().Records.GetTitle("Icon1"), "Notes");
+    EXPECT_EQ(form.Model().Records.GetMaxTitle("Icon1"), 20);
     form.close();
     EXPECT_EQ(bytesOf(shell.file("ld")), crlf(exampleDesktop));
 }
@@ -96,7 +96,7 @@ TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    form.CreateIcon(1, "Keep me", "/tmp", { 1, 0.25f, -3 }, 0.5f);
+    form.Model().CreateIcon(1, "Keep me", "/tmp", { 1, 0.25f, -3 }, 0.5f);
     QStringList bad = exampleDesktop;
     bad.removeLast(); // the sphere's radius line is missing
     WriteTextLines(shell.file("bad"), bad);
@@ -107,78 +107,13 @@ TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
         EXPECT_EQ(error.message(), shell.file("bad") + ", line 41: the line is missing (the file ends at line 40)");
     }
     EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
-    EXPECT_EQ(form.Records.GetTitle("Icon1"), "Keep me");
+    EXPECT_EQ(form.Model().Records.GetTitle("Icon1"), "Keep me");
 
     // A missing file: the message, and nothing changes.
     std::unique_ptr<QString> message(answerNextMessage());
     form.LoadDesktop(shell.file("nothing"));
     EXPECT_EQ(*message, "\"" + shell.file("nothing") + "\" <- File not exists.");
     EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
-}
-
-TEST(Desktop, IconsInEveryShapeWithSizesAndUniqueNames)
-{
-    ShellFixture shell;
-    shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
-    form.ModelFile = HV_TEST_FIXTURES "/engine/pyramid.obj";
-    const struct { int shape; const char* className; } shapes[] = {
-        { 0, "TGLSphere" }, { 1, "TGLCube" }, { 2, "TGLCylinder" }, { 3, "TGLCone" }, { 4, "TGLFreeForm" },
-    };
-    QStringList names;
-    for (const auto& s : shapes) {
-        form.CreateIcon(s.shape, "Documents", "/home", { 0, 0.5f, -4 }, 0.5f);
-        ASSERT_NE(form.LastCreatedIcon, nullptr) << s.className;
-        EXPECT_STREQ(form.LastCreatedIcon->ClassName(), s.className);
-        EXPECT_EQ(IconShapeOf(form.LastCreatedIcon), s.shape);
-        EXPECT_EQ(form.LastCreatedIcon->Tag(), TagIcon);
-        EXPECT_EQ(form.LastCreatedIcon->Hint(), "/home");
-        names << form.LastCreatedIcon->Name();
-    }
-    EXPECT_EQ(names, QStringList({ "Icon1", "Icon2", "Icon3", "Icon4", "Icon5" }));
-    EXPECT_EQ(form.Records.GetModel("Icon5"), form.ModelFile);
-    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon2")), 0.5f);
-    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon3")), 1.0f); // height + bottom radius
-    form.GLD->FindSceneObject("Icon2")->SetScale(2, 2, 2);
-    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon2")), 1.0f);
-    form.GLD->FindSceneObject("Icon1")->SetScale(0.5f, 0.5f, 0.5f); // below 1 counts as 1
-    EXPECT_FLOAT_EQ(IconSize(form.GLD->FindSceneObject("Icon1")), 0.5f);
-    // This Computer's size in 32-bit floats, as the desktop file writes it.
-    EXPECT_EQ(FloatToStr(double(IconSize(form.GLD->FindSceneObject("ThisComp")))), "0.833333313465118");
-
-    // Shape 4 without a model file, or an unknown shape: nothing is made.
-    form.ModelFile = shell.file("missing.obj");
-    form.CreateIcon(4, "x", "", {}, 1);
-    EXPECT_EQ(form.LastCreatedIcon, nullptr);
-    form.CreateIcon(9, "x", "", {}, 1);
-    EXPECT_EQ(form.LastCreatedIcon, nullptr);
-    // An empty title gives no texture and no record.
-    form.CreateIcon(1, "", "", {}, 1);
-    EXPECT_FALSE(form.Records.Has(form.LastCreatedIcon->Name()));
-    EXPECT_FALSE(form.LastCreatedIcon->Material().Texture().Enabled());
-}
-
-TEST(Desktop, ChangingTheShapeKeepsTitleTargetAndPlace)
-{
-    ShellFixture shell;
-    shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
-    form.CreateIcon(1, "Notes", "/tmp/notes.txt", { 1, 0.25f, -3 }, 0.5f);
-    engine::TGLBaseSceneObject* cube = form.LastCreatedIcon;
-    form.HoverObject = cube;
-    form.ChangeIconShape(0, cube);
-    engine::TGLBaseSceneObject* sphere = form.LastCreatedIcon;
-    EXPECT_STREQ(sphere->ClassName(), "TGLSphere");
-    EXPECT_EQ(form.Records.GetTitle(sphere->Name()), "Notes");
-    EXPECT_EQ(sphere->Hint(), "/tmp/notes.txt");
-    EXPECT_EQ(sphere->Position(), QVector3D(1, 0.25f, -3));
-    EXPECT_EQ(form.GLD->FindSceneObject("Icon1"), nullptr);
-    EXPECT_EQ(form.HoverObject, nullptr);
-
-    // To a model without a model file: the icon stays as it is instead of vanishing.
-    form.ModelFile.clear();
-    form.ChangeIconShape(4, sphere);
-    EXPECT_EQ(form.GLD->FindSceneObject(sphere->Name()), sphere);
 }
 
 TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
@@ -193,11 +128,11 @@ TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
                             .arg(shell.file("default"), VendorAddress));
 
     ASSERT_TRUE(QFile::copy(QStringLiteral(HV_PROGRAM_FOLDER "/default"), shell.file("default")));
-    form.CreateIcon(1, "Gone", "", {}, 1);
+    form.Model().CreateIcon(1, "Gone", "", {}, 1);
     form.ResetDesktop1Click();
     EXPECT_EQ(iconNames(form).size(), 4);
-    EXPECT_EQ(form.Records.GetTitle(iconNames(form)[1]), "Home");
-    EXPECT_EQ(form.GLD->FindSceneObject(iconNames(form)[1])->Hint(), "~");
+    EXPECT_EQ(form.Model().Records.GetTitle(iconNames(form)[1]), "Home");
+    EXPECT_EQ(form.Model().GLD->FindSceneObject(iconNames(form)[1])->Hint(), "~");
     EXPECT_EQ(TargetPath("~/Documents"), QDir::homePath() + "/Documents");
 }
 
@@ -219,39 +154,39 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     QStringList icons = iconNames(form);
     ASSERT_EQ(icons.size(), 3);
     for (const QString& name : icons.mid(1)) {
-        engine::TGLBaseSceneObject* icon = form.GLD->FindSceneObject(name);
+        engine::TGLBaseSceneObject* icon = form.Model().GLD->FindSceneObject(name);
         EXPECT_EQ(icon->Position(), QVector3D(0.f, 0.4f, -4.3f));
         EXPECT_EQ(icon->Hint(), "/home");
-        EXPECT_EQ(form.Records.GetColour(name), 0xFFFF00);
+        EXPECT_EQ(form.Model().Records.GetColour(name), 0xFFFF00);
     }
-    EXPECT_EQ(form.Records.GetTitle(icons[1]), "Documents");
-    EXPECT_EQ(form.GLD->FindSceneObject(icons[1])->Material().Texture().Image().width(), 4 * 63 / 5); // "Docu"
+    EXPECT_EQ(form.Model().Records.GetTitle(icons[1]), "Documents");
+    EXPECT_EQ(form.Model().GLD->FindSceneObject(icons[1])->Material().Texture().Image().width(), 4 * 63 / 5); // "Docu"
 
     // "Sort" lays the icons out in rows and leaves This Computer where it is.
-    const QVector3D thisComputer = form.GLD->FindSceneObject("ThisComp")->Position();
-    form.ArrangeIcons();
-    EXPECT_EQ(form.GLD->FindSceneObject("ThisComp")->Position(), thisComputer);
-    EXPECT_FLOAT_EQ(form.GLD->FindSceneObject(icons[1])->Position().x(), -3.5f);
-    EXPECT_FLOAT_EQ(form.GLD->FindSceneObject(icons[2])->Position().x(), -3.5f + 0.6f);
-    EXPECT_FLOAT_EQ(form.GLD->FindSceneObject(icons[2])->Position().z(), -4.3f - 8.8f - 0.8f - thisComputer.z() + 0.2f);
+    const QVector3D thisComputer = form.Model().GLD->FindSceneObject("ThisComp")->Position();
+    form.Model().ArrangeIcons();
+    EXPECT_EQ(form.Model().GLD->FindSceneObject("ThisComp")->Position(), thisComputer);
+    EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[1])->Position().x(), -3.5f);
+    EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[2])->Position().x(), -3.5f + 0.6f);
+    EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[2])->Position().z(), -4.3f - 8.8f - 0.8f - thisComputer.z() + 0.2f);
 
     // "Delete Icon(s)" with several selected deletes only the icon under the menu.
     form.SelectAllIcons1Click();
-    EXPECT_EQ(form.Selection.size(), 2);
-    form.MenuObject = form.GLD->FindSceneObject(icons[2]);
+    EXPECT_EQ(form.Model().Selection.size(), 2);
+    form.Model().MenuObject = form.Model().GLD->FindSceneObject(icons[2]);
     form.DeleteIcon1Click();
     EXPECT_EQ(iconNames(form), icons.mid(0, 2));
-    EXPECT_EQ(form.MenuObject, nullptr);
+    EXPECT_EQ(form.Model().MenuObject, nullptr);
 
     // A colour change drops the title picture; This Computer keeps its whole title and colour.
-    engine::TGLBaseSceneObject* icon = form.GLD->FindSceneObject(icons[1]);
-    form.Records.SetPicture(icon->Name(), "/tmp/picture.bmp");
-    form.ChangeIconColour(icon, 0x0000FF);
-    EXPECT_EQ(form.Records.GetPicture(icon->Name()), "");
-    EXPECT_EQ(form.Records.GetColour(icon->Name()), 0x0000FF);
-    engine::TGLBaseSceneObject* computer = form.GLD->FindSceneObject("ThisComp");
-    form.ChangeIconColour(computer, 0x00FF00);
-    EXPECT_EQ(form.ThisComputerColour, 0x00FF00);
+    engine::TGLBaseSceneObject* icon = form.Model().GLD->FindSceneObject(icons[1]);
+    form.Model().Records.SetPicture(icon->Name(), "/tmp/picture.bmp");
+    form.Model().ChangeIconColour(icon, 0x0000FF);
+    EXPECT_EQ(form.Model().Records.GetPicture(icon->Name()), "");
+    EXPECT_EQ(form.Model().Records.GetColour(icon->Name()), 0x0000FF);
+    engine::TGLBaseSceneObject* computer = form.Model().GLD->FindSceneObject("ThisComp");
+    form.Model().ChangeIconColour(computer, 0x00FF00);
+    EXPECT_EQ(form.Model().ThisComputerColour, 0x00FF00);
     EXPECT_EQ(computer->Material().Texture().Image().width(), 13 * 63 / 5); // "This Computer", uncut
-    EXPECT_FALSE(form.Titles.cut);
+    EXPECT_FALSE(form.Model().Titles.cut);
 }

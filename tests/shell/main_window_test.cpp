@@ -47,10 +47,10 @@ TEST(MainWindow, StartsWithTheFixedSceneAndExactlyTheSevenLogLines)
     EXPECT_EQ(form.Timer1->Interval(), 2000);
     EXPECT_FALSE(form.Timer2->Enabled());
 
-    auto* panel = dynamic_cast<engine::TGLCube*>(form.GLD->FindSceneObject("SPanel"));
-    auto* button = dynamic_cast<engine::TGLCube*>(form.GLD->FindSceneObject("SButton"));
-    auto* floor = dynamic_cast<engine::TGLPlane*>(form.GLD->FindSceneObject("app_floor"));
-    auto* thisComputer = dynamic_cast<engine::TGLCube*>(form.GLD->FindSceneObject("ThisComp"));
+    auto* panel = dynamic_cast<engine::TGLCube*>(form.Model().GLD->FindSceneObject("SPanel"));
+    auto* button = dynamic_cast<engine::TGLCube*>(form.Model().GLD->FindSceneObject("SButton"));
+    auto* floor = dynamic_cast<engine::TGLPlane*>(form.Model().GLD->FindSceneObject("app_floor"));
+    auto* thisComputer = dynamic_cast<engine::TGLCube*>(form.Model().GLD->FindSceneObject("ThisComp"));
     ASSERT_TRUE(panel && button && floor && thisComputer);
     EXPECT_FLOAT_EQ(panel->Width(), 6.f);
     EXPECT_EQ(panel->Position(), QVector3D(0.5f, 0.1f, 0.f));
@@ -62,12 +62,12 @@ TEST(MainWindow, StartsWithTheFixedSceneAndExactlyTheSevenLogLines)
     EXPECT_EQ(thisComputer->Position(), QVector3D(-2.65f, 0.25f, 1.2f - 8.8f));
     EXPECT_EQ(thisComputer->Tag(), TagIcon);
     EXPECT_EQ(thisComputer->Hint(), "398");
-    EXPECT_EQ(form.Records.GetTitle("ThisComp"), "This Computer");
-    EXPECT_EQ(form.Records.GetColour("ThisComp"), clRed);
-    EXPECT_EQ(form.Records.GetColour("SButton"), QColorToColor(QColor(196, 255, 255)));
-    EXPECT_EQ(form.Records.GetColour("app_floor"), clTeal);
-    EXPECT_EQ(form.Titles.colour, clWhite);
-    EXPECT_EQ(form.FixedObjects, QStringList({ "SPanel", "SButton", "app_floor" }));
+    EXPECT_EQ(form.Model().Records.GetTitle("ThisComp"), "This Computer");
+    EXPECT_EQ(form.Model().Records.GetColour("ThisComp"), clRed);
+    EXPECT_EQ(form.Model().Records.GetColour("SButton"), QColorToColor(QColor(196, 255, 255)));
+    EXPECT_EQ(form.Model().Records.GetColour("app_floor"), clTeal);
+    EXPECT_EQ(form.Model().Titles.colour, clWhite);
+    EXPECT_EQ(form.Model().FixedObjects, QStringList({ "SPanel", "SButton", "app_floor" }));
     EXPECT_EQ(form.Scn->Camera()->Name(), "ScnCamera");
     EXPECT_FLOAT_EQ(form.Scn->Camera()->FocalLength(), 120.f);
     EXPECT_FALSE(QFile::exists(shell.file("temp.bmp")));
@@ -94,7 +94,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         EXPECT_EQ(log[4], shell.file("settings.dat") + ": " + c.logged);
         EXPECT_EQ(log.mid(0, 4) + log.mid(5), startupLines);
         // The scene is whole all the same.
-        EXPECT_NE(form.GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
+        EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
         EXPECT_TRUE(form.Scn->Buffer().FaceCulling) << c.what;
         EXPECT_EQ(form.AlphaBlendValue, 255) << c.what;
         EXPECT_FALSE(form.GLFullScreenViewer1->Active());
@@ -173,7 +173,7 @@ TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
     form.RxPopupMenu4->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
-    form.HoverObject = form.GLD->FindSceneObject("ThisComp");
+    form.Model().HoverObject = form.Model().GLD->FindSceneObject("ThisComp");
     QString shown;
     QTimer::singleShot(50, [&] {
         shown = shell.errorDialog->Memo1->Text();
@@ -183,7 +183,7 @@ TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
     form.RxPopupMenu4->FindItem("Broken1")->trigger();
     EXPECT_EQ(shown, "Something broke in a menu action");
     EXPECT_FALSE(shell.errorDialog->isVisible());
-    EXPECT_EQ(form.HoverObject, nullptr);
+    EXPECT_EQ(form.Model().HoverObject, nullptr);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(shell.errorDialog->windowTitle(), "Halvorn 3D - Error Dialog");
 }
@@ -203,15 +203,15 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     form.FormKeyDown(Qt::Key_F10, {});
     EXPECT_FALSE(shell.windows.panels().first().hiddenByUs);
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
-    EXPECT_TRUE(form.GLD->FindSceneObject("SPanel")->Visible());
+    EXPECT_TRUE(form.Model().GLD->FindSceneObject("SPanel")->Visible());
 
     form.HideWindowsTaskBar1Click();
     form.ShowWindowsTaskBar1Click();
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 994));
-    EXPECT_FALSE(form.GLD->FindSceneObject("SPanel")->Visible());
+    EXPECT_FALSE(form.Model().GLD->FindSceneObject("SPanel")->Visible());
     form.HideWindowsTaskBar1Click();
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
-    EXPECT_TRUE(form.GLD->FindSceneObject("SPanel")->Visible());
+    EXPECT_TRUE(form.Model().GLD->FindSceneObject("SPanel")->Visible());
     EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
 
     // F12 gives the window a border.
@@ -226,8 +226,8 @@ TEST(MainWindow, ReleasingThePointerOverTheStartButtonOpensTheApplicationsMenu)
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Where the Start button is drawn: project a point near its right end, which is in view.
-    engine::TGLBaseSceneObject* button = form.GLD->FindSceneObject("SButton");
-    const auto at = form.ScnCamera->WorldToScreen(form.Scn->size(), button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
+    engine::TGLBaseSceneObject* button = form.Model().GLD->FindSceneObject("SButton");
+    const auto at = form.Model().ScnCamera->WorldToScreen(form.Scn->size(), button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
     ASSERT_TRUE(at.has_value());
     const QPoint point = at->toPoint();
     ASSERT_EQ(form.Scn->GetPickedObject(point.x(), point.y()), button);
@@ -244,5 +244,5 @@ TEST(MainWindow, AnUnwritableLogNeverStopsTheStart)
     TForm1& form = shell.start();
     EXPECT_EQ(form.Log().Lines(), startupLines);
     EXPECT_FALSE(form.Log().FileWritten());
-    EXPECT_NE(form.GLD->FindSceneObject("ThisComp"), nullptr);
+    EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr);
 }

@@ -5,6 +5,8 @@
 #include "platform/fake_window_system.h"
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
+#include "shell/scene/desktop_scene.h"
+#include "shell/scene/pointer_input.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

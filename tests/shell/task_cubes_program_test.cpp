@@ -35,9 +35,9 @@ QList<QPoint> taskCubePlaces(int count, QSize viewport)
         layout.windows.addApplicationWindow(QStringLiteral("Task %1").arg(k), 900 + k);
     form.Timer1Timer();
     QList<QPoint> places;
-    for (engine::TGLBaseSceneObject* child : form.SceneRoot()->children())
+    for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
         if (child->Tag() == TagTaskCube)
-            if (const std::optional<QPointF> at = form.ScnCamera->WorldToScreen(viewport, child->AbsolutePosition()))
+            if (const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(viewport, child->AbsolutePosition()))
                 places << at->toPoint();
     return places;
 }

@@ -19,7 +19,7 @@ const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7
 QList<engine::TGLBaseSceneObject*> iconsOf(TForm1& form)
 {
     QList<engine::TGLBaseSceneObject*> icons;
-    for (engine::TGLBaseSceneObject* object : form.SceneRoot()->children())
+    for (engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
         if (object->Tag() == TagIcon && object->Hint() != ThisComputerHint)
             icons << object;
     return icons;
@@ -32,8 +32,8 @@ TEST(DeskManagerWindow, SaveTwiceDeleteThenTheOtherEntryLoadsWithTheMissingFileM
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    form.CreateIcon(0, "Notes", "/home/u/notes.txt", { 1.f, 0.5f, -5.f }, 0.5f);
-    TFormDM dm(shell.folder(), DesktopCommandsOf(form));
+    form.Model().CreateIcon(0, "Notes", "/home/u/notes.txt", { 1.f, 0.5f, -5.f }, 0.5f);
+    TFormDM dm(shell.folder(), form.DesktopManagerCommands());
     dm.FormCreate();
 
     dm.RxSpeedButton3Click(); // "My_Desktop", as the window starts
@@ -68,20 +68,20 @@ TEST(DeskManagerWindow, ANamedDesktopComesBackInPlaceOfTheCurrentOne)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    form.CreateIcon(1, "Work", "/home/u/work", { -1.f, 0.5f, -6.f }, 0.5f);
-    TFormDM dm(shell.folder(), DesktopCommandsOf(form));
+    form.Model().CreateIcon(1, "Work", "/home/u/work", { -1.f, 0.5f, -6.f }, 0.5f);
+    TFormDM dm(shell.folder(), form.DesktopManagerCommands());
     dm.FormCreate();
     dm.Edit1->SetText("Work");
     dm.SaveNamedDesktop();
 
-    form.CreateIcon(3, "Later", "/home/u/later", { 1.f, 0.5f, -6.f }, 0.5f);
+    form.Model().CreateIcon(3, "Later", "/home/u/later", { 1.f, 0.5f, -6.f }, 0.5f);
     ASSERT_EQ(iconsOf(form).size(), 2);
     dm.ListBox1->SetItemIndex(0);
     dm.LoadNamedDesktop();
     const auto icons = iconsOf(form);
     ASSERT_EQ(icons.size(), 1);
     EXPECT_EQ(icons[0]->Hint(), "/home/u/work");
-    EXPECT_EQ(form.Records.GetTitle(icons[0]->Name()), "Work");
+    EXPECT_EQ(form.Model().Records.GetTitle(icons[0]->Name()), "Work");
 }
 
 TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
@@ -94,7 +94,7 @@ TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
     for (const char* name : { "Documents.txt", "b.png", "c.pdf" })
         WriteTextLines(d + name, {});
 
-    ImportWindowsDesktopIconsto3D(form, desktopDir.path());
+    ImportWindowsDesktopIconsto3D(form.Model(), desktopDir.path(), form.Panel9->Color());
     const auto icons = iconsOf(form);
     ASSERT_EQ(icons.size(), 3);
     const struct {
@@ -106,9 +106,9 @@ TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
         auto* cube = dynamic_cast<engine::TGLCube*>(icons[i]);
         ASSERT_TRUE(cube);
         EXPECT_EQ(cube->Hint(), d + expected[i].title);
-        EXPECT_EQ(form.Records.GetTitle(cube->Name()), expected[i].title);
-        EXPECT_EQ(form.Records.GetColour(cube->Name()), 0xFFFF00); // aqua
-        EXPECT_EQ(form.Records.GetMaxTitle(cube->Name()), 5);
+        EXPECT_EQ(form.Model().Records.GetTitle(cube->Name()), expected[i].title);
+        EXPECT_EQ(form.Model().Records.GetColour(cube->Name()), 0xFFFF00); // aqua
+        EXPECT_EQ(form.Model().Records.GetMaxTitle(cube->Name()), 5);
         EXPECT_FLOAT_EQ(cube->Position().x(), expected[i].x);
         EXPECT_FLOAT_EQ(cube->Position().y(), 0.2f);
         EXPECT_FLOAT_EQ(cube->Position().z(), -6.7f);
@@ -116,8 +116,8 @@ TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
         EXPECT_FLOAT_EQ(cube->Height(), 0.4f);
         EXPECT_FLOAT_EQ(cube->Depth(), 0.4f);
     }
-    EXPECT_FALSE(form.Titles.cut);
+    EXPECT_FALSE(form.Model().Titles.cut);
 
-    ImportWindowsDesktopIconsto3D(form, desktopDir.path());
+    ImportWindowsDesktopIconsto3D(form.Model(), desktopDir.path(), form.Panel9->Color());
     EXPECT_EQ(iconsOf(form), icons);
 }

@@ -5,7 +5,6 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "common/open_document.h"
 #include "shell/persistence/desk_manager.h"
 
 #include <QDir>
@@ -27,6 +26,7 @@ QByteArray bytesOf(const QString& fileName)
 struct ManagerFixture {
     QTemporaryDir dir;
     QStringList calls;           // "save <file>", "load <file>", "apply"
+    QStringList opened;          // documents handed to the opener
     bool failSave = false;
     std::unique_ptr<TFormDM> manager;
 
@@ -47,6 +47,7 @@ struct ManagerFixture {
         };
         commands.loadDesktop = [this](const QString& file) { calls << "load " + file.mid(folder().size()); };
         commands.applyLoadedSettings = [this] { calls << "apply"; };
+        commands.openDocument = [this](const QString& path) { opened << path; };
         manager = std::make_unique<TFormDM>(folder(), commands);
         manager->FormCreate();
         return *manager;
@@ -280,8 +281,6 @@ TEST(DeskManager, TheToolButtonsRunTheirCommandsGuarded)
     TFormDM& dm = f.make();
     dm.show();
     dm.ListBox1->SetItemIndex(0);
-    QStringList opened;
-    SetDocumentOpener([&](const QString& path) { opened << path; });
     QStringList errors;
     SetApplicationErrorHandler([&](const QString& message) { errors << message; });
     {
@@ -294,12 +293,11 @@ TEST(DeskManager, TheToolButtonsRunTheirCommandsGuarded)
         QTest::mouseClick(dm.RxSpeedButton1, Qt::LeftButton);
         EXPECT_EQ(answers.texts, QStringList({ "Can I really delete desktop named \"Work\" ?" }));
     }
-    SetDocumentOpener({});
     SetApplicationErrorHandler({});
     EXPECT_EQ(f.calls, QStringList({ "load DFolder/Work", "apply", "save DFolder/My_Desktop", "save DFolder/My_Desktop" }));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Cannot create file"));
     EXPECT_EQ(dm.DesktopNames(), QStringList({ "Work", "My_Desktop" }));
-    EXPECT_EQ(opened, QStringList({ f.folder() + "Help/3ddesktopmanager.htm" }));
+    EXPECT_EQ(f.opened, QStringList({ f.folder() + "Help/3ddesktopmanager.htm" }));
     EXPECT_FALSE(dm.RxSpeedButton3->Down());
 }

@@ -115,7 +115,7 @@ TEST(TaskCubesTest, RebuildFreesTheOldCubesAndKeepsTheFireRingLast)
     auto* ring = s.root->AddNewChild<engine::TGLAnnulus>();
     ring->SetTag(TagFirePit);
     QList<engine::TGLBaseSceneObject*> freed;
-    s.cubes.OnFreeing = [&](engine::TGLBaseSceneObject* object) { freed << object; };
+    QObject::connect(&s.scene, &engine::TGLScene::objectFreed, [&](engine::TGLBaseSceneObject* object) { freed << object; });
     const QList<engine::TGLCube*> old = s.taskCubes();
 
     s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Terminal", "Mail" }), s.panelWidth, clYellow);
@@ -232,9 +232,9 @@ TEST(OtherProcessesTest, BuiltBesideTheFloorWithItsCircledPicture)
     EXPECT_LT(image.pixelColor(9, 32).lightness() + image.pixelColor(10, 32).lightness(), 200) << "circle's left";
     EXPECT_LT(image.pixelColor(32, 54).lightness() + image.pixelColor(32, 53).lightness(), 200) << "circle's bottom";
 
-    // Rebuilt in another colour: one cube, the old one forgotten first.
+    // Rebuilt in another colour: one cube, the old one freed.
     engine::TGLBaseSceneObject* forgotten = nullptr;
-    s.cubes.OnFreeing = [&](engine::TGLBaseSceneObject* object) { forgotten = object; };
+    QObject::connect(&s.scene, &engine::TGLScene::objectFreed, [&](engine::TGLBaseSceneObject* object) { forgotten = object; });
     s.cubes.BuildOtherProcesses(s.root, clBlue, s.panelWidth);
     EXPECT_EQ(forgotten, cube);
     int count = 0;

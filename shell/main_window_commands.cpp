@@ -1,0 +1,478 @@
+// The main window's menus and the handlers behind them: the scene as the window sets it up, the
+// desktop and scene-state files, the desktop and icon menus with the new-icon page, the task cube
+// menu and the taskbar commands. Each handler asks the desktop model or a window class to act.
+#include "common/cvsaver.h"
+#include "common/errors.h"
+#include "common/graphics_settings.h"
+#include "engine/cadencer.h"
+#include "engine/freeform.h"
+#include "engine/fullscreenviewer.h"
+#include "engine/scene.h"
+#include "engine/viewer.h"
+#include "platform/ui/file_properties_dialog.h"
+#include "platform/window_system.h"
+#include "shell/display_mode_hook.h"
+#include "shell/main_window.h"
+#include "shell/persistence/desk_manager.h"
+#include "shell/persistence/desktop_import.h"
+#include "shell/scene/desktop_scene.h"
+#include "shell/scene/icon_shapes.h"
+#include "shell/scene/icons.h"
+#include "shell/tasks/proc_info.h"
+#include "shell/tasks/running_programs.h"
+#include "shell/tasks/task_cubes.h"
+#include "shell/tasks/taskbar.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+// ---- The scene -------------------------------------------------------------------------------
+
+void TForm1::BuildScene()
+{
+    m_model->BuildCameraAndLight();
+    Scn->SetCamera(m_model->ScnCamera);
+    GLFullScreenViewer1->SetCamera(m_model->ScnCamera);
+    m_model->LoadTitleRecords();
+    ReadGraphicsSettings();
+    m_model->BuildStartPanel();
+    m_model->BuildFloor();
+    m_model->BuildThisComputer();
+    m_model->OtherProcessesColour = Panel20->Color();
+    BuildOtherProcesses();
+    RefreshTaskLists();
+    BuildTaskCubes();
+    m_model->SkyDomeFirst();
+}
+
+void TForm1::ReadGraphicsSettings()
+{
+    const QString fileName = ProgramFolder() + QLatin1String(GraphicsSettingsFileName);
+    GraphicsSettings settings;
+    if (!QFileInfo(fileName).isFile()) {
+        // A missing file is no reason for an empty desktop: use the settings program's defaults.
+        settings = DefaultGraphicsSettings();
+        WriteLog(QStringLiteral("%1: file not found; using full-screen off, face culling on, no translucency")
+                     .arg(fileName));
+    } else {
+        try {
+            TCVSaver store;
+            store.LoadIfExists(fileName);
+            settings = ReadGraphicsSettingsValues(store);
+        } catch (const ConvertError& error) {
+            settings = DefaultGraphicsSettings();
+            WriteLog(QStringLiteral("%1: %2; using full-screen off, face culling on, no translucency")
+                         .arg(fileName, error.message()));
+        }
+    }
+
+    if (settings.fullScreen) {
+        const int depth = settings.depth == 8 || settings.depth == 16 || settings.depth == 24 || settings.depth == 32
+            ? settings.depth
+            : GLFullScreenViewer1->ScreenDepth();
+        GLFullScreenViewer1->SetScreenSize(settings.width, settings.height, depth);
+        GLFullScreenViewer1->SetActive(true);
+        if (!m_displayModeHook->LastError().isEmpty()) {
+            // A mode the display cannot show: stay in the window rather than show a broken screen.
+            GLFullScreenViewer1->SetActive(false);
+            WriteLog(QStringLiteral("%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
+                         .arg(fileName).arg(settings.width).arg(settings.height).arg(m_displayModeHook->LastError()));
+        }
+    }
+    Scn->SetFaceCulling(settings.faceCulling);
+    // The blend level; shown as the window's opacity where a compositing manager draws it.
+    AlphaBlendValue = settings.transparent ? 253 : 255;
+    setWindowOpacity(AlphaBlendValue / 255.0);
+    GraphicsSettingsApplied = true;
+}
+
+// ---- Desktop and scene-state files -------------------------------------------------------------
+
+void TForm1::SaveDesktop(const QString& fileName)
+{
+    TCVSaver companion;
+    companion.SkipClass(QStringLiteral("TLabel"));
+    companion.SaveForm(*this, fileName + u'd');
+    // Written whole or not at all: a failure leaves the old file as it was.
+    m_model->SaveDesktopFile(fileName);
+}
+
+void TForm1::LoadDesktop(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("\"%1\" <- File not exists.").arg(fileName));
+        return;
+    }
+    m_model->LoadDesktopFile(fileName);
+    TCVSaver companion;
+    companion.SkipClass(QStringLiteral("TLabel"));
+    companion.LoadForm(*this, fileName + u'd');
+    layoutComponents();
+}
+
+void TForm1::LoadSceneState()
+{
+    const QString fileName = ProgramFolder() + QLatin1String("scndat.dll");
+    // The background follows the swatch in every case, also when the file is bad.
+    struct ApplyBackground {
+        TForm1* form;
+        ~ApplyBackground()
+        {
+            const QColor c = ColorToQColor(form->Panel7->Color());
+            form->Scn->SetBackgroundColor({ float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f });
+        }
+    } applyBackground { this };
+    if (QFileInfo(fileName).isFile()) {
+        TCVSaver store;
+        store.SkipClass(QStringLiteral("TLabel"));
+        store.LoadForm(*this, fileName);
+        layoutComponents();
+    }
+}
+
+void TForm1::SaveSceneState()
+{
+    TCVSaver store;
+    store.SkipClass(QStringLiteral("TLabel"));
+    store.SaveForm(*this, ProgramFolder() + QLatin1String("scndat.dll"));
+}
+
+void TForm1::ApplyLoadedSettings()
+{
+    if (RadioButton10->Checked())
+        GLCadencer1->SetMode(engine::cmApplicationIdle);
+    else if (RadioButton11->Checked())
+        GLCadencer1->SetMode(engine::cmASAP);
+    BuildOtherProcesses();
+}
+
+void TForm1::ResetDesktop1Click()
+{
+    const QString fileName = ProgramFolder() + QLatin1String("default");
+    if (QFileInfo(fileName).isFile()) {
+        LoadDesktop(fileName);
+    } else {
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("File \"%1\" not found.To perform this action you need this file."
+                                                "Please, go to %2 and contact technical support, we will send you "
+                                                "needed files.")
+                                     .arg(fileName, QLatin1String(VendorAddress)));
+    }
+    ApplyLoadedSettings();
+}
+
+void TForm1::DesktopManager1Click()
+{
+    if (!FormDM)
+        return;
+    FormDM->show();
+    FormDM->raise();
+    FormDM->activateWindow();
+}
+
+void TForm1::ImportWindowsDesktopIconsto3D1Click()
+{
+    ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+}
+
+// ---- Desktop and icon menus, the new-icon page ------------------------------------------------
+
+void TForm1::buildIconMenus()
+{
+    RxPopupMenu1 = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
+    RxPopupMenu1->AddItem(QStringLiteral("NewIcon1"), QStringLiteral("New Icon"), [this] { NewIcon1Click(); });
+    RxPopupMenu1->AddItem(QStringLiteral("N5"), QStringLiteral("-"));
+    TMenuItem* sort = RxPopupMenu1->AddItem(QStringLiteral("SortIcons1"), QStringLiteral("Sort Icons"));
+    auto* byName = new TMenuItem(QStringLiteral("ByName1"), QStringLiteral("Sort"), sort);
+    byName->OnClick = [this] { m_model->ArrangeIcons(); };
+    sort->SubMenu()->addAction(byName);
+    RxPopupMenu1->AddItem(QStringLiteral("SelectAllIcons1"), QStringLiteral("Select All Icons"),
+                          [this] { SelectAllIcons1Click(); });
+    RxPopupMenu1->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
+                          [this] { DeleteAllIcons1Click(); });
+    RxPopupMenu1->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
+    RxPopupMenu1->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
+    RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->update(); });
+    RxPopupMenu1->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
+    RxPopupMenu1->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."));
+
+    RxPopupMenu2 = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
+    DeleteIcon1 = RxPopupMenu2->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
+                                        [this] { DeleteIcon1Click(); });
+    RxPopupMenu2->AddItem(QStringLiteral("N7"), QStringLiteral("-"));
+    Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."));
+    RxPopupMenu2->AddItem(QStringLiteral("N8"), QStringLiteral("-"));
+    RxPopupMenu2->AddItem(QStringLiteral("IconColor1"), QStringLiteral("Icon Color..."), [this] { IconColor1Click(); });
+    IconTexture1 = RxPopupMenu2->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."),
+                                         [this] { IconTexture1Click(); });
+    RxPopupMenu2->AddItem(QStringLiteral("IconTitle1"), QStringLiteral("Icon Title..."));
+    RxPopupMenu2->AddItem(QStringLiteral("N9"), QStringLiteral("-"));
+    IconShape1 = RxPopupMenu2->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
+    const struct { const char* name; const char* caption; int shape; } shapes[] = {
+        { "Sphere1", "Sphere", ShapeSphere }, { "Cube1", "Cube", ShapeCube },
+        { "Cone1", "Cone", ShapeCone }, { "Cylinder1", "Cylinder", ShapeCylinder },
+    };
+    for (const auto& shape : shapes) {
+        auto* item = new TMenuItem(QLatin1String(shape.name), QLatin1String(shape.caption), IconShape1);
+        const int code = shape.shape;
+        item->OnClick = [this, code] { m_model->ChangeIconShape(code, m_model->MenuObject); };
+        IconShape1->SubMenu()->addAction(item);
+    }
+    IconShape1->SubMenu()->addSeparator();
+    auto* loadModel = new TMenuItem(QStringLiteral("LoadModel1"), QStringLiteral("Load Model..."), IconShape1);
+    loadModel->OnClick = [this] { LoadModel1Click(); };
+    IconShape1->SubMenu()->addAction(loadModel);
+    RxPopupMenu2->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."));
+    RxPopupMenu2->AddItem(QStringLiteral("N10"), QStringLiteral("-"));
+    FileProperties1 = RxPopupMenu2->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
+                                            [this] { FileProperties1Click(); });
+}
+
+void TForm1::buildNewIconPage(QWidget* page)
+{
+    auto* panel8 = add<TPanel>(QStringLiteral("Panel8"), page, { 0, 0, 417, 305 });
+    panel8->SetColor(clBlack);
+    auto* label13 = add<TLabel>(QStringLiteral("Label13"), panel8, { 16, 16, 0, 0 });
+    label13->SetCaption(QStringLiteral("Icon title : "));
+    label13->SetFontColor(clWhite);
+    Edit3 = add<TEdit>(QStringLiteral("Edit3"), panel8, { 16, 32, 377, 21 });
+    Edit3->SetText(QStringLiteral("Icon"));
+    auto* label14 = add<TLabel>(QStringLiteral("Label14"), panel8, { 16, 64, 0, 0 });
+    label14->SetCaption(QStringLiteral("Execute file on double-click : "));
+    label14->SetFontColor(clWhite);
+    FilenameEdit3 = add<TFilenameEdit>(QStringLiteral("FilenameEdit3"), panel8, { 16, 80, 353, 21 });
+    FilenameEdit3->SetFileName(QDir::rootPath());
+    auto* speedButton4 = add<TSpeedButton>(QStringLiteral("SpeedButton4"), panel8, { 372, 80, 21, 21 });
+    speedButton4->SetCaption(QStringLiteral("..."));
+    speedButton4->OnClick = [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QString(), FilenameEdit3->FileName());
+        if (!folder.isEmpty())
+            FilenameEdit3->SetFileName(folder);
+    };
+    auto* label15 = add<TLabel>(QStringLiteral("Label15"), panel8, { 16, 112, 0, 0 });
+    label15->SetCaption(QStringLiteral("Color : "));
+    label15->SetFontColor(clWhite);
+    Panel9 = add<TPanel>(QStringLiteral("Panel9"), panel8, { 64, 108, 41, 21 });
+    Panel9->SetColor(0xFFFF00); // aqua
+    Panel9->OnClick = [this] {
+        const QColor chosen = QColorDialog::getColor(ColorToQColor(Panel9->Color()), this);
+        if (chosen.isValid())
+            Panel9->SetColor(QColorToColor(chosen));
+    };
+}
+
+void TForm1::NewIcon1Click()
+{
+    SettingsPanel->SetVisible(true);
+    SettingsPanel->raise();
+    Notebook1->SetActivePage(QStringLiteral("newicon"));
+    JvSpeedButton2->SetVisible(true);
+}
+
+void TForm1::JvSpeedButton1Click()
+{
+    ApplyLoadedSettings();
+    m_model->ForgetPointerObjects();
+    if (Notebook1->ActivePage() == QLatin1String("newicon"))
+        m_model->CreateNewIcon(Edit3->Text(), FilenameEdit3->FileName(), Panel9->Color());
+    if (Notebook1->ActivePage() == QLatin1String("DeskSett"))
+        ApplyDesktopBackground();
+    Refresh1Click();
+    SettingsPanel->SetVisible(false);
+}
+
+void TForm1::JvSpeedButton2Click() { SettingsPanel->SetVisible(false); }
+
+void TForm1::SelectAllIcons1Click() { m_model->SelectAllIcons(); }
+
+void TForm1::DeleteAllIcons1Click()
+{
+    if (QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Delete All Icons ?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+        == QMessageBox::Yes)
+        m_model->DeleteAllIcons();
+}
+
+void TForm1::DeleteIcon1Click()
+{
+    if (m_model->MenuObject)
+        m_model->MenuObject->Free();
+}
+
+void TForm1::FileProperties1Click()
+{
+    if (m_model->MenuObject)
+        platform::FilePropertiesDialog::showFor(TargetPath(m_model->MenuObject->Hint()), this);
+}
+
+void TForm1::IconColor1Click()
+{
+    engine::TGLBaseSceneObject* icon = m_model->MenuObject;
+    if (!icon)
+        return;
+    const QColor chosen = QColorDialog::getColor(ColorToQColor(m_model->Records.GetColour(icon->Name())), this);
+    // The dialog runs the event loop: the icon may be gone when it returns.
+    if (chosen.isValid() && m_model->MenuObject == icon)
+        m_model->ChangeIconColour(icon, QColorToColor(chosen));
+}
+
+void TForm1::IconTexture1Click()
+{
+    engine::TGLBaseSceneObject* icon = m_model->MenuObject;
+    if (!icon)
+        return;
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Bitmap (*.bmp)"));
+    if (!file.isEmpty() && m_model->MenuObject == icon)
+        m_model->ChangeIconPicture(icon, file);
+}
+
+void TForm1::LoadModel1Click()
+{
+    engine::TGLBaseSceneObject* icon = m_model->MenuObject;
+    if (!icon)
+        return;
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), engine::ModelFileFilter());
+    if (file.isEmpty())
+        return;
+    // The chosen model becomes the model of new model icons, and this icon takes it.
+    m_model->ModelFile = file;
+    if (m_model->MenuObject == icon)
+        m_model->ChangeIconShape(ShapeModel, icon);
+}
+
+// ---- Running programs -------------------------------------------------------------------------
+
+void TForm1::setupTasks()
+{
+    m_programs = std::make_unique<RunningPrograms>(*m_services.windows);
+    m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects, ProgramFolder());
+    m_spinner = std::make_unique<OtherProcessesSpinner>();
+    m_programs->OnBuildTaskCubes = [this] { BuildTaskCubes(); };
+    m_programs->OnRetitleTaskCubes = [this](const TaskEntries& fresh, const TaskEntries& known) {
+        m_taskCubes->RetitleTaskCubes(m_model->SceneRoot(), fresh, known, m_model->PanelWidth);
+    };
+    m_programs->OnForgetPointerObjects = [this] { m_model->ForgetPointerObjects(); };
+    m_programs->OnWriteLog = [this](const QString& line) { WriteLog(line); };
+}
+
+void TForm1::Timer1Timer()
+{
+    m_programs->Timer1Timer();
+    Scn->update();
+}
+
+void TForm1::Timer3Timer() { m_spinner->Tick(m_model->SceneRoot()); }
+
+void TForm1::RefreshTaskLists() { m_programs->RefreshTaskLists(); }
+
+void TForm1::BuildTaskCubes()
+{
+    m_taskCubes->BuildTaskCubes(m_model->SceneRoot(), m_programs->Tasks().Items(), m_model->PanelWidth,
+                                Panel18->Color());
+}
+
+void TForm1::BuildOtherProcesses()
+{
+    m_taskCubes->BuildOtherProcesses(m_model->SceneRoot(), m_model->OtherProcessesColour, m_model->PanelWidth);
+}
+
+void TForm1::KeepEffectsLast() { ::KeepEffectsLast(m_model->SceneRoot()); }
+
+void TForm1::erminateProcess1Click()
+{
+    if (!m_model->MenuObject)
+        return;
+    TerminateProcessOfCube(m_model->MenuObject, *m_programs, [this](const QString& question) {
+        return QMessageBox::question(this, QStringLiteral("Halvorn 3D"), question) == QMessageBox::Yes;
+    });
+    m_model->ForgetPointerObjects();
+}
+
+void TForm1::CloseProcess1Click()
+{
+    if (!m_model->MenuObject)
+        return;
+    if (const platform::WindowId window = TaskWindowOf(m_model->MenuObject, m_programs->Tasks())) {
+        m_services.windows->quit(window);
+        m_services.windows->close(window);
+    }
+    m_model->ForgetPointerObjects();
+}
+
+void TForm1::MaximizeProcess1Click()
+{
+    if (!m_model->MenuObject)
+        return;
+    if (const platform::WindowId window = TaskWindowOf(m_model->MenuObject, m_programs->Tasks())) {
+        MinimizeWindow(*m_services.windows, window);
+        m_services.windows->activate(window);
+        RestoreWindow(*m_services.windows, window);
+    }
+}
+
+void TForm1::MaximizeProcess2Click()
+{
+    if (!m_model->MenuObject)
+        return;
+    if (const platform::WindowId window = TaskWindowOf(m_model->MenuObject, m_programs->Tasks())) {
+        MinimizeWindow(*m_services.windows, window);
+        RestoreWindow(*m_services.windows, window);
+        m_services.windows->activate(window);
+        MaximizeWindow(*m_services.windows, window);
+    }
+}
+
+void TForm1::Info1Click()
+{
+    if (FormProcInfo)
+        FormProcInfo->ShowTasks();
+}
+
+void TForm1::Refresh1Click()
+{
+    RefreshTaskLists();
+    BuildTaskCubes();
+    KeepEffectsLast();
+}
+
+void TForm1::RxSpinEdit3Change()
+{
+    ::RxSpinEdit3Change(m_model->SceneRoot(), float(RxSpinEdit3->Value()), m_model->PanelWidth);
+}
+
+void TForm1::RxSpinEdit4Change()
+{
+    ::RxSpinEdit4Change(m_model->SceneRoot(), float(RxSpinEdit4->Value()), m_model->PanelWidth);
+}
+
+void TForm1::Panel20Click()
+{
+    const QColor chosen = QColorDialog::getColor(ColorToQColor(Panel20->Color()), this);
+    if (!chosen.isValid())
+        return;
+    Panel20->SetColor(QColorToColor(chosen));
+    m_model->OtherProcessesColour = Panel20->Color();
+    BuildOtherProcesses();
+}
+
+// ---- Taskbar --------------------------------------------------------------------------------
+
+void TForm1::ShowWindowsTaskBar1Click()
+{
+    ShowSystemTaskbar(*m_services.windows);
+    setGeometry(FitToTaskbar(geometry(), TaskbarBounds(*m_services.windows), m_services.windows->screenSize()));
+    if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
+        panel->SetVisible(false);
+}
+
+void TForm1::HideWindowsTaskBar1Click()
+{
+    HideSystemTaskbar(*m_services.windows);
+    setGeometry(QRect(QPoint(0, 0), m_services.windows->screenSize()));
+    if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
+        panel->SetVisible(true);
+}

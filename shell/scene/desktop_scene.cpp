@@ -1,0 +1,463 @@
+#include "shell/scene/desktop_scene.h"
+
+#include "common/atomic_file.h"
+#include "common/errors.h"
+#include "engine/camera.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "shell/scene/icon_shapes.h"
+#include "shell/scene/icons.h"
+
+#include <QFileInfo>
+#include <QObject>
+
+namespace {
+
+const engine::TGLColor white { 1.f, 1.f, 1.f, 1.f };
+const engine::TGLColor black { 0.f, 0.f, 0.f, 1.f };
+
+void setEmission(engine::TGLBaseSceneObject* object, const engine::TGLColor& colour)
+{
+    object->Material().FrontProperties().SetEmission(colour);
+    object->Material().BackProperties().SetEmission(colour);
+}
+
+bool isThisComputer(const engine::TGLBaseSceneObject* object)
+{
+    return object->Hint() == QLatin1String(ThisComputerHint);
+}
+
+} // namespace
+
+DesktopScene::DesktopScene(QString programFolder)
+    : GLD(new engine::TGLScene()), m_programFolder(std::move(programFolder))
+{
+    m_freed = QObject::connect(GLD, &engine::TGLScene::objectFreed,
+                               [this](engine::TGLBaseSceneObject* object) { forget(object); });
+}
+
+DesktopScene::~DesktopScene()
+{
+    QObject::disconnect(m_freed);
+    delete GLD;
+}
+
+engine::TGLBaseSceneObject* DesktopScene::SceneRoot() const { return GLD->root(); }
+
+engine::TGLBaseSceneObject* DesktopScene::FindObject(const QString& name) const
+{
+    return GLD->FindSceneObject(name);
+}
+
+void DesktopScene::forget(engine::TGLBaseSceneObject* object)
+{
+    if (HoverObject == object)
+        HoverObject = nullptr;
+    if (MenuObject == object)
+        MenuObject = nullptr;
+    if (object == CameraTarget)
+        CameraTarget = nullptr;
+    if (object == ScnLight)
+        ScnLight = nullptr;
+    if (object == ScnCamera)
+        ScnCamera = nullptr;
+    if (!object->Name().isEmpty())
+        Selection.removeAll(object->Name());
+    if (OnObjectFreed)
+        OnObjectFreed(object);
+}
+
+void DesktopScene::ForgetPointerObjects()
+{
+    HoverObject = nullptr;
+    MenuObject = nullptr;
+}
+
+// ---- The fixed scene ---------------------------------------------------------------------------
+
+void DesktopScene::BuildCameraAndLight()
+{
+    CameraTarget = SceneRoot()->AddNewChild<engine::TGLDummyCube>();
+    CameraTarget->SetName(QStringLiteral("CameraTarget"));
+    CameraTarget->SetPosition(-0.0426f, 0.f, -6.9302f);
+    CameraTarget->SetCubeSize(1.f);
+    CameraTarget->SetVisible(false);
+
+    ScnCamera = GLD->cameras()->AddNewChild<engine::TGLCamera>();
+    ScnCamera->SetName(QStringLiteral("ScnCamera"));
+    ScnCamera->SetCameraStyle(engine::csPerspective);
+    ScnCamera->SetFocalLength(120.f);
+    ScnCamera->SetNearPlaneBias(1.f);
+    ScnCamera->SetPosition(-0.1211f, 3.6882f, 3.8533f);
+    ScnCamera->SetSceneScale(1.f);
+    ScnCamera->SetTargetObject(CameraTarget);
+
+    ScnLight = SceneRoot()->AddNewChild<engine::TGLLightSource>();
+    ScnLight->SetName(QStringLiteral("ScnLight"));
+    ScnLight->SetLightStyle(engine::lsOmni);
+    ScnLight->SetPosition(9.f, 9.f, 9.f);
+    ScnLight->SetAmbient({ 0.f, 0.f, 0.f, 1.f });
+    ScnLight->SetDiffuse({ 1.f, 1.f, 1.f, 1.f });
+    ScnLight->SetSpecular({ 0.9f, 0.9f, 0.9f, 1.f });
+    ScnLight->SetConstAttenuation(1.f);
+    ScnLight->SetLinearAttenuation(0.f);
+    ScnLight->SetQuadraticAttenuation(0.f);
+    ScnLight->SetShining(true);
+    ScnLight->SetSpotCutOff(180.f);
+    ScnLight->SetSpotDirection({ 0.f, 0.f, -1.f });
+    ScnLight->SetSpotExponent(0.f);
+
+    PanelWidth = 7.0f;
+    PanelHeight = 0.2f;
+    PanelDepth = 0.8f;
+    PanelFullHeight = 0.8f;
+    CornerSquare = QRect(10, 10, 50, 50);
+    LightFollowsCamera = true;
+    Titles.quality = 5;
+    Titles.heightDivisor = 4;
+    Titles.keepMaterial = false;
+    Titles.noImage = false;
+    Titles.maxLength = 5;
+}
+
+void DesktopScene::LoadTitleRecords()
+{
+    FixedObjects.clear();
+    Records.Clear();
+    const QString recordsFile = m_programFolder + QLatin1String("stcEng.dll");
+    if (QFileInfo::exists(recordsFile))
+        Records.LoadFromFile(recordsFile);
+    Records.PurgeTitleRecords();
+}
+
+void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_programFolder + QLatin1String("stcEng.dll")); }
+
+void DesktopScene::MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture)
+{
+    ::MakeTitleTexture(object, title, picture, Titles, Records, m_programFolder, PanelWidth);
+}
+
+void DesktopScene::BuildStartPanel()
+{
+    auto* panel = SceneRoot()->AddNewChild<engine::TGLCube>();
+    panel->SetName(QStringLiteral("SPanel"));
+    panel->SetWidth(PanelWidth - PanelWidth / 7.f);
+    panel->SetHeight(PanelHeight);
+    panel->SetDepth(PanelDepth);
+    panel->SetPosition(PanelWidth / 14.f, 0.1f, 0.f);
+    panel->Material().FrontProperties().SetDiffuse({ 0.f, 0.f, 0.f, 1.f });
+    panel->SetVisible(true);
+    FixedObjects << panel->Name();
+
+    auto* button = panel->AddNewChild<engine::TGLCube>();
+    button->SetName(QStringLiteral("SButton"));
+    button->SetWidth(PanelWidth / 7.f);
+    button->SetHeight(PanelHeight);
+    button->SetDepth(PanelDepth);
+    button->SetPosition(-PanelWidth / 2.f, 0.f, 0.f);
+    Titles.colour = QColorToColor(QColor(196, 255, 255));
+    MakeTitleTexture(button, QStringLiteral("Start"), QString());
+    FixedObjects << button->Name();
+}
+
+void DesktopScene::BuildFloor()
+{
+    auto* floor = SceneRoot()->AddNewChild<engine::TGLPlane>();
+    floor->SetName(QStringLiteral("app_floor"));
+    floor->SetWidth(PanelWidth);
+    floor->SetHeight(8.8f);
+    floor->SetPosition(0.f, 0.f, -(floor->Width() / 2.f) - PanelDepth);
+    floor->SetPitchAngle(90.f);
+    floor->SetVisible(true);
+    floor->Material().SetFaceCulling(engine::fcNoCull);
+    Titles.colour = clTeal;
+    MakeTitleTexture(floor, QString(), QString());
+    FixedObjects << floor->Name();
+}
+
+void DesktopScene::BuildThisComputer()
+{
+    auto* cube = SceneRoot()->AddNewChild<engine::TGLCube>();
+    cube->SetName(QStringLiteral("ThisComp"));
+    cube->SetVisible(true);
+    cube->SetWidth(1.5f);
+    cube->SetHeight(0.5f);
+    cube->SetDepth(0.5f);
+    float floorHeight = 8.8f;
+    if (auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor"))))
+        floorHeight = floor->Height();
+    cube->SetPosition(-PanelWidth / 2.f + 0.75f + 0.1f, 0.25f, 1.2f - floorHeight);
+    cube->SetTag(TagIcon);
+    cube->SetHint(QLatin1String(ThisComputerHint));
+    if (ThisComputerColour <= -1)
+        ThisComputerColour = clRed;
+    Titles.colour = ThisComputerColour;
+    MakeTitleTexture(cube, QStringLiteral("This Computer"), QString());
+    Titles.colour = clWhite;
+}
+
+void DesktopScene::SkyDomeFirst()
+{
+    engine::TGLBaseSceneObject* sky = FindObject(QStringLiteral("SkyEffect"));
+    if (!sky || sky->Parent() != SceneRoot())
+        return;
+    for (int i = 0; i < SceneRoot()->Count(); ++i)
+        sky->MoveUp();
+}
+
+// ---- Icons -------------------------------------------------------------------------------------
+
+QString DesktopScene::NextIconName()
+{
+    ++IconCounter;
+    return QStringLiteral("Icon%1").arg(IconCounter);
+}
+
+engine::TGLBaseSceneObject* DesktopScene::CreateIcon(int shapeCode, const QString& title, const QString& file,
+                                                     const QVector3D& position, float size)
+{
+    const IconShape* shape = IconShapeByCode(shapeCode);
+    engine::TGLBaseSceneObject* object = shape ? shape->make(SceneRoot(), size, ModelFile) : nullptr;
+    if (!object)
+        return nullptr;
+    object->SetName(NextIconName());
+    object->SetPosition(position);
+    object->SetVisible(true);
+    object->SetHint(file);
+    object->SetTag(TagIcon);
+    if (!title.isEmpty()) {
+        MakeTitleTexture(object, title, Titles.picture);
+        if (shapeCode == ShapeModel)
+            Records.SetModel(object->Name(), ModelFile);
+    }
+    return object;
+}
+
+engine::TGLBaseSceneObject* DesktopScene::CreateNewIcon(const QString& title, const QString& file, TColor colour)
+{
+    engine::TGLBaseSceneObject* floor = FindObject(QStringLiteral("app_floor"));
+    const QVector3D position = floor ? QVector3D(floor->Position().x(), 0.4f, floor->Position().z())
+                                     : QVector3D(0.f, 0.4f, 0.f);
+    Titles.colour = colour;
+    ScopedTitleCut cut(Titles, true, 5);
+    return CreateIcon(ShapeCube, title, file, position, 0.4f);
+}
+
+void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
+{
+    if (!object || object->Tag() != TagIcon)
+        return;
+    const QString name = object->Name();
+    Titles.colour = Records.GetColour(name);
+    Titles.maxLength = Records.GetMaxTitle(name);
+    ScopedTitleCut cut(Titles, !isThisComputer(object));
+    MakeTitleTexture(object, Records.GetTitle(name), Records.GetPicture(name));
+}
+
+void DesktopScene::RefreshIconTitles()
+{
+    // A copy: rendering titles does not change the tree, but stay safe against handlers that do.
+    const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
+    for (engine::TGLBaseSceneObject* child : children)
+        if (child->Tag() == TagIcon)
+            RefreshIconTitle(child);
+}
+
+bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* object)
+{
+    if (!object || object->Tag() != TagIcon || IconShapeOf(object) == shapeCode)
+        return false;
+    ScopedTitleCut cut(Titles, true, 5);
+    const QString title = Records.GetTitle(object->Name());
+    if (!CreateIcon(shapeCode, title, object->Hint(), object->Position(), IconSize(object)))
+        return false; // the new shape could not be made (no model): keep the icon as it is
+    object->Free();
+    return true;
+}
+
+void DesktopScene::ArrangeIcons()
+{
+    auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor")));
+    engine::TGLBaseSceneObject* thisComputer = FindObject(QStringLiteral("ThisComp"));
+    if (!floor)
+        return;
+    const float x0 = floor->Position().x() - floor->Width() / 2.f;
+    const float z0 = floor->Position().z() - floor->Height() - PanelDepth
+        - (thisComputer ? thisComputer->Position().z() : 0.f) + 0.2f;
+    const float right = floor->Position().x() + floor->Width() / 2.f;
+    int col = 0, row = 0;
+    for (engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
+        if (icon->Tag() != TagIcon || isThisComputer(icon))
+            continue;
+        const float s = IconSize(icon) + 0.2f;
+        icon->SetPosition(x0 + s * col, icon->Position().y(), z0 + s * row);
+        ++col;
+        if (x0 + s * col > right) {
+            col = 0;
+            ++row;
+        }
+    }
+}
+
+void DesktopScene::SelectAllIcons()
+{
+    const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->Tag() == TagIcon && !isThisComputer(*it))
+            Selection << (*it)->Name();
+    Selection.removeDuplicates();
+    HighlightSelection();
+}
+
+void DesktopScene::DeleteAllIcons()
+{
+    const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->Tag() == TagIcon && !isThisComputer(*it))
+            (*it)->Free();
+}
+
+void DesktopScene::ClearDesktopIcons()
+{
+    const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->Tag() == TagIcon)
+            (*it)->Free();
+}
+
+void DesktopScene::ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor colour)
+{
+    if (!icon)
+        return;
+    const QString title = Records.GetTitle(icon->Name());
+    Records.SetColour(icon->Name(), colour);
+    Titles.colour = colour;
+    if (isThisComputer(icon))
+        ThisComputerColour = colour;
+    ScopedTitleCut cut(Titles, isThisComputer(icon) ? Titles.cut : true, Records.GetMaxTitle(icon->Name()));
+    Records.SetPicture(icon->Name(), QString());
+    MakeTitleTexture(icon, title, QString());
+}
+
+void DesktopScene::ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QString& pictureFile)
+{
+    if (!icon)
+        return;
+    Records.SetPicture(icon->Name(), pictureFile);
+    RefreshIconTitles();
+}
+
+// ---- Selection and lighting --------------------------------------------------------------------
+
+bool DesktopScene::IsSelected(const engine::TGLBaseSceneObject* object) const
+{
+    return object && Selection.contains(object->Name(), Qt::CaseInsensitive);
+}
+
+void DesktopScene::HighlightSelection()
+{
+    for (const QString& name : Selection)
+        if (engine::TGLBaseSceneObject* object = FindObject(name))
+            setEmission(object, white);
+}
+
+void DesktopScene::UnhighlightSelection()
+{
+    for (const QString& name : Selection)
+        if (engine::TGLBaseSceneObject* object = FindObject(name))
+            setEmission(object, black);
+}
+
+void DesktopScene::ClearHoverHighlights()
+{
+    for (engine::TGLBaseSceneObject* child : SceneRoot()->children())
+        if ((child->Tag() == TagIcon || child->Tag() == TagTaskCube) && !IsSelected(child))
+            child->Material().FrontProperties().SetEmission(black);
+}
+
+// ---- The desktop file --------------------------------------------------------------------------
+
+DesktopFile DesktopScene::CurrentDesktop() const
+{
+    DesktopFile desktop;
+    if (ScnCamera)
+        desktop.cameraPosition = ScnCamera->Position();
+    if (CameraTarget)
+        desktop.targetPosition = CameraTarget->Position();
+    desktop.thisComputerColour = ThisComputerColour;
+    desktop.otherProcessesColour = OtherProcessesColour;
+    if (auto* thisComputer = FindObject(QStringLiteral("ThisComp")))
+        desktop.thisComputerPosition = thisComputer->Position();
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
+        if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
+            continue;
+        const QString name = icon->Name();
+        DesktopIconRecord r;
+        r.className = QLatin1String(icon->ClassName());
+        r.position = icon->Position();
+        r.target = icon->Hint();
+        r.title = Records.GetTitle(name);
+        r.size = IconSize(icon);
+        r.picture = Records.GetPicture(name);
+        r.colour = Records.GetColour(name);
+        r.maxTitle = Records.GetMaxTitle(name);
+        const IconShape* shape = IconShapeOfObject(icon);
+        if (shape)
+            shape->read(icon, r);
+        if (!shape || shape->code == ShapeModel)
+            r.model = Records.GetModel(name);
+        desktop.icons << r;
+    }
+    return desktop;
+}
+
+void DesktopScene::ApplyDesktop(const DesktopFile& desktop)
+{
+    ForgetPointerObjects();
+    Records.Clear();
+    ClearDesktopIcons();
+    if (ScnCamera)
+        ScnCamera->SetPosition(desktop.cameraPosition);
+    if (CameraTarget)
+        CameraTarget->SetPosition(desktop.targetPosition);
+    ThisComputerColour = desktop.thisComputerColour;
+    OtherProcessesColour = desktop.otherProcessesColour;
+
+    const QString modelSetting = ModelFile;
+    engine::TGLBaseSceneObject* thisComputer = nullptr;
+    for (const DesktopIconRecord& r : desktop.icons) {
+        Titles.colour = r.colour;
+        Titles.picture = r.picture;
+        Titles.maxLength = r.maxTitle;
+        const IconShape* shape = IconShapeByClass(r.className);
+        if (shape && shape->code == ShapeCube && r.target == QLatin1String(ThisComputerHint)) {
+            BuildThisComputer();
+            thisComputer = FindObject(QStringLiteral("ThisComp"));
+            continue;
+        }
+        const int code = shape ? shape->code : ShapeModel;
+        if (code == ShapeModel)
+            ModelFile = r.model; // a model icon brings its model file along
+        ScopedTitleCut cut(Titles);
+        if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size))
+            if (shape)
+                shape->apply(icon, r);
+    }
+    ModelFile = modelSetting;
+    if (thisComputer)
+        thisComputer->SetPosition(desktop.thisComputerPosition);
+}
+
+void DesktopScene::LoadDesktopFile(const QString& fileName)
+{
+    // Read and check the whole file before anything of the desktop in memory goes.
+    const std::optional<QStringList> lines = ReadTextLines(fileName);
+    if (!lines)
+        throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
+    ApplyDesktop(ParseDesktopFile(*lines, fileName));
+}
+
+void DesktopScene::SaveDesktopFile(const QString& fileName) const
+{
+    WriteTextLines(fileName, FormatDesktopFile(CurrentDesktop()));
+}

@@ -1,0 +1,155 @@
+#pragma once
+// DesktopScene: the desktop model. It owns the 3D scene of the desktop (its camera, target and
+// light), the title style and records, the icons and what is done to them, the selection and the
+// objects the pointer remembers, the start panel's geometry, the colours and the preferences that
+// the pointer and the icons read. It knows no widget: the main window and every other window
+// reach the desktop through it, and its tests run without a display.
+//
+// Remembered objects (HoverObject, MenuObject, the selection's names) are forgotten here as soon
+// as the scene frees their object, whoever frees it.
+#include "common/colors.h"
+#include "shell/persistence/desktop_file.h"
+#include "shell/scene/title_records.h"
+#include "shell/scene/titles.h"
+
+#include <QMetaObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector3D>
+#include <functional>
+#include <memory>
+
+namespace engine {
+class TGLBaseSceneObject;
+class TGLCamera;
+class TGLDummyCube;
+class TGLLightSource;
+class TGLScene;
+} // namespace engine
+
+class DesktopScene {
+public:
+    // An empty scene; programFolder (ending in "/") holds the title records and scratch files.
+    explicit DesktopScene(QString programFolder);
+    ~DesktopScene();
+    DesktopScene(const DesktopScene&) = delete;
+    DesktopScene& operator=(const DesktopScene&) = delete;
+
+    QString ProgramFolder() const { return m_programFolder; }
+    // The scene; every object the shell makes goes below SceneRoot().
+    engine::TGLScene* const GLD;
+    engine::TGLBaseSceneObject* SceneRoot() const;
+    // The first object of that name (letter case ignored), or null.
+    engine::TGLBaseSceneObject* FindObject(const QString& name) const;
+
+    // Runs after the model has forgotten an object the scene is freeing (the title strip and
+    // open editors let go of it there).
+    std::function<void(engine::TGLBaseSceneObject*)> OnObjectFreed;
+
+    // --- The fixed scene ------------------------------------------------------------------
+    // The camera target, the camera (looking at it) and the light, and the start panel's
+    // geometry, the corner square and the title style set to their start values.
+    void BuildCameraAndLight();
+    // Forgets the fixed objects and reads the title records of "stcEng.dll" (when it exists),
+    // keeping only model records.
+    void LoadTitleRecords();
+    // Writes the title records to "stcEng.dll" (raises FileCreateError when it cannot).
+    void SaveTitleRecords() const;
+    // The start panel "SPanel" with its "Start" button "SButton", the floor "app_floor" and the
+    // This Computer cube "ThisComp", each laid out from the panel width.
+    void BuildStartPanel();
+    void BuildFloor();
+    void BuildThisComputer();
+    // The sky dome, when there is one at the top level, drawn first.
+    void SkyDomeFirst();
+    // Renders a title (over a picture) onto an object with the current title style.
+    void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture);
+
+    // --- Icons --------------------------------------------------------------------------
+    // Creates an icon of a shape code (see icon_shapes.h) under SceneRoot, named by NextIconName,
+    // with Tag 86 and Hint = file, titled when the title is not empty. Null when the shape cannot
+    // be made (a model shape without a readable ModelFile).
+    engine::TGLBaseSceneObject* CreateIcon(int shapeCode, const QString& title, const QString& file,
+                                           const QVector3D& position, float size);
+    // A cube icon of the new-icon page: size 0.4 at the floor's centre x and z, 0.4 high, titled
+    // in the colour and cut to 5.
+    engine::TGLBaseSceneObject* CreateNewIcon(const QString& title, const QString& file, TColor colour);
+    // "Icon" followed by the next value of the icon counter.
+    QString NextIconName();
+    // Makes the title textures of every icon (or of one) again from their records.
+    void RefreshIconTitles();
+    void RefreshIconTitle(engine::TGLBaseSceneObject* object);
+    // Re-creates an icon in another shape, keeping its title, target, place and size, the title
+    // cut to 5. False, with the icon kept, when the new shape cannot be made.
+    bool ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* object);
+    // Lays the icons (not This Computer) out in rows on the floor, in drawing order.
+    void ArrangeIcons();
+    // Selects every icon but This Computer, last drawn first, and lights the selection.
+    void SelectAllIcons();
+    // Frees every icon but This Computer.
+    void DeleteAllIcons();
+    // Removes every desktop icon (Tag 86), This Computer included.
+    void ClearDesktopIcons();
+    // A new colour for an icon: the title picture goes, the title is made again (This Computer
+    // keeps its whole title and its colour is remembered for the desktop file).
+    void ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor colour);
+    // A title picture for an icon; every icon's title is made again.
+    void ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QString& pictureFile);
+
+    // --- Selection and lighting ---------------------------------------------------------
+    bool IsSelected(const engine::TGLBaseSceneObject* object) const;
+    void HighlightSelection();
+    void UnhighlightSelection();
+    // Unlights every icon and task cube that is not selected.
+    void ClearHoverHighlights();
+    // Lets go of the hovered and menu objects without freeing them (after an error, after the
+    // settings panel's OK, after a poll that changed the programs).
+    void ForgetPointerObjects();
+
+    // --- The desktop file ---------------------------------------------------------------
+    // The desktop as its file keeps it: camera, target, colours, This Computer's place and one
+    // record per icon.
+    DesktopFile CurrentDesktop() const;
+    // Replaces the icons, camera and colours by a desktop read before.
+    void ApplyDesktop(const DesktopFile& desktop);
+    // Reads and checks the whole file, then applies it. A bad line raises FileFormatError naming
+    // the file and line, and the desktop stays as it was.
+    void LoadDesktopFile(const QString& fileName);
+    // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
+    void SaveDesktopFile(const QString& fileName) const;
+
+    // --- Shared state -------------------------------------------------------------------
+    engine::TGLDummyCube* CameraTarget = nullptr;
+    engine::TGLCamera* ScnCamera = nullptr;
+    engine::TGLLightSource* ScnLight = nullptr;
+
+    float PanelWidth = 7.0f; // W
+    float PanelHeight = 0.2f;
+    float PanelDepth = 0.8f;
+    float PanelFullHeight = 0.8f;
+    QRect CornerSquare { 10, 10, 50, 50 };
+    TitleStyle Titles;
+    ObjectRecords Records;
+    TColor ThisComputerColour = -1;
+    TColor OtherProcessesColour = clRed;
+    QStringList FixedObjects;
+    QStringList Selection;
+    engine::TGLBaseSceneObject* HoverObject = nullptr;
+    engine::TGLBaseSceneObject* MenuObject = nullptr;
+    QString ModelFile; // the model used for icons of shape 4
+    int IconCounter = 0;
+    int TaskCubeCounter = 0;
+
+    // Preferences that the pointer and the icons read.
+    bool LightFollowsCamera = true;
+    int RotationIntensity = 2; // R: pixels per degree of camera turn (0: turning off)
+    int ZoomIntensity = 384;   // Z: pixels per 1.1 times the distance (0: zooming off)
+    bool SmoothPanelMovement = true;
+
+private:
+    void forget(engine::TGLBaseSceneObject* object);
+
+    QString m_programFolder;
+    QMetaObject::Connection m_freed;
+};

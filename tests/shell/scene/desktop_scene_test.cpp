@@ -1,0 +1,139 @@
+// The desktop model's icons without a window: the five shapes, their sizes, re-shaping, and a
+// desktop of every shape through its file and back.
+#include "common/atomic_file.h"
+#include "common/conversions.h"
+#include "common/errors.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "shell/persistence/desktop_file.h"
+#include "shell/scene/desktop_scene.h"
+#include "shell/scene/icon_shapes.h"
+#include "shell/scene/icons.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SceneFixture {
+    QTemporaryDir dir;
+    DesktopScene scene { dir.path() + u'/' };
+    SceneFixture()
+    {
+        scene.BuildCameraAndLight();
+        scene.BuildStartPanel();
+        scene.BuildFloor();
+        scene.BuildThisComputer();
+    }
+    QString file(const char* name) const { return dir.path() + u'/' + QLatin1String(name); }
+};
+
+} // namespace
+
+TEST(DesktopScene, IconsInEveryShapeWithSizesAndUniqueNames)
+{
+    SceneFixture f;
+    DesktopScene& scene = f.scene;
+    scene.ModelFile = HV_TEST_FIXTURES "/engine/pyramid.obj";
+    QStringList names;
+    for (const IconShape& shape : IconShapes()) {
+        engine::TGLBaseSceneObject* icon = scene.CreateIcon(shape.code, "Documents", "/home", { 0, 0.5f, -4 }, 0.5f);
+        ASSERT_NE(icon, nullptr) << shape.className;
+        EXPECT_STREQ(icon->ClassName(), shape.className);
+        EXPECT_EQ(IconShapeOf(icon), shape.code);
+        EXPECT_EQ(icon->Tag(), TagIcon);
+        EXPECT_EQ(icon->Hint(), "/home");
+        EXPECT_EQ(IconRecordLength(shape.className), shape.RecordLength());
+        names << icon->Name();
+    }
+    EXPECT_EQ(names, QStringList({ "Icon1", "Icon2", "Icon3", "Icon4", "Icon5" }));
+    EXPECT_EQ(scene.Records.GetModel("Icon5"), scene.ModelFile);
+    EXPECT_FLOAT_EQ(IconSize(scene.FindObject("Icon2")), 0.5f);
+    EXPECT_FLOAT_EQ(IconSize(scene.FindObject("Icon3")), 1.0f); // height + bottom radius
+    scene.FindObject("Icon2")->SetScale(2, 2, 2);
+    EXPECT_FLOAT_EQ(IconSize(scene.FindObject("Icon2")), 1.0f);
+    scene.FindObject("Icon1")->SetScale(0.5f, 0.5f, 0.5f); // below 1 counts as 1
+    EXPECT_FLOAT_EQ(IconSize(scene.FindObject("Icon1")), 0.5f);
+    // This Computer's size in 32-bit floats, as the desktop file writes it.
+    EXPECT_EQ(FloatToStr(double(IconSize(scene.FindObject("ThisComp")))), "0.833333313465118");
+
+    // Shape 4 without a model file, or an unknown shape: nothing is made, nothing is left.
+    const int children = scene.SceneRoot()->Count();
+    scene.ModelFile = f.file("missing.obj");
+    EXPECT_EQ(scene.CreateIcon(ShapeModel, "x", "", {}, 1), nullptr);
+    EXPECT_EQ(scene.CreateIcon(9, "x", "", {}, 1), nullptr);
+    EXPECT_EQ(scene.SceneRoot()->Count(), children);
+    // An empty title gives no texture and no record.
+    engine::TGLBaseSceneObject* plain = scene.CreateIcon(ShapeCube, "", "", {}, 1);
+    EXPECT_FALSE(scene.Records.Has(plain->Name()));
+    EXPECT_FALSE(plain->Material().Texture().Enabled());
+}
+
+TEST(DesktopScene, ChangingTheShapeKeepsTitleTargetAndPlaceAndForgetsTheOldIcon)
+{
+    SceneFixture f;
+    DesktopScene& scene = f.scene;
+    engine::TGLBaseSceneObject* cube = scene.CreateIcon(ShapeCube, "Notes", "/tmp/notes.txt", { 1, 0.25f, -3 }, 0.5f);
+    scene.HoverObject = scene.MenuObject = cube;
+    scene.Selection << cube->Name();
+    ASSERT_TRUE(scene.ChangeIconShape(ShapeSphere, cube));
+    engine::TGLBaseSceneObject* sphere = scene.FindObject("Icon2");
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_STREQ(sphere->ClassName(), "TGLSphere");
+    EXPECT_EQ(scene.Records.GetTitle(sphere->Name()), "Notes");
+    EXPECT_EQ(scene.Records.GetMaxTitle(sphere->Name()), 5);
+    EXPECT_EQ(sphere->Hint(), "/tmp/notes.txt");
+    EXPECT_EQ(sphere->Position(), QVector3D(1, 0.25f, -3));
+    EXPECT_EQ(scene.FindObject("Icon1"), nullptr);
+    EXPECT_EQ(scene.HoverObject, nullptr);
+    EXPECT_EQ(scene.MenuObject, nullptr);
+    EXPECT_TRUE(scene.Selection.isEmpty());
+    EXPECT_FALSE(scene.Titles.cut);
+
+    // To a model without a model file: the icon stays as it is instead of vanishing.
+    scene.ModelFile.clear();
+    EXPECT_FALSE(scene.ChangeIconShape(ShapeModel, sphere));
+    EXPECT_EQ(scene.FindObject(sphere->Name()), sphere);
+}
+
+TEST(DesktopScene, ADesktopOfEveryShapeComesBackFromItsFileAsItWas)
+{
+    SceneFixture f;
+    f.scene.ModelFile = HV_TEST_FIXTURES "/engine/pyramid.obj";
+    float x = -3.f;
+    for (const IconShape& shape : IconShapes()) {
+        f.scene.Titles.colour = 0x112233 * (shape.code + 1);
+        engine::TGLBaseSceneObject* icon =
+            f.scene.CreateIcon(shape.code, QStringLiteral("Title %1").arg(shape.code), "/tmp/t", { x, 0.5f, -4 }, 0.4f);
+        ASSERT_NE(icon, nullptr);
+        x += 1.f;
+    }
+    // Values the shapes' own lines carry beyond the one size number.
+    dynamic_cast<engine::TGLSphere*>(f.scene.FindObject("Icon1"))->SetTopAngle(45);
+    dynamic_cast<engine::TGLCylinder*>(f.scene.FindObject("Icon3"))->SetTopRadius(0.125f);
+    dynamic_cast<engine::TGLCone*>(f.scene.FindObject("Icon4"))->SetSlices(11);
+    const QString fileName = f.file("ld");
+    f.scene.SaveDesktopFile(fileName);
+    const DesktopFile saved = f.scene.CurrentDesktop();
+
+    SceneFixture g;
+    g.scene.LoadDesktopFile(fileName);
+    EXPECT_EQ(g.scene.CurrentDesktop().icons, saved.icons);
+    g.scene.SaveDesktopFile(g.file("ld"));
+    EXPECT_EQ(ParseDesktopFile(*ReadTextLines(g.file("ld")), "ld").icons, saved.icons);
+    EXPECT_FALSE(g.scene.Titles.cut);
+}
+
+TEST(DesktopScene, TheCutFlagComesBackWhenATitleFailsHalfway)
+{
+    TitleStyle style;
+    try {
+        ScopedTitleCut cut(style, true, 7);
+        EXPECT_TRUE(style.cut);
+        EXPECT_EQ(style.maxLength, 7);
+        throw FileFormatError("failed");
+    } catch (const Error&) {
+    }
+    EXPECT_FALSE(style.cut);
+    EXPECT_EQ(style.maxLength, 7); // the length stays, as every rendering sets its own
+}
