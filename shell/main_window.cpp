@@ -10,6 +10,7 @@
 #include "platform/joystick.h"
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
+#include "shell/effects/settings_panel_controls.h"
 #include "shell/error_dialog.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/scene/desktop_scene.h"
@@ -117,42 +118,24 @@ void TForm1::buildComponents()
     InfoPanel->SetBevel(TPanel::Bevel::None);
     InfoPanel->SetColor(clBlack);
 
-    SettingsPanel = add<TPanel>(QStringLiteral("SettingsPanel"), this, { 272, 192, 417, 361 });
-    SettingsPanel->SetClassName(QStringLiteral("TJvCaptionPanel"));
-    SettingsPanel->SetColor(clBlack);
-    SettingsPanel->SetVisible(false);
-    Notebook1 = add<TNotebook>(QStringLiteral("Notebook1"), SettingsPanel, { 0, 20, 417, 305 });
-    Notebook1->AddPage(QStringLiteral("none"));
-    QWidget* deskSett = Notebook1->AddPage(QStringLiteral("DeskSett"));
-    buildNewIconPage(Notebook1->AddPage(QStringLiteral("newicon")));
-    Panel7 = add<TPanel>(QStringLiteral("Panel7"), deskSett, { 120, 40, 41, 21 });
-    Panel7->SetColor(clBlack);
-    RadioButton10 = add<TRadioButton>(QStringLiteral("RadioButton10"), deskSett, { 16, 200, 113, 17 });
-    RadioButton10->SetCaption(QStringLiteral("Idle"));
-    RadioButton10->SetChecked(true);
-    RadioButton11 = add<TRadioButton>(QStringLiteral("RadioButton11"), deskSett, { 16, 220, 113, 17 });
-    RadioButton11->SetCaption(QStringLiteral("Normal"));
-    Panel20 = add<TPanel>(QStringLiteral("Panel20"), deskSett, { 120, 250, 41, 21 });
-    Panel20->SetColor(clRed);
+    const SettingsPanelControls settings = SettingsPanelControls::Create(*this);
+    SettingsPanel = settings.SettingsPanel;
+    Notebook1 = settings.Notebook1;
+    Edit3 = settings.Edit3;
+    FilenameEdit3 = settings.FilenameEdit3;
+    Panel9 = settings.Panel9;
+    Panel7 = settings.Panel7;
+    RadioButton10 = settings.RadioButton10;
+    RadioButton11 = settings.RadioButton11;
+    Panel20 = settings.Panel20;
+    Panel18 = settings.Panel18;
+    RxSpinEdit3 = settings.RxSpinEdit3;
+    RxSpinEdit4 = settings.RxSpinEdit4;
+    JvSpeedButton1 = settings.JvSpeedButton1;
+    JvSpeedButton2 = settings.JvSpeedButton2;
     Panel20->OnClick = [this] { Panel20Click(); };
-    Panel18 = add<TPanel>(QStringLiteral("Panel18"), deskSett, { 120, 150, 41, 21 });
-    Panel18->SetColor(0x00FFFF); // yellow
-    RxSpinEdit3 = add<TRxSpinEdit>(QStringLiteral("RxSpinEdit3"), deskSett, { 120, 80, 80, 21 });
-    RxSpinEdit3->setDecimals(3);
-    RxSpinEdit3->setSingleStep(0.1);
-    RxSpinEdit3->SetValue(7.0);
     RxSpinEdit3->OnChange = [this] { RxSpinEdit3Change(); };
-    RxSpinEdit4 = add<TRxSpinEdit>(QStringLiteral("RxSpinEdit4"), deskSett, { 120, 104, 80, 21 });
-    RxSpinEdit4->setDecimals(3);
-    RxSpinEdit4->setSingleStep(0.1);
-    RxSpinEdit4->SetValue(8.8);
     RxSpinEdit4->OnChange = [this] { RxSpinEdit4Change(); };
-    JvSpeedButton1 = add<TSpeedButton>(QStringLiteral("JvSpeedButton1"), SettingsPanel, { 8, 332, 80, 22 });
-    JvSpeedButton1->SetClassName(QStringLiteral("TJvSpeedButton"));
-    JvSpeedButton1->SetCaption(QStringLiteral("OK"));
-    JvSpeedButton2 = add<TSpeedButton>(QStringLiteral("JvSpeedButton2"), SettingsPanel, { 96, 332, 80, 22 });
-    JvSpeedButton2->SetClassName(QStringLiteral("TJvSpeedButton"));
-    JvSpeedButton2->SetCaption(QStringLiteral("Cancel"));
     JvSpeedButton1->OnClick = [this] { JvSpeedButton1Click(); };
     JvSpeedButton2->OnClick = [this] { JvSpeedButton2Click(); };
 

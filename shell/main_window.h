@@ -216,7 +216,6 @@ private:
     void buildMenus();
     void buildIconMenus();
     void setupTasks();
-    void buildNewIconPage(QWidget* page);
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
     // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.

@@ -24,7 +24,6 @@
 #include "shell/tasks/taskbar.h"
 
 #include <QColorDialog>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -230,39 +229,6 @@ void TForm1::buildIconMenus()
     RxPopupMenu2->AddItem(QStringLiteral("N10"), QStringLiteral("-"));
     FileProperties1 = RxPopupMenu2->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
                                             [this] { FileProperties1Click(); });
-}
-
-void TForm1::buildNewIconPage(QWidget* page)
-{
-    auto* panel8 = add<TPanel>(QStringLiteral("Panel8"), page, { 0, 0, 417, 305 });
-    panel8->SetColor(clBlack);
-    auto* label13 = add<TLabel>(QStringLiteral("Label13"), panel8, { 16, 16, 0, 0 });
-    label13->SetCaption(QStringLiteral("Icon title : "));
-    label13->SetFontColor(clWhite);
-    Edit3 = add<TEdit>(QStringLiteral("Edit3"), panel8, { 16, 32, 377, 21 });
-    Edit3->SetText(QStringLiteral("Icon"));
-    auto* label14 = add<TLabel>(QStringLiteral("Label14"), panel8, { 16, 64, 0, 0 });
-    label14->SetCaption(QStringLiteral("Execute file on double-click : "));
-    label14->SetFontColor(clWhite);
-    FilenameEdit3 = add<TFilenameEdit>(QStringLiteral("FilenameEdit3"), panel8, { 16, 80, 353, 21 });
-    FilenameEdit3->SetFileName(QDir::rootPath());
-    auto* speedButton4 = add<TSpeedButton>(QStringLiteral("SpeedButton4"), panel8, { 372, 80, 21, 21 });
-    speedButton4->SetCaption(QStringLiteral("..."));
-    speedButton4->OnClick = [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), FilenameEdit3->FileName());
-        if (!folder.isEmpty())
-            FilenameEdit3->SetFileName(folder);
-    };
-    auto* label15 = add<TLabel>(QStringLiteral("Label15"), panel8, { 16, 112, 0, 0 });
-    label15->SetCaption(QStringLiteral("Color : "));
-    label15->SetFontColor(clWhite);
-    Panel9 = add<TPanel>(QStringLiteral("Panel9"), panel8, { 64, 108, 41, 21 });
-    Panel9->SetColor(0xFFFF00); // aqua
-    Panel9->OnClick = [this] {
-        const QColor chosen = QColorDialog::getColor(ColorToQColor(Panel9->Color()), this);
-        if (chosen.isValid())
-            Panel9->SetColor(QColorToColor(chosen));
-    };
 }
 
 void TForm1::NewIcon1Click()
