@@ -237,7 +237,14 @@ void TForm1::SetErrorDialog(TForm2* dialog)
         });
     }
     dialog->OnContinue = [this] { m_model->ForgetPointerObjects(); };
-    dialog->OnExit = [this] { close(); };
+    // The dialog may have been opened from inside a close (a failed save): close once that has
+    // returned, and do not try the save that failed again.
+    dialog->OnExit = [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_leaveWithoutSaving = m_desktopSaveFailed;
+            close();
+        });
+    };
 }
 
 void TForm1::AppEvents1Exception(const QString& message)
@@ -420,7 +427,10 @@ void TForm1::ExitHalvorn3D1Click()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     bool closing = false;
-    RunGuarded([&] { closing = FormClose(); });
+    if (m_leaveWithoutSaving)
+        closing = true; // the user chose "Exit" after the desktop could not be saved
+    else
+        RunGuarded([&] { closing = FormClose(); });
     if (!closing) {
         event->ignore();
         return;
@@ -433,8 +443,10 @@ bool TForm1::FormClose()
 {
     try {
         SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+        m_desktopSaveFailed = false;
     } catch (const Error& error) {
         // The desktop could not be saved: say so and keep running, so nothing is lost.
+        m_desktopSaveFailed = true;
         AppEvents1Exception(error.message());
         return false;
     }
@@ -445,6 +457,18 @@ bool TForm1::FormClose()
             return false;
     }
     return true;
+}
+
+void TForm1::EndSession()
+{
+    try {
+        SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+    } catch (const Error& error) {
+        WriteLog(QStringLiteral("Error while ending the session: %1").arg(error.message()));
+    }
+    m_leaveWithoutSaving = true;
+    close();
+    QCoreApplication::quit();
 }
 
 void TForm1::FormDestroy()

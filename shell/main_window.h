@@ -73,6 +73,9 @@ public:
     bool FormClose();
     // The last saves, when the program ends.
     void FormDestroy();
+    // Ends the run as a log-out does (a termination request): saves the working desktop (a
+    // failure is logged, not shown) and quits without asking.
+    void EndSession();
     void WriteLog(const QString& message) { m_log.WriteLog(message); }
     // Shows the window as the desktop: below other programs' windows and out of their taskbars.
     void ShowAsDesktop();
@@ -238,6 +241,8 @@ private:
     QStringList m_startupErrors;
     bool m_keyZ = false, m_keyX = false, m_keySpace = false;
     bool m_exitRequested = false;
+    bool m_desktopSaveFailed = false;  // the last save of the working desktop failed
+    bool m_leaveWithoutSaving = false; // the next close skips the save
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
     std::unique_ptr<RunningPrograms> m_programs;
