@@ -3,10 +3,12 @@
 #include "common/errors.h"
 
 #include <QByteArray>
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -38,6 +40,15 @@ bool isDecimalNumber(const QString& text)
             return false;
     }
     return i == n;
+}
+
+// The value of a text isDecimalNumber accepted, read with a "." whatever the program's locale
+// (strtod alone would stop at the "." under a locale whose decimal separator is ",").
+double parseDecimal(const QString& text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const QByteArray latin = text.toLatin1();
+    return strtod_l(latin.constData(), nullptr, cLocale);
 }
 
 } // namespace
@@ -75,8 +86,7 @@ double StrToFloat(const QString& text)
 {
     if (!isDecimalNumber(text))
         throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    const QByteArray latin = text.toLatin1();
-    return std::strtod(latin.constData(), nullptr);
+    return parseDecimal(text);
 }
 
 bool StrToBool(const QString& text)
@@ -87,7 +97,7 @@ bool StrToBool(const QString& text)
         return false;
     if (!isDecimalNumber(text))
         throw ConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-    return std::strtod(text.toLatin1().constData(), nullptr) != 0.0;
+    return parseDecimal(text) != 0.0;
 }
 
 QString BoolToStr(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
@@ -103,10 +113,12 @@ QString FloatToStr(double value)
     if (value == 0.0)
         return QStringLiteral("0");
 
-    // 15 significant digits, rounded once; the exponent is that of the rounded value.
+    // 15 significant digits, rounded once; the exponent is that of the rounded value. to_chars
+    // writes a point whatever the C locale says (snprintf would write the locale's comma).
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString scientific = QString::fromLatin1(buffer);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const QString scientific = QString::fromLatin1(buffer, int(written.ptr - buffer));
     const int ePos = scientific.indexOf(u'e');
     QString mantissa = scientific.left(ePos);
     const int exponent = scientific.mid(ePos + 1).toInt();

@@ -116,6 +116,12 @@ void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
 
 void TCVSaver::SaveForm(const StateForm& form, const QString& fileName)
 {
+    ReadForm(form);
+    SaveFile(fileName);
+}
+
+void TCVSaver::ReadForm(const StateForm& form)
+{
     m_lines.clear();
     const auto visit = [this](const auto& self, const StateComponent* component) -> void {
         if (!isSkipped(component->className())) {
@@ -128,5 +134,4 @@ void TCVSaver::SaveForm(const StateForm& form, const QString& fileName)
     };
     for (const StateComponent* component : form.stateComponents())
         visit(visit, component);
-    SaveFile(fileName);
 }

@@ -34,6 +34,8 @@ public:
 
     // Writes the form's components, depth first in component order, to a form-state file.
     void SaveForm(const StateForm& form, const QString& fileName);
+    // Replaces the lines by the form's state, as SaveForm would write it, without writing.
+    void ReadForm(const StateForm& form);
 
     // The list operations the store shares with an ordinary string list.
     int Count() const { return int(m_lines.size()); }

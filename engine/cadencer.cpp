@@ -58,12 +58,30 @@ void TGLCadencer::Progress(double deltaTime)
     if (m_stepping)
         return;
     m_stepping = true;
+    // Cleared however the step ends: an error in a handler must not stop every later step.
+    struct EndStep {
+        bool& stepping;
+        ~EndStep() { stepping = false; }
+    } endStep { m_stepping };
     m_currentTime += deltaTime;
     if (m_scene)
         m_scene->Progress(deltaTime);
     if (OnProgress)
         OnProgress(deltaTime, m_currentTime);
-    m_stepping = false;
+}
+
+void TGLCadencer::stepFromEventLoop()
+{
+    try {
+        Progress();
+        m_errorReported = false;
+    } catch (...) {
+        // Once per run of failing steps: a handler that fails every frame must not flood the user.
+        if (!m_errorReported && OnProgressError) {
+            m_errorReported = true;
+            OnProgressError(std::current_exception());
+        }
+    }
 }
 
 void TGLCadencer::customEvent(QEvent* event)
@@ -73,14 +91,14 @@ void TGLCadencer::customEvent(QEvent* event)
     m_eventPosted = false;
     if (!m_enabled || m_mode != cmASAP)
         return;
-    Progress();
+    stepFromEventLoop();
     schedule();
 }
 
 void TGLCadencer::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_idleTimer && m_enabled)
-        Progress();
+        stepFromEventLoop();
 }
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 namespace engine {
@@ -38,7 +39,12 @@ public:
     // (seconds since the previous step, CurrentTime after it)
     std::function<void(double deltaTime, double newTime)> OnProgress;
 
-    // One step now, measuring the delta from the clock.
+    // An error raised by a step that the event loop ran (a handler's): reported once for a run of
+    // failing steps, then again only after a step succeeded. Steps go on either way. Without a
+    // handler the error is dropped; it never reaches the event loop.
+    std::function<void(std::exception_ptr error)> OnProgressError;
+
+    // One step now, measuring the delta from the clock. Errors of the handlers pass to the caller.
     void Progress();
     // One step of exactly deltaTime seconds (tests and replays).
     void Progress(double deltaTime);
@@ -49,6 +55,7 @@ protected:
 
 private:
     void schedule();
+    void stepFromEventLoop();
 
     QPointer<TGLScene> m_scene;
     bool m_enabled = false;
@@ -58,6 +65,7 @@ private:
     int m_idleTimer = 0;
     bool m_eventPosted = false;
     bool m_stepping = false;
+    bool m_errorReported = false;
 };
 
 } // namespace engine

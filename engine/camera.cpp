@@ -74,6 +74,8 @@ QMatrix4x4 TGLCamera::ProjectionMatrix(QSize viewport) const
     float halfTan = std::tan(qDegreesToRadians(FieldOfView() * 0.5f));
     if (aspect < DesignAspect)
         halfTan *= DesignAspect / aspect;
+    if (m_minimumHorizontalTan > 0.f && halfTan * aspect < m_minimumHorizontalTan)
+        halfTan = m_minimumHorizontalTan / aspect;
     QMatrix4x4 m;
     const float nearPlane = NearPlane();
     const float farPlane = std::max(m_depthOfView, nearPlane * 2);

@@ -64,6 +64,10 @@ public:
     QMatrix4x4 ViewMatrix() const;
     // Eye to clip coordinates for a viewport of that size in pixels.
     QMatrix4x4 ProjectionMatrix(QSize viewport) const;
+    // The least tangent of half the horizontal field: a view too narrow for it widens its
+    // vertical field instead, so what must stay in view at the sides does (0: no least field).
+    float MinimumHorizontalTan() const { return m_minimumHorizontalTan; }
+    void SetMinimumHorizontalTan(float tangent) { m_minimumHorizontalTan = tangent; NotifyChange(); }
 
     // Distance from the eye to TargetPoint().
     float DistanceToTarget() const;
@@ -95,6 +99,7 @@ private:
     float m_focalLength = 50.f;
     float m_nearPlaneBias = 1.f;
     float m_sceneScale = 1.f;
+    float m_minimumHorizontalTan = 0.f;
     float m_depthOfView = 100.f;
     TGLBaseSceneObject* m_target = nullptr;
 

@@ -1,5 +1,7 @@
 #include "platform/fake_window_system.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 
 namespace platform {
@@ -206,6 +208,8 @@ QList<PanelInfo> FakeWindowSystem::panels()
 void FakeWindowSystem::hidePanels()
 {
     record(QStringLiteral("hidePanels"), 0);
+    if (m_panelsFail)
+        throw std::runtime_error("the panels cannot be hidden");
     for (PanelInfo& panel : m_panels)
         panel.hiddenByUs = true;
 }
@@ -216,6 +220,10 @@ void FakeWindowSystem::showPanels()
     for (PanelInfo& panel : m_panels)
         panel.hiddenByUs = false;
 }
+
+void FakeWindowSystem::keepOneWorkspace() { record(QStringLiteral("keepOneWorkspace"), 0); }
+
+void FakeWindowSystem::restoreWorkspaces() { record(QStringLiteral("restoreWorkspaces"), 0); }
 
 void FakeWindowSystem::makeDesktopWindow(WindowId window)
 {

@@ -50,6 +50,8 @@ public:
     void setScreenSize(QSize size) { m_screen = size; }
     // openDocument and startProgram fail from now on (as when no opener is installed).
     void setLaunchesFail(bool fail) { m_launchesFail = fail; }
+    // hidePanels raises std::runtime_error from now on (as when the display went away).
+    void setPanelsFail(bool fail) { m_panelsFail = fail; }
 
     // Every action called so far, in order (queries such as listings are not actions), and
     // forgetting them.
@@ -77,6 +79,8 @@ public:
     void hidePanels() override;
     void showPanels() override;
     void makeDesktopWindow(WindowId window) override;
+    void keepOneWorkspace() override;
+    void restoreWorkspaces() override;
     QSize screenSize() override { return m_screen; }
     void hidePointer() override;
     bool openDocument(const QString& target) override;
@@ -98,6 +102,7 @@ private:
     qint64 m_ownPid = -1;
     int m_pointerHides = 0;
     bool m_launchesFail = false;
+    bool m_panelsFail = false;
 };
 
 } // namespace platform

@@ -129,6 +129,13 @@ public:
     // of taskbars and of window switching. Call it before the window is first shown.
     virtual void makeDesktopWindow(WindowId window) = 0;
 
+    // Asks the window manager for a single workspace while the shell is the desktop (its wheel
+    // bindings over the desktop switch workspaces, and the shell shows every program as a task
+    // cube of one desktop), remembering how many there were. Nothing without a window manager.
+    virtual void keepOneWorkspace() = 0;
+    // Asks for the number of workspaces keepOneWorkspace() found; nothing if it was not called.
+    virtual void restoreWorkspaces() = 0;
+
     // The size of the screen in pixels.
     virtual QSize screenSize() = 0;
     // Hides the pointer over the shell's own windows; nothing in the shell shows it again.

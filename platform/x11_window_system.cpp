@@ -861,4 +861,30 @@ bool X11WindowSystem::startProgram(const QStringList& argv, const QString& worki
     return startDetachedProgram(argv, workingDirectory);
 }
 
+void X11WindowSystem::keepOneWorkspace()
+{
+    if (!hasWindowManager())
+        return;
+    uint32_t count = 0;
+    if (!xcb_ewmh_get_number_of_desktops_reply(&d->ewmh, xcb_ewmh_get_number_of_desktops(&d->ewmh, d->screenNumber),
+                                               &count, nullptr)
+        || count <= 1)
+        return;
+    m_workspacesBefore = count;
+    // To the first workspace first, so the user's windows there stay where they are; the window
+    // manager moves the windows of the workspaces that go to the one left.
+    d->ignoreErrors(xcb_ewmh_request_change_current_desktop(&d->ewmh, d->screenNumber, 0, XCB_CURRENT_TIME));
+    d->ignoreErrors(xcb_ewmh_request_change_number_of_desktops(&d->ewmh, d->screenNumber, 1));
+    xcb_flush(d->connection);
+}
+
+void X11WindowSystem::restoreWorkspaces()
+{
+    if (m_workspacesBefore == 0)
+        return;
+    d->ignoreErrors(xcb_ewmh_request_change_number_of_desktops(&d->ewmh, d->screenNumber, m_workspacesBefore));
+    xcb_flush(d->connection);
+    m_workspacesBefore = 0;
+}
+
 } // namespace platform

@@ -47,6 +47,8 @@ public:
     void hidePanels() override;
     void showPanels() override;
     void makeDesktopWindow(WindowId window) override;
+    void keepOneWorkspace() override;
+    void restoreWorkspaces() override;
     QSize screenSize() override;
     void hidePointer() override;
     bool openDocument(const QString& target) override;
@@ -56,6 +58,7 @@ private:
     struct Private;
     X11WindowSystem(xcb_connection_t* connection, int screen, bool ownsConnection, QByteArray display);
     std::unique_ptr<Private> d;
+    uint32_t m_workspacesBefore = 0; // what keepOneWorkspace() found; 0 when it was not called
 };
 
 } // namespace platform

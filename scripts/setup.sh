@@ -19,6 +19,18 @@ hv_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The tests check that numbers are written with a "." under a locale whose decimal separator is
+# ",": generate that locale once.
+hv_generate_locales() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen >/dev/null
+}
+
 hv_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
@@ -29,4 +41,5 @@ hv_build() {
 }
 
 hv_install_packages
+hv_generate_locales
 hv_build

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "common/cvsaver.h"
 #include "common/errors.h"
 #include "engine/cadencer.h"
 #include "engine/camera.h"
@@ -13,6 +14,7 @@
 #include "shell/effects/settings_panel_controls.h"
 #include "shell/error_dialog.h"
 #include "shell/persistence/desk_manager.h"
+#include "shell/persistence/desktop_file.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/pointer_input.h"
 #include "shell/tasks/proc_info.h"
@@ -25,6 +27,7 @@
 #include <QThread>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -45,7 +48,7 @@ TForm1::TForm1(ShellServices services)
         m_services.windows = m_noWindows.get();
     }
     PointerPort port;
-    port.viewSize = [this] { return Scn ? Scn->size() : QSize(); };
+    port.viewSize = [this] { return activeView() ? activeView()->size() : QSize(); };
     port.inputButton1 = [this] { return inputButton1(); };
     port.inputButton2 = [this] { return inputButton2(); };
     port.taskCubesRebuilding = [this] { return m_programs && m_programs->TaskCubesRebuilding(); };
@@ -55,6 +58,13 @@ TForm1::TForm1(ShellServices services)
             QCoreApplication::processEvents();
     };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
+    // A freed object leaves the title strip and the menus at once, not at the next pointer move.
+    m_model->OnObjectFreed = [this](engine::TGLBaseSceneObject* object) {
+        if (m_pointer->ForgetObject(object) && TOut) {
+            TOut->setText(QString());
+            TOut->resize(TOut->width(), 20);
+        }
+    };
     setupTasks();
     Form1 = this;
     Name = QStringLiteral("Form1");
@@ -99,14 +109,7 @@ void TForm1::buildComponents()
     Scn = new engine::TGLSceneViewer(this);
     Scn->setObjectName(QStringLiteral("Scn"));
     Scn->SetScene(m_model->GLD);
-    Scn->setMouseTracking(true);
-    Scn->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseDown(e); }); };
-    Scn->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
-    Scn->OnMouseUp = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseUp(e); }); };
-    Scn->OnPostRender = [this](engine::TGLCanvas& canvas) { RunGuarded([&] { ScnPostRender(canvas); }); };
-    Scn->OnClick = [this] { RunGuarded([&] { ScnClick(); }); };
-    Scn->OnDblClick = [this] { RunGuarded([&] { ScnDblClick(); }); };
-    Scn->OnMouseWheel = [this](QWheelEvent* e) { RunGuarded([&] { FormMouseWheel(e->angleDelta().y()); }); };
+    attachViewHandlers(Scn);
 
     Panel21 = add<TPanel>(QStringLiteral("Panel21"), this, { 0, 661, 1006, 20 });
     Panel21->SetBevel(TPanel::Bevel::None);
@@ -138,6 +141,9 @@ void TForm1::buildComponents()
     RxSpinEdit4->OnChange = [this] { RxSpinEdit4Change(); };
     JvSpeedButton1->OnClick = [this] { JvSpeedButton1Click(); };
     JvSpeedButton2->OnClick = [this] { JvSpeedButton2Click(); };
+    SettingsPanel->OnHelp = [this] {
+        m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/settings.htm"));
+    };
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
     Panel10->SetVisible(false);
@@ -148,11 +154,16 @@ void TForm1::buildComponents()
     GLCadencer1->SetScene(m_model->GLD);
     GLCadencer1->SetMode(engine::cmApplicationIdle);
     GLCadencer1->SetEnabled(false);
+    GLCadencer1->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
     GLFullScreenViewer1->SetScene(m_model->GLD);
     GLFullScreenViewer1->SetScreenSize(800, 600, 16);
     m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
     GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());
+    // The full-screen view takes the pointer and the keys as the window's view does: Esc and the
+    // menus must work there too.
+    attachViewHandlers(GLFullScreenViewer1->Viewer());
+    GLFullScreenViewer1->Viewer()->installEventFilter(this);
 
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");
@@ -221,6 +232,8 @@ void TForm1::ShowAsDesktop()
 {
     // The window manager reads the type when it first manages the window, so before showing.
     m_services.windows->makeDesktopWindow(platform::WindowId(winId()));
+    // The window manager's wheel over the desktop would switch workspaces under the shell's zoom.
+    m_services.windows->keepOneWorkspace();
     show();
 }
 
@@ -264,8 +277,10 @@ void TForm1::startupStep(const QString& name, const std::function<void()>& step)
     try {
         step();
     } catch (const Error& error) {
+        ++m_startupFailures;
         WriteLog(QStringLiteral("Error in start-up step \"%1\": %2").arg(name, error.message()));
     } catch (const std::exception& error) {
+        ++m_startupFailures;
         WriteLog(QStringLiteral("Error in start-up step \"%1\": %2").arg(name, QString::fromLocal8Bit(error.what())));
     }
 }
@@ -308,7 +323,11 @@ void TForm1::StartShell()
         if (m_services.windows)
             HideSystemTaskbar(*m_services.windows);
     });
-    WriteLog(QStringLiteral("--------Initializing of Scene succesful--------"));
+    if (m_startupFailures == 0)
+        WriteLog(QStringLiteral("--------Initializing of Scene succesful--------"));
+    else
+        WriteLog(QStringLiteral("--------Initializing of Scene finished with %1 error(s), see above--------")
+                     .arg(m_startupFailures));
     startupStep(QStringLiteral("KeepEffectsLast"), [this] { KeepEffectsLast(); });
 }
 
@@ -324,6 +343,20 @@ void TForm1::FormCreate()
     });
     startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { ApplyDesktopBackground(); });
     m_pointer->ExpectFirstFrame();
+    // What the files hold now counts as saved: the first autosave writes only a change.
+    try {
+        TCVSaver companion;
+        companion.SkipClass(QStringLiteral("TLabel"));
+        companion.ReadForm(*this);
+        m_savedCompanion = companion.Lines();
+        m_savedDesktop = FormatDesktopFile(m_model->CurrentDesktop());
+    } catch (const Error&) {
+    }
+    m_autosave = new QTimer(this);
+    m_autosave->setSingleShot(true);
+    m_autosave->setInterval(AutosaveDelayMs);
+    connect(m_autosave, &QTimer::timeout, this, [this] { autosaveWorkingDesktop(); });
+    qApp->installEventFilter(this);
 }
 
 void TForm1::loadWorkingDesktop()
@@ -381,13 +414,9 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
     case Qt::Key_Escape:
         m_exitRequested = true; // carried out by the next tick of Timer2
         break;
-    case Qt::Key_F12: {
-        const QRect place = geometry();
-        setWindowFlag(Qt::FramelessWindowHint, false);
-        setGeometry(place);
-        show();
+    case Qt::Key_F12:
+        showFramed();
         break;
-    }
     case Qt::Key_F11:
         if (m_services.windows)
             m_services.windows->hidePointer();
@@ -400,6 +429,29 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
         break;
     }
     QCoreApplication::processEvents();
+}
+
+void TForm1::showFramed()
+{
+    if (!windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    // A window with a frame is no longer the desktop to the window manager: keep it below the
+    // programs' windows, and its frame inside the work area (not its title bar above the screen).
+    const QRect area = screen() ? screen()->availableGeometry() : geometry();
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    setWindowFlag(Qt::WindowStaysOnBottomHint, true);
+    setGeometry(area);
+    show();
+    // The frame's size is known once the window manager has framed the window.
+    QElapsedTimer clock;
+    clock.start();
+    while (frameGeometry() == geometry() && clock.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    setGeometry(area.marginsRemoved(frame));
 }
 
 void TForm1::Timer2Timer()
@@ -474,6 +526,8 @@ void TForm1::EndSession()
 void TForm1::FormDestroy()
 {
     m_destroyed = true;
+    if (m_autosave)
+        m_autosave->stop();
     // Each save on its own: one that fails must not keep the panels hidden or lose the others.
     const auto guarded = [](const std::function<void()>& step) {
         try {
@@ -490,8 +544,10 @@ void TForm1::FormDestroy()
             GLFullScreenViewer1->SetActive(false);
     });
     guarded([this] {
-        if (m_services.windows)
+        if (m_services.windows) {
             ShowSystemTaskbar(*m_services.windows);
+            m_services.windows->restoreWorkspaces();
+        }
     });
     guarded([this] { m_model->SaveTitleRecords(); });
 }
@@ -534,6 +590,45 @@ PointerEvent pointerEvent(const QMouseEvent* event)
 
 } // namespace
 
+void TForm1::attachViewHandlers(engine::TGLSceneViewer* view)
+{
+    view->setMouseTracking(true);
+    view->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseDown(e); }); };
+    view->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
+    view->OnMouseUp = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseUp(e); }); };
+    view->OnPostRender = [this](engine::TGLCanvas& canvas) { RunGuarded([&] { ScnPostRender(canvas); }); };
+    view->OnClick = [this] { RunGuarded([&] { ScnClick(); }); };
+    view->OnDblClick = [this] { RunGuarded([&] { ScnDblClick(); }); };
+    view->OnMouseWheel = [this](QWheelEvent* e) { RunGuarded([&] { FormMouseWheel(e->angleDelta().y()); }); };
+}
+
+engine::TGLSceneViewer* TForm1::activeView() const
+{
+    if (GLFullScreenViewer1 && GLFullScreenViewer1->Active())
+        return GLFullScreenViewer1->Viewer();
+    return Scn;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whatever the user changes (a drag, the wheel, a menu, a control) ends in one of these.
+    const QEvent::Type type = event->type();
+    if (m_autosave && (type == QEvent::MouseButtonRelease || type == QEvent::Wheel || type == QEvent::KeyRelease))
+        m_autosave->start();
+    // Keys pressed in the full-screen view are the main window's keys.
+    if (GLFullScreenViewer1 && watched == GLFullScreenViewer1->Viewer()) {
+        if (event->type() == QEvent::KeyPress) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease) {
+            keyReleaseEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
 TPopupMenu* TForm1::menuFor(int pointerMenu) const
 {
     switch (PointerMenu(pointerMenu)) {
@@ -561,15 +656,16 @@ void TForm1::applyPointerResult(const PointerResult& result)
             item->SetEnabled(*result.iconEntriesEnabled);
     if (result.startSwitchTimer)
         Timer2->SetEnabled(true);
+    engine::TGLSceneViewer* view = activeView();
     if (result.startMenuAt && m_services.showApplicationsMenu)
-        m_services.showApplicationsMenu(Scn->mapToGlobal(*result.startMenuAt));
+        m_services.showApplicationsMenu(view->mapToGlobal(*result.startMenuAt));
     if (result.switchTo)
         SwitchToTaskCube(result.switchTo, m_programs->Tasks(), *m_services.windows);
     if (!result.openTarget.isEmpty())
         m_services.windows->openDocument(result.openTarget);
     if (TPopupMenu* menu = menuFor(int(result.popup)))
-        menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : Scn->mapToGlobal(result.popupAt));
-    Scn->update();
+        menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : view->mapToGlobal(result.popupAt));
+    view->update();
 }
 
 void TForm1::ScnMouseDown(QMouseEvent* event) { m_pointer->MouseDown(pointerEvent(event)); }

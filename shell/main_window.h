@@ -38,6 +38,7 @@ class TFormDM;
 class TFormProcInfo;
 struct DesktopCommands;
 class QMouseEvent;
+class QTimer;
 
 // What the shell needs of the system, so tests can hand it fakes.
 struct ShellServices {
@@ -173,7 +174,7 @@ public:
     TPanel* Panel21 = nullptr;
     TLabel* RxClock1 = nullptr;
     TPanel* InfoPanel = nullptr;
-    TPanel* SettingsPanel = nullptr;
+    TCaptionPanel* SettingsPanel = nullptr;
     TNotebook* Notebook1 = nullptr;
     TSpeedButton* JvSpeedButton1 = nullptr;
     TSpeedButton* JvSpeedButton2 = nullptr;
@@ -213,16 +214,26 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildComponents();
     void buildMenus();
     void buildIconMenus();
     void setupTasks();
+    // F12: the window gets a sizeable frame, inside the work area, still below other windows.
+    void showFramed();
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
     // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
     void loadWorkingDesktop();
+    // Saves "ld" and "ldd" when what they would hold differs from what was last saved; run a few
+    // seconds after the user's last input, so a crash costs at most those seconds.
+    void autosaveWorkingDesktop();
+    // The pointer and wheel handlers of a view (the window's, the full-screen one).
+    void attachViewHandlers(engine::TGLSceneViewer* view);
+    // The view on screen: the full-screen one while it is active, else the window's.
+    engine::TGLSceneViewer* activeView() const;
     // Carries out what the pointer asked for.
     void applyPointerResult(const PointerResult& result);
     TPopupMenu* menuFor(int pointerMenu) const;
@@ -239,8 +250,12 @@ private:
     std::unique_ptr<DisplayModeHook> m_displayModeHook;
     TForm2* m_errorDialog = nullptr;
     QStringList m_startupErrors;
+    int m_startupFailures = 0; // start-up steps that failed
     bool m_keyZ = false, m_keyX = false, m_keySpace = false;
     bool m_exitRequested = false;
+    QTimer* m_autosave = nullptr;       // single shot, restarted by every input
+    QStringList m_savedCompanion;       // "ldd" and "ld" as last saved (or loaded)
+    QStringList m_savedDesktop;
     bool m_desktopSaveFailed = false;  // the last save of the working desktop failed
     bool m_leaveWithoutSaving = false; // the next close skips the save
     std::unique_ptr<platform::Joystick> m_joystick;
@@ -250,6 +265,9 @@ private:
     std::unique_ptr<OtherProcessesSpinner> m_spinner;
     bool m_destroyed = false;
 };
+
+// How long after the user's last input the working desktop is saved when it changed.
+inline constexpr int AutosaveDelayMs = 3000;
 
 // Where users of the shell find its makers.
 inline constexpr const char* VendorAddress = "https://halvorn3d.example.org";

@@ -1,6 +1,7 @@
 // The main window's menus and the handlers behind them: the scene as the window sets it up, the
 // desktop and scene-state files, the desktop and icon menus with the new-icon page, the task cube
 // menu and the taskbar commands. Each handler asks the desktop model or a window class to act.
+#include "common/atomic_file.h"
 #include "common/cvsaver.h"
 #include "common/errors.h"
 #include "common/graphics_settings.h"
@@ -94,9 +95,30 @@ void TForm1::SaveDesktop(const QString& fileName)
 {
     TCVSaver companion;
     companion.SkipClass(QStringLiteral("TLabel"));
-    companion.SaveForm(*this, fileName + u'd');
-    // Written whole or not at all: a failure leaves the old file as it was.
-    m_model->SaveDesktopFile(fileName);
+    companion.ReadForm(*this);
+    const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
+    // Each written whole or not at all: a failure leaves the old file as it was.
+    companion.SaveFile(fileName + u'd');
+    WriteTextLines(fileName, desktop);
+    if (fileName == ProgramFolder() + QLatin1String("ld")) {
+        m_savedCompanion = companion.Lines();
+        m_savedDesktop = desktop;
+    }
+}
+
+void TForm1::autosaveWorkingDesktop()
+{
+    TCVSaver companion;
+    companion.SkipClass(QStringLiteral("TLabel"));
+    companion.ReadForm(*this);
+    if (companion.Lines() == m_savedCompanion && FormatDesktopFile(m_model->CurrentDesktop()) == m_savedDesktop)
+        return; // nothing the exit would save has changed
+    try {
+        SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+    } catch (const Error& error) {
+        // The exit tries again and says so; here a line in the log is enough.
+        WriteLog(QStringLiteral("The working desktop could not be saved: %1").arg(error.message()));
+    }
 }
 
 void TForm1::LoadDesktop(const QString& fileName)
@@ -233,6 +255,7 @@ void TForm1::buildIconMenus()
 
 void TForm1::NewIcon1Click()
 {
+    SettingsPanel->SetCaptionText(QStringLiteral("New Icon"));
     SettingsPanel->SetVisible(true);
     SettingsPanel->raise();
     Notebook1->SetActivePage(QStringLiteral("newicon"));
@@ -362,10 +385,8 @@ void TForm1::CloseProcess1Click()
 {
     if (!m_model->MenuObject)
         return;
-    if (const platform::WindowId window = TaskWindowOf(m_model->MenuObject, m_programs->Tasks())) {
-        m_services.windows->quit(window);
-        m_services.windows->close(window);
-    }
+    if (TaskWindowOf(m_model->MenuObject, m_programs->Tasks()))
+        m_programs->CloseProgramOfTask(m_programs->Tasks().ItemIndex());
     m_model->ForgetPointerObjects();
 }
 
@@ -373,11 +394,8 @@ void TForm1::MaximizeProcess1Click()
 {
     if (!m_model->MenuObject)
         return;
-    if (const platform::WindowId window = TaskWindowOf(m_model->MenuObject, m_programs->Tasks())) {
-        MinimizeWindow(*m_services.windows, window);
-        m_services.windows->activate(window);
-        RestoreWindow(*m_services.windows, window);
-    }
+    if (const platform::WindowId window = TaskWindowOf(m_model->MenuObject, m_programs->Tasks()))
+        SwitchToWindowAsItWas(*m_services.windows, window);
 }
 
 void TForm1::MaximizeProcess2Click()
@@ -429,8 +447,11 @@ void TForm1::Panel20Click()
 
 void TForm1::ShowWindowsTaskBar1Click()
 {
+    // Bounds first: the panels the shell hid are listed with the bounds they had, while a panel
+    // just shown again is listed only once the window manager manages it anew.
+    const QList<QRect> bars = TaskbarBounds(*m_services.windows);
     ShowSystemTaskbar(*m_services.windows);
-    setGeometry(FitToTaskbar(geometry(), TaskbarBounds(*m_services.windows), m_services.windows->screenSize()));
+    setGeometry(FitToTaskbars(geometry(), bars, m_services.windows->screenSize()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(false);
 }

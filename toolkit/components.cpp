@@ -318,6 +318,58 @@ void TPanel::paintEvent(QPaintEvent* event)
     painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
 }
 
+TCaptionPanel::TCaptionPanel(QWidget* parent)
+    : TPanel(parent), m_bar(new QWidget(this)), m_caption(new QLabel(m_bar)), m_help(new QToolButton(m_bar)),
+      m_close(new QToolButton(m_bar))
+{
+    SetClassName(QStringLiteral("TJvCaptionPanel"));
+    m_bar->setAutoFillBackground(true);
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    m_caption->setIndent(4);
+    m_help->setText(QStringLiteral("?"));
+    m_help->setToolTip(QStringLiteral("Help"));
+    m_close->setText(QStringLiteral("\u00D7"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    for (QToolButton* button : { m_help, m_close }) {
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(bold);
+    }
+    connect(m_help, &QToolButton::clicked, this, [this] { RunGuarded(OnHelp); });
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        RunGuarded(OnClose);
+        hide();
+    });
+    SetCaptionColors(clBlack, clWhite);
+}
+
+QString TCaptionPanel::CaptionText() const { return m_caption->text(); }
+
+void TCaptionPanel::SetCaptionText(const QString& caption) { m_caption->setText(caption); }
+
+void TCaptionPanel::SetCaptionColors(TColor bar, TColor text)
+{
+    SetWidgetColor(m_bar, bar);
+    SetWidgetColor(m_caption, text, QPalette::WindowText);
+    for (QToolButton* button : { m_help, m_close }) {
+        SetWidgetColor(button, text, QPalette::ButtonText);
+        SetWidgetColor(button, bar, QPalette::Button);
+    }
+}
+
+void TCaptionPanel::resizeEvent(QResizeEvent* event)
+{
+    TPanel::resizeEvent(event);
+    const int w = width();
+    m_bar->setGeometry(0, 0, w, CaptionHeight);
+    m_close->setGeometry(w - CaptionHeight, 1, CaptionHeight - 2, CaptionHeight - 2);
+    m_help->setGeometry(w - 2 * CaptionHeight, 1, CaptionHeight - 2, CaptionHeight - 2);
+    m_caption->setGeometry(0, 0, std::max(0, w - 2 * CaptionHeight), CaptionHeight);
+    m_bar->raise();
+}
+
 void TPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     QFrame::mouseReleaseEvent(event);
@@ -505,6 +557,12 @@ TSpeedButton::TSpeedButton(QWidget* parent)
     setCheckable(true);
     setAutoRaise(true);
     connect(this, &QToolButton::clicked, this, [this] { userClicked(); });
+}
+
+void TSpeedButton::SetFontColor(TColor color)
+{
+    SetWidgetColor(this, color, QPalette::ButtonText);
+    SetWidgetColor(this, color, QPalette::WindowText);
 }
 
 void TSpeedButton::userClicked()

@@ -166,6 +166,32 @@ private:
     QString m_caption;
 };
 
+// A panel with a caption bar along its top (20 pixels): the caption on the left, flat help and
+// close buttons on the right. Its children lie below the bar. The close button hides the panel
+// after OnClose; the help button runs OnHelp. Component class "TJvCaptionPanel".
+class TCaptionPanel : public TPanel {
+public:
+    static constexpr int CaptionHeight = 20;
+    explicit TCaptionPanel(QWidget* parent);
+    QString CaptionText() const;
+    void SetCaptionText(const QString& caption);
+    // The bar's colour and the caption's (and buttons') colour.
+    void SetCaptionColors(TColor bar, TColor text);
+    QToolButton* HelpButton() const { return m_help; }
+    QToolButton* CloseButton() const { return m_close; }
+    Handler OnClose;
+    Handler OnHelp;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_bar;
+    QLabel* m_caption;
+    QToolButton* m_help;
+    QToolButton* m_close;
+};
+
 class TTrackBar : public QSlider, public Component {
 public:
     explicit TTrackBar(QWidget* parent);
@@ -233,6 +259,9 @@ public:
     bool AllowAllUp = false;
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
+    // The caption's colour: a flat button shows no face until hovered, so on a dark panel its
+    // text must be light to be read at all.
+    void SetFontColor(TColor color);
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;
     Handler OnClick;

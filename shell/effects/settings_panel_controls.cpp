@@ -24,6 +24,9 @@ void buildNewIconPage(Form& form, QWidget* page, SettingsPanelControls& c)
     c.FilenameEdit3->SetFileName(QDir::rootPath());
     c.SpeedButton4 = form.add<TSpeedButton>(QStringLiteral("SpeedButton4"), panel8, { 372, 80, 21, 21 });
     c.SpeedButton4->SetCaption(QStringLiteral("..."));
+    c.SpeedButton4->SetFontColor(clWhite);
+    c.SpeedButton4->setToolTip(QStringLiteral("Choose a folder"));
+    SetWidgetColor(c.FilenameEdit3->BrowseButton(), clWhite, QPalette::ButtonText);
     TFilenameEdit* fileName = c.FilenameEdit3;
     c.SpeedButton4->OnClick = [&form, fileName] {
         const QString folder = QFileDialog::getExistingDirectory(&form, QString(), fileName->FileName());
@@ -48,9 +51,9 @@ void buildNewIconPage(Form& form, QWidget* page, SettingsPanelControls& c)
 SettingsPanelControls SettingsPanelControls::Create(Form& form)
 {
     SettingsPanelControls c;
-    c.SettingsPanel = form.add<TPanel>(QStringLiteral("SettingsPanel"), &form, { 272, 192, 417, 361 });
-    c.SettingsPanel->SetClassName(QStringLiteral("TJvCaptionPanel"));
+    c.SettingsPanel = form.add<TCaptionPanel>(QStringLiteral("SettingsPanel"), &form, { 272, 192, 417, 361 });
     c.SettingsPanel->SetColor(clBlack);
+    c.SettingsPanel->SetCaptionText(QStringLiteral("Settings"));
     c.SettingsPanel->SetVisible(false);
     c.Notebook1 = form.add<TNotebook>(QStringLiteral("Notebook1"), c.SettingsPanel, { 0, 20, 417, 305 });
     c.Notebook1->AddPage(QStringLiteral("none"));
@@ -78,8 +81,12 @@ SettingsPanelControls SettingsPanelControls::Create(Form& form)
     c.JvSpeedButton1 = form.add<TSpeedButton>(QStringLiteral("JvSpeedButton1"), c.SettingsPanel, { 8, 332, 80, 22 });
     c.JvSpeedButton1->SetClassName(QStringLiteral("TJvSpeedButton"));
     c.JvSpeedButton1->SetCaption(QStringLiteral("OK"));
+    c.JvSpeedButton1->SetFontColor(clWhite);
+    c.JvSpeedButton1->setToolTip(QStringLiteral("OK"));
     c.JvSpeedButton2 = form.add<TSpeedButton>(QStringLiteral("JvSpeedButton2"), c.SettingsPanel, { 96, 332, 80, 22 });
     c.JvSpeedButton2->SetClassName(QStringLiteral("TJvSpeedButton"));
     c.JvSpeedButton2->SetCaption(QStringLiteral("Cancel"));
+    c.JvSpeedButton2->SetFontColor(clWhite);
+    c.JvSpeedButton2->setToolTip(QStringLiteral("Close"));
     return c;
 }

@@ -9,7 +9,7 @@
 class Form;
 
 struct SettingsPanelControls {
-    TPanel* SettingsPanel = nullptr;
+    TCaptionPanel* SettingsPanel = nullptr;
     TNotebook* Notebook1 = nullptr;
     // The "newicon" page.
     TEdit* Edit3 = nullptr;

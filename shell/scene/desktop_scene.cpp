@@ -9,6 +9,9 @@
 #include "shell/scene/icons.h"
 
 #include <QFileInfo>
+#include <QMatrix4x4>
+#include <algorithm>
+#include <cmath>
 #include <QObject>
 
 namespace {
@@ -158,6 +161,30 @@ void DesktopScene::BuildStartPanel()
     Titles.colour = QColorToColor(QColor(196, 255, 255));
     MakeTitleTexture(button, QStringLiteral("Start"), QString());
     FixedObjects << button->Name();
+    KeepStartPanelInView();
+}
+
+void DesktopScene::KeepStartPanelInView()
+{
+    auto* panel = dynamic_cast<engine::TGLCube*>(FindObject(QStringLiteral("SPanel")));
+    auto* button = dynamic_cast<engine::TGLCube*>(FindObject(QStringLiteral("SButton")));
+    if (!ScnCamera || !panel || !button)
+        return;
+    const QMatrix4x4 view = ScnCamera->ViewMatrix();
+    float tangent = 0.f;
+    for (const engine::TGLCube* cube : { panel, button }) {
+        const QVector3D centre = cube->AbsolutePosition();
+        for (const float dx : { -0.5f, 0.5f })
+            for (const float y : { 0.f, PanelFullHeight })
+                for (const float dz : { -0.5f, 0.5f }) {
+                    const QVector3D corner(centre.x() + dx * cube->Width(), y, centre.z() + dz * cube->Depth());
+                    const QVector3D seen = view.map(corner);
+                    if (seen.z() < -1e-3f)
+                        tangent = std::max(tangent, std::abs(seen.x()) / -seen.z());
+                }
+    }
+    // A little room beyond the ends, so they do not touch the screen's edges.
+    ScnCamera->SetMinimumHorizontalTan(tangent * 1.03f);
 }
 
 void DesktopScene::BuildFloor()

@@ -59,6 +59,9 @@ public:
     // The start panel "SPanel" with its "Start" button "SButton", the floor "app_floor" and the
     // This Computer cube "ThisComp", each laid out from the panel width.
     void BuildStartPanel();
+    // Widens the camera's least horizontal field so that both ends of the start panel, raised to
+    // its full height, stay in view from the camera's place on every screen shape.
+    void KeepStartPanelInView();
     void BuildFloor();
     void BuildThisComputer();
     // The sky dome, when there is one at the top level, drawn first.

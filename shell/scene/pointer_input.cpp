@@ -43,6 +43,18 @@ engine::TGLBaseSceneObject* PointerInput::pick(QPoint at) const
     return engine::PickObjectAt(*m_scene.GLD, *m_scene.ScnCamera, m_port.viewSize(), at);
 }
 
+bool PointerInput::ForgetObject(const engine::TGLBaseSceneObject* object)
+{
+    if (object == m_menuTarget) {
+        m_menuTarget = nullptr;
+        m_activeMenu = PointerMenu::None;
+    }
+    if (object != m_titleObject)
+        return false;
+    m_titleObject = nullptr;
+    return true;
+}
+
 bool PointerInput::InMenuBox() const { return m_scene.CornerSquare.adjusted(0, 0, 1, 1).contains(m_pointerPoint); }
 
 QStringList PointerInput::TakeSwitchList()
@@ -223,6 +235,12 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
         }
         m_dragPoint = point;
     }
+    if (result.title == PointerResult::Title::Show)
+        m_titleObject = picked;
+    else if (result.title == PointerResult::Title::Clear)
+        m_titleObject = nullptr;
+    if (picked)
+        m_menuTarget = m_activeMenu == PointerMenu::None ? nullptr : picked;
     return result;
 }
 
@@ -260,8 +278,7 @@ PointerResult PointerInput::Click()
     engine::TGLBaseSceneObject* hover = m_scene.HoverObject;
     if (InMenuBox())
         result.popup = PointerMenu::Main;
-    if (hover && hover->Tag() == TagTaskCube && !m_cameraMoved && !m_bandSelecting
-        && hover->Hint() != QLatin1String("halvorn3d") && !m_port.inputButton1())
+    if (hover && hover->Tag() == TagTaskCube && !m_cameraMoved && !m_bandSelecting && !m_port.inputButton1())
         result.switchTo = hover;
     m_cameraMoved = false;
     return result;

@@ -97,6 +97,10 @@ public:
     // The marked task cubes' names, in order; the marks are cleared.
     QStringList TakeSwitchList();
 
+    // An object the scene freed: a menu that stood for it will not open, and the title strip
+    // that named it is to be cleared (true).
+    bool ForgetObject(const engine::TGLBaseSceneObject* object);
+
     // The start panel moves up to its full height, or down to 0.1: stepwise while "Smooth Panel
     // movement" is on (a pointer leaving the panel cuts a rise short), at once otherwise; never
     // while the left button is down.
@@ -110,6 +114,8 @@ private:
     DesktopScene& m_scene;
     PointerPort m_port;
     PointerMenu m_activeMenu = PointerMenu::None;
+    const engine::TGLBaseSceneObject* m_menuTarget = nullptr;  // what the active menu acts on
+    const engine::TGLBaseSceneObject* m_titleObject = nullptr; // what the title strip names
     bool m_pickingOn = true;
     bool m_leftDown = false;
     bool m_bandArmed = false;

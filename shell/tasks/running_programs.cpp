@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 bool IsApplicationWindow(const platform::WindowRecord& window)
@@ -43,11 +44,11 @@ int IndexOfCaption(const TaskEntries& entries, const QString& caption)
     return -1;
 }
 
-void RemoveOwnEntry(TaskEntries& entries)
+void RemoveOwnEntries(TaskEntries& entries, qint64 ownProcess, const QList<platform::WindowId>& ownWindows)
 {
-    const int own = IndexOfCaption(entries, QLatin1String(OwnCaption));
-    if (own >= 0)
-        entries.removeAt(own);
+    entries.removeIf([&](const TaskEntry& entry) {
+        return (ownProcess > 0 && entry.processId == ownProcess) || ownWindows.contains(entry.window);
+    });
 }
 
 bool TasksUnchanged(const TaskEntries& fresh, const TaskEntries& known)
@@ -90,8 +91,8 @@ platform::WindowId TaskList::WindowAt(int index) const
 
 // ---- RunningPrograms -------------------------------------------------------------------------
 
-RunningPrograms::RunningPrograms(platform::WindowSystem& windows)
-    : m_windows(windows)
+RunningPrograms::RunningPrograms(platform::WindowSystem& windows, qint64 ownProcess)
+    : m_windows(windows), m_ownProcess(ownProcess >= 0 ? ownProcess : QCoreApplication::applicationPid())
 {
 }
 
@@ -100,9 +101,9 @@ void RunningPrograms::RefreshTaskLists()
     // One listing serves both lists: the two tests read the same records.
     const QList<platform::WindowRecord> windows = m_windows.topLevelWindows();
     TaskEntries known = ListApplicationWindows(windows);
-    RemoveOwnEntry(known);
+    RemoveOwnEntries(known, m_ownProcess, m_ownWindows);
     TaskEntries tasks = ListTaskWindows(windows);
-    RemoveOwnEntry(tasks);
+    RemoveOwnEntries(tasks, m_ownProcess, m_ownWindows);
     m_known = std::move(known);
     m_tasks.SetItems(std::move(tasks));
 }
@@ -123,7 +124,7 @@ PollResult RunningPrograms::Timer1Timer()
 
     try {
         m_fresh = ListApplicationWindows(m_windows.topLevelWindows());
-        RemoveOwnEntry(m_fresh);
+        RemoveOwnEntries(m_fresh, m_ownProcess, m_ownWindows);
         if (m_fresh.size() == m_known.size()) {
             if (TasksUnchanged())
                 return PollResult::Unchanged;
@@ -149,13 +150,28 @@ PollResult RunningPrograms::Timer1Timer()
     }
 }
 
-platform::EndResult RunningPrograms::EndProgramOf(const TaskEntry& task)
+bool RunningPrograms::stillAsListed(const TaskEntry& task) const
 {
     if (task.window == 0)
-        return platform::EndResult::Error;
-    // Window ids are reused once a program has gone; never end whoever holds the id now.
+        return false;
+    // Window ids are reused once a program has gone; never act on whoever holds the id now.
     const std::optional<platform::WindowRecord> now = m_windows.windowRecord(task.window);
-    if (!now || now->processId != task.processId || now->className != task.className)
+    return now && now->processId == task.processId && now->className == task.className;
+}
+
+bool RunningPrograms::CloseProgramOfTask(int index)
+{
+    if (index < 0 || index >= m_tasks.Count() || !stillAsListed(m_tasks.Items()[index]))
+        return false;
+    const platform::WindowId window = m_tasks.Items()[index].window;
+    m_windows.quit(window);
+    m_windows.close(window);
+    return true;
+}
+
+platform::EndResult RunningPrograms::EndProgramOf(const TaskEntry& task)
+{
+    if (!stillAsListed(task))
         return platform::EndResult::Error;
     // The platform refuses the shell's own process itself.
     return m_windows.endProgram(task.window, 0);
@@ -203,6 +219,17 @@ void MaximizeWindow(platform::WindowSystem& windows, platform::WindowId window)
 void RestoreWindow(platform::WindowSystem& windows, platform::WindowId window)
 {
     PostWindowCommand(windows, window, RestoreCommand);
+}
+
+void SwitchToWindowAsItWas(platform::WindowSystem& windows, platform::WindowId window)
+{
+    if (window == 0)
+        return;
+    const std::optional<platform::WindowRecord> before = windows.windowRecord(window);
+    MinimizeWindow(windows, window);
+    windows.activate(window);
+    if (!before || !before->maximised)
+        RestoreWindow(windows, window);
 }
 
 void SwitchToWindow(platform::WindowSystem& windows, platform::WindowId window)

@@ -15,8 +15,6 @@
 #include <QString>
 #include <functional>
 
-// The caption of the shell's own application window, compared without regard to letter case.
-inline constexpr const char* OwnCaption = "halvorn3d";
 // The task list keeps at most this many characters of a caption; KnownTasks keeps them whole.
 inline constexpr int TaskCaptionLimit = 128;
 // The one line the poll logs when a tick fails.
@@ -44,8 +42,10 @@ bool IsTaskListWindow(const platform::WindowRecord& window);
 TaskEntries ListApplicationWindows(const QList<platform::WindowRecord>& windows);
 // The task-list windows among the listing (topmost first), captions cut to TaskCaptionLimit.
 TaskEntries ListTaskWindows(const QList<platform::WindowRecord>& windows);
-// Removes the first entry captioned OwnCaption (any letter case), if there is one.
-void RemoveOwnEntry(TaskEntries& entries);
+// Removes the shell's own windows: those of its own process (when the window system knows the
+// process) and those listed in ownWindows. Captions do not matter: a user's window may be
+// captioned like the shell.
+void RemoveOwnEntries(TaskEntries& entries, qint64 ownProcess, const QList<platform::WindowId>& ownWindows);
 // Index of the first entry with this caption (any letter case), or -1.
 int IndexOfCaption(const TaskEntries& entries, const QString& caption);
 
@@ -89,8 +89,12 @@ enum class PollResult { Unchanged, Retitled, Rebuilt, Failed };
 // from its Timer1 and hooks the task cubes and the pointer state in through the handlers below.
 class RunningPrograms {
 public:
-    // Lists nothing yet: the lists stay empty until the first RefreshTaskLists.
-    explicit RunningPrograms(platform::WindowSystem& windows);
+    // Lists nothing yet: the lists stay empty until the first RefreshTaskLists. The windows of
+    // ownProcess (this process by default) are never listed.
+    explicit RunningPrograms(platform::WindowSystem& windows, qint64 ownProcess = -1);
+
+    // The shell's own windows, left out of both lists whatever process the system names for them.
+    void SetOwnWindows(QList<platform::WindowId> windows) { m_ownWindows = std::move(windows); }
 
     // Called during a tick whose window set changed at equal count, before the lists are
     // refreshed: the task cubes of vanished captions take the new captions (fresh, known).
@@ -126,9 +130,18 @@ public:
     platform::EndResult EndProgramOf(const TaskEntry& task);
     // The same for the task list's item index (Error when there is no such item).
     platform::EndResult EndProgramOfTask(int index);
+    // "Close Process": asks the program of the task list's item index to quit and its window to
+    // close, when the window is still the one listed (same process and class); false, with
+    // nothing sent, otherwise.
+    bool CloseProgramOfTask(int index);
 
 private:
+    // The window of the task still belongs to the process and class it had when listed.
+    bool stillAsListed(const TaskEntry& task) const;
+
     platform::WindowSystem& m_windows;
+    qint64 m_ownProcess;
+    QList<platform::WindowId> m_ownWindows;
     TaskEntries m_known;
     TaskEntries m_fresh;
     TaskList m_tasks;
@@ -152,5 +165,8 @@ void PostWindowCommand(platform::WindowSystem& windows, platform::WindowId windo
 void MinimizeWindow(platform::WindowSystem& windows, platform::WindowId window);
 void MaximizeWindow(platform::WindowSystem& windows, platform::WindowId window);
 void RestoreWindow(platform::WindowSystem& windows, platform::WindowId window);
-// Minimise, restore, show normally: how a click and "Switch To" bring a window to the front.
+// Minimise, restore, show normally: how a click brings a window to the front.
 void SwitchToWindow(platform::WindowSystem& windows, platform::WindowId window);
+// "Switch To": minimise, activate, restore. A maximised window comes back maximised: the
+// activation already brings it back as it was, so it is not restored (that would un-maximise it).
+void SwitchToWindowAsItWas(platform::WindowSystem& windows, platform::WindowId window);

@@ -214,7 +214,7 @@ bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPro
 
 void SwitchToTaskCube(const engine::TGLBaseSceneObject* object, TaskList& tasks, platform::WindowSystem& windows)
 {
-    if (!object || object->Hint().compare(QLatin1String(OwnCaption), Qt::CaseInsensitive) == 0)
+    if (!object)
         return;
     SwitchToWindow(windows, TaskWindowOf(object, tasks));
 }

@@ -89,7 +89,7 @@ bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPro
                             const std::function<bool(const QString& question)>& confirm);
 
 // A click on a task cube: its window is minimised, restored and shown normally; nothing for a
-// cube of the shell's own caption or one whose window is not listed.
+// cube whose window is not listed.
 void SwitchToTaskCube(const engine::TGLBaseSceneObject* object, TaskList& tasks, platform::WindowSystem& windows);
 // Switches to the windows of the named task cubes in order (repeats too); names without an object
 // under root, or without a listed window, are passed over.

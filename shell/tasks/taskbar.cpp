@@ -2,14 +2,19 @@
 
 #include "platform/window_system.h"
 
+#include <algorithm>
+
 void ShowSystemTaskbar(platform::WindowSystem& windows) { windows.showPanels(); }
 
 void HideSystemTaskbar(platform::WindowSystem& windows) { windows.hidePanels(); }
 
-QRect TaskbarBounds(platform::WindowSystem& windows)
+QList<QRect> TaskbarBounds(platform::WindowSystem& windows)
 {
-    const QList<platform::PanelInfo> panels = windows.panels();
-    return panels.isEmpty() ? QRect() : panels.first().bounds;
+    QList<QRect> bounds;
+    for (const platform::PanelInfo& panel : windows.panels())
+        if (!panel.bounds.isEmpty())
+            bounds << panel.bounds;
+    return bounds;
 }
 
 QRect FitToTaskbar(QRect window, QRect taskbar, QSize screen)
@@ -34,6 +39,34 @@ QRect FitToTaskbar(QRect window, QRect taskbar, QSize screen)
     if (top <= 0 && left > 0) { // at the right
         window.moveLeft(0);
         window.setWidth(screenWidth - barWidth);
+    }
+    return window;
+}
+
+QRect FitToTaskbars(QRect window, const QList<QRect>& taskbars, QSize screen)
+{
+    const int screenWidth = screen.width(), screenHeight = screen.height();
+    int top = -1, bottom = -1, left = -1, right = -1; // the space each edge's bars take; -1: none
+    for (const QRect& bar : taskbars) {
+        if (bar.isEmpty())
+            continue;
+        const int barLeft = bar.left(), barTop = bar.top();
+        if (barLeft <= 0 && barTop > screenHeight / 2)
+            bottom = std::max(bottom, bar.height());
+        if (barLeft <= 0 && barTop <= 0 && bar.width() >= screenWidth)
+            top = std::max(top, bar.height());
+        if (barLeft <= 0 && bar.width() < screenWidth)
+            left = std::max(left, bar.width());
+        if (barTop <= 0 && barLeft > 0)
+            right = std::max(right, bar.width());
+    }
+    if (top >= 0 || bottom >= 0) {
+        window.setTop(std::max(top, 0));
+        window.setBottom(screenHeight - std::max(bottom, 0) - 1);
+    }
+    if (left >= 0 || right >= 0) {
+        window.setLeft(std::max(left, 0));
+        window.setRight(screenWidth - std::max(right, 0) - 1);
     }
     return window;
 }

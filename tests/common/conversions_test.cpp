@@ -68,13 +68,19 @@ TEST(Conversions, FloatsWriteShortestFormWith15Digits)
         { 1.5e20, "1.5E20" },
         { 0, "0" },
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FloatToStr(c.value), QLatin1String(c.text)) << c.text;
-        // Every written form reads back as the value rounded to 15 digits.
-        EXPECT_NEAR(StrToFloat(FloatToStr(c.value)), c.value, std::abs(c.value) * 1e-14) << c.text;
+    // The same text whatever the user's locale says of decimal separators.
+    for (const char* locale : TestLocales) {
+        NumericLocale numbers(locale);
+        for (const auto& c : cases) {
+            EXPECT_EQ(FloatToStr(c.value), QLatin1String(c.text)) << c.text << " in " << locale;
+            // Every written form reads back as the value rounded to 15 digits.
+            EXPECT_NEAR(StrToFloat(FloatToStr(c.value)), c.value, std::abs(c.value) * 1e-14) << c.text;
+        }
+        EXPECT_DOUBLE_EQ(StrToFloat("8.8"), 8.8) << locale;
+        EXPECT_TRUE(StrToBool("0.5")) << locale;
+        for (const char* bad : { "", "1,5", "abc", "1e", "." })
+            EXPECT_EQ(errorOf([&] { StrToFloat(QString::fromLatin1(bad)); }),
+                      QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(bad)))
+                << bad;
     }
-    for (const char* bad : { "", "1,5", "abc", "1e", "." })
-        EXPECT_EQ(errorOf([&] { StrToFloat(QString::fromLatin1(bad)); }),
-                  QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(bad)))
-            << bad;
 }

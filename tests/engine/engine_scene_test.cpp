@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QtMath>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace engine;
 
@@ -408,4 +409,50 @@ TEST(Cadencer, RunsFromTheEventLoopWhileEnabled)
         QCoreApplication::processEvents();
         EXPECT_EQ(steps, stopped) << "mode " << mode;
     }
+}
+
+TEST(Cadencer, AFailingProgressHandlerIsReportedOnceAndStepsGoOn)
+{
+    for (TGLCadencerMode mode : {cmApplicationIdle, cmASAP}) {
+        TGLCadencer cadencer;
+        int steps = 0, reports = 0;
+        bool failing = true;
+        cadencer.OnProgress = [&](double, double) {
+            ++steps;
+            if (failing)
+                throw std::runtime_error("handler failed");
+        };
+        cadencer.OnProgressError = [&](std::exception_ptr error) {
+            ++reports;
+            EXPECT_THROW(std::rethrow_exception(error), std::runtime_error);
+        };
+        cadencer.SetMode(mode);
+        cadencer.SetEnabled(true);
+        for (int i = 0; i < 100 && steps < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_GE(steps, 5) << "a failed step stopped the cadencer, mode " << mode;
+        EXPECT_EQ(reports, 1) << "mode " << mode;
+
+        // A good step ends the run of failures; the next failure is reported again.
+        failing = false;
+        const int good = steps;
+        for (int i = 0; i < 100 && steps < good + 2; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        failing = true;
+        const int before = steps;
+        for (int i = 0; i < 100 && steps < before + 2; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(reports, 2) << "mode " << mode;
+        cadencer.SetEnabled(false);
+    }
+    // Called directly, the error reaches the caller, and the next step runs.
+    TGLCadencer cadencer;
+    int steps = 0;
+    cadencer.OnProgress = [&](double, double) {
+        if (++steps == 1)
+            throw std::runtime_error("first");
+    };
+    EXPECT_THROW(cadencer.Progress(0.01), std::runtime_error);
+    cadencer.Progress(0.01);
+    EXPECT_EQ(steps, 2);
 }

@@ -8,10 +8,12 @@
 #include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/viewer.h"
 #include "shell/scene/icons.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QDir>
 #include <QTest>
@@ -57,15 +59,29 @@ QString* answerNextMessage()
 
 TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
 {
-    ShellFixture shell;
-    shell.writeSettings(defaultSettings);
-    WriteTextLines(shell.file("ld"), exampleDesktop);
-    TForm1& form = shell.start();
-    EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
-    EXPECT_EQ(form.Model().Records.GetTitle("Icon1"), "Notes");
-    EXPECT_EQ(form.Model().Records.GetMaxTitle("Icon1"), 20);
-    form.close();
-    EXPECT_EQ(bytesOf(shell.file("ld")), crlf(exampleDesktop));
+    // Under a locale that writes "," for decimals too: the files always hold a ".".
+    for (const char* locale : TestLocales) {
+        NumericLocale numbers(locale);
+        ShellFixture shell;
+        shell.writeSettings(defaultSettings);
+        WriteTextLines(shell.file("ld"), exampleDesktop);
+        TForm1& form = shell.start();
+        EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" })) << locale;
+        EXPECT_EQ(form.Model().Records.GetTitle("Icon1"), "Notes");
+        EXPECT_EQ(form.Model().Records.GetMaxTitle("Icon1"), 20);
+        form.RxSpinEdit4->SetValue(8.8);
+        form.close();
+        EXPECT_EQ(bytesOf(shell.file("ld")), crlf(exampleDesktop)) << locale;
+        shell.destroy();
+        EXPECT_TRUE(bytesOf(shell.file("scndat.dll")).contains("RxSpinEdit4.value=8.8\r\n")) << locale;
+        EXPECT_TRUE(bytesOf(shell.file("ldd")).contains("RxSpinEdit4.value=8.8\r\n")) << locale;
+
+        // The next start reads both back.
+        TForm1& again = shell.start();
+        EXPECT_EQ(iconNames(again), QStringList({ "ThisComp", "Icon1" })) << locale;
+        EXPECT_DOUBLE_EQ(again.RxSpinEdit4->Value(), 8.8) << locale;
+        EXPECT_FALSE(QFileInfo::exists(shell.file("ld.damaged"))) << locale;
+    }
 }
 
 TEST(Desktop, ADamagedWorkingDesktopIsKeptAsideAndReportedWithItsLine)
@@ -189,4 +205,25 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     EXPECT_EQ(form.Model().ThisComputerColour, 0x00FF00);
     EXPECT_EQ(computer->Material().Texture().Image().width(), 13 * 63 / 5); // "This Computer", uncut
     EXPECT_FALSE(form.Model().Titles.cut);
+}
+
+TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(QFile::exists(shell.file("ld")));
+
+    // Input that changed nothing writes nothing.
+    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    QTest::qWait(AutosaveDelayMs + 500);
+    EXPECT_FALSE(QFile::exists(shell.file("ld")));
+
+    // A new icon, then the release of the click that made it: saved within the delay, both files.
+    form.Model().CreateIcon(1, "Kept", "/tmp/kept.txt", { 1, 0.25f, -3 }, 0.5f);
+    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));
+    EXPECT_TRUE(bytesOf(shell.file("ld")).contains("\r\nKept\r\n"));
+    EXPECT_TRUE(QFile::exists(shell.file("ldd")));
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -214,9 +215,28 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     EXPECT_TRUE(form.Model().GLD->FindSceneObject("SPanel")->Visible());
     EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
 
-    // F12 gives the window a border.
+    // F12 gives the window a border: its frame within the work area (the title bar not above the
+    // screen), and the window still below the programs' windows.
     form.FormKeyDown(Qt::Key_F12, {});
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() != form.geometry(); }, 2000));
+    EXPECT_GE(form.frameGeometry().top(), 0);
+    EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()))
+        << form.frameGeometry().top() << " " << form.frameGeometry().height();
+}
+
+TEST(MainWindow, ShowingTheTaskbarFitsTheWindowBetweenEveryPanelAtOnce)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
+    shell.windows.addPanel(0x701, QRect(0, 0, 1280, 24));
+    TForm1& form = shell.start();
+    form.ShowWindowsTaskBar1Click();
+    EXPECT_EQ(form.geometry(), QRect(0, 24, 1280, 970));
+    for (const platform::PanelInfo& panel : shell.windows.panels())
+        EXPECT_FALSE(panel.hiddenByUs);
 }
 
 TEST(MainWindow, ReleasingThePointerOverTheStartButtonOpensTheApplicationsMenu)
@@ -245,4 +265,46 @@ TEST(MainWindow, AnUnwritableLogNeverStopsTheStart)
     EXPECT_EQ(form.Log().Lines(), startupLines);
     EXPECT_FALSE(form.Log().FileWritten());
     EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr);
+}
+
+TEST(MainWindow, AStartUpWithAFailedStepDoesNotEndInTheSuccessLine)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    shell.windows.setPanelsFail(true);
+    TForm1& form = shell.start(false);
+    const QStringList lines = form.Log().Lines();
+    EXPECT_TRUE(lines.contains("Error in start-up step \"Hide Taskbar...\": the panels cannot be hidden"));
+    EXPECT_FALSE(lines.contains("--------Initializing of Scene succesful--------"));
+    EXPECT_EQ(lines.last(), "--------Initializing of Scene finished with 1 error(s), see above--------");
+    EXPECT_NE(form.Model().FindObject("ThisComp"), nullptr); // the steps after it still ran
+}
+
+TEST(MainWindow, TheFullScreenViewTakesThePointerAndEscLikeTheWindow)
+{
+    ShellFixture shell;
+    shell.writeSettings({ "1=-1", "2=-1", "3=0", "4=800x600x16", "5=", "6=", "7=" });
+    TForm1& form = shell.start();
+    ASSERT_TRUE(form.GLFullScreenViewer1->Active());
+    engine::TGLSceneViewer* view = form.GLFullScreenViewer1->Viewer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Pointer().FirstFramePending(); }, 3000));
+
+    // Over This Computer, the strip names it, as in the window's view.
+    engine::TGLBaseSceneObject* computer = form.Model().FindObject("ThisComp");
+    const QPoint at = form.Model().ScnCamera->WorldToScreen(view->size(), computer->AbsolutePosition())->toPoint();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_EQ(form.Model().HoverObject, computer);
+    EXPECT_EQ(form.TOut->text(), "This Computer");
+
+    // A click, then Esc in the full-screen view ends the shell and gives the display back.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_TRUE(form.Timer2->Enabled());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));
+    EXPECT_TRUE(QFile::exists(shell.file("ld")));
+    shell.destroy();
+    EXPECT_EQ(shell.displayModes.currentSize(), QSize(1280, 1024));
 }

@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/conversions.h"
 #include "common/errors.h"
+#include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "shell/persistence/desktop_file.h"
@@ -136,4 +137,35 @@ TEST(DesktopScene, TheCutFlagComesBackWhenATitleFailsHalfway)
     }
     EXPECT_FALSE(style.cut);
     EXPECT_EQ(style.maxLength, 7); // the length stays, as every rendering sets its own
+}
+
+TEST(DesktopScene, TheStartPanelsBothEndsStayInViewOnEveryScreenShape)
+{
+    // Screens of 4:3, 5:4, 16:9 and 16:10, less the title strip and the bottom bar.
+    const QSize screens[] = { { 1024, 768 }, { 1280, 1024 }, { 1920, 1080 }, { 1920, 1200 }, { 1006, 681 } };
+    SceneFixture f;
+    auto* panel = dynamic_cast<engine::TGLCube*>(f.scene.FindObject("SPanel"));
+    auto* button = dynamic_cast<engine::TGLCube*>(f.scene.FindObject("SButton"));
+    ASSERT_TRUE(panel && button);
+    for (const float height : { 0.1f, 0.8f }) { // lowered and raised
+        panel->SetHeight(height);
+        panel->SetPosition(panel->Position().x(), height / 2, panel->Position().z());
+        button->SetHeight(height);
+        for (const QSize screen : screens) {
+            const QSize view(screen.width(), screen.height() - 40);
+            for (engine::TGLCube* cube : { button, panel })
+                for (int corner = 0; corner < 8; ++corner) {
+                    const QVector3D local((corner & 1 ? 0.5f : -0.5f) * cube->Width(),
+                                          (corner & 2 ? 0.5f : -0.5f) * cube->Height(),
+                                          (corner & 4 ? 0.5f : -0.5f) * cube->Depth());
+                    const QVector3D world = cube->AbsoluteMatrix().map(local);
+                    const std::optional<QPointF> at = f.scene.ScnCamera->WorldToScreen(view, world);
+                    ASSERT_TRUE(at.has_value());
+                    EXPECT_GE(at->x(), 0.) << cube->Name().toStdString() << " corner " << corner << " on "
+                                           << screen.width() << "x" << screen.height() << " height " << height;
+                    EXPECT_LT(at->x(), view.width()) << cube->Name().toStdString() << " corner " << corner << " on "
+                                                     << screen.width() << "x" << screen.height();
+                }
+        }
+    }
 }

@@ -316,26 +316,37 @@ TEST(Pointer, TaskCubesAreMarkedWithButtonOneAndSwitchedToOnAClick)
     EXPECT_FALSE(p.pointer.SwitchPending());
 }
 
-TEST(Pointer, AFreedObjectIsForgottenByTheModelWhoeverFreesIt)
+TEST(Pointer, AFreedObjectLeavesTheModelTheTitleStripAndTheMenu)
 {
     PointerFixture p;
     QList<engine::TGLBaseSceneObject*> told;
-    p.scene.OnObjectFreed = [&](engine::TGLBaseSceneObject* object) { told << object; };
+    bool clearStrip = false;
+    p.scene.OnObjectFreed = [&](engine::TGLBaseSceneObject* object) {
+        told << object;
+        clearStrip = p.pointer.ForgetObject(object); // as the window wires it
+    };
     p.hover(p.at(p.a));
     p.press(p.at(p.b), Qt::ShiftModifier);
     p.release(p.at(p.b), Qt::ShiftModifier);
     ASSERT_EQ(p.scene.HoverObject, p.b);
-    p.hover(p.at(p.a));
+    EXPECT_EQ(p.hover(p.at(p.a)).titleText, "Alpha");
     ASSERT_EQ(p.scene.MenuObject, p.a);
     ASSERT_EQ(p.scene.Selection, QStringList({ p.b->Name() }));
+    ASSERT_EQ(p.pointer.ActiveMenu(), PointerMenu::Icon);
 
+    // The hovered icon goes (its program closed, a menu deleted it, a desktop was loaded).
     engine::TGLBaseSceneObject* a = p.a;
     a->Free();
     EXPECT_EQ(p.scene.HoverObject, nullptr);
     EXPECT_EQ(p.scene.MenuObject, nullptr);
     EXPECT_EQ(told, QList<engine::TGLBaseSceneObject*>({ a }));
-    p.b->Free();
-    EXPECT_TRUE(p.scene.Selection.isEmpty());
-    // A right release after the object went opens nothing that would act on it.
+    EXPECT_TRUE(clearStrip);
+    // A right release before the pointer moves again opens no menu whose commands do nothing.
+    EXPECT_EQ(p.release(p.at(p.b), {}, Qt::RightButton).popup, PointerMenu::None);
     EXPECT_EQ(p.pointer.DblClick().openTarget, "");
+
+    // Another object freed leaves the strip alone; a selected one leaves the selection.
+    p.b->Free();
+    EXPECT_FALSE(clearStrip);
+    EXPECT_TRUE(p.scene.Selection.isEmpty());
 }

@@ -110,24 +110,28 @@ TEST(WindowTests, TasksUnchangedComparesCaptionsAsASetAndCounts)
         EXPECT_EQ(TasksUnchanged(c.fresh, c.known), c.unchanged) << captions(c.fresh).join(',').toStdString();
 }
 
-TEST(RunningProgramsTest, RefreshListsBothWaysWithoutTheOwnWindowAndCutsTaskCaptions)
+TEST(RunningProgramsTest, RefreshListsBothWaysWithoutTheShellsOwnWindowsAndCutsTaskCaptions)
 {
     FakeWindowSystem windows;
     const QString longCaption(200, u'x');
     windows.addApplicationWindow(QStringLiteral("Editor"), 10);
     windows.addApplicationWindow(QStringLiteral("HALVORN3D"), 11);    // a second shell
-    windows.addApplicationWindow(QStringLiteral("halvorn3d"), 12);
+    windows.addApplicationWindow(QStringLiteral("halvorn3d"), 12);    // a user's window so named
+    windows.addApplicationWindow(QStringLiteral("Halvorn 3D"), 99);   // the shell's own process
+    const platform::WindowId viewer = windows.addApplicationWindow(QStringLiteral("Halvorn 3D"), 0);
     windows.addApplicationWindow(longCaption, 13);
     windows.addWindow(window(""));                                    // task only
     windows.addWindow(window("Player", true, 0, true, true));         // application only
-    RunningPrograms programs(windows);
+    RunningPrograms programs(windows, 99);
+    programs.SetOwnWindows({ viewer });                               // its process unknown
     programs.RefreshTaskLists();
 
-    // Topmost first: the last added is first; only the first own caption is left out.
+    // Topmost first: the last added is first; the shell's own windows are left out, whatever
+    // the captions of the others.
     EXPECT_EQ(captions(programs.KnownTasks()),
-              (QStringList { "Player", longCaption, "HALVORN3D", "Editor" }));
+              (QStringList { "Player", longCaption, "halvorn3d", "HALVORN3D", "Editor" }));
     EXPECT_EQ(captions(programs.Tasks().Items()),
-              (QStringList { "", longCaption.left(128), "HALVORN3D", "Editor" }));
+              (QStringList { "", longCaption.left(128), "halvorn3d", "HALVORN3D", "Editor" }));
     EXPECT_EQ(programs.Tasks().Items().last().processId, 10);
     EXPECT_EQ(programs.Tasks().ItemIndex(), -1);
 }
@@ -267,7 +271,31 @@ TEST(RunningProgramsTest, EndsOnlyTheProgramOfTheWindowAsListed)
     Q_UNUSED(own);
 }
 
-TEST(WindowCommandsTest, SwitchingMinimisesRestoresAndShowsNormally)
+TEST(RunningProgramsTest, CloseProcessAsksOnlyTheProgramOfTheWindowAsListed)
+{
+    FakeWindowSystem windows;
+    const platform::WindowId reused = windows.addApplicationWindow(QStringLiteral("Viewer"), 20);
+    const platform::WindowId editor = windows.addApplicationWindow(QStringLiteral("Editor"), 10);
+    RunningPrograms programs(windows);
+    programs.RefreshTaskLists(); // Editor, Viewer
+
+    // The id of "Viewer" now belongs to another program: neither quit nor close reaches it.
+    windows.removeWindow(reused);
+    WindowRecord impostor = window("Viewer");
+    impostor.handle = reused;
+    impostor.processId = 30;
+    windows.addWindow(impostor);
+    windows.clearActions();
+    EXPECT_FALSE(programs.CloseProgramOfTask(1));
+    EXPECT_TRUE(windows.actions().isEmpty());
+    EXPECT_FALSE(programs.CloseProgramOfTask(5));
+
+    EXPECT_TRUE(programs.CloseProgramOfTask(0));
+    const QList<FakeWindowSystem::Action> expected { { "quit", editor, {} }, { "close", editor, {} } };
+    EXPECT_EQ(windows.actions(), expected);
+}
+
+TEST(WindowCommandsTest, AClickMinimisesRestoresAndShowsNormally)
 {
     FakeWindowSystem windows;
     const platform::WindowId w = windows.addApplicationWindow(QStringLiteral("Editor"), 10);
@@ -279,4 +307,18 @@ TEST(WindowCommandsTest, SwitchingMinimisesRestoresAndShowsNormally)
         { "minimise", w, {} }, { "restore", w, {} }, { "showNormal", w, {} }, { "maximise", w, {} } };
     EXPECT_EQ(windows.actions(), expected);
     EXPECT_EQ(windows.activeWindow(), w);
+}
+
+TEST(WindowCommandsTest, SwitchToBringsAWindowBackAsItWasMaximisedOrNot)
+{
+    for (const bool maximised : { false, true }) {
+        FakeWindowSystem windows;
+        const platform::WindowId w = windows.addApplicationWindow(QStringLiteral("Editor"), 10);
+        windows.find(w)->maximised = maximised;
+        SwitchToWindowAsItWas(windows, w);
+        EXPECT_EQ(windows.find(w)->maximised, maximised);
+        EXPECT_FALSE(windows.find(w)->minimised);
+        EXPECT_EQ(windows.activeWindow(), w);
+        EXPECT_EQ(windows.actions().first().name, "minimise");
+    }
 }

@@ -319,10 +319,10 @@ TEST(TaskCubesTest, ClicksAndListedSwitchesReachTheWindowsInOrder)
 {
     Scene s;
     platform::FakeWindowSystem windows;
-    for (const char* caption : { "C", "halvorn3d", "B", "A", "halvorn3d" })
+    for (const char* caption : { "C", "halvorn3d", "B", "A" })
         windows.addApplicationWindow(caption, 10);
     RunningPrograms programs(windows);
-    programs.RefreshTaskLists(); // A, B, halvorn3d (a second shell), C
+    programs.RefreshTaskLists(); // A, B, halvorn3d (another program, or a second shell), C
     s.cubes.BuildTaskCubes(s.root, programs.Tasks().Items(), s.panelWidth, clYellow);
     const QList<engine::TGLCube*> cubes = s.taskCubes();
     ASSERT_EQ(cubes.size(), 4);
@@ -335,9 +335,9 @@ TEST(TaskCubesTest, ClicksAndListedSwitchesReachTheWindowsInOrder)
         return result;
     };
 
-    SwitchToTaskCube(cubes[2], programs.Tasks(), windows); // a cube captioned as the shell
+    SwitchToTaskCube(cubes[2], programs.Tasks(), windows); // captioned as the shell, yet another program
     SwitchToTaskCube(cubes[0], programs.Tasks(), windows);
-    EXPECT_EQ(switched(), QList<platform::WindowId> { programs.Tasks().WindowAt(0) });
+    EXPECT_EQ(switched(), (QList<platform::WindowId> { programs.Tasks().WindowAt(2), programs.Tasks().WindowAt(0) }));
 
     SwitchToListed(s.root, { cubes[3]->Name(), "process0", cubes[1]->Name(), cubes[3]->Name() }, programs.Tasks(),
                    windows);
