@@ -1,7 +1,8 @@
 #include "platform/x11_display_modes.h"
 #include "platform/x11_reply.h"
 
-#include "platform/abnormal_exit.h"
+#include "platform/restore_guardian.h"
+#include "platform/x11_restore_steps.h"
 
 #include <QGuiApplication>
 
@@ -27,49 +28,8 @@ QString sizeText(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-// A refused size change shows in the CRTC change that follows; its error must not reach the
-// event queue of the connection's owner.
-void discard(xcb_connection_t* c, xcb_void_cookie_t cookie)
-{
-    xcb_discard_reply(c, cookie.sequence);
-}
-
-// Everything needed to put the display back: the CRTC's mode, place, rotation and outputs, and the
-// screen's size in pixels and millimetres.
-struct Configuration {
-    xcb_window_t root = 0;
-    xcb_randr_crtc_t crtc = 0;
-    xcb_randr_mode_t mode = 0;
-    int16_t x = 0, y = 0;
-    uint16_t rotation = XCB_RANDR_ROTATION_ROTATE_0;
-    std::vector<xcb_randr_output_t> outputs;
-    uint16_t width = 0, height = 0;
-    uint32_t widthMm = 0, heightMm = 0;
-};
-
-// Applies a configuration on any connection: the one in use, or the rescue connection from a
-// signal handler. The screen grows before the CRTC takes a larger mode and shrinks after it.
-bool apply(xcb_connection_t* c, const Configuration& to, uint16_t currentWidth, uint16_t currentHeight)
-{
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, to.root), nullptr));
-    if (!resources)
-        return false;
-    const uint16_t growWidth = std::max(to.width, currentWidth);
-    const uint16_t growHeight = std::max(to.height, currentHeight);
-    if (growWidth != currentWidth || growHeight != currentHeight)
-        discard(c, xcb_randr_set_screen_size_checked(c, to.root, growWidth, growHeight, to.widthMm, to.heightMm));
-    Reply<xcb_randr_set_crtc_config_reply_t> set(xcb_randr_set_crtc_config_reply(
-        c,
-        xcb_randr_set_crtc_config(c, to.crtc, XCB_CURRENT_TIME, resources->config_timestamp, to.x, to.y, to.mode,
-                                  to.rotation, static_cast<uint32_t>(to.outputs.size()), to.outputs.data()),
-        nullptr));
-    const bool ok = set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
-    if (ok && (growWidth != to.width || growHeight != to.height))
-        discard(c, xcb_randr_set_screen_size_checked(c, to.root, to.width, to.height, to.widthMm, to.heightMm));
-    xcb_flush(c);
-    return ok;
-}
+// The display as it was and as it is to be; the restore guardian reads the same record.
+using Configuration = DisplayConfiguration;
 
 } // namespace
 
@@ -80,15 +40,18 @@ struct X11DisplayModes::Private {
     xcb_window_t root = 0;
     xcb_randr_output_t output = 0;
     std::optional<Configuration> original;
-    int restoreToken = 0;
-    xcb_connection_t* rescueConnection = nullptr;
+    int guardToken = 0; // the restore guardian's step for original
+
+    // The original mode is back (or was never left): the guardian has nothing to do for it.
+    void forgetGuardedRestore()
+    {
+        if (RestoreGuardian* guardian = RestoreGuardian::current())
+            guardian->forget(guardToken);
+        guardToken = 0;
+    }
 
     ~Private()
     {
-        if (restoreToken)
-            removeAbnormalExitRestore(restoreToken);
-        if (rescueConnection)
-            xcb_disconnect(rescueConnection);
         if (ownsConnection)
             xcb_disconnect(connection);
     }
@@ -292,31 +255,20 @@ void X11DisplayModes::setMode(QSize size, int)
         wanted.widthMm = current->widthMm * wanted.width / current->width;
         wanted.heightMm = current->heightMm * wanted.height / current->height;
     }
-    if (!apply(d->connection, wanted, current->width, current->height))
-        fail("setMode", QStringLiteral("the display refused the mode %1").arg(sizeText(size)));
-
-    if (!d->original) {
-        d->original = current;
-        // The mode must come back also when the shell dies from a signal; the handler cannot use
-        // the connection the program was using when the signal came.
-        if (!d->rescueConnection) {
-            d->rescueConnection = xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr);
-            if (xcb_connection_has_error(d->rescueConnection)) {
-                xcb_disconnect(d->rescueConnection);
-                d->rescueConnection = nullptr;
-            }
-        }
-        if (d->rescueConnection) {
-            Private* p = d.get();
-            d->restoreToken = addAbnormalExitRestore([p] {
-                xcb_connection_t* c = p->rescueConnection;
-                Reply<xcb_get_geometry_reply_t> geometry(
-                    xcb_get_geometry_reply(c, xcb_get_geometry(c, p->original->root), nullptr));
-                if (geometry)
-                    apply(c, *p->original, geometry->width, geometry->height);
-            });
-        }
+    // The guardian learns the mode to go back to before the first change, so that a shell that
+    // crashes or is killed at any moment after it still gives the user the display back.
+    const bool first = !d->original;
+    if (first) {
+        if (RestoreGuardian* guardian = RestoreGuardian::current())
+            d->guardToken = guardian->remember(displayRestoreStep(d->display.toStdString(), *current));
     }
+    if (!applyDisplayConfiguration(d->connection, wanted, current->width, current->height)) {
+        if (first)
+            d->forgetGuardedRestore();
+        fail("setMode", QStringLiteral("the display refused the mode %1").arg(sizeText(size)));
+    }
+    if (first)
+        d->original = current;
 }
 
 void X11DisplayModes::restoreOriginal()
@@ -324,13 +276,10 @@ void X11DisplayModes::restoreOriginal()
     if (!d->original)
         return;
     const QSize now = d->screenSize();
-    const bool ok = apply(d->connection, *d->original, static_cast<uint16_t>(now.width()),
-                          static_cast<uint16_t>(now.height()));
+    const bool ok = applyDisplayConfiguration(d->connection, *d->original, static_cast<uint16_t>(now.width()),
+                                              static_cast<uint16_t>(now.height()));
     d->original.reset();
-    if (d->restoreToken) {
-        removeAbnormalExitRestore(d->restoreToken);
-        d->restoreToken = 0;
-    }
+    d->forgetGuardedRestore();
     if (!ok)
         fail("restoreOriginal", QStringLiteral("the display refused the original mode"));
 }

@@ -1,8 +1,9 @@
 #include "platform/x11_window_system.h"
 #include "platform/x11_reply.h"
 
-#include "platform/abnormal_exit.h"
 #include "platform/processes.h"
+#include "platform/restore_guardian.h"
+#include "platform/x11_restore_steps.h"
 
 #include <QElapsedTimer>
 #include <QCursor>
@@ -93,22 +94,18 @@ struct X11WindowSystem::Private {
     xcb_window_t wmCheckWindow = 0;             // the window manager's check window, once confirmed
     uint32_t ownResourceBase = 0, ownResourceMask = 0;
 
-    // Panels hidden by hidePanels(): id, the _NET_WM_STATE atoms they had, their bounds.
+    // Panels hidden by hidePanels(): id, the _NET_WM_STATE atoms they had, their bounds, and
+    // the restore guardian's step that asks for that state again after a crash.
     struct HiddenPanel {
         xcb_window_t window;
         QList<uint32_t> state;
         QRect bounds;
+        int guardToken = 0;
     };
     QList<HiddenPanel> hiddenPanels;
-    int panelRestoreToken = 0;
-    xcb_connection_t* rescueConnection = nullptr; // for restoring panels from a signal handler
 
     ~Private()
     {
-        if (panelRestoreToken)
-            removeAbnormalExitRestore(panelRestoreToken);
-        if (rescueConnection)
-            xcb_disconnect(rescueConnection);
         changesNotifier.reset();
         if (ownsLister)
             xcb_disconnect(lister);
@@ -503,10 +500,11 @@ struct X11WindowSystem::Private {
         return QList<uint32_t>(atoms, atoms + count);
     }
 
-    // Maps hidden panels again with the state they had. Works on any connection (the rescue one
-    // from a signal handler) because atoms are the server's, not the connection's.
-    static void remapPanels(xcb_connection_t* c, xcb_atom_t stateAtom, const QList<HiddenPanel>& panels)
+    // Maps hidden panels again with the state they had.
+    void remapPanels(const QList<HiddenPanel>& panels)
     {
+        xcb_connection_t* c = connection;
+        const xcb_atom_t stateAtom = ewmh._NET_WM_STATE;
         for (const HiddenPanel& panel : panels) {
             // The window manager reads the state when it manages the window, so it is put back
             // before the window is mapped.
@@ -778,6 +776,7 @@ QList<PanelInfo> X11WindowSystem::panels()
 
 void X11WindowSystem::hidePanels()
 {
+    RestoreGuardian* guardian = RestoreGuardian::current();
     for (const WindowRecord& record : d->topLevelWindows()) {
         const bool alreadyHidden = std::any_of(d->hiddenPanels.begin(), d->hiddenPanels.end(),
                                                [&](const Private::HiddenPanel& p) { return p.window == record.handle; });
@@ -785,25 +784,19 @@ void X11WindowSystem::hidePanels()
             continue;
         // Withdrawing a window makes the window manager drop both its entry in the client list
         // and its _NET_WM_STATE, so both are kept here.
-        d->hiddenPanels.append({record.handle, d->stateAtoms(record.handle), d->bounds(record.handle)});
+        Private::HiddenPanel panel{record.handle, d->stateAtoms(record.handle), d->bounds(record.handle)};
+        // Should the shell die without showing it (a crash, SIGKILL), the server maps the panel
+        // again when the connection that unmapped it closes: it is in that connection's save-set.
+        // The restore guardian then asks the window manager for the state it had.
+        if (guardian && !panel.state.isEmpty())
+            panel.guardToken = guardian->remember(panelStateRestoreStep(
+                d->display.toStdString(), d->root, panel.window,
+                std::vector<uint32_t>(panel.state.constBegin(), panel.state.constEnd())));
+        d->ignoreErrors(xcb_change_save_set_checked(d->connection, XCB_SET_MODE_INSERT, record.handle));
         d->ignoreErrors(xcb_unmap_window_checked(d->connection, record.handle));
+        d->hiddenPanels.append(panel);
     }
     xcb_flush(d->connection);
-    if (d->hiddenPanels.isEmpty())
-        return;
-    // A shell that dies from a signal must still give the user the panels back.
-    if (!d->rescueConnection) {
-        d->rescueConnection = xcb_connect(d->display.isEmpty() ? nullptr : d->display.constData(), nullptr);
-        if (xcb_connection_has_error(d->rescueConnection)) {
-            xcb_disconnect(d->rescueConnection);
-            d->rescueConnection = nullptr;
-        }
-    }
-    if (d->rescueConnection && !d->panelRestoreToken) {
-        Private* p = d.get();
-        d->panelRestoreToken = addAbnormalExitRestore(
-            [p] { Private::remapPanels(p->rescueConnection, p->ewmh._NET_WM_STATE, p->hiddenPanels); });
-    }
 }
 
 void X11WindowSystem::showPanels()
@@ -817,12 +810,16 @@ void X11WindowSystem::showPanels()
     for (const Private::HiddenPanel& panel : d->hiddenPanels)
         while (d->stillManaged(panel.window) && clock.elapsed() < 1000)
             QThread::msleep(2);
-    Private::remapPanels(d->connection, d->ewmh._NET_WM_STATE, d->hiddenPanels);
-    d->hiddenPanels.clear();
-    if (d->panelRestoreToken) {
-        removeAbnormalExitRestore(d->panelRestoreToken);
-        d->panelRestoreToken = 0;
+    d->remapPanels(d->hiddenPanels);
+    // Shown again: the shell's end must no longer map them, whoever hides one later.
+    RestoreGuardian* guardian = RestoreGuardian::current();
+    for (const Private::HiddenPanel& panel : d->hiddenPanels) {
+        d->ignoreErrors(xcb_change_save_set_checked(d->connection, XCB_SET_MODE_DELETE, panel.window));
+        if (guardian)
+            guardian->forget(panel.guardToken);
     }
+    xcb_flush(d->connection);
+    d->hiddenPanels.clear();
 }
 
 void X11WindowSystem::makeDesktopWindow(WindowId window)

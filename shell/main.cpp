@@ -1,7 +1,11 @@
 // The shell's main block: the main window with its whole start-up, then the other windows, the
-// message loop, and the windows destroyed in reverse order (the main window last).
+// message loop, and the windows destroyed in reverse order (the main window last). Termination
+// requests end the loop the normal way; after a crash the restore guardian and the server's
+// save-set give the display back.
 #include "common/program_folder.h"
 #include "platform/fake_window_system.h"
+#include "platform/restore_guardian.h"
+#include "platform/termination_requests.h"
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
 #include "platform/x11_window_system.h"
@@ -20,6 +24,17 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale::c());
     InstallFontSubstitutions();
+
+    // Started before anything changes the display, and declared before what changes it, so that
+    // it is told of every change and ends after the last restore.
+    std::unique_ptr<platform::RestoreGuardian> guardian;
+    try {
+        guardian = std::make_unique<platform::RestoreGuardian>(ProgramFolder() + QLatin1String("hv3dguard"));
+    } catch (const std::exception& error) {
+        qWarning("Halvorn 3D: %s; a crash would leave a changed display mode behind", error.what());
+    }
+    // From here a log-out's SIGTERM (or SIGINT, SIGHUP) waits for the message loop.
+    platform::TerminationRequests termination;
 
     // Without X11 (or without RandR) the shell still runs: with no other windows or panels to
     // manage, and without full-screen mode changes.
@@ -61,7 +76,11 @@ int main(int argc, char** argv)
     form1->ShowAsDesktop();
     form1->activateWindow();
 
+    // A session that ends saves the working desktop; the windows' destruction below then shows
+    // the panels and restores the display mode.
+    termination.deliverTo([&form1](int) { form1->EndSession(); });
     const int result = app.exec();
+    termination.stop();
 
     form1->FormDM = nullptr;
     formDM.reset();

@@ -3,7 +3,14 @@
 
 #include "platform/window_system.h"
 
+#include <QSize>
+
 #include <ostream>
+
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << 'x' << size.height();
+}
 
 namespace platform {
 

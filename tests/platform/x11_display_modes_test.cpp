@@ -1,11 +1,14 @@
 // Display modes through RandR on Xvfb, which offers only its start size: the tests add the modes
-// they switch to. Also the restore when the shell dies from a signal, and listing windows on a
-// display without a window manager.
+// they switch to. Also what the restore guardian and the server's save-set give back when the
+// shell dies, and listing windows on a display without a window manager.
 #include "x11_test_support.h"
 
+#include "platform/processes.h"
 #include "platform/x11_display_modes.h"
 
 #include <QProcessEnvironment>
+
+#include <csignal>
 
 using namespace platform;
 using namespace platform::testing;
@@ -63,35 +66,103 @@ TEST(X11DisplayModes, RefusesAModeTheDisplayDoesNotOffer)
     EXPECT_EQ(screenSize(), original);
 }
 
-TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDiesFromASignal)
+// Puts the screen back to its size at construction when a failed restore left it changed, so
+// the tests after a failure start from the same display.
+struct ScreenSizeKept {
+    const QSize size = screenSize();
+    ~ScreenSizeKept()
+    {
+        if (screenSize() != size) {
+            QProcess xrandr;
+            xrandr.start(QStringLiteral("xrandr"), {"-s", QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+            xrandr.waitForFinished(5000);
+        }
+    }
+};
+
+// Starts hv_guard_helper ("hold" or "undo"), which changes the display beside its restore
+// guardian; returns the guardian's pid once the helper says it is ready, 0 when it never does.
+qint64 startHelper(QProcess& helper, const char* how)
+{
+    helper.start(QStringLiteral(HV_GUARD_HELPER), {QString::fromLatin1(how)});
+    if (!helper.waitForReadyRead(5000))
+        return 0;
+    const QList<QByteArray> words = helper.readLine().trimmed().split(' ');
+    return words.size() == 2 && words[0] == "ready" ? words[1].toLongLong() : 0;
+}
+
+// However the shell dies, nothing of it runs: the server maps the panel from the save-set of the
+// connection that hid it, the guardian restores the mode and asks for the panel's state again,
+// then ends.
+TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDies)
 {
     const QSize original = screenSize();
-    for (const char* how : {"term", "segv"}) {
-        SCOPED_TRACE(how);
+    const struct {
+        const char* name;
+        int signal;
+    } deaths[] = {{"SIGTERM", SIGTERM}, {"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT}, {"SIGKILL", SIGKILL}};
+    for (const auto& death : deaths) {
+        SCOPED_TRACE(death.name);
+        const ScreenSizeKept kept;
         Clients clients;
         auto windows = X11WindowSystem::connect();
         const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0",
                                              "--state", "_NET_WM_STATE_ABOVE"}).at(0);
         ASSERT_TRUE(waitUntilShown(*windows, dock));
+        const xcb_atom_t above = atomNamed(windows->connection(), "_NET_WM_STATE_ABOVE");
+        ASSERT_TRUE(waitUntil([&] { return stateAtomsOf(windows->connection(), dock).contains(above); }));
 
         QProcess helper;
-        helper.start(QStringLiteral(HV_GUARD_HELPER), {QString::fromLatin1(how)});
-        ASSERT_TRUE(helper.waitForReadyRead(5000));
-        EXPECT_EQ(helper.readLine().trimmed(), "ready");
+        const qint64 guardian = startHelper(helper, "hold");
+        ASSERT_NE(guardian, 0);
         EXPECT_EQ(screenSize(), QSize(800, 600));
         EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, dock); }));
 
-        if (QLatin1String(how) == QLatin1String("term"))
-            helper.terminate();
-        else
-            helper.write("crash\n");
+        ::kill(pid_t(helper.processId()), death.signal);
         ASSERT_TRUE(helper.waitForFinished(5000));
         EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
-        EXPECT_TRUE(waitUntil([&] { return screenSize() == original; }));
+        EXPECT_TRUE(waitUntil([&] { return screenSize() == original; })) << "the mode stays changed";
         std::optional<WindowRecord> back = waitForWindow(*windows, dock);
-        ASSERT_TRUE(back);
+        ASSERT_TRUE(back) << "the panel stays hidden";
         EXPECT_EQ(back->type, WindowType::Dock);
+        EXPECT_TRUE(waitUntil([&] { return stateAtomsOf(windows->connection(), dock).contains(above); }))
+            << "the panel lost its state";
+        EXPECT_TRUE(waitUntil([&] { return !processRunning(guardian); })) << "the guardian outlives the shell";
     }
+}
+
+// A shell that put the display back itself leaves the guardian and the server nothing to do: a
+// mode and a hidden panel that someone else set up since stay as they are when it dies.
+TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
+{
+    const QSize original = screenSize();
+    const ScreenSizeKept kept;
+    Clients clients;
+    auto windows = X11WindowSystem::connect();
+    const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0"}).at(0);
+    ASSERT_TRUE(waitUntilShown(*windows, dock));
+
+    QProcess helper;
+    const qint64 guardian = startHelper(helper, "undo");
+    ASSERT_NE(guardian, 0);
+    EXPECT_EQ(screenSize(), original);
+    ASSERT_TRUE(waitUntilShown(*windows, dock));
+
+    auto ours = X11DisplayModes::connect();
+    ASSERT_TRUE(ours->addMode({1024, 768}));
+    ours->setMode({1024, 768});
+    windows->hidePanels();
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, dock); }));
+
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(5000));
+    ASSERT_TRUE(waitUntil([&] { return !processRunning(guardian); }));
+    EXPECT_EQ(screenSize(), QSize(1024, 768)) << "the guardian restored a mode already restored";
+    EXPECT_FALSE(waitUntil([&] { return findRecord(*windows, dock).has_value(); }, 500))
+        << "the server mapped a panel the helper had shown again";
+    windows->showPanels();
+    ours->restoreOriginal();
+    EXPECT_EQ(screenSize(), original);
 }
 
 // A display of our own without a window manager: the windows are the root's mapped children.

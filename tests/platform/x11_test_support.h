@@ -171,4 +171,30 @@ inline bool waitUntilShown(X11WindowSystem& system, WindowId window)
     });
 }
 
+// The _NET_WM_STATE atoms of a window, read on connection c.
+inline QList<uint32_t> stateAtomsOf(xcb_connection_t* c, WindowId window)
+{
+    xcb_intern_atom_reply_t* name = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_STATE"), nullptr);
+    const xcb_atom_t state = name ? name->atom : 0;
+    std::free(name);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+    QList<uint32_t> atoms;
+    if (reply && reply->format == 32) {
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        atoms = QList<uint32_t>(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return atoms;
+}
+
+// The atom of name on connection c (0 when the server has none).
+inline xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
 } // namespace platform::testing

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline QByteArray bytesOf(const QString& fileName)
@@ -58,7 +59,9 @@ struct ProgramFolder {
     }
 };
 
-// Starts the shell and waits until its window shows.
+// Starts the shell and waits (up to 20 s) until its window shows; its id, empty when it never
+// does. Only this process's window counts: the window of a shell that has just ended lingers a
+// moment in the server, and a search that meets it as it goes fails.
 inline QString startShell(QProcess& shell, const ProgramFolder& folder)
 {
     shell.setWorkingDirectory(QDir::rootPath());
@@ -67,7 +70,16 @@ inline QString startShell(QProcess& shell, const ProgramFolder& folder)
     shell.setStandardErrorFile(QProcess::nullDevice());
     shell.start(folder.shell(), {});
     EXPECT_TRUE(shell.waitForStarted());
-    return waitForWindow("^Halvorn 3D$");
+    const QString pid = QString::number(shell.processId());
+    QString window;
+    (void)QTest::qWaitFor( // an empty id tells the caller
+        [&] {
+            window = runCommand("xdotool", { "search", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
+                         .section(u'\n', 0, 0);
+            return !window.isEmpty();
+        },
+        20000);
+    return window;
 }
 
 // A window of our test client, kept open for the life of this object.

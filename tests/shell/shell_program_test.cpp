@@ -2,9 +2,15 @@
 // "settings.dat" written by the settings program, next to a real dock window.
 #include "shell_program.h"
 
+#include "platform/processes.h"
+
 #include <QTest>
+#include <QVector3D>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -20,7 +26,131 @@ const QByteArray startupLog = "Enable Scn...\r\nSet Main Form...\r\nCreating Pro
                               "Set Intervals and API variables...\r\nHide Taskbar...\r\n"
                               "--------Initializing of Scene succesful--------\r\n";
 
+// The restore guardians started from this program folder that still run.
+int guardiansRunning(const ProgramFolder& folder)
+{
+    const QString guard = QFileInfo(folder.file("hv3dguard")).canonicalFilePath();
+    int count = 0;
+    for (const platform::ProcessEntry& process : platform::processSnapshot())
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.processId)).symLinkTarget() == guard
+            && platform::processRunning(process.processId))
+            ++count;
+    return count;
+}
+
+// The distance from the camera to its target that a desktop file records (its first six lines).
+double cameraDistance(const QString& fileName)
+{
+    const QList<QByteArray> lines = bytesOf(fileName).split('\n');
+    if (lines.size() < 6)
+        return 0.;
+    const auto point = [&](int first) {
+        return QVector3D(lines[first].trimmed().toFloat(), lines[first + 1].trimmed().toFloat(),
+                         lines[first + 2].trimmed().toFloat());
+    };
+    return double((point(0) - point(3)).length());
+}
+
+// The shell's windows on screen, its popup menus included.
+int shownWindowsOf(const QProcess& shell)
+{
+    return int(runCommand("xdotool", { "search", "--onlyvisible", "--pid", QString::number(shell.processId()) })
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size());
+}
+
+// How the shell is ended: a termination request ends it the normal way (the working desktop
+// saved), any other signal kills it with nothing of it running.
+struct Ending {
+    const char* name;
+    int signal;
+    bool request;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+// Each ending is tried this often in a row: a signal that lands while the shell holds a lock
+// hangs it only now and then.
+constexpr int RunsPerEnding = 20;
+
+class ShellProgramEnding : public ::testing::TestWithParam<Ending> {
+protected:
+    // One program folder for all endings: made with the settings program, it takes a while.
+    static void SetUpTestSuite() { s_folder = std::make_unique<ProgramFolder>(); }
+    static void TearDownTestSuite() { s_folder.reset(); }
+    static std::unique_ptr<ProgramFolder> s_folder;
+};
+
+std::unique_ptr<ProgramFolder> ShellProgramEnding::s_folder;
+
 } // namespace
+
+// Ended by any signal, SIGKILL included, the shell ends within seconds and the dock it hid is
+// back on screen; its restore guardian runs while it does and ends with it. After a termination
+// request (a log-out sends SIGTERM) the working desktop keeps a change made just before.
+TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
+{
+    const Ending ending = GetParam();
+    const ProgramFolder& folder = *s_folder;
+    // The shipped desktop as the working one, so there are icons to keep.
+    QFile::remove(folder.file("ld"));
+    ASSERT_TRUE(QFile::copy(folder.file("default"), folder.file("ld")));
+    Dock dock;
+    ASSERT_FALSE(dock.window.isEmpty());
+
+    for (int run = 1; run <= RunsPerEnding; ++run) {
+        SCOPED_TRACE(QStringLiteral("run %1").arg(run).toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000)) << "the dock is not on screen";
+        const double distanceBefore = cameraDistance(folder.file("ld"));
+
+        QProcess shell;
+        // As a session starts it: default signal handling whatever this test runs under, and no
+        // core files of the crashes.
+        shell.setChildProcessModifier([] {
+            for (int signal : { SIGTERM, SIGINT, SIGHUP })
+                std::signal(signal, SIG_DFL);
+            const rlimit noCore = { 0, 0 };
+            setrlimit(RLIMIT_CORE, &noCore);
+        });
+        ASSERT_FALSE(startShell(shell, folder).isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
+        EXPECT_EQ(guardiansRunning(folder), 1) << "no restore guardian beside the shell";
+
+        if (ending.request) {
+            // A change of the arrangement: two notches of the wheel move the camera in (odd runs)
+            // or out. The popup menu of a right click afterwards shows that the shell has taken
+            // the wheel; the signal then comes while the menu is open.
+            const QString wheel = run % 2 ? QStringLiteral("5") : QStringLiteral("4");
+            // The pointer comes in from elsewhere: the shell picks what is under it as it moves.
+            runCommand("xdotool", { "mousemove", "600", "700" });
+            runCommand("xdotool", { "mousemove", "640", "900", "click", "--repeat", "2", "--delay", "50", wheel });
+            runCommand("xdotool", { "click", "3" });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) >= 2; }, 5000)) << "no popup menu";
+        }
+
+        const QString pid = QString::number(shell.processId());
+        ::kill(pid_t(shell.processId()), ending.signal);
+        ASSERT_TRUE(shell.waitForFinished(5000)) << "the shell " << pid.toStdString() << " hangs";
+        EXPECT_EQ(shell.exitStatus(), ending.request ? QProcess::NormalExit : QProcess::CrashExit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000)) << "the dock did not come back";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guardiansRunning(folder) == 0; }, 3000))
+            << "the restore guardian outlives the shell";
+
+        if (ending.request) {
+            const double expected = distanceBefore * (run % 2 ? 1. / 1.21 : 1.21);
+            EXPECT_NEAR(cameraDistance(folder.file("ld")), expected, expected * 0.01)
+                << "the working desktop does not keep the change";
+        }
+        if (::testing::Test::HasFailure())
+            break; // one failed run tells all; the next ones would only repeat it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellProgramEnding,
+                         ::testing::Values(Ending{ "SIGTERM", SIGTERM, true }, Ending{ "SIGINT", SIGINT, true },
+                                           Ending{ "SIGHUP", SIGHUP, true }, Ending{ "SIGSEGV", SIGSEGV, false },
+                                           Ending{ "SIGABRT", SIGABRT, false }, Ending{ "SIGKILL", SIGKILL, false }),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
 {
