@@ -14,6 +14,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <csignal>
@@ -514,6 +515,22 @@ struct X11WindowSystem::Private {
                 : xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, panel.window, stateAtom, XCB_ATOM_ATOM, 32,
                                               panel.state.size(), panel.state.constData());
             xcb_discard_reply(c, stateCookie.sequence);
+            if (!panel.bounds.isEmpty()) {
+                // Back where it was: a window manager places a window mapped anew by its own rules
+                // unless the window asks for its place (USPosition).
+                const uint32_t place[] = { uint32_t(panel.bounds.x()), uint32_t(panel.bounds.y()),
+                                           uint32_t(panel.bounds.width()), uint32_t(panel.bounds.height()) };
+                xcb_discard_reply(c, xcb_configure_window_checked(c, panel.window,
+                                                                  XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y
+                                                                      | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                                                  place).sequence);
+                xcb_size_hints_t hints {};
+                if (!xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, panel.window), &hints,
+                                                         nullptr))
+                    hints = {};
+                xcb_icccm_size_hints_set_position(&hints, 1, panel.bounds.x(), panel.bounds.y());
+                xcb_discard_reply(c, xcb_icccm_set_wm_normal_hints_checked(c, panel.window, &hints).sequence);
+            }
             xcb_discard_reply(c, xcb_map_window_checked(c, panel.window).sequence);
         }
         xcb_flush(c);
@@ -870,8 +887,9 @@ void X11WindowSystem::keepOneWorkspace()
     m_workspacesBefore = count;
     // To the first workspace first, so the user's windows there stay where they are; the window
     // manager moves the windows of the workspaces that go to the one left.
-    d->ignoreErrors(xcb_ewmh_request_change_current_desktop(&d->ewmh, d->screenNumber, 0, XCB_CURRENT_TIME));
-    d->ignoreErrors(xcb_ewmh_request_change_number_of_desktops(&d->ewmh, d->screenNumber, 1));
+    // Sent as a pager sends them (xcb-ewmh's request for the number went unheeded by openbox).
+    d->sendClientMessage(d->root, d->root, d->ewmh._NET_CURRENT_DESKTOP, {0, XCB_CURRENT_TIME}, Private::kRootMask);
+    d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, {1}, Private::kRootMask);
     xcb_flush(d->connection);
 }
 
@@ -879,7 +897,7 @@ void X11WindowSystem::restoreWorkspaces()
 {
     if (m_workspacesBefore == 0)
         return;
-    d->ignoreErrors(xcb_ewmh_request_change_number_of_desktops(&d->ewmh, d->screenNumber, m_workspacesBefore));
+    d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, {m_workspacesBefore}, Private::kRootMask);
     xcb_flush(d->connection);
     m_workspacesBefore = 0;
 }

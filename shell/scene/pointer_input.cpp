@@ -89,6 +89,10 @@ PointerResult PointerInput::MouseDown(const PointerEvent& event)
         light(s.HoverObject, black);
         s.HoverObject = picked;
     }
+    // What lies under the pointer may have changed since it last moved (cubes rebuilt, an icon
+    // freed): the menu a right release opens is that of the object pressed.
+    if (picked && picked != m_menuTarget)
+        chooseMenuFor(picked);
     m_bandArmed = true;
     engine::TGLBaseSceneObject* hover = s.HoverObject;
     if (hover) {
@@ -170,10 +174,9 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
             if (s.HoverObject && !s.IsSelected(s.HoverObject))
                 light(s.HoverObject, black);
             s.HoverObject = picked;
+            chooseMenuFor(picked);
             switch (picked->Tag()) {
             case TagIcon:
-                m_activeMenu = PointerMenu::Icon;
-                s.MenuObject = picked;
                 if (!s.IsSelected(picked))
                     light(picked, white);
                 result.title = PointerResult::Title::Show;
@@ -181,20 +184,14 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
                 result.iconEntriesEnabled = picked->Hint() != QLatin1String(ThisComputerHint);
                 break;
             case TagTaskCube:
-                m_activeMenu = PointerMenu::TaskCube;
-                s.MenuObject = picked;
                 light(picked, white);
                 result.title = PointerResult::Title::Show;
                 result.titleText = picked->Hint();
                 break;
             case TagOtherProcesses:
-                m_activeMenu = PointerMenu::OtherProcesses;
-                break;
             case TagFirePit:
-                m_activeMenu = PointerMenu::None;
                 break;
             default:
-                m_activeMenu = PointerMenu::Desktop;
                 light(picked, black);
                 result.title = PointerResult::Title::Clear;
                 break;
@@ -239,9 +236,25 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
         m_titleObject = picked;
     else if (result.title == PointerResult::Title::Clear)
         m_titleObject = nullptr;
-    if (picked)
-        m_menuTarget = m_activeMenu == PointerMenu::None ? nullptr : picked;
     return result;
+}
+
+void PointerInput::chooseMenuFor(engine::TGLBaseSceneObject* picked)
+{
+    switch (picked->Tag()) {
+    case TagIcon:
+        m_activeMenu = PointerMenu::Icon;
+        m_scene.MenuObject = picked;
+        break;
+    case TagTaskCube:
+        m_activeMenu = PointerMenu::TaskCube;
+        m_scene.MenuObject = picked;
+        break;
+    case TagOtherProcesses: m_activeMenu = PointerMenu::OtherProcesses; break;
+    case TagFirePit: m_activeMenu = PointerMenu::None; break;
+    default: m_activeMenu = PointerMenu::Desktop; break;
+    }
+    m_menuTarget = m_activeMenu == PointerMenu::None ? nullptr : picked;
 }
 
 PointerResult PointerInput::MouseUp(const PointerEvent& event)

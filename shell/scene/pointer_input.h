@@ -109,6 +109,8 @@ public:
 
 private:
     void animatePanel(float height);
+    // The menu of an object (and the model's menu object for icons and task cubes).
+    void chooseMenuFor(engine::TGLBaseSceneObject* picked);
     engine::TGLBaseSceneObject* pick(QPoint at) const;
 
     DesktopScene& m_scene;

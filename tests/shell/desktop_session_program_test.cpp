@@ -96,6 +96,11 @@ TEST(DesktopSession, ShowWindowsTaskBarFitsTheWindowBesideEveryDockTheFirstTime)
     TestClient bottom({ "--type", "dock", "--caption", "Bottom Dock", "--geometry", "1280x30+0+994" });
     TestClient top({ "--type", "dock", "--caption", "Top Dock", "--geometry", "1280x24+0+0" });
     ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(bottom.window) && isViewable(top.window); }, 5000));
+    // The window manager places new windows by its own rules: put the docks on their edges.
+    runCommand("xdotool", { "windowmove", "--sync", bottom.window, "0", "994" });
+    runCommand("xdotool", { "windowmove", "--sync", top.window, "0", "0" });
+    ASSERT_EQ(windowBounds(bottom.window), QRect(0, 994, 1280, 30));
+    ASSERT_EQ(windowBounds(top.window), QRect(0, 0, 1280, 24));
 
     QProcess shell;
     const QString main = startShell(shell, folder);
@@ -112,5 +117,8 @@ TEST(DesktopSession, ShowWindowsTaskBarFitsTheWindowBesideEveryDockTheFirstTime)
     EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(bottom.window) && isViewable(top.window); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowBounds(main) == QRect(0, 24, 1280, 970); }, 3000))
         << "the window is at " << windowBounds(main).y() << " and " << windowBounds(main).height() << " high";
+    // The docks are back where they were, not where the window manager would put new ones.
+    EXPECT_EQ(windowBounds(bottom.window), QRect(0, 994, 1280, 30));
+    EXPECT_EQ(windowBounds(top.window), QRect(0, 0, 1280, 24));
     endShell(shell);
 }

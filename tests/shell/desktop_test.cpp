@@ -213,14 +213,19 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_FALSE(QFile::exists(shell.file("ld")));
+    // The first input saves what showing the window changed (its components' places).
+    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));
 
     // Input that changed nothing writes nothing.
+    QTest::qWait(200);
+    QFile::remove(shell.file("ld"));
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
     QTest::qWait(AutosaveDelayMs + 500);
     EXPECT_FALSE(QFile::exists(shell.file("ld")));
 
     // A new icon, then the release of the click that made it: saved within the delay, both files.
+    QFile::remove(shell.file("ldd"));
     form.Model().CreateIcon(1, "Kept", "/tmp/kept.txt", { 1, 0.25f, -3 }, 0.5f);
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));

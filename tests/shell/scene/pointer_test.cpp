@@ -344,6 +344,10 @@ TEST(Pointer, AFreedObjectLeavesTheModelTheTitleStripAndTheMenu)
     // A right release before the pointer moves again opens no menu whose commands do nothing.
     EXPECT_EQ(p.release(p.at(p.b), {}, Qt::RightButton).popup, PointerMenu::None);
     EXPECT_EQ(p.pointer.DblClick().openTarget, "");
+    // A right press where the pointer stands opens the menu of what is there now.
+    p.press(p.at(p.b), {}, Qt::RightButton);
+    EXPECT_EQ(p.scene.MenuObject, p.b);
+    EXPECT_EQ(p.release(p.at(p.b), {}, Qt::RightButton).popup, PointerMenu::Icon);
 
     // Another object freed leaves the strip alone; a selected one leaves the selection.
     p.b->Free();
