@@ -26,7 +26,7 @@ void buildNewIconPage(Form& form, QWidget* page, SettingsPanelControls& c)
     c.SpeedButton4->SetCaption(QStringLiteral("..."));
     c.SpeedButton4->SetFontColor(clWhite);
     c.SpeedButton4->setToolTip(QStringLiteral("Choose a folder"));
-    SetWidgetColor(c.FilenameEdit3->BrowseButton(), clWhite, QPalette::ButtonText);
+    c.FilenameEdit3->BrowseButton()->setToolTip(QStringLiteral("Choose a file"));
     TFilenameEdit* fileName = c.FilenameEdit3;
     c.SpeedButton4->OnClick = [&form, fileName] {
         const QString folder = QFileDialog::getExistingDirectory(&form, QString(), fileName->FileName());

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -307,4 +308,22 @@ TEST(MainWindow, TheFullScreenViewTakesThePointerAndEscLikeTheWindow)
     EXPECT_TRUE(QFile::exists(shell.file("ld")));
     shell.destroy();
     EXPECT_EQ(shell.displayModes.currentSize(), QSize(1280, 1024));
+}
+
+TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    QDir(shell.dir.path()).mkdir("ld"); // the working desktop cannot be written
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        shown = shell.errorDialog->Memo1->Text();
+        shell.errorDialog->Label4Click(); // "Exit", from inside the close that failed
+    });
+    form.close();
+    EXPECT_TRUE(shown.startsWith("Cannot create file")) << shown.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000)) << "Exit left the shell running";
+    EXPECT_TRUE(QFileInfo(shell.file("ld")).isDir()); // no second attempt made anything of it
 }
