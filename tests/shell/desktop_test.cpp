@@ -232,3 +232,31 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     EXPECT_TRUE(bytesOf(shell.file("ld")).contains("\r\nKept\r\n"));
     EXPECT_TRUE(QFile::exists(shell.file("ldd")));
 }
+
+TEST(IconCommands, TheNewIconPanelIsCaptionedAndItsButtonsReadableWithoutHovering)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    EXPECT_EQ(form.SettingsPanel->CaptionText(), "Settings");
+    form.NewIcon1Click();
+    EXPECT_EQ(form.SettingsPanel->CaptionText(), "New Icon");
+    // Light text on the black panel, and the hints the panel gives.
+    const QColor panel = ColorToQColor(form.SettingsPanel->Color());
+    for (TSpeedButton* button : { form.JvSpeedButton1, form.JvSpeedButton2 })
+        EXPECT_GT(button->palette().color(QPalette::ButtonText).lightness() - panel.lightness(), 150)
+            << button->Caption().toStdString();
+    EXPECT_EQ(form.JvSpeedButton1->toolTip(), "OK");
+    EXPECT_EQ(form.JvSpeedButton2->toolTip(), "Close");
+    auto* folder = dynamic_cast<TSpeedButton*>(form.FindComponent("SpeedButton4"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_GT(folder->palette().color(QPalette::ButtonText).lightness(), 200);
+    // The caption's close button hides the panel; its help button opens the settings help page.
+    shell.windows.clearActions();
+    form.SettingsPanel->HelpButton()->click();
+    ASSERT_FALSE(shell.windows.actions().isEmpty());
+    EXPECT_EQ(shell.windows.actions().last().name, "openDocument");
+    EXPECT_TRUE(shell.windows.actions().last().arguments.value(0).endsWith("Help/settings.htm"));
+    form.SettingsPanel->CloseButton()->click();
+    EXPECT_FALSE(form.SettingsPanel->Visible());
+}

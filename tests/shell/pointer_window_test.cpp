@@ -191,3 +191,13 @@ TEST(TaskCubesInTheMainWindow, AClickOnACubeSwitchesToItsWindowAndDragsAreRefuse
     p.release(p.at(cube) + QPoint(40, 10));
     EXPECT_EQ(cube->Position(), before);
 }
+
+TEST(PointerInTheWindow, AFreedIconLeavesTheTitleStripAtOnce)
+{
+    PointerFixture p;
+    p.hover(p.at(p.a));
+    ASSERT_EQ(p.f->TOut->text(), "Alpha");
+    p.f->DeleteIcon1Click(); // the icon under the pointer goes; the pointer does not move
+    EXPECT_EQ(p.f->TOut->text(), "");
+    EXPECT_EQ(p.f->Model().MenuObject, nullptr);
+}
