@@ -60,6 +60,18 @@ struct Poll {
     }
 };
 
+// The window id goes to a window of another program (X reuses ids once a client has gone), with
+// the same caption; the recorded actions start afresh.
+void giveIdToAnotherProgram(FakeWindowSystem& windows, platform::WindowId id, const char* caption, qint64 process)
+{
+    windows.removeWindow(id);
+    WindowRecord impostor = window(caption);
+    impostor.handle = id;
+    impostor.processId = process;
+    windows.addWindow(impostor);
+    windows.clearActions();
+}
+
 } // namespace
 
 TEST(WindowTests, ApplicationAndTaskListTestsDifferWhereTheyShould)
@@ -249,12 +261,7 @@ TEST(RunningProgramsTest, EndsOnlyTheProgramOfTheWindowAsListed)
     const TaskEntries tasks = programs.Tasks().Items();
 
     // The window id of "Viewer" goes to another program before the user's command.
-    windows.removeWindow(reused);
-    WindowRecord impostor = window("Viewer");
-    impostor.handle = reused;
-    impostor.processId = 30;
-    windows.addWindow(impostor);
-    windows.clearActions();
+    giveIdToAnotherProgram(windows, reused, "Viewer", 30);
 
     EXPECT_EQ(programs.EndProgramOf(tasks[0]), platform::EndResult::Error); // the reused id
     EXPECT_TRUE(windows.actions().isEmpty());
@@ -280,12 +287,7 @@ TEST(RunningProgramsTest, CloseProcessAsksOnlyTheProgramOfTheWindowAsListed)
     programs.RefreshTaskLists(); // Editor, Viewer
 
     // The id of "Viewer" now belongs to another program: neither quit nor close reaches it.
-    windows.removeWindow(reused);
-    WindowRecord impostor = window("Viewer");
-    impostor.handle = reused;
-    impostor.processId = 30;
-    windows.addWindow(impostor);
-    windows.clearActions();
+    giveIdToAnotherProgram(windows, reused, "Viewer", 30);
     EXPECT_FALSE(programs.CloseProgramOfTask(1));
     EXPECT_TRUE(windows.actions().isEmpty());
     EXPECT_FALSE(programs.CloseProgramOfTask(5));
