@@ -10,6 +10,9 @@
 
 std::optional<QStringList> ReadTextLines(const QString& fileName)
 {
+    // Only a regular file: a FIFO or a device in a file's place would block the read for ever.
+    if (!QFileInfo(fileName).isFile())
+        return std::nullopt;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -17,6 +20,17 @@ std::optional<QStringList> ReadTextLines(const QString& fileName)
     QStringDecoder decode(QStringDecoder::System);
     return SplitTextLines(decode(bytes));
 }
+
+QString OneLine(const QString& text)
+{
+    if (!HasLineBreak(text))
+        return text;
+    QString line = text;
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    return line;
+}
+
+bool HasLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 
 QStringList SplitTextLines(const QString& text)
 {

@@ -9,6 +9,12 @@
 // Returns nothing when the file does not exist or cannot be read.
 std::optional<QStringList> ReadTextLines(const QString& fileName);
 
+// The text with every line break (CR, LF) replaced by a space, so that it stays one line of a
+// line-based file.
+QString OneLine(const QString& text);
+// Whether the text holds a line break.
+bool HasLineBreak(const QString& text);
+
 // Splits text into lines as ReadTextLines does.
 QStringList SplitTextLines(const QString& text);
 

@@ -3,6 +3,7 @@
 #include "engine/scene.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -113,8 +114,15 @@ void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta)
 
 void TGLCamera::AdjustDistanceToTarget(float ratio)
 {
+    if (!std::isfinite(ratio) || ratio <= 0.f)
+        return;
     const QVector3D target = TargetPoint();
-    SetAbsolutePosition(target + (EyePosition() - target) * ratio);
+    const QVector3D offset = EyePosition() - target;
+    const float distance = offset.length();
+    if (!(distance > 0.f) || !std::isfinite(distance))
+        return;
+    const float wanted = std::clamp(distance * ratio, MinimumDistance, MaximumDistance);
+    SetAbsolutePosition(target + offset * (wanted / distance));
 }
 
 QVector3D TGLCamera::ScreenDeltaToVectorXZ(float dx, float dy, float ratio) const

@@ -75,8 +75,12 @@ public:
     // the eye counter-clockwise seen from above), pitchDelta degrees up (positive raises the eye),
     // keeping the distance. The elevation stops 0.5 degrees short of straight above or below.
     void MoveAroundTarget(float pitchDelta, float turnDelta);
-    // Moves the eye along the line to the target so that the distance becomes old * ratio.
+    // Moves the eye along the line to the target so that the distance becomes old * ratio, kept
+    // between MinimumDistance and MaximumDistance: nearer the view loses its direction, further
+    // the numbers run out of range. A ratio that is not a positive finite number does nothing.
     void AdjustDistanceToTarget(float ratio);
+    static constexpr float MinimumDistance = 0.01f;
+    static constexpr float MaximumDistance = 10000.f;
     // A pointer movement turned into a horizontal world vector: dx along the view's right,
     // dy along the horizontal direction of view, both times ratio. The pointer handlers pass
     // (previous x - x, y - previous y), so moving the result's way drags the floor with the pointer.

@@ -197,7 +197,12 @@ void TForm1::DesktopManager1Click()
 
 void TForm1::ImportWindowsDesktopIconsto3D1Click()
 {
-    ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+    if (!refused.isEmpty())
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("These items were not imported: their names hold a line break, "
+                                                "which the desktop file cannot keep.\n%1")
+                                     .arg(refused.join(QLatin1Char('\n'))));
 }
 
 // ---- Desktop and icon menus, the new-icon page ------------------------------------------------

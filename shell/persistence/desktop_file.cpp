@@ -1,15 +1,19 @@
 #include "shell/persistence/desktop_file.h"
 
+#include "common/atomic_file.h"
 #include "common/conversions.h"
 #include "common/errors.h"
 #include "shell/scene/icon_shapes.h"
 
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
 namespace {
 
-QString floatText(float value) { return FloatToStr(double(value)); }
+// A value that is not finite (an overflow somewhere) is written as 0: the file must stay readable,
+// and the reader refuses what is not a finite 32-bit number.
+QString floatText(float value) { return FloatToStr(std::isfinite(value) ? double(value) : 0.0); }
 
 // Reads values line by line and names the file and line of anything wrong.
 class LineReader {
@@ -25,11 +29,16 @@ public:
     }
     float real(int index) const
     {
+        float value = 0.f;
         try {
-            return float(StrToFloat(text(index)));
+            value = float(StrToFloat(text(index)));
         } catch (const ConvertError& error) {
             throw FileFormatError(QStringLiteral("%1, line %2: %3").arg(m_file).arg(index + 1).arg(error.message()));
         }
+        if (!std::isfinite(value))
+            throw FileFormatError(QStringLiteral("%1, line %2: '%3' does not fit a 32-bit floating point value")
+                                      .arg(m_file).arg(index + 1).arg(text(index)));
+        return value;
     }
     int integer(int index) const
     {
@@ -69,8 +78,9 @@ QStringList FormatDesktopFile(const DesktopFile& d)
     for (const DesktopIconRecord& r : d.icons) {
         lines << QLatin1String(IconRecordMark) << r.className;
         vector(r.position);
-        lines << r.target << r.title << floatText(r.size) << r.picture << QString::number(r.colour)
-              << QString::number(r.maxTitle);
+        // Texts stay one line each, whatever they hold: a line break would shift the records after.
+        lines << OneLine(r.target) << OneLine(r.title) << floatText(r.size) << OneLine(r.picture)
+              << QString::number(r.colour) << QString::number(r.maxTitle);
         if (const IconShape* shape = IconShapeByClass(r.className))
             for (const IconShapeLine& line : shape->lines)
                 std::visit(
@@ -82,7 +92,7 @@ QStringList FormatDesktopFile(const DesktopFile& d)
                         else if constexpr (std::is_same_v<T, float>)
                             lines << floatText(value);
                         else
-                            lines << value;
+                            lines << OneLine(value);
                     },
                     line);
     }

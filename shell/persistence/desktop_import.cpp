@@ -147,7 +147,7 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
     return placed;
 }
 
-void ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour)
+QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour)
 {
     const QList<DesktopItem> items = ListDesktopItems(desktopFolder);
 
@@ -164,10 +164,13 @@ void ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFo
         floor.z = plane->Position().z();
     }
 
+    QStringList refused;
     for (const PlacedIcon& icon : LayoutImportedIcons(items, targets, floor)) {
         scene.Titles.colour = colour;
         ScopedTitleCut cut(scene.Titles, true, importedTitleLength);
-        scene.CreateIcon(ShapeCube, icon.item.displayName, icon.item.path, icon.position, importedIconSize);
+        if (!scene.CreateIcon(ShapeCube, icon.item.displayName, icon.item.path, icon.position, importedIconSize))
+            refused << OneLine(icon.item.path);
     }
     KeepEffectsLast(scene.SceneRoot());
+    return refused;
 }

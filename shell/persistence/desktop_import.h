@@ -3,6 +3,7 @@
 // opens yet becomes a small titled cube, laid out in rows on the floor.
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVector3D>
 
@@ -55,5 +56,6 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
 
 // Makes a cube icon of size 0.4, titled with the display name cut to N = 5 in the colour (the
 // new-icon colour), for every item of the folder that no icon opens yet; then keeps the effects
-// last in the drawing order. Icons made before an error stay.
-void ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour);
+// last in the drawing order. Icons made before an error stay. Returns the items that got no icon
+// because their file name holds a line break (shown with spaces for them).
+QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour);

@@ -243,6 +243,9 @@ QString DesktopScene::NextIconName()
 engine::TGLBaseSceneObject* DesktopScene::CreateIcon(int shapeCode, const QString& title, const QString& file,
                                                      const QVector3D& position, float size)
 {
+    // A target with a line break could not be kept in the desktop file; a title is one line.
+    if (HasLineBreak(file))
+        return nullptr;
     const IconShape* shape = IconShapeByCode(shapeCode);
     engine::TGLBaseSceneObject* object = shape ? shape->make(SceneRoot(), size, ModelFile) : nullptr;
     if (!object)
@@ -253,7 +256,7 @@ engine::TGLBaseSceneObject* DesktopScene::CreateIcon(int shapeCode, const QStrin
     object->SetHint(file);
     object->SetTag(TagIcon);
     if (!title.isEmpty()) {
-        MakeTitleTexture(object, title, Titles.picture);
+        MakeTitleTexture(object, OneLine(title), Titles.picture);
         if (shapeCode == ShapeModel)
             Records.SetModel(object->Name(), ModelFile);
     }

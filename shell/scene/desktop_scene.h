@@ -71,8 +71,9 @@ public:
 
     // --- Icons --------------------------------------------------------------------------
     // Creates an icon of a shape code (see icon_shapes.h) under SceneRoot, named by NextIconName,
-    // with Tag 86 and Hint = file, titled when the title is not empty. Null when the shape cannot
-    // be made (a model shape without a readable ModelFile).
+    // with Tag 86 and Hint = file, titled when the title is not empty (line breaks in it become
+    // spaces). Null when the shape cannot be made (a model shape without a readable ModelFile)
+    // or the file's name holds a line break (no line-based file could keep it).
     engine::TGLBaseSceneObject* CreateIcon(int shapeCode, const QString& title, const QString& file,
                                            const QVector3D& position, float size);
     // A cube icon of the new-icon page: size 0.4 at the floor's centre x and z, 0.4 high, titled

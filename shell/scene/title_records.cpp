@@ -5,8 +5,9 @@
 void ObjectRecords::Append(const TitleRecord& r)
 {
     const int at = int(m_lines.size());
-    m_lines << QLatin1String(TitleRecordMark) << r.name << r.title << r.picture << QString::number(r.colour)
-            << r.model << QString::number(r.maxTitle);
+    // One line each, whatever the texts hold: a line break would shift every record after it.
+    m_lines << QLatin1String(TitleRecordMark) << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture)
+            << QString::number(r.colour) << OneLine(r.model) << QString::number(r.maxTitle);
     const QString key = r.name.toLower();
     if (!m_first.contains(key)) // an earlier record of the name stays the one read
         m_first.insert(key, at);
@@ -24,7 +25,7 @@ void ObjectRecords::setField(const QString& name, int offset, const QString& val
 {
     const int at = firstRecordLine(name);
     if (at >= 0 && at + offset < m_lines.size())
-        m_lines[at + offset] = value;
+        m_lines[at + offset] = OneLine(value);
 }
 
 TColor ObjectRecords::GetColour(const QString& name) const

@@ -37,7 +37,10 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
         style.heightDivisor = 1;
     if (style.quality < 1)
         style.quality = 1;
-    int width = int(text.size()) * 63 / style.quality;
+    // Only what a texture can show is drawn: a title of a million characters must not make a
+    // bitmap of millions of pixels (the record keeps the whole title).
+    const QString shown = text.left(MaxTitleCharacters);
+    int width = int(shown.size()) * 63 / style.quality;
     int height = 100 / style.heightDivisor;
 
     QImage picture;
@@ -60,7 +63,7 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetrics metrics(font);
-    painter.drawText(1, 1 + metrics.ascent(), text);
+    painter.drawText(1, 1 + metrics.ascent(), shown);
     painter.end();
     return image;
 }

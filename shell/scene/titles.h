@@ -59,9 +59,12 @@ private:
 QString TitleText(const QString& title, const TitleStyle& style, const QString& objectName, int objectTag,
                   float panelWidth);
 
+// The most characters of a title that a title bitmap shows.
+inline constexpr int MaxTitleCharacters = 256;
+
 // The title bitmap: length x 63 / Q by 100 / H pixels (or the picture's size), filled with the
 // title colour, the picture drawn at (0, 0), the text at (1, 1) in the font size divided by Q.
-// Q and H below 1 are raised to 1 in the style.
+// Q and H below 1 are raised to 1 in the style. At most MaxTitleCharacters of the text are drawn.
 QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile);
 
 // Renders the title; with an object, lays it on the object's material (through the scratch file

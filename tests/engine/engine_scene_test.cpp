@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtMath>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace engine;
@@ -217,6 +219,21 @@ TEST_F(DesktopCamera, DistanceChangesByTheRatio)
     camera->AdjustDistanceToTarget(1 / 1.21f);
     EXPECT_NEAR(camera->DistanceToTarget(), d, 1e-4f);
     EXPECT_TRUE(near3(camera->ViewDirection(), (target->Position() - camera->Position()).normalized()));
+
+    // Far out and far in, as 1500 wheel notches take it: the distance stays finite and the view
+    // keeps its direction.
+    const QVector3D direction = camera->ViewDirection();
+    for (const float notch : { 1.1f, 1 / 1.1f }) {
+        for (int i = 0; i < 1500; ++i)
+            camera->AdjustDistanceToTarget(notch);
+        const float distance = camera->DistanceToTarget();
+        EXPECT_TRUE(std::isfinite(distance));
+        EXPECT_GE(distance, TGLCamera::MinimumDistance * 0.999f);
+        EXPECT_LE(distance, TGLCamera::MaximumDistance * 1.001f);
+        EXPECT_TRUE(near3(camera->ViewDirection(), direction)) << notch;
+    }
+    camera->AdjustDistanceToTarget(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isfinite(camera->DistanceToTarget()));
 }
 
 TEST_F(DesktopCamera, MovingAroundTheTargetKeepsTheDistance)

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -326,4 +327,15 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     EXPECT_TRUE(shown.startsWith("Cannot create file")) << shown.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000)) << "Exit left the shell running";
     EXPECT_TRUE(QFileInfo(shell.file("ld")).isDir()); // no second attempt made anything of it
+}
+
+TEST(MainWindow, AFifoInPlaceOfADataFileIsSkippedNotWaitedFor)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    for (const char* name : { "stcEng.dll", "scndat.dll", "ld" })
+        ASSERT_EQ(::mkfifo(shell.file(name).toLocal8Bit().constData(), 0600), 0) << name;
+    TForm1& form = shell.start(false); // before the fix this never returned
+    EXPECT_NE(form.Model().FindObject("ThisComp"), nullptr);
+    EXPECT_TRUE(form.Log().Lines().contains("--------Initializing of Scene succesful--------"));
 }

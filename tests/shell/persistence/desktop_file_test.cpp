@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -84,4 +85,20 @@ TEST(DesktopFile, ABadLineIsNamedWithFileAndLine)
     EXPECT_EQ(errorOf(badColour), "/p/ld, line 7: 'red' is not a valid integer value");
     EXPECT_EQ(errorOf(exampleDesktop.mid(0, 38)), "/p/ld, line 39: the line is missing (the file ends at line 38)");
     EXPECT_EQ(errorOf(exampleDesktop.mid(0, 5)), "/p/ld, line 6: the line is missing (the file ends at line 5)");
+    // A number a 32-bit float cannot hold is refused when read, not written back as "INF".
+    for (const char* huge : { "1e39", "-3.5e38" }) {
+        QStringList overflow = exampleDesktop;
+        overflow[29] = huge;
+        EXPECT_EQ(errorOf(overflow),
+                  QStringLiteral("/p/ld, line 30: '%1' does not fit a 32-bit floating point value").arg(huge));
+    }
+}
+
+TEST(DesktopFile, WhatIsWrittenIsAlwaysReadableAgain)
+{
+    DesktopFile desktop = ParseDesktopFile(exampleDesktop, "/p/ld");
+    desktop.cameraPosition = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.f };
+    const QStringList lines = FormatDesktopFile(desktop);
+    EXPECT_EQ(lines.mid(0, 3), QStringList({ "0", "0", "1" }));
+    EXPECT_NO_THROW(ParseDesktopFile(lines, "/p/ld"));
 }

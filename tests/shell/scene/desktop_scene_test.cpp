@@ -7,10 +7,12 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "shell/persistence/desktop_file.h"
+#include "shell/persistence/desktop_import.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/icon_shapes.h"
 #include "shell/scene/icons.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -168,4 +170,40 @@ TEST(DesktopScene, TheStartPanelsBothEndsStayInViewOnEveryScreenShape)
                 }
         }
     }
+}
+
+TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
+{
+    SceneFixture f;
+    // An imported folder: a file whose name holds a line break, a desktop entry whose name does.
+    QTemporaryDir desktop;
+    for (const char* name : { "new\nline.txt", "plain.txt" }) {
+        QFile file(desktop.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    WriteTextLines(desktop.filePath("two.desktop"),
+                   { "[Desktop Entry]", "Type=Application", "Name=Two\\nLines", "Exec=true" });
+    const QStringList refused = ImportWindowsDesktopIconsto3D(f.scene, desktop.path(), 0xFFFF00);
+    EXPECT_EQ(refused, QStringList({ desktop.path() + "/new line.txt" }));
+
+    // A title typed with a line break, and a picture name with one, stay one line each.
+    engine::TGLBaseSceneObject* typed = f.scene.CreateIcon(ShapeCube, "First\r\nSecond", "/tmp/t", {}, 0.4f);
+    ASSERT_NE(typed, nullptr);
+    f.scene.Records.SetPicture(typed->Name(), "/tmp/a\nb.bmp");
+    EXPECT_EQ(f.scene.CreateIcon(ShapeCube, "x", "/tmp/a\nb", {}, 0.4f), nullptr);
+
+    f.scene.SaveDesktopFile(f.file("ld"));
+    f.scene.SaveTitleRecords();
+    SceneFixture g;
+    g.scene.LoadDesktopFile(f.file("ld"));
+    QStringList titles;
+    for (const DesktopIconRecord& icon : g.scene.CurrentDesktop().icons)
+        titles << icon.title;
+    EXPECT_TRUE(titles.contains("Two Lines")) << titles.join('|').toStdString();
+    EXPECT_TRUE(titles.contains("First  Second")) << titles.join('|').toStdString();
+    EXPECT_TRUE(titles.contains("plain.txt"));
+    ObjectRecords records;
+    records.LoadFromFile(f.file("stcEng.dll"));
+    EXPECT_EQ(records.Lines().size() % TitleRecordLines, 0);
+    EXPECT_EQ(records.GetPicture(typed->Name()), "/tmp/a b.bmp");
 }

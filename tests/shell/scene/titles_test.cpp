@@ -46,6 +46,8 @@ TEST(Titles, BitmapSizesFollowQualityAndHeightDivisors)
     TitleStyle style;
     EXPECT_EQ(RenderTitleImage(QString(15, u' '), style, {}).size(), QSize(189, 25));
     EXPECT_EQ(RenderTitleImage("Start", style, {}).size(), QSize(63, 25));
+    // A huge title draws only what a texture shows: the bitmap does not grow with the text.
+    EXPECT_EQ(RenderTitleImage(QString(1000000, u'x'), style, {}).size(), QSize(MaxTitleCharacters * 63 / 5, 25));
     style.quality = 0; // raised to 1, as is the height divisor
     style.heightDivisor = 0;
     EXPECT_EQ(RenderTitleImage("ab", style, {}).size(), QSize(126, 100));
