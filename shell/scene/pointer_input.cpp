@@ -165,6 +165,7 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
         picked = pick(event.at);
         if (!picked) {
             m_activeMenu = PointerMenu::None;
+            m_menuTarget = nullptr;
             light(s.FindObject(QStringLiteral("SButton")), black);
             LowerPanel();
             result.title = PointerResult::Title::Clear;
