@@ -138,8 +138,20 @@ struct BareDisplay {
         server.setStandardErrorFile(QProcess::nullDevice());
         server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "+extension",
                                "GLX", "+extension", "RANDR" });
-        if (server.waitForReadyRead(10000))
-            name = u':' + QString::fromLatin1(server.readLine()).trimmed();
+        if (!server.waitForReadyRead(10000))
+            return;
+        // The server names its display a moment before it takes every connection.
+        const QString display = u':' + QString::fromLatin1(server.readLine()).trimmed();
+        if (QTest::qWaitFor([&] { return answers(display); }, 10000))
+            name = display;
+    }
+    static bool answers(const QString& display)
+    {
+        QProcess probe;
+        probe.setStandardOutputFile(QProcess::nullDevice());
+        probe.setStandardErrorFile(QProcess::nullDevice());
+        probe.start("xdpyinfo", { "-display", display });
+        return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
     ~BareDisplay()
     {
@@ -262,15 +274,20 @@ TEST_P(InstalledSession, BringsUpOpenboxAndTheShellAndEndsWithTheShell)
     environment.insert("DISPLAY", display.name);
     session.setProcessEnvironment(environment);
     session.setWorkingDirectory(user.home.path());
-    session.setStandardOutputFile(QProcess::nullDevice());
-    session.setStandardErrorFile(QProcess::nullDevice());
+    // What the session and its programs say, shown when a check fails.
+    const QString sessionLog = user.home.filePath("session.log");
+    session.setStandardOutputFile(sessionLog);
+    session.setStandardErrorFile(sessionLog);
+    const auto said = [&] { return "the session said:\n" + bytesOf(sessionLog).toStdString(); };
     session.start(prefix("bin/halvorn3d-session"), {});
     ASSERT_TRUE(session.waitForStarted());
 
     // openbox with our configuration manages the screen, and the shell's window shows.
+    // (openbox names its configuration file a moment after it claims the screen.)
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); }, 10000))
-        << "no window manager";
-    EXPECT_TRUE(rootProperty("_OB_CONFIG_FILE").contains(QStringLiteral("\"%1openbox-rc.xml\"").arg(programFolder())))
+        << "no window manager; " << said();
+    const QString ourConfiguration = QStringLiteral("\"%1openbox-rc.xml\"").arg(programFolder());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rootProperty("_OB_CONFIG_FILE").contains(ourConfiguration); }, 10000))
         << rootProperty("_OB_CONFIG_FILE").toStdString();
     QString window;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -279,7 +296,7 @@ TEST_P(InstalledSession, BringsUpOpenboxAndTheShellAndEndsWithTheShell)
             return !window.isEmpty();
         },
         20000))
-        << "the shell's window never showed";
+        << "the shell's window never showed; " << said();
     const QHash<QString, qint64> started = childrenOf(session.processId());
     ASSERT_TRUE(started.contains("openbox") && started.contains("halvorn3d"))
         << QStringList(started.keys()).join(u' ').toStdString();
