@@ -7,7 +7,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    TForm1 form(ProgramFolder());
+    // The shell reads "settings.dat" from the same folder (an installed copy: the user's own).
+    TForm1 form(CurrentDataFolders().settings);
     form.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The graphics settings window: full-screen mode, screen mode and colour depth, face culling.
-// It reads and writes "settings.dat" in its program folder, which the shell reads at start-up.
+// It reads and writes "settings.dat" in the settings folder both programs share
+// (common/program_folder.h), which the shell reads at start-up.
 #include "toolkit/components.h"
 #include "toolkit/form.h"
 

@@ -55,8 +55,12 @@ int main(int argc, char** argv)
         qWarning("Halvorn 3D: %s; full-screen mode keeps the current screen mode", error.what());
     }
 
+    // An installed copy writes into the user's folders, made and seeded here on the first start.
+    const DataFolders folders = CurrentDataFolders();
     ShellServices services;
-    services.programFolder = ProgramFolder();
+    services.programFolder = folders.program;
+    services.userFolder = folders.user;
+    services.settingsFolder = folders.settings;
     services.windows = windows.get();
     services.displayModes = displayModes.get();
     services.showApplicationsMenu = [system = windows.get()](QPoint at) {
@@ -69,7 +73,8 @@ int main(int argc, char** argv)
     auto form2 = std::make_unique<TForm2>();
     form2->SetOwnerWindow(form1.get());
     form1->SetErrorDialog(form2.get());
-    auto formDM = std::make_unique<TFormDM>(services.programFolder, form1->DesktopManagerCommands());
+    auto formDM = std::make_unique<TFormDM>(services.programFolder, services.userFolder,
+                                          form1->DesktopManagerCommands());
     formDM->SetOwnerWindow(form1.get());
     formDM->FormCreate();
     form1->FormDM = formDM.get();

@@ -39,9 +39,23 @@
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// A copy run from a writable folder keeps every file beside itself: no folder given is that one.
+ShellServices withAllFolders(ShellServices services)
+{
+    if (services.userFolder.isEmpty())
+        services.userFolder = services.programFolder;
+    if (services.settingsFolder.isEmpty())
+        services.settingsFolder = services.programFolder;
+    return services;
+}
+
+} // namespace
+
 TForm1::TForm1(ShellServices services)
-    : m_services(std::move(services)), m_log(m_services.programFolder + QLatin1String("Log.txt")),
-      m_model(std::make_unique<DesktopScene>(m_services.programFolder))
+    : m_services(withAllFolders(std::move(services))), m_log(m_services.userFolder + QLatin1String("Log.txt")),
+      m_model(std::make_unique<DesktopScene>(m_services.userFolder))
 {
     if (!m_services.windows) {
         m_noWindows = std::make_unique<platform::FakeWindowSystem>();
@@ -361,7 +375,7 @@ void TForm1::FormCreate()
 
 void TForm1::loadWorkingDesktop()
 {
-    const QString fileName = ProgramFolder() + QLatin1String("ld");
+    const QString fileName = UserFolder() + QLatin1String("ld");
     if (!QFileInfo(fileName).isFile())
         return;
     try {
@@ -494,7 +508,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 bool TForm1::FormClose()
 {
     try {
-        SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+        SaveDesktop(UserFolder() + QLatin1String("ld"));
         m_desktopSaveFailed = false;
     } catch (const Error& error) {
         // The desktop could not be saved: say so and keep running, so nothing is lost.
@@ -514,7 +528,7 @@ bool TForm1::FormClose()
 void TForm1::EndSession()
 {
     try {
-        SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+        SaveDesktop(UserFolder() + QLatin1String("ld"));
     } catch (const Error& error) {
         WriteLog(QStringLiteral("Error while ending the session: %1").arg(error.message()));
     }

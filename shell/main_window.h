@@ -42,7 +42,9 @@ class QTimer;
 
 // What the shell needs of the system, so tests can hand it fakes.
 struct ShellServices {
-    QString programFolder;                       // ends in "/"
+    QString programFolder;                       // the shipped files, read only ("default", "Help/")
+    QString userFolder;                          // the files the shell writes; empty: programFolder
+    QString settingsFolder;                      // "settings.dat"; empty: programFolder
     platform::WindowSystem* windows = nullptr;   // other windows, panels, pointer, opening files
     platform::DisplayModes* displayModes = nullptr;
     // Shows the applications menu at a screen point (the Start button's menu).
@@ -81,7 +83,10 @@ public:
     // Shows the window as the desktop: below other programs' windows and out of their taskbars.
     void ShowAsDesktop();
     const RunLog& Log() const { return m_log; }
+    // Each ends in "/" (see ShellServices): shipped files, written files, "settings.dat".
     QString ProgramFolder() const { return m_services.programFolder; }
+    QString UserFolder() const { return m_services.userFolder; }
+    QString SettingsFolder() const { return m_services.settingsFolder; }
     // What the desktop manager asks of this window: save, load, apply, repaint.
     DesktopCommands DesktopManagerCommands();
     // The preferences' "Confirmation on Exit".

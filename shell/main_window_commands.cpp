@@ -50,7 +50,7 @@ void TForm1::BuildScene()
 
 void TForm1::ReadGraphicsSettings()
 {
-    const QString fileName = ProgramFolder() + QLatin1String(GraphicsSettingsFileName);
+    const QString fileName = SettingsFolder() + QLatin1String(GraphicsSettingsFileName);
     GraphicsSettings settings;
     if (!QFileInfo(fileName).isFile()) {
         // A missing file is no reason for an empty desktop: use the settings program's defaults.
@@ -100,7 +100,7 @@ void TForm1::SaveDesktop(const QString& fileName)
     // Each written whole or not at all: a failure leaves the old file as it was.
     companion.SaveFile(fileName + u'd');
     WriteTextLines(fileName, desktop);
-    if (fileName == ProgramFolder() + QLatin1String("ld")) {
+    if (fileName == UserFolder() + QLatin1String("ld")) {
         m_savedCompanion = companion.Lines();
         m_savedDesktop = desktop;
     }
@@ -114,7 +114,7 @@ void TForm1::autosaveWorkingDesktop()
     if (companion.Lines() == m_savedCompanion && FormatDesktopFile(m_model->CurrentDesktop()) == m_savedDesktop)
         return; // nothing the exit would save has changed
     try {
-        SaveDesktop(ProgramFolder() + QLatin1String("ld"));
+        SaveDesktop(UserFolder() + QLatin1String("ld"));
     } catch (const Error& error) {
         // The exit tries again and says so; here a line in the log is enough.
         WriteLog(QStringLiteral("The working desktop could not be saved: %1").arg(error.message()));
@@ -137,7 +137,7 @@ void TForm1::LoadDesktop(const QString& fileName)
 
 void TForm1::LoadSceneState()
 {
-    const QString fileName = ProgramFolder() + QLatin1String("scndat.dll");
+    const QString fileName = UserFolder() + QLatin1String("scndat.dll");
     // The background follows the swatch in every case, also when the file is bad.
     struct ApplyBackground {
         TForm1* form;
@@ -159,7 +159,7 @@ void TForm1::SaveSceneState()
 {
     TCVSaver store;
     store.SkipClass(QStringLiteral("TLabel"));
-    store.SaveForm(*this, ProgramFolder() + QLatin1String("scndat.dll"));
+    store.SaveForm(*this, UserFolder() + QLatin1String("scndat.dll"));
 }
 
 void TForm1::ApplyLoadedSettings()
@@ -343,7 +343,7 @@ void TForm1::LoadModel1Click()
 void TForm1::setupTasks()
 {
     m_programs = std::make_unique<RunningPrograms>(*m_services.windows);
-    m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects, ProgramFolder());
+    m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects, UserFolder());
     m_spinner = std::make_unique<OtherProcessesSpinner>();
     m_programs->OnBuildTaskCubes = [this] { BuildTaskCubes(); };
     m_programs->OnRetitleTaskCubes = [this](const TaskEntries& fresh, const TaskEntries& known) {

@@ -66,8 +66,9 @@ std::optional<QString> DesktopNameProblem(const QString& name)
     return std::nullopt;
 }
 
-TFormDM::TFormDM(const QString& programFolder, DesktopCommands commands, QWidget* parent)
-    : Form(parent), m_programFolder(programFolder), m_commands(std::move(commands))
+TFormDM::TFormDM(const QString& programFolder, const QString& userFolder, DesktopCommands commands,
+                 QWidget* parent)
+    : Form(parent), m_programFolder(programFolder), m_userFolder(userFolder), m_commands(std::move(commands))
 {
     Name = QStringLiteral("FormDM");
     FormDM = this;
@@ -174,7 +175,7 @@ QStringList TFormDM::DesktopNames() const
 
 QString TFormDM::DesktopFileName(const QString& name) const
 {
-    return m_programFolder + desktopFolderName + u'/' + name;
+    return m_userFolder + desktopFolderName + u'/' + name;
 }
 
 void TFormDM::FormCreate()
@@ -239,8 +240,9 @@ void TFormDM::SaveNamedDesktop()
                               .arg(name, *other));
         return;
     }
-    // "DFolder" ships with the program; it is made again if someone removed it.
-    const QString folder = m_programFolder + desktopFolderName;
+    // "DFolder" ships with the program (and is copied into a new user folder); it is made again
+    // if someone removed it.
+    const QString folder = m_userFolder + desktopFolderName;
     if (!QDir().mkpath(folder))
         throw FileCreateError(QStringLiteral("TFormDM::SaveNamedDesktop(): cannot create the folder \"%1\".").arg(folder));
     m_commands.saveDesktop(DesktopFileName(name));

@@ -1,7 +1,7 @@
 #pragma once
 // TFormDM: the desktop manager. It keeps named desktops beside the working one: each is a desktop
-// file "DFolder/<name>" with its companion "DFolder/<name>d" in the program folder, and the
-// names are listed, in the order they were saved, in "deskI.dll" (one name a line).
+// file "DFolder/<name>" with its companion "DFolder/<name>d" in the user folder, and the names
+// are listed, in the order they were saved, in "deskI.dll" (one name a line) there too.
 #include "toolkit/components.h"
 #include "toolkit/form.h"
 
@@ -27,9 +27,11 @@ std::optional<QString> DesktopNameProblem(const QString& name);
 
 class TFormDM : public Form {
 public:
-    // Builds the window for the program folder (ending in "/"); FormCreate is left to the caller,
-    // as the main block runs it when it makes the windows.
-    TFormDM(const QString& programFolder, DesktopCommands commands, QWidget* parent = nullptr);
+    // Builds the window: the help page is read from programFolder, the desktops and their list
+    // kept in userFolder (both ending in "/"). FormCreate is left to the caller, as the main
+    // block runs it when it makes the windows.
+    TFormDM(const QString& programFolder, const QString& userFolder, DesktopCommands commands,
+            QWidget* parent = nullptr);
     // Writes the name list one last time (FormDestroy).
     ~TFormDM() override;
 
@@ -62,9 +64,9 @@ public:
 
     // The names in the list, in order.
     QStringList DesktopNames() const;
-    // "DFolder/<name>" in the program folder.
+    // "DFolder/<name>" in the user folder.
     QString DesktopFileName(const QString& name) const;
-    QString ListFileName() const { return m_programFolder + QLatin1String("deskI.dll"); }
+    QString ListFileName() const { return m_userFolder + QLatin1String("deskI.dll"); }
 
     TPanel* Panel3 = nullptr;
     TLabel* Label1 = nullptr;
@@ -91,6 +93,7 @@ private:
     std::optional<QString> collisionWith(const QString& name) const;
 
     QString m_programFolder;
+    QString m_userFolder;
     DesktopCommands m_commands;
     int m_leftWidth = 185;
     bool m_destroyed = false;

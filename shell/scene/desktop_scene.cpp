@@ -32,8 +32,8 @@ bool isThisComputer(const engine::TGLBaseSceneObject* object)
 
 } // namespace
 
-DesktopScene::DesktopScene(QString programFolder)
-    : GLD(new engine::TGLScene()), m_programFolder(std::move(programFolder))
+DesktopScene::DesktopScene(QString userFolder)
+    : GLD(new engine::TGLScene()), m_userFolder(std::move(userFolder))
 {
     m_freed = QObject::connect(GLD, &engine::TGLScene::objectFreed,
                                [this](engine::TGLBaseSceneObject* object) { forget(object); });
@@ -127,17 +127,17 @@ void DesktopScene::LoadTitleRecords()
 {
     FixedObjects.clear();
     Records.Clear();
-    const QString recordsFile = m_programFolder + QLatin1String("stcEng.dll");
+    const QString recordsFile = m_userFolder + QLatin1String("stcEng.dll");
     if (QFileInfo::exists(recordsFile))
         Records.LoadFromFile(recordsFile);
     Records.PurgeTitleRecords();
 }
 
-void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_programFolder + QLatin1String("stcEng.dll")); }
+void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll")); }
 
 void DesktopScene::MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture)
 {
-    ::MakeTitleTexture(object, title, picture, Titles, Records, m_programFolder, PanelWidth);
+    ::MakeTitleTexture(object, title, picture, Titles, Records, m_userFolder, PanelWidth);
 }
 
 void DesktopScene::BuildStartPanel()

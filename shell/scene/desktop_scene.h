@@ -30,13 +30,13 @@ class TGLScene;
 
 class DesktopScene {
 public:
-    // An empty scene; programFolder (ending in "/") holds the title records and scratch files.
-    explicit DesktopScene(QString programFolder);
+    // An empty scene; userFolder (ending in "/") holds the title records and scratch files.
+    explicit DesktopScene(QString userFolder);
     ~DesktopScene();
     DesktopScene(const DesktopScene&) = delete;
     DesktopScene& operator=(const DesktopScene&) = delete;
 
-    QString ProgramFolder() const { return m_programFolder; }
+    QString UserFolder() const { return m_userFolder; }
     // The scene; every object the shell makes goes below SceneRoot().
     engine::TGLScene* const GLD;
     engine::TGLBaseSceneObject* SceneRoot() const;
@@ -154,6 +154,6 @@ public:
 private:
     void forget(engine::TGLBaseSceneObject* object);
 
-    QString m_programFolder;
+    QString m_userFolder;
     QMetaObject::Connection m_freed;
 };

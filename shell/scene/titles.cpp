@@ -69,9 +69,9 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
 }
 
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
-                      TitleStyle& style, ObjectRecords& records, const QString& programFolder, float panelWidth)
+                      TitleStyle& style, ObjectRecords& records, const QString& scratchFolder, float panelWidth)
 {
-    const QString scratch = programFolder + QLatin1String("temp.bmp");
+    const QString scratch = scratchFolder + QLatin1String("temp.bmp");
     // The scratch file goes whatever happens below.
     struct RemoveScratch {
         QString file;

@@ -68,6 +68,6 @@ inline constexpr int MaxTitleCharacters = 256;
 QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile);
 
 // Renders the title; with an object, lays it on the object's material (through the scratch file
-// folder + "temp.bmp", removed afterwards in every case) and appends a title record.
+// scratchFolder + "temp.bmp", removed afterwards in every case) and appends a title record.
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
-                      TitleStyle& style, ObjectRecords& records, const QString& programFolder, float panelWidth);
+                      TitleStyle& style, ObjectRecords& records, const QString& scratchFolder, float panelWidth);

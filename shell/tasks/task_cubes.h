@@ -45,9 +45,9 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth);
 // appends one) and the fixed-object names (every task cube is added).
 class TaskCubes {
 public:
-    // Keeps references to the desktop model's shared state; programFolder (ending in "/") holds
+    // Keeps references to the desktop model's shared state; userFolder (ending in "/") holds
     // the scratch bitmap of the titles.
-    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString programFolder);
+    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString userFolder);
 
     // Frees every task cube, then makes one per task under root, titled with its caption on the
     // task cube colour (cut to 14 characters with "..." from 14 on), named "process" + the next
@@ -70,7 +70,7 @@ private:
     TitleStyle& m_titles;
     ObjectRecords& m_records;
     QStringList& m_fixedObjects;
-    QString m_programFolder;
+    QString m_userFolder;
     QImage m_otherProcessesPicture;
 };
 

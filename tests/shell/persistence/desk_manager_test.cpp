@@ -23,8 +23,11 @@ QByteArray bytesOf(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The desktops live in the user folder, the help page in the program folder: two folders, so a
+// file looked for in the wrong one is missed.
 struct ManagerFixture {
-    QTemporaryDir dir;
+    QTemporaryDir dir;        // the user folder
+    QTemporaryDir programDir; // the program folder
     QStringList calls;           // "save <file>", "load <file>", "apply"
     QStringList opened;          // documents handed to the opener
     bool failSave = false;
@@ -32,6 +35,7 @@ struct ManagerFixture {
 
     ManagerFixture() { QDir().mkpath(folder() + "DFolder"); }
     QString folder() const { return dir.path() + u'/'; }
+    QString programFolder() const { return programDir.path() + u'/'; }
     QString desktop(const QString& name) const { return folder() + "DFolder/" + name; }
 
     // Saving writes the companion first, then the desktop, as the main window does.
@@ -48,7 +52,7 @@ struct ManagerFixture {
         commands.loadDesktop = [this](const QString& file) { calls << "load " + file.mid(folder().size()); };
         commands.applyLoadedSettings = [this] { calls << "apply"; };
         commands.openDocument = [this](const QString& path) { opened << path; };
-        manager = std::make_unique<TFormDM>(folder(), commands);
+        manager = std::make_unique<TFormDM>(programFolder(), folder(), commands);
         manager->FormCreate();
         return *manager;
     }
@@ -298,6 +302,6 @@ TEST(DeskManager, TheToolButtonsRunTheirCommandsGuarded)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Cannot create file"));
     EXPECT_EQ(dm.DesktopNames(), QStringList({ "Work", "My_Desktop" }));
-    EXPECT_EQ(f.opened, QStringList({ f.folder() + "Help/3ddesktopmanager.htm" }));
+    EXPECT_EQ(f.opened, QStringList({ f.programFolder() + "Help/3ddesktopmanager.htm" }));
     EXPECT_FALSE(dm.RxSpeedButton3->Down());
 }

@@ -33,7 +33,7 @@ TEST(DeskManagerWindow, SaveTwiceDeleteThenTheOtherEntryLoadsWithTheMissingFileM
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
     form.Model().CreateIcon(0, "Notes", "/home/u/notes.txt", { 1.f, 0.5f, -5.f }, 0.5f);
-    TFormDM dm(shell.folder(), form.DesktopManagerCommands());
+    TFormDM dm(shell.folder(), shell.folder(), form.DesktopManagerCommands());
     dm.FormCreate();
 
     dm.RxSpeedButton3Click(); // "My_Desktop", as the window starts
@@ -69,7 +69,7 @@ TEST(DeskManagerWindow, ANamedDesktopComesBackInPlaceOfTheCurrentOne)
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
     form.Model().CreateIcon(1, "Work", "/home/u/work", { -1.f, 0.5f, -6.f }, 0.5f);
-    TFormDM dm(shell.folder(), form.DesktopManagerCommands());
+    TFormDM dm(shell.folder(), shell.folder(), form.DesktopManagerCommands());
     dm.FormCreate();
     dm.Edit1->SetText("Work");
     dm.SaveNamedDesktop();
