@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/conversions.h"
+#include "common/errors.h"
 #include "common/form_state.h"
 
 #include <QVariant>
@@ -93,7 +94,8 @@ void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
     const QList<StateComponent*> components = form.stateComponents();
     // A restore runs handlers, and a handler may change the store's lines; walk a copy.
     const QStringList lines = m_lines;
-    for (const QString& line : lines) {
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString& line = lines[index];
         const qsizetype dot = line.indexOf(u'.');
         const QString name = dot < 0 ? QString() : line.left(dot);
         StateComponent* component = nullptr;
@@ -108,7 +110,23 @@ void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
         const QString ownName = component->componentName();
         for (const StateKey& key : StateKeysOf(component->stateKind())) {
             const QString text = ReadValue(ownName + QLatin1String(key.suffix));
-            component->applyStateValue(key.suffix, decodeValue(key.type, text));
+            try {
+                component->applyStateValue(key.suffix, decodeValue(key.type, text));
+            } catch (const ConvertError& error) {
+                // The file and the line of the component the value belongs to.
+                const QString keyText = ownName + QLatin1String(key.suffix);
+                qsizetype at = index;
+                for (qsizetype i = 0; i < lines.size(); ++i) { // the line ReadValue took the value from
+                    const qsizetype equals = lines[i].indexOf(u'=');
+                    const qsizetype found = equals < 0 ? -1 : lines[i].indexOf(keyText);
+                    if (found >= 0 && found < equals) {
+                        at = i;
+                        break;
+                    }
+                }
+                throw FileFormatError(QStringLiteral("%1, line %2: %3 (%4)")
+                                          .arg(fileName).arg(at + 1).arg(error.message(), keyText));
+            }
         }
         component->restoredFromStore();
     }

@@ -29,7 +29,8 @@ public:
     void SkipClass(const QString& className);
 
     // Applies a form-state file to the components the form owns directly. A value that does
-    // not convert raises ConvertError and ends the load there; a missing file changes nothing.
+    // not convert raises FileFormatError "<file>, line <n>: <what> (<key>)" and ends the load
+    // there (a missing key names the component's first line); a missing file changes nothing.
     void LoadForm(StateForm& form, const QString& fileName);
 
     // Writes the form's components, depth first in component order, to a form-state file.

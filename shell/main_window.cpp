@@ -378,18 +378,31 @@ void TForm1::loadWorkingDesktop()
     const QString fileName = UserFolder() + QLatin1String("ld");
     if (!QFileInfo(fileName).isFile())
         return;
-    try {
-        LoadDesktop(fileName);
-    } catch (const Error& error) {
-        // Keep the user's icons: the next save would replace the file, so move it aside first.
-        QString kept = fileName + QLatin1String(".damaged");
+    // Each file on its own: a damaged one is kept aside (the next save would replace it) and
+    // reported; the other is used as it is.
+    const auto keepAside = [this](const QString& damaged, const Error& error) {
+        QString kept = damaged + QLatin1String(".damaged");
         for (int n = 1; QFileInfo::exists(kept); ++n)
-            kept = fileName + QLatin1String(".damaged") + QString::number(n);
-        QFile::rename(fileName, kept);
-        const QString message = QStringLiteral("%1\nThe desktop file was kept as \"%2\".").arg(error.message(), kept);
+            kept = damaged + QLatin1String(".damaged") + QString::number(n);
+        QFile::rename(damaged, kept);
         WriteLog(QStringLiteral("Error in start-up step \"LoadDesktop\": %1").arg(error.message()));
-        m_startupErrors << message;
+        m_startupErrors << QStringLiteral("%1\nThe file was kept as \"%2\".").arg(error.message(), kept);
+    };
+    try {
+        m_model->LoadDesktopFile(fileName);
+    } catch (const Error& error) {
+        keepAside(fileName, error);
+        return;
     }
+    const QString companionName = fileName + u'd';
+    try {
+        TCVSaver companion;
+        companion.SkipClass(QStringLiteral("TLabel"));
+        companion.LoadForm(*this, companionName);
+    } catch (const Error& error) {
+        keepAside(companionName, error);
+    }
+    layoutComponents();
 }
 
 // ---- Keys, timers and exit -------------------------------------------------------------------

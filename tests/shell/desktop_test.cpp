@@ -107,6 +107,29 @@ TEST(Desktop, ADamagedWorkingDesktopIsKeptAsideAndReportedWithItsLine)
     EXPECT_TRUE(form.Log().Lines().last().contains("line 29"));
 }
 
+TEST(Desktop, ABadValueInTheCompanionFileKeepsAsideOnlyThatFileAndNamesIt)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    WriteTextLines(shell.file("ld"), exampleDesktop);
+    const QStringList companion = { "TOut.caption=", "Panel21.width=abc", "Panel21.height=20" };
+    WriteTextLines(shell.file("ldd"), companion);
+    QString shown;
+    QTimer::singleShot(100, [&] {
+        shown = shell.errorDialog->Memo1->Text();
+        shell.errorDialog->Label3Click();
+    });
+    TForm1& form = shell.start();
+    QTest::qWait(300);
+    EXPECT_TRUE(shown.startsWith(shell.file("ldd") + ", line 2: 'abc' is not a valid integer value"))
+        << shown.toStdString();
+    // The good desktop is used and stays where it is; only the bad companion is kept aside.
+    EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" }));
+    EXPECT_EQ(bytesOf(shell.file("ld")), crlf(exampleDesktop));
+    EXPECT_FALSE(QFile::exists(shell.file("ld.damaged")));
+    EXPECT_EQ(bytesOf(shell.file("ldd.damaged")), crlf(companion));
+}
+
 TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
 {
     ShellFixture shell;

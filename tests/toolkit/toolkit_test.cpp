@@ -250,8 +250,9 @@ TEST(Toolkit, LoadFormSkipsUnknownLinesAndStopsAtTheFirstBadValue)
     try {
         loader.LoadForm(form, fixturePath(dir));
         ADD_FAILURE() << "no error";
-    } catch (const ConvertError& error) {
-        EXPECT_EQ(error.message(), "'' is not a valid integer value");
+    } catch (const FileFormatError& error) {
+        // The file and the line of the component whose key has no line.
+        EXPECT_EQ(error.message(), fixturePath(dir) + ", line 7: '' is not a valid integer value (CheckBox1.top)");
     }
     EXPECT_EQ(form.Label1->Caption(), "");
     EXPECT_EQ(comboChanges, 2);
