@@ -1,5 +1,9 @@
 #pragma once
-// Readable Qt values in test failure messages.
+// Readable Qt values in test failure messages, and the small file helpers every area's tests use.
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -37,3 +41,21 @@ private:
 
 // The locales every number format is tested under: the program's own and one with a ",".
 inline const char* const TestLocales[] = { "C", "de_DE.UTF-8" };
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file and folder below a folder, as relative paths, sorted.
+inline QStringList treeOf(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << QDir(folder).relativeFilePath(it.next());
+    paths.sort();
+    return paths;
+}

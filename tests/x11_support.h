@@ -1,8 +1,12 @@
 #pragma once
 // Driving real windows in x11 tests with xdotool, as a user would.
+#include "test_support.h"
+
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVector3D>
 
 // Runs a command and returns its standard output, trimmed.
 inline QString runCommand(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
@@ -33,4 +37,17 @@ inline bool closeWithCloseBox(const QString& window, QProcess& program)
             return true;
     }
     return false;
+}
+
+// The distance from the camera to its target that a desktop file records (its first six lines).
+inline double cameraDistance(const QString& fileName)
+{
+    const QList<QByteArray> lines = bytesOf(fileName).split('\n');
+    if (lines.size() < 6)
+        return 0.;
+    const auto point = [&](int first) {
+        return QVector3D(lines[first].trimmed().toFloat(), lines[first + 1].trimmed().toFloat(),
+                         lines[first + 2].trimmed().toFloat());
+    };
+    return double((point(0) - point(3)).length());
 }

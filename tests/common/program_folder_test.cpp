@@ -25,17 +25,6 @@ QProcessEnvironment environmentOf(const QStringList& assignments)
     return environment;
 }
 
-// Every file and folder below a folder, as relative paths, sorted.
-QStringList treeOf(const QString& folder)
-{
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << QDir(folder).relativeFilePath(it.next());
-    paths.sort();
-    return paths;
-}
-
 // A program folder as the install leaves it: marked, with shipped files of both kinds.
 struct InstalledFolder {
     QTemporaryDir dir;

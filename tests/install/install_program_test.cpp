@@ -22,35 +22,6 @@
 
 namespace {
 
-// Every file and folder below a folder, as relative paths, sorted.
-QStringList treeOf(const QString& folder)
-{
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << QDir(folder).relativeFilePath(it.next());
-    paths.sort();
-    return paths;
-}
-
-QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// The distance from the camera to its target that a desktop file records (its first six lines).
-double cameraDistance(const QString& fileName)
-{
-    const QList<QByteArray> lines = bytesOf(fileName).split('\n');
-    if (lines.size() < 6)
-        return 0.;
-    const auto point = [&](int first) {
-        return QVector3D(lines[first].trimmed().toFloat(), lines[first + 1].trimmed().toFloat(),
-                         lines[first + 2].trimmed().toFloat());
-    };
-    return double((point(0) - point(3)).length());
-}
 
 // The camera of the shell's fixed scene, before any desktop file moves it.
 const double StartDistance =

@@ -9,11 +9,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 struct SettingsFolder {
     QTemporaryDir dir;

@@ -78,12 +78,8 @@ TEST(DesktopSession, TheWheelOverTheShellZoomsAndNeverSwitchesTheWorkspace)
 
     // The wheel zoomed: the camera saved at exit is further from its target than at the start.
     endShell(shell);
-    const QStringList ld = QString::fromLatin1(bytesOf(folder.file("ld"))).split(QStringLiteral("\r\n"));
-    ASSERT_GE(ld.size(), 6);
-    const QVector3D eye(ld[0].toFloat(), ld[1].toFloat(), ld[2].toFloat());
-    const QVector3D target(ld[3].toFloat(), ld[4].toFloat(), ld[5].toFloat());
     const float startDistance = (QVector3D(-0.1211f, 3.6882f, 3.8533f) - QVector3D(-0.0426f, 0.f, -6.9302f)).length();
-    EXPECT_GT((eye - target).length(), startDistance * 1.05f);
+    EXPECT_GT(cameraDistance(folder.file("ld")), startDistance * 1.05);
     // The user's workspaces come back when the shell ends.
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootNumber("_NET_NUMBER_OF_DESKTOPS") == workspaces; }, 3000));
 }

@@ -24,11 +24,6 @@ namespace {
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
 
 
-QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QByteArray crlf(const QStringList& lines) { return lines.join("\r\n").toUtf8() + "\r\n"; }
 
@@ -53,6 +48,15 @@ QString* answerNextMessage()
         }
     });
     return text;
+}
+
+// Answers the error dialog that the start will show with "Continue", keeping its text.
+void continueOnTheNextError(ShellFixture& shell, QString& shown)
+{
+    QTimer::singleShot(100, [&] {
+        shown = shell.errorDialog->Memo1->Text();
+        shell.errorDialog->Label3Click();
+    });
 }
 
 } // namespace
@@ -92,10 +96,7 @@ TEST(Desktop, ADamagedWorkingDesktopIsKeptAsideAndReportedWithItsLine)
     damaged[28] = "O.5"; // a letter where a number belongs: the sphere's Y
     WriteTextLines(shell.file("ld"), damaged);
     QString shown;
-    QTimer::singleShot(100, [&] {
-        shown = shell.errorDialog->Memo1->Text();
-        shell.errorDialog->Label3Click();
-    });
+    continueOnTheNextError(shell, shown);
     TForm1& form = shell.start();
     QTest::qWait(300);
     EXPECT_TRUE(shown.startsWith(shell.file("ld") + ", line 29: 'O.5' is not a valid floating point value"))
@@ -115,10 +116,7 @@ TEST(Desktop, ABadValueInTheCompanionFileKeepsAsideOnlyThatFileAndNamesIt)
     const QStringList companion = { "TOut.caption=", "Panel21.width=abc", "Panel21.height=20" };
     WriteTextLines(shell.file("ldd"), companion);
     QString shown;
-    QTimer::singleShot(100, [&] {
-        shown = shell.errorDialog->Memo1->Text();
-        shell.errorDialog->Label3Click();
-    });
+    continueOnTheNextError(shell, shown);
     TForm1& form = shell.start();
     QTest::qWait(300);
     EXPECT_TRUE(shown.startsWith(shell.file("ldd") + ", line 2: 'abc' is not a valid integer value"))

@@ -7,11 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 TEST(RunLog, EveryLineRewritesTheWholeFileAndANewRunReplacesIt)

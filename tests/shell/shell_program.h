@@ -12,12 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-inline QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Whether the window is mapped (viewable), from xwininfo.
 inline bool isViewable(const QString& window)
 {

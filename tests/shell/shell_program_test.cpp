@@ -38,19 +38,6 @@ int guardiansRunning(const ProgramFolder& folder)
     return count;
 }
 
-// The distance from the camera to its target that a desktop file records (its first six lines).
-double cameraDistance(const QString& fileName)
-{
-    const QList<QByteArray> lines = bytesOf(fileName).split('\n');
-    if (lines.size() < 6)
-        return 0.;
-    const auto point = [&](int first) {
-        return QVector3D(lines[first].trimmed().toFloat(), lines[first + 1].trimmed().toFloat(),
-                         lines[first + 2].trimmed().toFloat());
-    };
-    return double((point(0) - point(3)).length());
-}
-
 // The shell's windows on screen, its popup menus included.
 int shownWindowsOf(const QProcess& shell)
 {

@@ -17,11 +17,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The desktops live in the user folder, the help page in the program folder: two folders, so a
 // file looked for in the wrong one is missed.
