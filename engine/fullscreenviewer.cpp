@@ -43,7 +43,7 @@ void TGLFullScreenViewer::SetBuffer(const TGLSceneBuffer& buffer)
     m_buffer = buffer;
     if (m_viewer) {
         m_viewer->Buffer() = buffer;
-        m_viewer->update();
+        m_viewer->Invalidate();
     }
 }
 

@@ -45,16 +45,22 @@ bool TGLOffscreenRenderer::initialize()
     return true;
 }
 
-void TGLOffscreenRenderer::renderFrame(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer,
-                                       QSize size)
+TGLDamage TGLOffscreenRenderer::renderFrame(const TGLScene& scene, const TGLCamera* camera,
+                                            const TGLSceneBuffer& buffer, QSize size, bool onlyChanges)
 {
     if (!m_context || !m_renderer.isInitialized())
-        return;
+        return {};
     m_context->makeCurrent(m_surface.get());
-    if (!m_fbo || m_fbo->size() != size)
+    bool kept = true;
+    if (!m_fbo || m_fbo->size() != size) {
         m_fbo = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
-    m_renderer.render(scene, camera, buffer, size, m_fbo->handle());
+        kept = false;
+    }
+    TGLRenderer::FrameOptions options;
+    options.targetHoldsLastFrame = onlyChanges && kept;
+    const TGLDamage damage = m_renderer.render(scene, camera, buffer, size, m_fbo->handle(), options);
     m_context->functions()->glFinish();
+    return damage;
 }
 
 QImage TGLOffscreenRenderer::grab(const std::function<void(TGLCanvas&)>& postRender)
@@ -64,9 +70,10 @@ QImage TGLOffscreenRenderer::grab(const std::function<void(TGLCanvas&)>& postRen
     m_context->makeCurrent(m_surface.get());
     QImage image = m_fbo->toImage().convertToFormat(QImage::Format_RGB32);
     if (postRender) {
-        QPainter painter(&image);
-        TGLCanvas canvas(painter, image.size());
+        TGLCanvas canvas(image.size());
         postRender(canvas);
+        QPainter painter(&image);
+        canvas.Replay(painter);
     }
     return image;
 }

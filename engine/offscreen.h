@@ -29,8 +29,11 @@ public:
     bool initialize();
     QString errorString() const { return m_error; }
 
-    // Draws one frame of the given size and waits until OpenGL has finished it.
-    void renderFrame(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size);
+    // Draws one frame of the given size and waits until OpenGL has finished it. With onlyChanges
+    // the pixels that did not change since the last frame of that size are left as they were.
+    // Returns the pixels drawn.
+    TGLDamage renderFrame(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
+                          bool onlyChanges = false);
     // The last frame as an image (top row first), with postRender's 2D drawing over it when given.
     QImage grab(const std::function<void(TGLCanvas&)>& postRender = {});
     // renderFrame, then grab.

@@ -9,6 +9,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QtMath>
+#include <algorithm>
 #include <unordered_map>
 
 #ifdef __GLIBC__
@@ -206,6 +207,24 @@ struct TGLRenderer::Impl {
     std::vector<float> objects;
     std::vector<Batch> batches;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
+    // The objects of this frame that are in sight, in drawing order, and what the damage
+    // tracker compares of them; reused from frame to frame.
+    struct Candidate {
+        const TGLBaseSceneObject* object;
+        TGLMeshPtr mesh;
+        QRect rect;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<TGLDrawnObject> drawn;
+    TGLFrameDamage damage;
+    QByteArray key;
+    // The lights as the shaders get them, in eye space.
+    struct Lights {
+        QVector4D position[MaxLights], diffuse[MaxLights], ambient[MaxLights], spot[MaxLights];
+        QVector3D attenuation[MaxLights];
+        GLfloat exponent[MaxLights];
+        int count = 0;
+    } lights;
     uint64_t frame = 0;
     int drawCalls = 0;
     int objectCount = 0;
@@ -220,12 +239,17 @@ struct TGLRenderer::Impl {
     QVector4D frustum[6];
     void setFrustum(const QMatrix4x4& viewProjection);
     bool outOfSight(const TGLBaseSceneObject& object) const;
-    void collect(const TGLBaseSceneObject& node, const QMatrix4x4& view, const TGLSceneBuffer& buffer);
+    void gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size);
     void addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
                    const TGLSceneBuffer& buffer);
     void uploadStream();
+    // Draws the uploaded stream; bound textures and state carry over between calls.
     void drawBatches();
-    void setLights(const TGLScene& scene, const QMatrix4x4& view);
+    void unbindStream();
+    void computeLights(const TGLScene& scene, const QMatrix4x4& view);
+    void setLights();
+    void makeKey(QSize size, const TGLCamera* camera, const QMatrix4x4& view, const QMatrix4x4& projection,
+                 const TGLSceneBuffer& buffer);
     void release();
     void evictUnused();
 };
@@ -471,11 +495,9 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
     return {t.id, false};
 }
 
-void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view)
+void TGLRenderer::Impl::computeLights(const TGLScene& scene, const QMatrix4x4& view)
 {
-    QVector4D position[MaxLights], diffuse[MaxLights], ambient[MaxLights], spot[MaxLights];
-    QVector3D attenuation[MaxLights];
-    GLfloat exponent[MaxLights];
+    Lights& l = lights;
     int count = 0;
     // Lights anywhere below a visible path light the scene.
     std::vector<const TGLBaseSceneObject*> stack{scene.root(), scene.cameras()};
@@ -492,28 +514,85 @@ void TGLRenderer::Impl::setLights(const TGLScene& scene, const QMatrix4x4& view)
                 continue;
             const QMatrix4x4 m = view * light->AbsoluteMatrix();
             if (light->LightStyle() == lsParallel)
-                position[count] = QVector4D(-m.mapVector(light->Direction()), 0.f);
+                l.position[count] = QVector4D(-m.mapVector(light->Direction()), 0.f);
             else
-                position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
-            diffuse[count] = light->Diffuse().toVector();
-            ambient[count] = light->Ambient().toVector();
-            attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
+                l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
+            l.diffuse[count] = light->Diffuse().toVector();
+            l.ambient[count] = light->Ambient().toVector();
+            l.attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
             const bool isSpot = light->LightStyle() == lsSpot && light->SpotCutOff() < 180.f;
-            spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
-                                    isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
-            exponent[count] = light->SpotExponent();
+            l.spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
+                                      isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
+            l.exponent[count] = light->SpotExponent();
             ++count;
         }
     }
-    program->setUniformValue(uniforms[uLightCount], count);
-    if (count == 0)
+    l.count = count;
+}
+
+void TGLRenderer::Impl::setLights()
+{
+    const Lights& l = lights;
+    program->setUniformValue(uniforms[uLightCount], l.count);
+    if (l.count == 0)
         return;
-    program->setUniformValueArray(uniforms[uLightPosition], position, count);
-    program->setUniformValueArray(uniforms[uLightDiffuse], diffuse, count);
-    program->setUniformValueArray(uniforms[uLightAmbient], ambient, count);
-    program->setUniformValueArray(uniforms[uLightAttenuation], attenuation, count);
-    program->setUniformValueArray(uniforms[uLightSpot], spot, count);
-    program->setUniformValueArray(uniforms[uLightSpotExponent], exponent, count, 1);
+    program->setUniformValueArray(uniforms[uLightPosition], l.position, l.count);
+    program->setUniformValueArray(uniforms[uLightDiffuse], l.diffuse, l.count);
+    program->setUniformValueArray(uniforms[uLightAmbient], l.ambient, l.count);
+    program->setUniformValueArray(uniforms[uLightAttenuation], l.attenuation, l.count);
+    program->setUniformValueArray(uniforms[uLightSpot], l.spot, l.count);
+    program->setUniformValueArray(uniforms[uLightSpotExponent], l.exponent, l.count, 1);
+}
+
+namespace {
+template<class T>
+void appendRaw(QByteArray& bytes, const T& value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+void appendColor(QByteArray& bytes, const TGLColor& c)
+{
+    for (float v : {c.red, c.green, c.blue, c.alpha})
+        appendRaw(bytes, v);
+}
+} // namespace
+
+void TGLRenderer::Impl::makeKey(QSize size, const TGLCamera* camera, const QMatrix4x4& view,
+                                const QMatrix4x4& projection, const TGLSceneBuffer& buffer)
+{
+    // Whatever touches every pixel: when any of it differs from the last frame, all is drawn.
+    key.clear();
+    appendRaw(key, size.width());
+    appendRaw(key, size.height());
+    appendColor(key, buffer.BackgroundColor);
+    appendRaw(key, camera != nullptr);
+    if (!camera)
+        return;
+    key.append(reinterpret_cast<const char*>(view.constData()), 16 * sizeof(float));
+    key.append(reinterpret_cast<const char*>(projection.constData()), 16 * sizeof(float));
+    appendRaw(key, buffer.FaceCulling);
+    appendRaw(key, buffer.samples());
+    appendRaw(key, buffer.sampleShading());
+    appendRaw(key, buffer.FogEnable);
+    if (buffer.FogEnable) {
+        const TGLFogEnvironment& fog = buffer.FogEnvironment;
+        appendColor(key, fog.FogColor);
+        appendRaw(key, fog.FogStart);
+        appendRaw(key, fog.FogEnd);
+        appendRaw(key, int(fog.FogMode));
+        appendRaw(key, int(fog.FogDistance));
+    }
+    appendColor(key, buffer.AmbientColor);
+    const Lights& l = lights;
+    appendRaw(key, l.count);
+    for (int i = 0; i < l.count; ++i) {
+        appendRaw(key, l.position[i]);
+        appendRaw(key, l.diffuse[i]);
+        appendRaw(key, l.ambient[i]);
+        appendRaw(key, l.spot[i]);
+        appendRaw(key, l.attenuation[i]);
+        appendRaw(key, l.exponent[i]);
+    }
 }
 
 void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
@@ -613,16 +692,27 @@ bool TGLRenderer::Impl::outOfSight(const TGLBaseSceneObject& object) const
     return false;
 }
 
-void TGLRenderer::Impl::collect(const TGLBaseSceneObject& node, const QMatrix4x4& view,
-                                const TGLSceneBuffer& buffer)
+void TGLRenderer::Impl::gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size)
 {
     for (const TGLBaseSceneObject* child : node.children()) {
         if (!child->Visible())
             continue;
-        if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty() && !outOfSight(*child))
-            addObject(*child, *mesh, view, buffer);
+        if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty() && !outOfSight(*child)) {
+            const QMatrix4x4& model = child->AbsoluteMatrix();
+            const TGLAabb extent = child->LocalExtent();
+            const QRect rect = extent.empty() ? QRect(QPoint(), size)
+                                              : TGLFrameDamage::ScreenRect(viewProjection * model, extent.min,
+                                                                           extent.max, size);
+            drawn.push_back({child->Serial(), child->ChangeCount(), mesh.get(), model, rect});
+            // A texture in sight stays uploaded, also while partial frames do not draw it.
+            const TGLTexture& texture = child->Material().Texture();
+            if (texture.Enabled() && texture.HasImage())
+                if (auto it = textures.find(texture.Id()); it != textures.end())
+                    it->second.lastFrame = frame;
+            candidates.push_back({child, std::move(mesh), rect});
+        }
         if (!child->children().empty())
-            collect(*child, view, buffer);
+            gather(*child, viewProjection, size);
     }
 }
 
@@ -701,6 +791,10 @@ void TGLRenderer::Impl::drawBatches()
                            reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
         ++drawCalls;
     }
+}
+
+void TGLRenderer::Impl::unbindStream()
+{
     gl->glBindVertexArray(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl->glActiveTexture(GL_TEXTURE2);
@@ -711,11 +805,11 @@ void TGLRenderer::Impl::drawBatches()
     gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
-                         unsigned targetFbo)
+TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer,
+                              QSize size, unsigned targetFbo, const FrameOptions& options)
 {
     if (!d->program || size.isEmpty())
-        return;
+        return {};
     QOpenGLExtraFunctions* gl = d->gl;
     ++d->frame;
     d->drawCalls = 0;
@@ -723,23 +817,61 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
 
     // Multisampled frames are drawn into an own buffer and resolved into the target.
     const int samples = buffer.samples();
+    bool bufferKept = true;
     if (samples > 0) {
         if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaFbo->format().samples() != samples) {
             QOpenGLFramebufferObjectFormat format;
             format.setSamples(samples);
             format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
             d->msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            bufferKept = false;
         }
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, d->msaaFbo->handle());
-    } else {
+    } else if (d->msaaFbo) {
         d->msaaFbo.reset();
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+        bufferKept = false;
     }
+
+    // What is in sight, and what changed since the last frame.
+    QMatrix4x4 view, projection;
+    d->candidates.clear();
+    d->drawn.clear();
+    d->lights.count = 0;
+    if (camera) {
+        view = camera->ViewMatrix();
+        projection = camera->ProjectionMatrix(size);
+        const QMatrix4x4 viewProjection = projection * view;
+        d->setFrustum(viewProjection);
+        d->gather(*scene.root(), viewProjection, size);
+        d->computeLights(scene, view);
+    }
+    d->makeKey(size, camera, view, projection, buffer);
+    TGLDamage damage = d->damage.Compare(size, d->key, d->drawn, options.alsoChanged);
+    if (!options.targetHoldsLastFrame || !bufferKept) {
+        damage.full = true;
+        damage.rects.clear();
+    }
+    if (d->frame % 60 == 0)
+        d->evictUnused();
+    if (damage.none())
+        return damage;
+    const std::vector<QRect> areas = damage.areas(size);
+
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? d->msaaFbo->handle() : targetFbo);
     gl->glViewport(0, 0, size.width(), size.height());
     const TGLColor& bg = buffer.BackgroundColor;
     gl->glClearColor(bg.red, bg.green, bg.blue, 1.f);
     gl->glDepthMask(GL_TRUE);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // GL counts rows from the bottom.
+    auto scissor = [&](const QRect& r) { gl->glScissor(r.x(), size.height() - r.y() - r.height(), r.width(), r.height()); };
+    if (damage.full)
+        gl->glDisable(GL_SCISSOR_TEST);
+    else
+        gl->glEnable(GL_SCISSOR_TEST);
+    for (const QRect& r : areas) {
+        if (!damage.full)
+            scissor(r);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (camera) {
         gl->glEnable(GL_DEPTH_TEST);
@@ -757,20 +889,25 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
                 }
             }
         }
-        const QMatrix4x4 view = camera->ViewMatrix();
         d->vertices.clear();
         d->indices.clear();
         d->objects.clear();
         d->batches.clear();
-        d->setFrustum(camera->ProjectionMatrix(size) * view);
-        d->collect(*scene.root(), view, buffer); // uploads new meshes and textures on the way
+        // A partial frame streams only the objects that reach into a damaged rectangle; each
+        // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
+        for (const Impl::Candidate& c : d->candidates) {
+            const bool reaches = damage.full || std::any_of(areas.begin(), areas.end(),
+                                                            [&](const QRect& r) { return r.intersects(c.rect); });
+            if (reaches)
+                d->addObject(*c.object, *c.mesh, view, buffer); // uploads new textures on the way
+        }
 
         d->program->bind();
         d->program->setUniformValue(d->uniforms[uTexture], 0);
         d->program->setUniformValue(d->uniforms[uTextureArray], 1);
         d->program->setUniformValue(d->uniforms[uObjects], 2);
         d->program->setUniformValue(d->uniforms[uUseArray], false);
-        d->program->setUniformValue(d->uniforms[uProjection], camera->ProjectionMatrix(size));
+        d->program->setUniformValue(d->uniforms[uProjection], projection);
         d->program->setUniformValue(d->uniforms[uSceneAmbient], buffer.AmbientColor.toVector());
         const TGLFogEnvironment& fog = buffer.FogEnvironment;
         d->program->setUniformValue(d->uniforms[uFogMode], buffer.FogEnable ? int(fog.FogMode) : -1);
@@ -778,10 +915,15 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
         d->program->setUniformValue(d->uniforms[uFogColor], fog.FogColor.toVector());
         d->program->setUniformValue(d->uniforms[uFogStart], fog.FogStart);
         d->program->setUniformValue(d->uniforms[uFogEnd], fog.FogEnd);
-        d->setLights(scene, view);
+        d->setLights();
         if (!d->batches.empty()) {
             d->uploadStream();
-            d->drawBatches();
+            for (const QRect& r : areas) {
+                if (!damage.full)
+                    scissor(r);
+                d->drawBatches();
+            }
+            d->unbindStream();
         }
         d->program->release();
         gl->glDisable(GL_DEPTH_TEST);
@@ -794,12 +936,15 @@ void TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const T
     if (samples > 0) {
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msaaFbo->handle());
         gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo);
-        gl->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        for (const QRect& r : areas) {
+            const int y = size.height() - r.y() - r.height();
+            gl->glBlitFramebuffer(r.x(), y, r.right() + 1, y + r.height(), r.x(), y, r.right() + 1, y + r.height(),
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         gl->glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     }
-    if (d->frame % 60 == 0)
-        d->evictUnused();
+    gl->glDisable(GL_SCISSOR_TEST);
+    return damage;
 }
 
 } // namespace engine

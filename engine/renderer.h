@@ -16,6 +16,7 @@
 // uploaded again. Textures nobody drew for a while are released.
 #pragma once
 
+#include "engine/frame_damage.h"
 #include "engine/scenebuffer.h"
 
 #include <QMatrix4x4>
@@ -43,11 +44,26 @@ public:
     bool isInitialized() const;
     QString errorString() const;
 
+    // What the target holds, and what changed outside the scene.
+    struct FrameOptions {
+        // The target still holds the last frame this renderer drew into it (colour and depth):
+        // only the pixels that changed since are drawn again. Otherwise the whole frame is.
+        bool targetHoldsLastFrame = false;
+        // Rectangles (pixels, y down) to draw again whatever the scene did: a 2D overlay's.
+        std::vector<QRect> alsoChanged;
+    };
+
     // Draws one frame into the framebuffer object targetFbo (0 = the default one) of the given
-    // size in pixels. Without a camera only the background is drawn. Leaves depth test, culling
-    // and blending off so that a QPainter can draw over the frame.
-    void render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
-                unsigned targetFbo);
+    // size in pixels, and returns the pixels it drew (none when nothing changed). Without a
+    // camera only the background is drawn. Leaves depth test, culling, blending and scissoring
+    // off so that a QPainter can draw over the frame.
+    TGLDamage render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
+                     unsigned targetFbo, const FrameOptions& options);
+    TGLDamage render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
+                     unsigned targetFbo)
+    {
+        return render(scene, camera, buffer, size, targetFbo, FrameOptions());
+    }
 
     // Frees every GL object; the current context must be the one used for rendering.
     void releaseResources();

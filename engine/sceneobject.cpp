@@ -8,7 +8,11 @@
 
 namespace engine {
 
-TGLBaseSceneObject::TGLBaseSceneObject(TGLBaseSceneObject* parent) : m_parent(parent)
+namespace {
+uint64_t g_nextSerial = 1;
+}
+
+TGLBaseSceneObject::TGLBaseSceneObject(TGLBaseSceneObject* parent) : m_parent(parent), m_serial(g_nextSerial++)
 {
     if (parent) {
         parent->m_children.push_back(this);
@@ -303,6 +307,7 @@ void TGLBaseSceneObject::DoProgress(double deltaTime)
 
 void TGLBaseSceneObject::NotifyChange()
 {
+    ++m_changes;
     if (m_scene)
         m_scene->NotifyChange();
 }

@@ -222,6 +222,11 @@ public:
 
     // Tells the scene (and so the viewers) that something drawn has changed.
     void NotifyChange();
+    // A number no other object of this process has had: tells objects apart from frame to frame
+    // even when one takes the memory of another.
+    uint64_t Serial() const { return m_serial; }
+    // Grows with every change of something drawn of this object (its own look, place or shape).
+    uint64_t ChangeCount() const { return m_changes; }
 
 protected:
     // Shapes call this when a size changes: the extent and mesh are taken again.
@@ -241,6 +246,8 @@ private:
 
     TGLScene* m_scene = nullptr;
     TGLBaseSceneObject* m_parent = nullptr;
+    uint64_t m_serial;
+    uint64_t m_changes = 0;
     std::vector<TGLBaseSceneObject*> m_children;
 
     QString m_name;

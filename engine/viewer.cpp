@@ -2,37 +2,322 @@
 
 #include "engine/camera.h"
 #include "engine/offscreen.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/subbuffer_present.h"
 
+#include <QApplication>
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimerEvent>
 #include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
-TGLSceneViewer::TGLSceneViewer(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags)
+// The native window the frames are drawn into. It owns the context and the renderer, paces the
+// frames and hands its pointer events to the viewer widget, so that the widget (and the widgets
+// around it) see the pointer as if they were drawn themselves.
+class TGLSceneViewer::Surface : public QWindow {
+public:
+    explicit Surface(TGLSceneViewer* viewer) : m_viewer(viewer)
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        format.setSamples(0); // antialiasing is the renderer's own multisampled buffer
+        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+        setFormat(format);
+        // Keyboard focus stays with the widgets: keys and shortcuts reach the window around.
+        setFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+
+    ~Surface() override
+    {
+        if (m_context && handle() && m_context->makeCurrent(this)) {
+            m_renderer.releaseResources();
+            m_context->doneCurrent();
+        }
+    }
+
+    // A frame at the next refresh; frames start on a grid of refresh intervals.
+    void schedule()
+    {
+        if (m_frameTimer.isActive())
+            return;
+        const qint64 now = clockNs();
+        const qint64 wait = std::max<qint64>(0, m_nextFrameNs - now);
+        m_frameTimer.start(int((wait + 999'999) / 1'000'000), Qt::PreciseTimer, this);
+    }
+
+    // Draws a frame now if the window is on screen; full forces every pixel to be drawn.
+    // grabbed, when given, receives the frame as drawn.
+    void renderNow(bool full = false, QImage* grabbed = nullptr);
+
+    bool partialPresent() const { return m_presenter.available(); }
+    // The next frame draws every pixel.
+    bool redrawAll = false;
+
+protected:
+    void exposeEvent(QExposeEvent*) override
+    {
+        if (!isExposed())
+            return;
+        // The back buffer still holds the last frame: showing it again costs a copy, not a frame.
+        if (m_holdsFrame && m_presenter.available() && m_frameSize == pixelSize() && m_context &&
+            m_context->makeCurrent(this)) {
+            m_presenter.copy(0, 0, m_frameSize.width(), m_frameSize.height());
+            return;
+        }
+        renderNow(true);
+    }
+
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != m_frameTimer.timerId())
+            return QWindow::timerEvent(event);
+        m_frameTimer.stop();
+        renderNow();
+    }
+
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            QMouseEvent copy(e->type(), e->position(), m_viewer->mapTo(m_viewer->window(), e->position()),
+                             e->globalPosition(), e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+            QApplication::sendEvent(m_viewer, &copy);
+            return true;
+        }
+        case QEvent::Wheel: {
+            const auto* e = static_cast<QWheelEvent*>(event);
+            QWheelEvent copy(e->position(), e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(),
+                             e->modifiers(), e->phase(), e->inverted(), e->source(), e->pointingDevice());
+            QApplication::sendEvent(m_viewer, &copy);
+            return true;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // Should the window get the keyboard after all, the widgets still get the keys.
+            QApplication::sendEvent(m_viewer, event);
+            return true;
+        default:
+            return QWindow::event(event);
+        }
+    }
+
+private:
+    static qint64 clockNs()
+    {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        return clock.nsecsElapsed();
+    }
+
+    qint64 frameIntervalNs() const
+    {
+        const qreal rate = screen() ? screen()->refreshRate() : 60.0;
+        return qint64(1e9 / std::clamp(rate > 1.0 ? rate : 60.0, 24.0, 240.0));
+    }
+
+    QSize pixelSize() const
+    {
+        const qreal ratio = devicePixelRatio();
+        return QSize(int(width() * ratio), int(height() * ratio));
+    }
+
+    bool ensureContext()
+    {
+        if (m_glFailed)
+            return false;
+        if (!m_context) {
+            m_context = std::make_unique<QOpenGLContext>();
+            m_context->setFormat(requestedFormat());
+            if (!m_context->create()) {
+                m_glFailed = true;
+                m_viewer->m_error = QStringLiteral("TGLSceneViewer: cannot create an OpenGL context");
+                qWarning("%s", qPrintable(m_viewer->m_error));
+                return false;
+            }
+        }
+        if (!m_context->makeCurrent(this))
+            return false;
+        if (!m_renderer.isInitialized()) {
+            if (!m_renderer.initialize()) {
+                m_glFailed = true;
+                m_viewer->m_error = m_renderer.errorString();
+                qWarning("%s", qPrintable(m_viewer->m_error));
+                return false;
+            }
+            m_presenter.initialize(m_context.get());
+        }
+        return true;
+    }
+
+    TGLSceneViewer* m_viewer;
+    std::unique_ptr<QOpenGLContext> m_context;
+    TGLRenderer m_renderer;
+    TGLSubBufferPresenter m_presenter;
+    bool m_glFailed = false;
+    // The back buffer holds the last frame drawn, of m_frameSize.
+    bool m_holdsFrame = false;
+    QSize m_frameSize;
+    // The after-frame drawing of the last frame, to know when it changed and where it was.
+    std::vector<TGLCanvas::Stroke> m_overlay;
+    std::vector<QRect> m_overlayAreas;
+    QBasicTimer m_frameTimer;
+    qint64 m_nextFrameNs = 0;
+};
+
+void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
+{
+    if (!isExposed() || !ensureContext())
+        return;
+    const qint64 now = clockNs();
+    const qint64 interval = frameIntervalNs();
+    m_nextFrameNs = now - m_nextFrameNs < interval ? m_nextFrameNs + interval : now + interval;
+
+    const QSize pixels = pixelSize();
+    if (pixels.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatio();
+    auto toPixels = [ratio](const QRect& r) {
+        return QRect(QPoint(int(std::floor(r.left() * ratio)), int(std::floor(r.top() * ratio))),
+                     QPoint(int(std::ceil((r.right() + 1) * ratio)) - 1, int(std::ceil((r.bottom() + 1) * ratio)) - 1));
+    };
+
+    // The after-frame drawing first: where it was and where it goes must be drawn again.
+    TGLCanvas canvas(m_viewer->size());
+    const bool frozen = !m_viewer->m_still.isNull();
+    if (m_viewer->OnPostRender && !frozen)
+        m_viewer->OnPostRender(canvas);
+    TGLRenderer::FrameOptions options;
+    options.targetHoldsLastFrame = !full && !redrawAll && !frozen && m_holdsFrame && m_frameSize == pixels && !grabbed;
+    std::vector<QRect> overlayAreas;
+    for (const QRect& r : canvas.Areas())
+        overlayAreas.push_back(toPixels(r));
+    if (canvas.Strokes() != m_overlay) {
+        options.alsoChanged = m_overlayAreas;
+        options.alsoChanged.insert(options.alsoChanged.end(), overlayAreas.begin(), overlayAreas.end());
+    }
+
+    QOpenGLExtraFunctions* gl = m_context->extraFunctions();
+    TGLDamage damage;
+    if (frozen) {
+        damage.full = true;
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        gl->glViewport(0, 0, pixels.width(), pixels.height());
+        QOpenGLPaintDevice device(pixels);
+        device.setDevicePixelRatio(ratio);
+        QPainter painter(&device);
+        painter.drawImage(QRect(QPoint(), m_viewer->size()), m_viewer->m_still);
+    } else {
+        // Without a scene the view still shows its background. (Never freed: it must outlive
+        // every viewer, also those destroyed after the application object.)
+        static const TGLScene* const noScene = new TGLScene;
+        const TGLScene& scene = m_viewer->m_scene ? *m_viewer->m_scene : *noScene;
+        damage = m_renderer.render(scene, m_viewer->m_camera, m_viewer->m_buffer, pixels,
+                                   m_context->defaultFramebufferObject(), options);
+        if (damage.none())
+            return;
+        if (!canvas.Strokes().empty()) {
+            QOpenGLPaintDevice device(pixels);
+            device.setDevicePixelRatio(ratio);
+            QPainter painter(&device);
+            if (!damage.full) {
+                // Only where the scene was drawn again: elsewhere the drawing is still there.
+                QRegion clip;
+                for (const QRect& r : damage.rects)
+                    clip += QRect(QPoint(int(std::floor(r.left() / ratio)), int(std::floor(r.top() / ratio))),
+                                  QPoint(int(std::ceil((r.right() + 1) / ratio)) - 1,
+                                         int(std::ceil((r.bottom() + 1) / ratio)) - 1));
+                painter.setClipRegion(clip);
+            }
+            canvas.Replay(painter);
+        }
+    }
+    redrawAll = false;
+    m_overlay = canvas.Strokes();
+    m_overlayAreas = std::move(overlayAreas);
+
+    if (grabbed) {
+        QImage image(pixels, QImage::Format_RGBA8888);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, m_context->defaultFramebufferObject());
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        *grabbed = image.mirrored().convertToFormat(QImage::Format_RGB32);
+    }
+
+    if (m_presenter.available()) {
+        gl->glFlush();
+        for (const QRect& r : damage.areas(pixels))
+            m_presenter.copy(r.x(), pixels.height() - r.y() - r.height(), r.width(), r.height());
+        m_holdsFrame = true;
+    } else {
+        m_context->swapBuffers(this);
+        m_holdsFrame = false;
+    }
+    m_frameSize = pixels;
+    m_viewer->m_lastDamage = damage;
+    ++m_viewer->m_framesPresented;
+    emit m_viewer->framePresented();
+}
+
+TGLSceneViewer::TGLSceneViewer(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_surface = new Surface(this);
+    m_container = QWidget::createWindowContainer(m_surface, this);
+    m_container->setFocusPolicy(Qt::NoFocus);
+    m_container->setMouseTracking(true);
+    m_container->setGeometry(rect());
 }
 
 TGLSceneViewer::~TGLSceneViewer()
 {
-    // QOpenGLWidget destroys the context after this part of the object is gone: free the GL
-    // objects now and make sure its aboutToBeDestroyed no longer reaches us.
-    if (context())
-        disconnect(context(), nullptr, this, nullptr);
-    releaseGL();
+    // The surface reaches back into this widget: it goes first, with its GL objects.
+    delete m_container;
+    m_container = nullptr;
+    m_surface = nullptr;
 }
 
-void TGLSceneViewer::releaseGL()
+void TGLSceneViewer::Invalidate()
 {
-    if (!context())
-        return;
-    makeCurrent();
-    m_renderer.releaseResources();
-    doneCurrent();
+    if (m_surface)
+        m_surface->schedule();
+}
+
+void TGLSceneViewer::InvalidateAll()
+{
+    if (m_surface) {
+        m_surface->redrawAll = true;
+        m_surface->schedule();
+    }
+}
+
+bool TGLSceneViewer::PresentsPartialFrames() const
+{
+    return m_surface && m_surface->partialPresent();
 }
 
 void TGLSceneViewer::SetScene(TGLScene* scene)
@@ -40,66 +325,45 @@ void TGLSceneViewer::SetScene(TGLScene* scene)
     disconnect(m_sceneConnection);
     m_scene = scene;
     if (scene)
-        m_sceneConnection = connect(scene, &TGLScene::changed, this, qOverload<>(&QWidget::update));
-    update();
+        m_sceneConnection = connect(scene, &TGLScene::changed, this, &TGLSceneViewer::Invalidate);
+    Invalidate();
 }
 
 void TGLSceneViewer::SetCamera(TGLCamera* camera)
 {
     m_camera = camera;
-    update();
+    Invalidate();
 }
 
 void TGLSceneViewer::SetBackgroundColor(const TGLColor& c)
 {
     m_buffer.BackgroundColor = c;
-    update();
+    Invalidate();
 }
 
 void TGLSceneViewer::SetFaceCulling(bool on)
 {
     m_buffer.FaceCulling = on;
-    update();
+    Invalidate();
 }
 
 void TGLSceneViewer::SetAntiAliasing(TGLAntiAliasing aa)
 {
     m_buffer.AntiAliasing = aa;
-    update();
+    Invalidate();
 }
 
 void TGLSceneViewer::SetFogEnable(bool on)
 {
     m_buffer.FogEnable = on;
-    update();
+    Invalidate();
 }
 
-void TGLSceneViewer::initializeGL()
+void TGLSceneViewer::resizeEvent(QResizeEvent* event)
 {
-    // The context goes away with the window (re-parenting, closing): free GL objects first.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::releaseGL, Qt::UniqueConnection);
-    if (!m_renderer.initialize())
-        qWarning("%s", qPrintable(m_renderer.errorString()));
-}
-
-void TGLSceneViewer::paintGL()
-{
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(width() * ratio), int(height() * ratio));
-    if (!m_still.isNull()) {
-        QPainter painter(this);
-        painter.drawImage(rect(), m_still);
-        return;
-    }
-    // Without a scene the view still shows its background. (Never freed: it must outlive every
-    // viewer, also those destroyed after the application object.)
-    static const TGLScene* const noScene = new TGLScene;
-    m_renderer.render(m_scene ? *m_scene : *noScene, m_camera, m_buffer, pixels, defaultFramebufferObject());
-    if (OnPostRender) {
-        QPainter painter(this);
-        TGLCanvas canvas(painter, size());
-        OnPostRender(canvas);
-    }
+    QWidget::resizeEvent(event);
+    if (m_container)
+        m_container->setGeometry(rect());
 }
 
 TGLBaseSceneObject* TGLSceneViewer::GetPickedObject(int x, int y) const
@@ -128,14 +392,24 @@ std::optional<QVector3D> TGLSceneViewer::PixelToPlanePoint(int x, int y, float h
 
 void TGLSceneViewer::Freeze()
 {
-    m_still = grabFramebuffer();
-    update();
+    QImage still = GrabFrame();
+    m_still = still.isNull() ? RenderToImage() : still;
+    Invalidate();
 }
 
 void TGLSceneViewer::Unfreeze()
 {
     m_still = QImage();
-    update();
+    if (m_surface)
+        m_surface->renderNow(true);
+}
+
+QImage TGLSceneViewer::GrabFrame()
+{
+    QImage image;
+    if (m_surface)
+        m_surface->renderNow(true, &image);
+    return image;
 }
 
 QImage TGLSceneViewer::RenderToImage(QSize size)

@@ -601,7 +601,7 @@ DesktopCommands TForm1::DesktopManagerCommands()
     commands.saveDesktop = [this](const QString& fileName) { SaveDesktop(fileName); };
     commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
     commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
-    commands.repaintScene = [this] { Scn->update(); };
+    commands.repaintScene = [this] { Scn->InvalidateAll(); };
     commands.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
     return commands;
 }
@@ -692,7 +692,7 @@ void TForm1::applyPointerResult(const PointerResult& result)
         m_services.windows->openDocument(result.openTarget);
     if (TPopupMenu* menu = menuFor(int(result.popup)))
         menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : view->mapToGlobal(result.popupAt));
-    view->update();
+    view->Invalidate();
 }
 
 void TForm1::ScnMouseDown(QMouseEvent* event) { m_pointer->MouseDown(pointerEvent(event)); }

@@ -222,7 +222,7 @@ void TForm1::buildIconMenus()
                           [this] { DeleteAllIcons1Click(); });
     RxPopupMenu1->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
     RxPopupMenu1->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->update(); });
+    RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->InvalidateAll(); });
     RxPopupMenu1->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
     RxPopupMenu1->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."));
 
@@ -356,7 +356,7 @@ void TForm1::setupTasks()
 void TForm1::Timer1Timer()
 {
     m_programs->Timer1Timer();
-    Scn->update();
+    Scn->Invalidate();
 }
 
 void TForm1::Timer3Timer() { m_spinner->Tick(m_model->SceneRoot()); }

@@ -348,7 +348,7 @@ TEST_F(Render, TheViewerWidgetDrawsPicksAndFreezes)
     };
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
-    QImage frame = viewer.grabFramebuffer();
+    QImage frame = viewer.GrabFrame();
     EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), Qt::red));
     EXPECT_TRUE(colourNear(frame.pixelColor(5, 12), Qt::green)); // the after-frame hook drew on it
     EXPECT_EQ(viewer.GetPickedObject(80, 60), cube);
@@ -356,10 +356,10 @@ TEST_F(Render, TheViewerWidgetDrawsPicksAndFreezes)
 
     viewer.Freeze();
     cube->SetVisible(false); // the still picture stays until released
-    frame = viewer.grabFramebuffer();
+    frame = viewer.GrabFrame();
     EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), Qt::red));
     viewer.Unfreeze();
-    frame = viewer.grabFramebuffer();
+    frame = viewer.GrabFrame();
     EXPECT_TRUE(colourNear(frame.pixelColor(80, 60), QColor(10, 20, 200)));
 }
 

@@ -72,9 +72,7 @@ struct PointerFixture {
     // The after-frame hook, as the view runs it after each frame.
     void frame()
     {
-        QImage image(view, QImage::Format_ARGB32);
-        QPainter painter(&image);
-        engine::TGLCanvas canvas(painter, view);
+        engine::TGLCanvas canvas(view);
         pointer.PostRender(canvas);
     }
 };

@@ -1,0 +1,231 @@
+// Frames that draw only what changed: which pixels the damage tracker names, and (on the X
+// display) that a frame drawn over the last one in the changed rectangles alone equals, pixel for
+// pixel, a full frame of the same scene.
+#include "engine/camera.h"
+#include "engine/frame_damage.h"
+#include "engine/offscreen.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+
+#include <QDir>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+TGLDrawnObject drawn(uint64_t serial, QRect rect, uint64_t changes = 0)
+{
+    TGLDrawnObject o;
+    o.serial = serial;
+    o.changes = changes;
+    o.rect = rect;
+    return o;
+}
+
+} // namespace
+
+TEST(FrameDamage, NamesTheRectanglesOfWhatChangedAndFallsBackToFullFrames)
+{
+    const QSize view(400, 300);
+    const QRect a(10, 10, 20, 20), b(200, 200, 30, 30), moved(25, 10, 20, 20);
+    TGLFrameDamage damage;
+    auto frame = [&](std::vector<TGLDrawnObject> objects, QByteArray key = "k", std::vector<QRect> extra = {}) {
+        return damage.Compare(view, key, objects, extra);
+    };
+    EXPECT_TRUE(frame({drawn(1, a), drawn(2, b)}).full) << "the first frame";
+    EXPECT_TRUE(frame({drawn(1, a), drawn(2, b)}).none()) << "nothing changed";
+
+    TGLDamage d = frame({drawn(1, moved), drawn(2, b)});
+    ASSERT_FALSE(d.full);
+    EXPECT_EQ(d.rects, std::vector<QRect>{a.united(moved)}) << "where it was and where it is, overlapping: one";
+
+    d = frame({drawn(1, moved, 1), drawn(2, b, 1)});
+    EXPECT_EQ(d.rects.size(), 2u) << "two changes far apart stay two rectangles";
+
+    d = frame({drawn(2, b, 1)});
+    EXPECT_EQ(d.rects, std::vector<QRect>{moved}) << "a freed or hidden object leaves its pixels";
+    d = frame({drawn(2, b, 1), drawn(3, a)});
+    EXPECT_EQ(d.rects, std::vector<QRect>{a}) << "a new object";
+    EXPECT_TRUE(frame({drawn(3, a), drawn(2, b, 1)}).full) << "drawing order changed";
+    EXPECT_TRUE(frame({drawn(3, a), drawn(2, b, 1)}, "other camera").full);
+    d = frame({drawn(3, a), drawn(2, b, 1)}, "other camera", {QRect(100, 100, 5, 5)});
+    EXPECT_EQ(d.rects, std::vector<QRect>{QRect(100, 100, 5, 5)}) << "an overlay's change";
+    EXPECT_TRUE(frame({drawn(3, QRect(0, 0, 400, 200)), drawn(2, b, 1)}, "other camera").full)
+        << "more than half the view";
+
+    damage.Reset();
+    EXPECT_TRUE(frame({drawn(3, a), drawn(2, b, 1)}, "other camera").full) << "after a reset";
+}
+
+TEST(FrameDamage, ScreenRectangles)
+{
+    TGLScene scene;
+    auto* target = new TGLDummyCube(scene.root());
+    auto* camera = new TGLCamera(scene.cameras());
+    camera->SetPosition(0, 0, 10);
+    camera->SetTargetObject(target);
+    const QSize view(320, 240);
+    const QMatrix4x4 vp = camera->ProjectionMatrix(view) * camera->ViewMatrix();
+    const QRect centre = TGLFrameDamage::ScreenRect(vp, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, view);
+    EXPECT_TRUE(centre.contains(QPoint(160, 120)));
+    EXPECT_LT(centre.width(), 160);
+    const auto corner = camera->WorldToScreen(view, {0.5f, 0.5f, 0.5f});
+    ASSERT_TRUE(corner);
+    EXPECT_TRUE(centre.contains(corner->toPoint())) << "the box covers its corners";
+    EXPECT_EQ(TGLFrameDamage::ScreenRect(vp, {-1, -1, 9}, {1, 1, 12}, view), QRect(QPoint(), view))
+        << "reaching behind the eye: anything";
+    EXPECT_TRUE(TGLFrameDamage::ScreenRect(vp, {100, 0, 0}, {101, 1, 1}, view).isEmpty()) << "out of the view";
+
+    EXPECT_EQ(TGLFrameDamage::Merge({QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(100, 100, 1, 1)}).size(), 2u);
+    std::vector<QRect> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(QRect(i * 20, 0, 5, 5));
+    EXPECT_LE(TGLFrameDamage::Merge(many, 4).size(), 4u);
+}
+
+namespace {
+
+// A small desktop: a textured floor, titled cubes, a transparent sphere in front of one, a child
+// under a parent, a light.
+struct Desk {
+    TGLScene scene;
+    TGLCamera* camera;
+    TGLLightSource* light;
+    TGLPlane* floor;
+    TGLCube* cube;
+    TGLCube* other;
+    TGLSphere* glass;
+    TGLCube* parent;
+    TGLSphere* child;
+    TGLSceneBuffer buffer;
+
+    static QImage picture(const QString& text, QColor colour)
+    {
+        QImage image(64, 32, QImage::Format_RGB32);
+        image.fill(colour);
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignCenter, text);
+        return image;
+    }
+
+    Desk()
+    {
+        auto* target = new TGLDummyCube(scene.root());
+        camera = new TGLCamera(scene.cameras());
+        camera->SetFocalLength(90);
+        camera->SetPosition(0, 4, 8);
+        camera->SetTargetObject(target);
+        light = new TGLLightSource(scene.root());
+        light->SetPosition(5, 9, 6);
+        floor = new TGLPlane(scene.root());
+        floor->SetWidth(8);
+        floor->SetHeight(8);
+        floor->SetPitchAngle(90);
+        floor->Material().SetFaceCulling(fcNoCull);
+        floor->Material().Texture().SetImage(picture("floor", QColor(0, 90, 90)));
+        floor->Material().Texture().SetEnabled(true);
+        cube = new TGLCube(scene.root());
+        cube->SetPosition(-1.5f, 0.5f, 0);
+        cube->Material().Texture().SetImage(picture("Alpha", Qt::yellow));
+        cube->Material().Texture().SetEnabled(true);
+        other = new TGLCube(scene.root());
+        other->SetPosition(1.5f, 0.5f, 1);
+        other->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.8f, 0.3f));
+        glass = new TGLSphere(scene.root());
+        glass->SetPosition(-1.3f, 0.7f, 1.2f);
+        glass->Material().SetBlendingMode(bmTransparency);
+        glass->Material().FrontProperties().SetDiffuse(TGLColor(0.9f, 0.2f, 0.2f, 0.5f));
+        parent = new TGLCube(scene.root());
+        parent->SetPosition(0, 0.3f, -2);
+        parent->SetScale(0.6f, 0.6f, 0.6f);
+        child = new TGLSphere(parent);
+        child->SetPosition(0, 1.5f, 0);
+        buffer.BackgroundColor = TGLColor::fromRgb(10, 20, 60);
+    }
+};
+
+struct Change {
+    const char* what;
+    std::function<void(Desk&)> apply;
+    enum Expect { Partial, Full, None } expect;
+};
+
+::testing::AssertionResult samePixels(const QImage& drawnOver, const QImage& whole)
+{
+    if (drawnOver.size() != whole.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (drawnOver.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first.x() << ", "
+                                         << first.y() << ")";
+}
+
+} // namespace
+
+TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
+{
+    TGLOffscreenRenderer partial, full;
+    ASSERT_TRUE(partial.initialize()) << partial.errorString().toStdString();
+    ASSERT_TRUE(full.initialize());
+    const QSize view(400, 300);
+    const std::vector<Change> changes = {
+        {"nothing", [](Desk&) {}, Change::None},
+        {"object moved", [](Desk& d) { d.other->Translate({0.4f, 0, -0.3f}); }, Change::Partial},
+        {"object turned", [](Desk& d) { d.other->Turn(17); }, Change::Partial},
+        {"object freed", [](Desk& d) { d.other->Free(); }, Change::Partial},
+        {"object hidden", [](Desk& d) { d.cube->SetVisible(false); }, Change::Partial},
+        {"object added", [](Desk& d) { (new TGLCube(d.scene.root()))->SetPosition(2, 0.5f, -1); }, Change::Partial},
+        {"title changed", [](Desk& d) { d.cube->Material().Texture().SetImage(Desk::picture("Beta", Qt::cyan)); },
+         Change::Partial},
+        {"lit up", [](Desk& d) { d.cube->Material().FrontProperties().SetEmission(TGLColor(1, 0, 0)); },
+         Change::Partial},
+        {"moved behind a transparent object",
+         [](Desk& d) { d.cube->Translate({0.2f, 0.1f, 0}); }, Change::Partial},
+        {"transparent object changed",
+         [](Desk& d) { d.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.2f, 0.9f, 0.3f)); },
+         Change::Partial},
+        {"parent moved, child follows", [](Desk& d) { d.parent->Translate({0.5f, 0, 0}); }, Change::Partial},
+        {"drawing order changed", [](Desk& d) { d.glass->MoveFirst(); }, Change::Full},
+        {"camera moved", [](Desk& d) { d.camera->MoveAroundTarget(0, 5); }, Change::Full},
+        {"light moved", [](Desk& d) { d.light->Translate({-3, 0, 0}); }, Change::Full},
+        {"antialiased, object moved",
+         [](Desk& d) { d.other->Translate({0.3f, 0, 0}); }, Change::Partial},
+        {"fog, object moved",
+         [](Desk& d) { d.other->Translate({-0.3f, 0, 0}); }, Change::Partial},
+    };
+    for (const Change& change : changes) {
+        Desk desk;
+        if (std::string(change.what).starts_with("antialiased"))
+            desk.buffer.AntiAliasing = aa4x;
+        if (std::string(change.what).starts_with("fog")) {
+            desk.buffer.FogEnable = true;
+            desk.buffer.FogEnvironment.FogEnd = 14;
+        }
+        partial.renderFrame(desk.scene, desk.camera, desk.buffer, view);
+        change.apply(desk);
+        const TGLDamage damage = partial.renderFrame(desk.scene, desk.camera, desk.buffer, view, true);
+        const QImage drawnOver = partial.grab();
+        const QImage whole = full.render(desk.scene, desk.camera, desk.buffer, view);
+        switch (change.expect) {
+        case Change::None: EXPECT_TRUE(damage.none()) << change.what; break;
+        case Change::Full: EXPECT_TRUE(damage.full) << change.what; break;
+        case Change::Partial: EXPECT_TRUE(!damage.full && !damage.none()) << change.what; break;
+        }
+        EXPECT_TRUE(samePixels(drawnOver, whole)) << change.what;
+        if (std::string(change.what) == "moved behind a transparent object") {
+            // For a person to look at: the frame drawn over the last one, and the full frame.
+            drawnOver.save(QDir::temp().filePath("partial_frame.png"));
+            whole.save(QDir::temp().filePath("full_frame.png"));
+        }
+    }
+}
