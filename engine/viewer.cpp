@@ -24,9 +24,8 @@
 
 namespace engine {
 
-// The native window the frames are drawn into. It owns the context and the renderer, paces the
-// frames and hands its pointer events to the viewer widget, so that the widget (and the widgets
-// around it) see the pointer as if they were drawn themselves.
+// The native window the frames are drawn into. It owns the context and the renderer and paces the
+// frames; it takes no input of its own.
 class TGLSceneViewer::Surface : public QWindow {
 public:
     explicit Surface(TGLSceneViewer* viewer) : m_viewer(viewer)
@@ -38,8 +37,9 @@ public:
         format.setSamples(0); // antialiasing is the renderer's own multisampled buffer
         format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
         setFormat(format);
-        // Keyboard focus stays with the widgets: keys and shortcuts reach the window around.
-        setFlag(Qt::WindowDoesNotAcceptFocus);
+        // The pointer and the keys pass through to the widgets: the viewer widget and the window
+        // around it see them as if the frames were drawn by the widget itself.
+        setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     }
 
     ~Surface() override
@@ -88,36 +88,6 @@ protected:
             return QWindow::timerEvent(event);
         m_frameTimer.stop();
         renderNow();
-    }
-
-    bool event(QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            const auto* e = static_cast<QMouseEvent*>(event);
-            QMouseEvent copy(e->type(), e->position(), m_viewer->mapTo(m_viewer->window(), e->position()),
-                             e->globalPosition(), e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
-            QApplication::sendEvent(m_viewer, &copy);
-            return true;
-        }
-        case QEvent::Wheel: {
-            const auto* e = static_cast<QWheelEvent*>(event);
-            QWheelEvent copy(e->position(), e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(),
-                             e->modifiers(), e->phase(), e->inverted(), e->source(), e->pointingDevice());
-            QApplication::sendEvent(m_viewer, &copy);
-            return true;
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            // Should the window get the keyboard after all, the widgets still get the keys.
-            QApplication::sendEvent(m_viewer, event);
-            return true;
-        default:
-            return QWindow::event(event);
-        }
     }
 
 private:
@@ -289,7 +259,7 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent, Qt::WindowFlags flags) : QWidget
     m_surface = new Surface(this);
     m_container = QWidget::createWindowContainer(m_surface, this);
     m_container->setFocusPolicy(Qt::NoFocus);
-    m_container->setMouseTracking(true);
+    m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_container->setGeometry(rect());
 }
 

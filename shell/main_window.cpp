@@ -163,6 +163,11 @@ void TForm1::buildComponents()
     Panel10->SetVisible(false);
     PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 200, 200 });
     PrevPanel->SetVisible(false);
+    // The view is a native window: what is shown over it must be one too, stacked above it.
+    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, SettingsPanel, Panel10, PrevPanel }) {
+        over->setAttribute(Qt::WA_NativeWindow);
+        over->raise();
+    }
 
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);

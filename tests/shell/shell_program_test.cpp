@@ -99,8 +99,14 @@ TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
             const rlimit noCore = { 0, 0 };
             setrlimit(RLIMIT_CORE, &noCore);
         });
-        ASSERT_FALSE(startShell(shell, folder).isEmpty());
+        const QString window = startShell(shell, folder);
+        ASSERT_FALSE(window.isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
+        // The wheel is for the shell once it covers the screen and its view has settled: wheel
+        // turns in the first moments, while the view's own window is being set up, can be lost.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runCommand("xwininfo", { "-id", window }).contains("Width: 1280"); },
+                                    5000));
+        QTest::qWait(1000);
         EXPECT_EQ(guardiansRunning(folder), 1) << "no restore guardian beside the shell";
 
         if (ending.request) {
