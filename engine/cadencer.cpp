@@ -2,17 +2,24 @@
 
 #include "engine/scene.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimerEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 namespace {
-const QEvent::Type StepEvent = QEvent::Type(QEvent::registerEventType());
+double refreshInterval()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen ? screen->refreshRate() : 0.0;
+    return rate > 1.0 ? 1.0 / rate : 1.0 / 60.0;
 }
+} // namespace
 
-TGLCadencer::TGLCadencer(QObject* parent) : QObject(parent) {}
+TGLCadencer::TGLCadencer(QObject* parent) : QObject(parent), m_interval(std::clamp(refreshInterval(), 1.0 / 240, 1.0)) {}
 
 void TGLCadencer::SetEnabled(bool on)
 {
@@ -27,22 +34,26 @@ void TGLCadencer::SetEnabled(bool on)
 void TGLCadencer::SetMode(TGLCadencerMode mode)
 {
     m_mode = mode;
+    m_timer.stop();
+    schedule();
+}
+
+void TGLCadencer::SetFrameInterval(double seconds)
+{
+    m_interval = std::clamp(std::isfinite(seconds) ? seconds : 1.0 / 60, 1.0 / 240, 1.0);
+    m_timer.stop();
     schedule();
 }
 
 void TGLCadencer::schedule()
 {
-    const bool idle = m_enabled && m_mode == cmApplicationIdle;
-    if (idle && !m_idleTimer)
-        m_idleTimer = startTimer(0); // a zero timer fires when the event queue is empty
-    else if (!idle && m_idleTimer) {
-        killTimer(m_idleTimer);
-        m_idleTimer = 0;
+    if (!m_enabled || m_mode == cmManual) {
+        m_timer.stop();
+        return;
     }
-    if (m_enabled && m_mode == cmASAP && !m_eventPosted) {
-        m_eventPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(StepEvent));
-    }
+    if (!m_timer.isActive())
+        m_timer.start(std::max(1, int(std::lround(m_interval * 1000))),
+                      m_mode == cmASAP ? Qt::PreciseTimer : Qt::CoarseTimer, this);
 }
 
 void TGLCadencer::Progress()
@@ -84,20 +95,11 @@ void TGLCadencer::stepFromEventLoop()
     }
 }
 
-void TGLCadencer::customEvent(QEvent* event)
-{
-    if (event->type() != StepEvent)
-        return;
-    m_eventPosted = false;
-    if (!m_enabled || m_mode != cmASAP)
-        return;
-    stepFromEventLoop();
-    schedule();
-}
-
 void TGLCadencer::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_idleTimer && m_enabled)
+    if (event->timerId() != m_timer.timerId())
+        return QObject::timerEvent(event);
+    if (m_enabled)
         stepFromEventLoop();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/types.h"
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -27,11 +28,18 @@ public:
     // first step after a pause does not carry the pause.
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool on);
-    // cmApplicationIdle: a step whenever the event loop has nothing else to do.
-    // cmASAP: a step after every pass of the event loop, even while events keep coming.
+    // Steps come at most once per frame interval (a display refresh), never faster: a step
+    // moves the scene, and the view draws at most one frame per refresh anyway.
+    // cmApplicationIdle: steps may slip behind other work of the event loop.
+    // cmASAP: steps keep to the frame interval as closely as the timers allow.
     // cmManual: only Progress() steps.
     TGLCadencerMode Mode() const { return m_mode; }
     void SetMode(TGLCadencerMode mode);
+
+    // Seconds between steps from the event loop; the primary screen's refresh interval at first
+    // (1/60 s when unknown). Clamped to 1/240 s .. 1 s.
+    double FrameInterval() const { return m_interval; }
+    void SetFrameInterval(double seconds);
 
     // Seconds of stepped time since creation (the sum of all step deltas).
     double CurrentTime() const { return m_currentTime; }
@@ -50,7 +58,6 @@ public:
     void Progress(double deltaTime);
 
 protected:
-    void customEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -62,8 +69,8 @@ private:
     TGLCadencerMode m_mode = cmASAP;
     double m_currentTime = 0.0;
     QElapsedTimer m_clock;
-    int m_idleTimer = 0;
-    bool m_eventPosted = false;
+    QBasicTimer m_timer;
+    double m_interval;
     bool m_stepping = false;
     bool m_errorReported = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QtMath>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -407,23 +408,25 @@ TEST(Cadencer, AnObjectFreedDuringAStepDoesNotStopTheOthers)
     EXPECT_EQ(log, QStringList({"behaviour"}));
 }
 
-TEST(Cadencer, RunsFromTheEventLoopWhileEnabled)
+TEST(Cadencer, RunsFromTheEventLoopWhileEnabledAtMostOncePerFrame)
 {
     for (TGLCadencerMode mode : {cmApplicationIdle, cmASAP}) {
         TGLCadencer cadencer;
+        cadencer.SetFrameInterval(0.02);
         int steps = 0;
         cadencer.OnProgress = [&](double, double) { ++steps; };
         cadencer.SetMode(mode);
-        QCoreApplication::processEvents();
+        QTest::qWait(50);
         EXPECT_EQ(steps, 0) << "disabled cadencer stepped, mode " << mode;
         cadencer.SetEnabled(true);
-        for (int i = 0; i < 50 && steps < 3; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_GE(steps, 3) << "mode " << mode;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return steps >= 3; }, 2000)) << "mode " << mode;
+        // Never faster than the frame interval, however idle the loop: 300 ms hold 15 frames.
+        const int before = steps;
+        QTest::qWait(300);
+        EXPECT_LE(steps - before, 17) << "mode " << mode;
         cadencer.SetEnabled(false);
         const int stopped = steps;
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QTest::qWait(60);
         EXPECT_EQ(steps, stopped) << "mode " << mode;
     }
 }
@@ -445,20 +448,17 @@ TEST(Cadencer, AFailingProgressHandlerIsReportedOnceAndStepsGoOn)
         };
         cadencer.SetMode(mode);
         cadencer.SetEnabled(true);
-        for (int i = 0; i < 100 && steps < 5; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWaitFor([&] { return steps >= 5; }, 3000);
         EXPECT_GE(steps, 5) << "a failed step stopped the cadencer, mode " << mode;
         EXPECT_EQ(reports, 1) << "mode " << mode;
 
         // A good step ends the run of failures; the next failure is reported again.
         failing = false;
         const int good = steps;
-        for (int i = 0; i < 100 && steps < good + 2; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWaitFor([&] { return steps >= good + 2; }, 3000);
         failing = true;
         const int before = steps;
-        for (int i = 0; i < 100 && steps < before + 2; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWaitFor([&] { return steps >= before + 2; }, 3000);
         EXPECT_EQ(reports, 2) << "mode " << mode;
         cadencer.SetEnabled(false);
     }
