@@ -25,7 +25,45 @@ QByteArray readBytes(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// How a key finds its line, beyond the plain cases below: the key may sit anywhere in the line
+// as long as it starts before the line's first "=", letter case counts, and the first such line
+// wins.
+struct KeyLookupCase {
+    const char* what;
+    QStringList lines;
+    QString key;
+    QString value;
+};
+
+const KeyLookupCase keyLookupCases[] = {
+    { "a longer key of the same start comes first", { "Edit1.textual=z", "Edit1.text=b" }, "Edit1.text", "z" },
+    { "after the equals sign, then a line of its own", { "x=key", "key=2" }, "key", "2" },
+    { "before and after the equals sign", { "key=key" }, "key", "key" },
+    { "a key across the equals sign", { "xa=bc" }, "a=b", "bc" },
+    { "a key that is the whole line", { "ab=cd" }, "ab=cd", "cd" },
+    { "a key starting at the equals sign never", { "k=x", "=x" }, "=x", "" },
+    { "the empty key: the first line with a name", { "novalue", "=v", "k=w" }, "", "w" },
+    { "a line without an equals sign is no line", { "key", "key=1" }, "key", "1" },
+    { "letter case counts beyond ASCII", { QString::fromUtf8("\u00c4=1"), QString::fromUtf8("\u00e4=2") },
+      QString::fromUtf8("\u00e4"), "2" },
+    { "twice in one name", { "aa=1" }, "a", "1" },
+    { "equal lines: the first", { "Edit1.text=a", "Edit1.text=b" }, "Edit1.text", "a" },
+    { "overlapping starts", { "ababc=1", "abac=2" }, "abac", "2" },
+    { "overlapping starts, found late in a name", { "ababc=1", "abac=2" }, "babc", "1" },
+    { "after a character outside the basic plane", { QString::fromUtf8("\U0001F600x=1") }, "x", "1" },
+};
+
 } // namespace
+
+TEST(CVSaver, ReadValueFindsItsLineByTheTable)
+{
+    for (const KeyLookupCase& c : keyLookupCases) {
+        TCVSaver store;
+        for (const QString& line : c.lines)
+            store.Add(line);
+        EXPECT_EQ(store.ReadValue(c.key), c.value) << c.what;
+    }
+}
 
 TEST(CVSaver, ReadValueMatchesTheKeyBeforeTheFirstEquals)
 {
