@@ -1,8 +1,10 @@
 #include "common/atomic_file.h"
 #include "common/cvsaver.h"
 #include "common/errors.h"
+#include "common/key_lines.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include "test_support.h"
@@ -63,6 +65,42 @@ TEST(CVSaver, ReadValueFindsItsLineByTheTable)
             store.Add(line);
         EXPECT_EQ(store.ReadValue(c.key), c.value) << c.what;
     }
+}
+
+TEST(CVSaver, KeyLinesFindsEveryKeysLineAsReadValueDoes)
+{
+    for (const KeyLookupCase& c : keyLookupCases) {
+        const KeyLines index(c.lines, { "unrelated", c.key, c.key });
+        const qsizetype at = index.LineOf(c.key);
+        EXPECT_EQ(at < 0 ? QString() : c.lines[at].mid(ValueStartFor(c.lines[at], c.key)), c.value) << c.what;
+    }
+    // Many keys at once over lines of a few letters, where keys overlap, nest and repeat: the line
+    // found is the first one ReadValue's rule takes.
+    QRandomGenerator random(10);
+    const QString letters = QStringLiteral("ab=.");
+    const auto text = [&](int longest) {
+        QString t;
+        for (int n = random.bounded(longest + 1); n > 0; --n)
+            t += letters[random.bounded(int(letters.size()))];
+        return t;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QStringList lines, keys;
+        for (int n = random.bounded(7); n > 0; --n)
+            lines << text(8);
+        for (int n = 1 + random.bounded(6); n > 0; --n)
+            keys << text(4);
+        const KeyLines index(lines, keys);
+        for (const QString& key : keys) {
+            qsizetype expected = -1;
+            for (qsizetype i = 0; i < lines.size() && expected < 0; ++i)
+                if (ValueStartFor(lines[i], key) >= 0)
+                    expected = i;
+            ASSERT_EQ(index.LineOf(key), expected) << "key \"" << key.toStdString() << "\" in "
+                                                   << lines.join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(KeyLines({ "a=1" }, { "a" }).LineOf("b"), -1); // a key not asked for
 }
 
 TEST(CVSaver, ReadValueMatchesTheKeyBeforeTheFirstEquals)
