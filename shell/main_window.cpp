@@ -79,6 +79,7 @@ TForm1::TForm1(ShellServices services)
             TOut->resize(TOut->width(), 20);
         }
     };
+    m_model->OnLogLine = [this](const QString& line) { WriteLog(line); };
     setupTasks();
     Form1 = this;
     Name = QStringLiteral("Form1");

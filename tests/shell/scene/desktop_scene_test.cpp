@@ -266,3 +266,60 @@ TEST(DesktopScene, ATargetAndAPictureThatAreNotUtf8KeepTheirBytesThroughSaveLoad
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dump); }, 5000));
     EXPECT_EQ(bytesOf(dump), documentName + "\n");
 }
+
+TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesBack)
+{
+    // A desktop with a model icon, saved while its model was there.
+    SceneFixture f;
+    const QString model = f.file("pyramid.obj");
+    ASSERT_TRUE(QFile::copy(HV_TEST_FIXTURES "/engine/pyramid.obj", model));
+    f.scene.ModelFile = model;
+    f.scene.Titles.colour = 0x3366CC;
+    ASSERT_NE(f.scene.CreateIcon(ShapeModel, "Chair", "/home/user/chair.txt", { 1, 0.2f, -4 }, 0.6f), nullptr);
+    ASSERT_NE(f.scene.CreateIcon(ShapeCube, "Notes", "/home/user/notes.txt", { 2, 0.2f, -4 }, 0.4f), nullptr);
+    f.scene.SaveDesktopFile(f.file("ld"));
+    const QByteArray saved = bytesOf(f.file("ld"));
+
+    // The model's drive is not there: the icon stays, as a cube that says so, logged once.
+    ASSERT_TRUE(QFile::remove(model));
+    SceneFixture g;
+    QStringList log;
+    g.scene.OnLogLine = [&](const QString& line) { log << line; };
+    g.scene.LoadDesktopFile(f.file("ld"));
+    ASSERT_EQ(g.scene.MissingModels.size(), 1);
+    engine::TGLBaseSceneObject* standIn = g.scene.FindObject(g.scene.MissingModels.keys().first());
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_STREQ(standIn->ClassName(), "TGLCube");
+    EXPECT_EQ(standIn->Tag(), TagIcon);
+    EXPECT_EQ(standIn->Hint(), "/home/user/chair.txt");
+    EXPECT_EQ(g.scene.Records.GetTitle(standIn->Name()), "Chair");
+    EXPECT_EQ(g.scene.MissingModelNotice(standIn->Name()), "Chair (model missing: " + model + ")");
+    EXPECT_EQ(g.scene.MissingModelNotice("ThisComp"), "");
+    EXPECT_EQ(log, QStringList({ f.file("ld") + ", line 26: the model file \"" + model
+                                 + "\" of the icon \"Chair\" is missing; a cube stands in for it until the file "
+                                   "can be read" }));
+    // Its record goes back into the file as it was read.
+    g.scene.SaveDesktopFile(g.file("ld"));
+    EXPECT_EQ(bytesOf(g.file("ld")), saved);
+    // Moved, it is written at its new place.
+    standIn->SetPosition(3, 0.2f, -5);
+    EXPECT_EQ(g.scene.CurrentDesktop().icons[1].position, QVector3D(3, 0.2f, -5));
+    EXPECT_EQ(g.scene.CurrentDesktop().icons[1].className, "TGLFreeForm");
+
+    // With the file back, the next load shows the model again.
+    ASSERT_TRUE(QFile::copy(HV_TEST_FIXTURES "/engine/pyramid.obj", model));
+    SceneFixture h;
+    h.scene.LoadDesktopFile(g.file("ld"));
+    EXPECT_TRUE(h.scene.MissingModels.isEmpty());
+    int models = 0;
+    for (engine::TGLBaseSceneObject* child : h.scene.SceneRoot()->children())
+        if (QLatin1String(child->ClassName()) == QLatin1String("TGLFreeForm")) {
+            ++models;
+            EXPECT_EQ(h.scene.Records.GetModel(child->Name()), model);
+        }
+    EXPECT_EQ(models, 1);
+
+    // A stand-in that is deleted is forgotten with it.
+    g.scene.DeleteAllIcons();
+    EXPECT_TRUE(g.scene.MissingModels.isEmpty());
+}
