@@ -1,8 +1,8 @@
 #pragma once
 // Finding the lines of many keys of a key=value file at once. A form-state load asks for every key
-// of every component named in the file; asking line by line made a 20,000-line file take minutes.
-// KeyLines reads the lines once through an automaton of all the keys (Aho-Corasick), with the
-// matching rule of TCVSaver::ReadValue.
+// of every component named in the file; asking line by line made a 20,000-line file take tens of
+// seconds. KeyLines reads the lines once through an automaton of all the keys (Aho-Corasick),
+// with the matching rule of TCVSaver::ReadValue.
 #include <QHash>
 #include <QString>
 #include <QStringList>
