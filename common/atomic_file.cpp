@@ -1,24 +1,22 @@
 #include "common/atomic_file.h"
 
+#include "common/byte_text.h"
 #include "common/errors.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 std::optional<QStringList> ReadTextLines(const QString& fileName)
 {
     // Only a regular file: a FIFO or a device in a file's place would block the read for ever.
-    if (!QFileInfo(fileName).isFile())
+    const std::optional<QByteArray> bytes = ReadRegularFile(fileName);
+    if (!bytes)
         return std::nullopt;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decode(QStringDecoder::System);
-    return SplitTextLines(decode(bytes));
+    // A leading byte order mark is no text (it never was).
+    QByteArrayView text(*bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    return SplitTextLines(TextFromBytes(text));
 }
 
 QString OneLine(const QString& text)
@@ -62,8 +60,7 @@ void WriteTextLines(const QString& fileName, const QStringList& lines)
         text += line;
         text += QLatin1String("\r\n");
     }
-    QStringEncoder encode(QStringEncoder::System);
-    const QByteArray bytes = encode(text);
+    const QByteArray bytes = BytesFromText(text);
 
     QSaveFile file(fileName);
     // Without a writable folder QSaveFile would fall back to writing in place; refuse instead.

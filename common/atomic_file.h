@@ -1,12 +1,13 @@
 #pragma once
-// Reading and writing the programs' line-based text files: 8-bit text in the locale's encoding
-// (UTF-8 on Linux), lines ended by CR LF when written and by CR LF, LF or CR when read.
+// Reading and writing the programs' line-based text files: UTF-8 text whose other bytes (file
+// names that are not UTF-8) are kept as they are (see byte_text.h), lines ended by CR LF when
+// written and by CR LF, LF or CR when read.
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The lines of a text file; a last line without an ending is still a line, empty lines count.
-// Returns nothing when the file does not exist or cannot be read.
+// Returns nothing when the file does not exist, is no regular file or cannot be read.
 std::optional<QStringList> ReadTextLines(const QString& fileName);
 
 // The text with every line break (CR, LF) replaced by a space, so that it stays one line of a

@@ -4,8 +4,13 @@
 #include "common/conversions.h"
 #include "common/errors.h"
 #include "common/form_state.h"
+#include "common/key_lines.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,17 @@ QVariant decodeValue(StateValueType type, const QString& text)
         break;
     }
     return text;
+}
+
+// The name with each character case-folded as QString::compare(Qt::CaseInsensitive) folds it, so
+// that names equal ignoring case have equal folded names.
+QString foldedName(const QString& name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    for (const char32_t c : name.toUcs4())
+        folded += QString::fromUcs4(std::array<char32_t, 1> { QChar::toCaseFolded(c) }.data(), 1);
+    return folded;
 }
 
 QString encodeValue(StateValueType type, const QVariant& value)
@@ -51,14 +67,9 @@ void TCVSaver::LoadIfExists(const QString& fileName)
 
 QString TCVSaver::ReadValue(const QString& key) const
 {
-    for (const QString& line : m_lines) {
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0)
-            continue;
-        const qsizetype at = line.indexOf(key);
-        if (at >= 0 && at < equals)
-            return line.mid(equals + 1);
-    }
+    for (const QString& line : m_lines)
+        if (const qsizetype value = ValueStartFor(line, key); value >= 0)
+            return line.mid(value);
     return QString();
 }
 
@@ -94,38 +105,59 @@ void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
     const QList<StateComponent*> components = form.stateComponents();
     // A restore runs handlers, and a handler may change the store's lines; walk a copy.
     const QStringList lines = m_lines;
+
+    // The component each line names (the text before its first "."), found once per name, and
+    // every key those components read: the file is then read once for all of them. Components
+    // are looked for among those whose names fold to the same letters, in their order.
+    QHash<QString, QList<StateComponent*>> byFoldedName;
+    for (StateComponent* component : components)
+        byFoldedName[foldedName(component->componentName())] << component;
+    QHash<QString, StateComponent*> componentOf;
+    std::vector<StateComponent*> named(size_t(lines.size()), nullptr);
+    QSet<StateComponent*> keyed;
+    QStringList keys;
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QString& line = lines[index];
-        const qsizetype dot = line.indexOf(u'.');
-        const QString name = dot < 0 ? QString() : line.left(dot);
-        StateComponent* component = nullptr;
-        for (StateComponent* candidate : components) {
-            if (candidate->componentName().compare(name, Qt::CaseInsensitive) == 0) {
-                component = candidate;
-                break;
+        const qsizetype dot = lines[index].indexOf(u'.');
+        const QString name = dot < 0 ? QString() : lines[index].left(dot);
+        auto known = componentOf.constFind(name);
+        if (known == componentOf.constEnd()) {
+            StateComponent* found = nullptr;
+            for (StateComponent* candidate : byFoldedName.value(foldedName(name))) {
+                if (candidate->componentName().compare(name, Qt::CaseInsensitive) == 0) {
+                    found = candidate;
+                    break;
+                }
             }
+            known = componentOf.insert(name, found);
         }
+        StateComponent* component = *known;
         if (!component || isSkipped(component->className()))
+            continue;
+        named[size_t(index)] = component;
+        if (!keyed.contains(component)) {
+            keyed.insert(component);
+            for (const StateKey& key : StateKeysOf(component->stateKind()))
+                keys << component->componentName() + QLatin1String(key.suffix);
+        }
+    }
+    const KeyLines keyLines(lines, keys);
+
+    // Each line of a component restores all its keys, as ReadValue finds them.
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        StateComponent* component = named[size_t(index)];
+        if (!component)
             continue;
         const QString ownName = component->componentName();
         for (const StateKey& key : StateKeysOf(component->stateKind())) {
-            const QString text = ReadValue(ownName + QLatin1String(key.suffix));
+            const QString keyText = ownName + QLatin1String(key.suffix);
+            const qsizetype at = keyLines.LineOf(keyText);
+            const QString text = at < 0 ? QString() : lines[at].mid(ValueStartFor(lines[at], keyText));
             try {
                 component->applyStateValue(key.suffix, decodeValue(key.type, text));
             } catch (const ConvertError& error) {
-                // The file and the line of the component the value belongs to.
-                const QString keyText = ownName + QLatin1String(key.suffix);
-                qsizetype at = index;
-                for (qsizetype i = 0; i < lines.size(); ++i) { // the line ReadValue took the value from
-                    const qsizetype equals = lines[i].indexOf(u'=');
-                    const qsizetype found = equals < 0 ? -1 : lines[i].indexOf(keyText);
-                    if (found >= 0 && found < equals) {
-                        at = i;
-                        break;
-                    }
-                }
+                // The line the value was read from; for a key with no line, the component's line.
                 throw FileFormatError(QStringLiteral("%1, line %2: %3 (%4)")
-                                          .arg(fileName).arg(at + 1).arg(error.message(), keyText));
+                                          .arg(fileName).arg((at < 0 ? index : at) + 1).arg(error.message(), keyText));
             }
         }
         component->restoredFromStore();

@@ -28,9 +28,11 @@ public:
     // Adds a class name that LoadForm and SaveForm leave out (compared ignoring letter case).
     void SkipClass(const QString& className);
 
-    // Applies a form-state file to the components the form owns directly. A value that does
-    // not convert raises FileFormatError "<file>, line <n>: <what> (<key>)" and ends the load
-    // there (a missing key names the component's first line); a missing file changes nothing.
+    // Applies a form-state file to the components the form owns directly: each line naming a
+    // component restores all its keys, found as ReadValue finds them (the file is read once for
+    // all keys, so the time grows with its length only). A value that does not convert raises
+    // FileFormatError "<file>, line <n>: <what> (<key>)" and ends the load there (a missing key
+    // names the component's line); a missing file changes nothing.
     void LoadForm(StateForm& form, const QString& fileName);
 
     // Writes the form's components, depth first in component order, to a form-state file.

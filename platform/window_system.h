@@ -41,7 +41,9 @@ enum class WindowType { Unknown, Normal, Dialog, Utility, Toolbar, Menu, Splash,
 // - className: the class part of WM_CLASS ("XLogo" of "xlogo", "XLogo"), what names the kind of
 //   program; empty when unset.
 // - processId: _NET_WM_PID, only when WM_CLIENT_MACHINE names this host (the number means nothing
-//   on another machine and a wrong one would let an action end an unrelated process); else 0.
+//   on another machine) and the X server names the same process for the window's connection
+//   (X-Resource): any client may claim any process of the user, and "Terminate" kills the number
+//   given here. Else 0, and ending the program goes through the X server (xcb_kill_client).
 // - threadId: X has no thread of a window; the events of a window are handled by the thread that
 //   holds its connection, in practice the program's main thread, whose Linux thread id is the
 //   process id. So threadId is processId (0 when the process is not known).

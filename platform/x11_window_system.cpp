@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
+#include <xcb/res.h>
 
 #include <algorithm>
 #include <csignal>
@@ -35,6 +36,7 @@ constexpr uint32_t kIconicState = 3;
 struct WindowCookies {
     xcb_get_property_cookie_t netName{}, name{}, transientFor{}, state{};
     xcb_get_property_cookie_t type{}, wmClass{}, pid{}, machine{};
+    xcb_res_query_client_ids_cookie_t owner{}; // the process of the window's connection
 };
 
 // What a window says about itself once, before it is mapped, and does not change after: its type,
@@ -61,6 +63,20 @@ QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                       xcb_get_property_value_length(reply));
+}
+
+// The process id the X server knows for the connection that made a window (X-Resource's
+// LOCAL_CLIENT_PID, from the local socket's credentials): what no client can claim falsely.
+// 0 when the server does not know it (a connection over the network, no X-Resource 1.2).
+qint64 localClientPid(const xcb_res_query_client_ids_reply_t* reply)
+{
+    if (!reply)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it))
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0
+            && xcb_res_client_id_value_value_length(it.data) >= 1)
+            return *xcb_res_client_id_value_value(it.data);
+    return 0;
 }
 
 // The 32-bit values of a property (atoms, windows, cardinals).
@@ -147,12 +163,18 @@ struct X11WindowSystem::Private {
             k.wmClass = getProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
             k.pid = xcb_get_property(c, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1);
             k.machine = getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY);
+            if (const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id); res && res->present) {
+                const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+                k.owner = xcb_res_query_client_ids(c, 1, &spec);
+            }
         }
         return k;
     }
 
+    // serverPid: the process the X server knows for the window's connection (0: unknown).
     FixedFacts readFixedFacts(xcb_get_property_reply_t* type, xcb_get_property_reply_t* wmClass,
-                              xcb_get_property_reply_t* pid, xcb_get_property_reply_t* machine) const
+                              xcb_get_property_reply_t* pid, xcb_get_property_reply_t* machine,
+                              qint64 serverPid) const
     {
         FixedFacts facts;
         if (auto [atoms, count] = propertyWords(type); count > 0) {
@@ -172,7 +194,10 @@ struct X11WindowSystem::Private {
             QByteArray host = propertyBytes(machine);
             if (host.endsWith('\0'))
                 host.chop(1);
-            if (!hostName.isEmpty() && host == hostName)
+            // _NET_WM_PID is what the window says of itself; any client may set it to any process
+            // of the user. It is trusted only when the server, which knows the process at the
+            // other end of the window's connection, names the same one.
+            if (!hostName.isEmpty() && host == hostName && serverPid == qint64(words[0]))
                 facts.processId = words[0];
         }
         return facts;
@@ -199,11 +224,19 @@ struct X11WindowSystem::Private {
         Reply<xcb_get_property_reply_t> netName(take(c.netName)), name(take(c.name)),
             transientFor(take(c.transientFor)), state(take(c.state)), type(take(c.type)),
             wmClass(take(c.wmClass)), pid(take(c.pid)), machine(take(c.machine));
+        // Not a sign of a gone window: a server without X-Resource 1.2 refuses the question.
+        qint64 serverPid = 0;
+        if (c.owner.sequence != 0) {
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_res_query_client_ids_reply_t> owner(xcb_res_query_client_ids_reply(connection, c.owner, &error));
+            std::free(error);
+            serverPid = localClientPid(owner.value);
+        }
         if (gone)
             return std::nullopt;
 
         if (c.type.sequence != 0)
-            known = readFixedFacts(type.value, wmClass.value, pid.value, machine.value);
+            known = readFixedFacts(type.value, wmClass.value, pid.value, machine.value, serverPid);
 
         WindowRecord record;
         record.handle = w;

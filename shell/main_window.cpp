@@ -10,6 +10,7 @@
 #include "platform/fake_window_system.h"
 #include "platform/joystick.h"
 #include "platform/window_system.h"
+#include "shell/close_decision.h"
 #include "shell/display_mode_hook.h"
 #include "shell/effects/settings_panel_controls.h"
 #include "shell/error_dialog.h"
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -79,6 +81,7 @@ TForm1::TForm1(ShellServices services)
             TOut->resize(TOut->width(), 20);
         }
     };
+    m_model->OnLogLine = [this](const QString& line) { WriteLog(line); };
     setupTasks();
     Form1 = this;
     Name = QStringLiteral("Form1");
@@ -269,14 +272,9 @@ void TForm1::SetErrorDialog(TForm2* dialog)
         });
     }
     dialog->OnContinue = [this] { m_model->ForgetPointerObjects(); };
-    // The dialog may have been opened from inside a close (a failed save): close once that has
-    // returned, and do not try the save that failed again.
-    dialog->OnExit = [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_leaveWithoutSaving = m_desktopSaveFailed;
-            close();
-        });
-    };
+    // The dialog may have been opened from inside another handler: close once that has returned.
+    // A save that fails then asks whether to leave without saving, as every close does.
+    dialog->OnExit = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
 }
 
 void TForm1::AppEvents1Exception(const QString& message)
@@ -512,7 +510,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     bool closing = false;
     if (m_leaveWithoutSaving)
-        closing = true; // the user chose "Exit" after the desktop could not be saved
+        closing = true; // the session ends: the save was tried and logged
     else
         RunGuarded([&] { closing = FormClose(); });
     if (!closing) {
@@ -525,22 +523,32 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormClose()
 {
-    try {
-        SaveDesktop(UserFolder() + QLatin1String("ld"));
-        m_desktopSaveFailed = false;
-    } catch (const Error& error) {
-        // The desktop could not be saved: say so and keep running, so nothing is lost.
-        m_desktopSaveFailed = true;
-        AppEvents1Exception(error.message());
-        return false;
-    }
-    if (ConfirmOnExit) {
-        const auto answer = QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Exit ? "),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes)
-            return false;
-    }
-    return true;
+    CloseSteps steps;
+    steps.save = [this] { SaveDesktop(UserFolder() + QLatin1String("ld")); };
+    steps.leaveWithoutSaving = [this](const QString& reason) {
+        // Staying is the default (Enter, Esc): nothing is lost by pressing a key too many.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Halvorn 3D"),
+                        QStringLiteral("The desktop could not be saved:\n%1\n\nLeave Halvorn 3D without saving? "
+                                       "The desktop saved before stays as it was.")
+                            .arg(reason),
+                        QMessageBox::NoButton, this);
+        QPushButton* leave = box.addButton(QStringLiteral("Leave Without Saving"), QMessageBox::DestructiveRole);
+        QPushButton* stay = box.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole);
+        box.setDefaultButton(stay);
+        box.setEscapeButton(stay);
+        box.exec();
+        const bool leaving = box.clickedButton() == leave;
+        WriteLog(QStringLiteral("The desktop could not be saved at exit (%1); %2")
+                     .arg(reason, leaving ? QStringLiteral("left without saving") : QStringLiteral("stayed")));
+        return leaving;
+    };
+    if (ConfirmOnExit)
+        steps.confirmExit = [this] {
+            return QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Exit ? "),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                == QMessageBox::Yes;
+        };
+    return DecideClose(steps) == CloseAnswer::Leave;
 }
 
 void TForm1::EndSession()

@@ -71,8 +71,8 @@ public:
     void AppEvents1Exception(const QString& message);
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void ExitHalvorn3D1Click();
-    // Saves the working desktop, then asks for confirmation when the preferences want it.
-    // Returns false when the window is to stay open.
+    // Saves the working desktop, then asks for confirmation when the preferences want it; when
+    // the save fails, asks instead whether to leave without saving. False: the window stays open.
     bool FormClose();
     // The last saves, when the program ends.
     void FormDestroy();
@@ -261,8 +261,7 @@ private:
     QTimer* m_autosave = nullptr;       // single shot, restarted by every input
     QStringList m_savedCompanion;       // "ldd" and "ld" as last saved (or loaded)
     QStringList m_savedDesktop;
-    bool m_desktopSaveFailed = false;  // the last save of the working desktop failed
-    bool m_leaveWithoutSaving = false; // the next close skips the save
+    bool m_leaveWithoutSaving = false; // the next close skips the save (the session ends)
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
     std::unique_ptr<RunningPrograms> m_programs;

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <fcntl.h>
 #include <ostream>
+#include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -48,6 +50,30 @@ inline QByteArray bytesOf(const QString& fileName)
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+// A file whose name is given as bytes (Qt would write a name that is not UTF-8 as UTF-8), removed
+// at the end of the scope (a QTemporaryDir cannot remove what it cannot name).
+class FileNamedByBytes {
+public:
+    FileNamedByBytes(QByteArray name, const QByteArray& content) : m_name(std::move(name))
+    {
+        const int fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        QFile file;
+        if (fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            m_written = file.write(content) == content.size();
+        else if (fd >= 0)
+            ::close(fd);
+    }
+    ~FileNamedByBytes() { ::unlink(m_name.constData()); }
+    FileNamedByBytes(const FileNamedByBytes&) = delete;
+    FileNamedByBytes& operator=(const FileNamedByBytes&) = delete;
+    // Whether the file was written whole.
+    bool written() const { return m_written; }
+
+private:
+    QByteArray m_name;
+    bool m_written = false;
+};
 
 // Every file and folder below a folder, as relative paths, sorted.
 inline QStringList treeOf(const QString& folder)

@@ -152,6 +152,7 @@ DesktopFile ParseDesktopFile(const QStringList& lines, const QString& fileName)
         if (shape->code == ShapeCube && r.target == QLatin1String("398"))
             hasThisComputer = true;
         d.icons << r;
+        d.iconLines << i;
         i += length;
     }
     if (hasThisComputer)

@@ -39,6 +39,8 @@ struct DesktopFile {
     TColor otherProcessesColour = clRed;
     QVector3D thisComputerPosition;
     QList<DesktopIconRecord> icons;
+    // The line (counted from 0) of each icon record's "-icon", when read from a file.
+    QList<int> iconLines;
     // Records whose class is unknown, by their line: skipped, reported nowhere.
     QList<int> skippedRecords;
 };

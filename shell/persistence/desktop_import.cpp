@@ -2,6 +2,7 @@
 #include "shell/persistence/desktop_import.h"
 
 #include "common/atomic_file.h"
+#include "common/byte_text.h"
 #include "common/errors.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
@@ -14,7 +15,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,21 +98,39 @@ QList<DesktopItem> ListDesktopItems(const QString& folder)
     const QDir dir(folder);
     if (!dir.exists())
         throw Error(QStringLiteral("ListDesktopItems(): the desktop folder \"%1\" does not exist.").arg(folder));
-    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
     struct Entry {
         DesktopItem item;
         bool isFolder;
     };
     QList<Entry> found;
-    for (const QFileInfo& info : entries) {
-        DesktopItem item { info.fileName(), info.absoluteFilePath() };
-        if (!info.isDir() && info.fileName().endsWith(QLatin1String(".desktop"))) {
-            const QString name = DesktopEntryName(info.absoluteFilePath());
-            if (!name.isEmpty())
-                item.displayName = name;
+    // Listed by the names' bytes: a name that is not UTF-8 must stay the name of its file, which
+    // Qt's listing would not keep.
+    const QString base = dir.absolutePath();
+    DIR* listing = ::opendir(FileNameBytes(base).constData());
+    if (!listing)
+        throw Error(QStringLiteral("ListDesktopItems(): the desktop folder \"%1\" cannot be listed: %2")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.') // hidden, and "." and ".."
+            continue;
+        const QString name = TextFromBytes(entry->d_name);
+        const QString path = base.endsWith(u'/') ? base + name : base + u'/' + name;
+        // Folders and files, links followed; no devices, sockets, FIFOs or broken links.
+        struct stat facts {};
+        if (::stat(FileNameBytes(path).constData(), &facts) != 0)
+            continue;
+        const bool isFolder = S_ISDIR(facts.st_mode);
+        if (!isFolder && !S_ISREG(facts.st_mode))
+            continue;
+        DesktopItem item { name, path };
+        if (!isFolder && name.endsWith(QLatin1String(".desktop"))) {
+            const QString entryName = DesktopEntryName(path);
+            if (!entryName.isEmpty())
+                item.displayName = entryName;
         }
-        found << Entry { item, info.isDir() };
+        found << Entry { item, isFolder };
     }
+    ::closedir(listing);
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
         if (a.isFolder != b.isFolder)
             return a.isFolder;

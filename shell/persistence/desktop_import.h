@@ -40,7 +40,8 @@ QString ChooseDesktopFolder(const QString& xdgAnswer, const QString& homeFolder)
 
 // The items of the folder, hidden ones left out: folders first, then files, each group by
 // display name ignoring letter case. A ".desktop" file shows the Name of its [Desktop Entry].
-// A folder that cannot be listed raises Error naming it.
+// A folder that cannot be listed raises Error naming it. Names that are not UTF-8 keep their bytes
+// (see common/byte_text.h).
 QList<DesktopItem> ListDesktopItems(const QString& folder);
 
 // The Name of a desktop entry file's [Desktop Entry] group, or the empty text.

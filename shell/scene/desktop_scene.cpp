@@ -64,8 +64,10 @@ void DesktopScene::forget(engine::TGLBaseSceneObject* object)
         ScnLight = nullptr;
     if (object == ScnCamera)
         ScnCamera = nullptr;
-    if (!object->Name().isEmpty())
+    if (!object->Name().isEmpty()) {
         Selection.removeAll(object->Name());
+        MissingModels.remove(object->Name());
+    }
     if (OnObjectFreed)
         OnObjectFreed(object);
 }
@@ -278,6 +280,10 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
     if (!object || object->Tag() != TagIcon)
         return;
     const QString name = object->Name();
+    if (MissingModels.contains(name)) {
+        drawStandInTitle(object);
+        return;
+    }
     Titles.colour = Records.GetColour(name);
     Titles.maxLength = Records.GetMaxTitle(name);
     ScopedTitleCut cut(Titles, !isThisComputer(object));
@@ -359,6 +365,14 @@ void DesktopScene::ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor col
 {
     if (!icon)
         return;
+    if (const auto standIn = MissingModels.find(icon->Name()); standIn != MissingModels.end()) {
+        standIn->colour = colour;
+        standIn->picture.clear();
+        Records.SetColour(icon->Name(), colour);
+        Records.SetPicture(icon->Name(), QString());
+        drawStandInTitle(icon);
+        return;
+    }
     const QString title = Records.GetTitle(icon->Name());
     Records.SetColour(icon->Name(), colour);
     Titles.colour = colour;
@@ -373,6 +387,8 @@ void DesktopScene::ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QSt
 {
     if (!icon)
         return;
+    if (const auto standIn = MissingModels.find(icon->Name()); standIn != MissingModels.end())
+        standIn->picture = pictureFile;
     Records.SetPicture(icon->Name(), pictureFile);
     RefreshIconTitles();
 }
@@ -422,6 +438,12 @@ DesktopFile DesktopScene::CurrentDesktop() const
         if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
             continue;
         const QString name = icon->Name();
+        if (const auto standIn = MissingModels.constFind(name); standIn != MissingModels.constEnd()) {
+            DesktopIconRecord r = *standIn;
+            r.position = icon->Position();
+            desktop.icons << r;
+            continue;
+        }
         DesktopIconRecord r;
         r.className = QLatin1String(icon->ClassName());
         r.position = icon->Position();
@@ -441,7 +463,7 @@ DesktopFile DesktopScene::CurrentDesktop() const
     return desktop;
 }
 
-void DesktopScene::ApplyDesktop(const DesktopFile& desktop)
+void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileName)
 {
     ForgetPointerObjects();
     Records.Clear();
@@ -455,7 +477,8 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop)
 
     const QString modelSetting = ModelFile;
     engine::TGLBaseSceneObject* thisComputer = nullptr;
-    for (const DesktopIconRecord& r : desktop.icons) {
+    for (qsizetype n = 0; n < desktop.icons.size(); ++n) {
+        const DesktopIconRecord& r = desktop.icons[n];
         Titles.colour = r.colour;
         Titles.picture = r.picture;
         Titles.maxLength = r.maxTitle;
@@ -469,9 +492,19 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop)
         if (code == ShapeModel)
             ModelFile = r.model; // a model icon brings its model file along
         ScopedTitleCut cut(Titles);
-        if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size))
+        if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size)) {
             if (shape)
                 shape->apply(icon, r);
+        } else if (shape && shape->code == ShapeModel && makeModelStandIn(r) && OnLogLine) {
+            const QString where = fileName.isEmpty() || n >= desktop.iconLines.size()
+                ? QString()
+                : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
+            OnLogLine(QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
+                                     "until the file can be read")
+                          .arg(where, r.model, r.title,
+                               QFileInfo(r.model).isFile() ? QStringLiteral("cannot be read")
+                                                           : QStringLiteral("is missing")));
+        }
     }
     ModelFile = modelSetting;
     if (thisComputer)
@@ -484,10 +517,44 @@ void DesktopScene::LoadDesktopFile(const QString& fileName)
     const std::optional<QStringList> lines = ReadTextLines(fileName);
     if (!lines)
         throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
-    ApplyDesktop(ParseDesktopFile(*lines, fileName));
+    ApplyDesktop(ParseDesktopFile(*lines, fileName), fileName);
 }
 
 void DesktopScene::SaveDesktopFile(const QString& fileName) const
 {
     WriteTextLines(fileName, FormatDesktopFile(CurrentDesktop()));
+}
+
+// ---- Model icons whose model is missing ---------------------------------------------------------
+
+QString DesktopScene::MissingModelNotice(const QString& name) const
+{
+    const auto standIn = MissingModels.constFind(name);
+    if (standIn == MissingModels.constEnd())
+        return QString();
+    return QStringLiteral("%1 (model missing: %2)").arg(standIn->title, standIn->model);
+}
+
+engine::TGLBaseSceneObject* DesktopScene::makeModelStandIn(const DesktopIconRecord& record)
+{
+    // The model's size number is its mean extent: a cube of that side takes about its room.
+    const float size = record.size > 0.f ? record.size : 0.4f;
+    engine::TGLBaseSceneObject* standIn = CreateIcon(ShapeCube, QString(), record.target, record.position, size);
+    if (!standIn)
+        return nullptr;
+    const QString name = standIn->Name();
+    MissingModels.insert(name, record);
+    drawStandInTitle(standIn);
+    // The title record is the icon's own, whatever its face reads.
+    Records.SetTitle(name, record.title);
+    Records.SetModel(name, record.model);
+    return standIn;
+}
+
+void DesktopScene::drawStandInTitle(engine::TGLBaseSceneObject* standIn)
+{
+    const DesktopIconRecord record = MissingModels.value(standIn->Name());
+    Titles.colour = record.colour;
+    ScopedTitleCut cut(Titles, false);
+    MakeTitleTexture(standIn, QStringLiteral("Model missing"), record.picture);
 }

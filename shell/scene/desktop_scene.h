@@ -12,6 +12,7 @@
 #include "shell/scene/title_records.h"
 #include "shell/scene/titles.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QRect>
 #include <QString>
@@ -46,6 +47,8 @@ public:
     // Runs after the model has forgotten an object the scene is freeing (the title strip and
     // open editors let go of it there).
     std::function<void(engine::TGLBaseSceneObject*)> OnObjectFreed;
+    // Takes the lines the model has to say about a desktop it loaded (the shell's log).
+    std::function<void(const QString&)> OnLogLine;
 
     // --- The fixed scene ------------------------------------------------------------------
     // The camera target, the camera (looking at it) and the light, and the start panel's
@@ -115,13 +118,26 @@ public:
     // The desktop as its file keeps it: camera, target, colours, This Computer's place and one
     // record per icon.
     DesktopFile CurrentDesktop() const;
-    // Replaces the icons, camera and colours by a desktop read before.
-    void ApplyDesktop(const DesktopFile& desktop);
+    // Replaces the icons, camera and colours by a desktop read before (from fileName, which the
+    // log lines name). A model icon whose model cannot be read is kept as a stand-in (see
+    // MissingModels) and logged in one line.
+    void ApplyDesktop(const DesktopFile& desktop, const QString& fileName = QString());
     // Reads and checks the whole file, then applies it. A bad line raises FileFormatError naming
     // the file and line, and the desktop stays as it was.
     void LoadDesktopFile(const QString& fileName);
     // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
     void SaveDesktopFile(const QString& fileName) const;
+
+    // --- Model icons whose model is missing ------------------------------------------------
+    // A model icon whose model file could not be read when its desktop was loaded (a drive not
+    // mounted, say) stays on the desktop as a cube of its size reading "Model missing", so that it
+    // is neither lost nor mistaken for a document. Its record is written back as it was read, at
+    // the cube's place (and with a colour or picture given to it since), so the model is back
+    // at the next load that finds the file. Keyed by the stand-in's name.
+    QHash<QString, DesktopIconRecord> MissingModels;
+    // What the title strip says of an icon whose model is missing ("<title> (model missing:
+    // <file>)"); the empty text for any other object.
+    QString MissingModelNotice(const QString& name) const;
 
     // --- Shared state -------------------------------------------------------------------
     engine::TGLDummyCube* CameraTarget = nullptr;
@@ -153,6 +169,10 @@ public:
 
 private:
     void forget(engine::TGLBaseSceneObject* object);
+    // The cube standing in for a model icon whose model cannot be read; null when none can be made.
+    engine::TGLBaseSceneObject* makeModelStandIn(const DesktopIconRecord& record);
+    // Renders a stand-in's face, which reads "Model missing" whatever its title.
+    void drawStandInTitle(engine::TGLBaseSceneObject* standIn);
 
     QString m_userFolder;
     QMetaObject::Connection m_freed;

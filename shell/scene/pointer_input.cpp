@@ -182,6 +182,8 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
                     light(picked, white);
                 result.title = PointerResult::Title::Show;
                 result.titleText = s.Records.GetTitle(picked->Name());
+                if (const QString notice = s.MissingModelNotice(picked->Name()); !notice.isEmpty())
+                    result.titleText = notice;
                 result.iconEntriesEnabled = picked->Hint() != QLatin1String(ThisComputerHint);
                 break;
             case TagTaskCube:

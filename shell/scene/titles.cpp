@@ -1,5 +1,6 @@
 #include "shell/scene/titles.h"
 
+#include "common/byte_text.h"
 #include "engine/sceneobject.h"
 #include "engine/shapes.h"
 
@@ -43,9 +44,13 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
     int width = int(shown.size()) * 63 / style.quality;
     int height = 100 / style.heightDivisor;
 
+    // A picture that fails to load leaves the plain colour. Read by its bytes: its name may not be
+    // UTF-8, and the format is told by the content first, then by the name's ending.
     QImage picture;
-    if (!pictureFile.isEmpty() && QFileInfo(pictureFile).isFile())
-        picture.load(pictureFile); // a picture that fails to load leaves the plain colour
+    if (!pictureFile.isEmpty())
+        if (const std::optional<QByteArray> bytes = ReadRegularFile(pictureFile))
+            if (!picture.loadFromData(*bytes))
+                picture.loadFromData(*bytes, QFileInfo(pictureFile).suffix().toLatin1().constData());
     if (!picture.isNull()) {
         width = picture.width();
         height = picture.height();

@@ -1,8 +1,10 @@
 #include "common/atomic_file.h"
 #include "common/cvsaver.h"
 #include "common/errors.h"
+#include "common/key_lines.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include "test_support.h"
@@ -25,7 +27,81 @@ QByteArray readBytes(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// How a key finds its line, beyond the plain cases below: the key may sit anywhere in the line
+// as long as it starts before the line's first "=", letter case counts, and the first such line
+// wins.
+struct KeyLookupCase {
+    const char* what;
+    QStringList lines;
+    QString key;
+    QString value;
+};
+
+const KeyLookupCase keyLookupCases[] = {
+    { "a longer key of the same start comes first", { "Edit1.textual=z", "Edit1.text=b" }, "Edit1.text", "z" },
+    { "after the equals sign, then a line of its own", { "x=key", "key=2" }, "key", "2" },
+    { "before and after the equals sign", { "key=key" }, "key", "key" },
+    { "a key across the equals sign", { "xa=bc" }, "a=b", "bc" },
+    { "a key that is the whole line", { "ab=cd" }, "ab=cd", "cd" },
+    { "a key starting at the equals sign never", { "k=x", "=x" }, "=x", "" },
+    { "the empty key: the first line with a name", { "novalue", "=v", "k=w" }, "", "w" },
+    { "a line without an equals sign is no line", { "key", "key=1" }, "key", "1" },
+    { "letter case counts beyond ASCII", { QString::fromUtf8("\u00c4=1"), QString::fromUtf8("\u00e4=2") },
+      QString::fromUtf8("\u00e4"), "2" },
+    { "twice in one name", { "aa=1" }, "a", "1" },
+    { "equal lines: the first", { "Edit1.text=a", "Edit1.text=b" }, "Edit1.text", "a" },
+    { "overlapping starts", { "ababc=1", "abac=2" }, "abac", "2" },
+    { "overlapping starts, found late in a name", { "ababc=1", "abac=2" }, "babc", "1" },
+    { "after a character outside the basic plane", { QString::fromUtf8("\U0001F600x=1") }, "x", "1" },
+};
+
 } // namespace
+
+TEST(CVSaver, ReadValueFindsItsLineByTheTable)
+{
+    for (const KeyLookupCase& c : keyLookupCases) {
+        TCVSaver store;
+        for (const QString& line : c.lines)
+            store.Add(line);
+        EXPECT_EQ(store.ReadValue(c.key), c.value) << c.what;
+    }
+}
+
+TEST(CVSaver, KeyLinesFindsEveryKeysLineAsReadValueDoes)
+{
+    for (const KeyLookupCase& c : keyLookupCases) {
+        const KeyLines index(c.lines, { "unrelated", c.key, c.key });
+        const qsizetype at = index.LineOf(c.key);
+        EXPECT_EQ(at < 0 ? QString() : c.lines[at].mid(ValueStartFor(c.lines[at], c.key)), c.value) << c.what;
+    }
+    // Many keys at once over lines of a few letters, where keys overlap, nest and repeat: the line
+    // found is the first one ReadValue's rule takes.
+    QRandomGenerator random(10);
+    const QString letters = QStringLiteral("ab=.");
+    const auto text = [&](int longest) {
+        QString t;
+        for (int n = random.bounded(longest + 1); n > 0; --n)
+            t += letters[random.bounded(int(letters.size()))];
+        return t;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QStringList lines, keys;
+        for (int n = random.bounded(7); n > 0; --n)
+            lines << text(8);
+        for (int n = 1 + random.bounded(6); n > 0; --n)
+            keys << text(4);
+        const KeyLines index(lines, keys);
+        for (const QString& key : keys) {
+            qsizetype expected = -1;
+            for (qsizetype i = 0; i < lines.size() && expected < 0; ++i)
+                if (ValueStartFor(lines[i], key) >= 0)
+                    expected = i;
+            ASSERT_EQ(index.LineOf(key), expected) << "key \"" << key.toStdString() << "\" in "
+                                                   << lines.join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(KeyLines({ "a=1" }, { "a" }).LineOf("b"), -1); // a key not asked for
+}
 
 TEST(CVSaver, ReadValueMatchesTheKeyBeforeTheFirstEquals)
 {

@@ -8,6 +8,7 @@
 //   --state A,B         further _NET_WM_STATE atoms (e.g. _NET_WM_STATE_ABOVE)
 //   --class INST,CLASS  WM_CLASS
 //   --no-pid            no _NET_WM_PID
+//   --pid N             _NET_WM_PID N (another process) instead of its own
 //   --machine NAME      WM_CLIENT_MACHINE (this host by default)
 //   --geometry WxH+X+Y  size and place
 //   --strut-top N       _NET_WM_STRUT_PARTIAL along the top edge (for docks)
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     std::string machine, geometry = "200x120+40+40";
     bool skipTaskbar = false, setPid = true, ignoreClose = false, legacyOnly = false;
     int count = 1, strutTop = 0;
+    long claimedPid = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
         else if (arg == "--state") states = value();
         else if (arg == "--class") wmClass = value();
         else if (arg == "--no-pid") setPid = false;
+        else if (arg == "--pid") claimedPid = std::atol(value().c_str());
         else if (arg == "--machine") machine = value();
         else if (arg == "--geometry") geometry = value();
         else if (arg == "--strut-top") strutTop = std::atoi(value().c_str());
@@ -159,7 +162,7 @@ int main(int argc, char** argv)
                             machine.size(), machine.data());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
         if (setPid) {
-            const uint32_t pid = static_cast<uint32_t>(getpid());
+            const uint32_t pid = static_cast<uint32_t>(claimedPid > 0 ? claimedPid : getpid());
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         }
         if (!owner.empty()) {

@@ -1,7 +1,9 @@
 // The "Open" and "properties" verbs: the opener gets the target as one argument, and the facts of
 // files and folders.
+#include "common/byte_text.h"
 #include "platform/file_properties.h"
 #include "platform/window_system.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,8 +26,8 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
-// Runs open with a stand-in xdg-open that writes down its arguments.
-QString openerArguments(const QString& target)
+// Runs open with a stand-in xdg-open that writes down its arguments, and returns what it wrote.
+QByteArray openerArgumentBytes(const QString& target)
 {
     QTemporaryDir scratch;
     const QString dumpFile = scratch.filePath("arguments");
@@ -35,16 +37,18 @@ QString openerArguments(const QString& target)
     const bool started = openWithAssociatedProgram(target);
     qputenv("PATH", oldPath);
     if (!started)
-        return QStringLiteral("<not started>");
+        return "<not started>";
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(dumpFile) && clock.elapsed() < 5000)
         QThread::msleep(10);
     QFile file(dumpFile);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<no arguments written>");
-    return QString::fromUtf8(file.readAll());
+        return "<no arguments written>";
+    return file.readAll();
 }
+
+QString openerArguments(const QString& target) { return QString::fromUtf8(openerArgumentBytes(target)); }
 
 TEST(OpenVerb, GivesTheOpenerTheTargetAsOneArgument)
 {
@@ -60,6 +64,24 @@ TEST(OpenVerb, GivesTheOpenerTheTargetAsOneArgument)
     for (const Case& c : cases)
         EXPECT_EQ(openerArguments(c.target), c.arguments) << c.target.toStdString();
     EXPECT_FALSE(openWithAssociatedProgram(QString()));
+}
+
+TEST(OpenVerb, GivesTheOpenerAFileNameThatIsNotUtf8ByteForByte)
+{
+    // A real file whose name is Latin-1, as a target read from a desktop file holds it.
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const FileNamedByBytes document(name, "the document");
+    ASSERT_TRUE(document.written());
+    const QByteArray given = openerArgumentBytes(TextFromBytes(name));
+    EXPECT_EQ(given, name + "\n");
+    // What the opener got opens that file.
+    EXPECT_EQ(ReadRegularFile(TextFromBytes(given.chopped(1))), QByteArray("the document"));
+    // A program that is not there is no start.
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    EXPECT_FALSE(openWithAssociatedProgram(TextFromBytes(name)));
+    qputenv("PATH", oldPath);
 }
 
 TEST(FileProperties, ReadsTheFactsOfFilesAndFolders)

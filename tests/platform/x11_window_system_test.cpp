@@ -319,6 +319,29 @@ TEST_F(X11WindowSystemTest, EndProgramWithoutATrustedPidDisconnectsTheClient)
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, record->handle); }));
 }
 
+TEST_F(X11WindowSystemTest, AProcessAWindowOnlyClaimsIsNeitherTrustedNorEnded)
+{
+    // Another process of the user, and a window that says it belongs to that process (with this
+    // host in WM_CLIENT_MACHINE, as an honest window of it would say).
+    QProcess* bystander = clients.startProgram(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_EQ(bystander->state(), QProcess::Running);
+    QProcess* impostor = nullptr;
+    const WindowId window = clients.start({"--caption", "Claims another process", "--ignore-close", "--pid",
+                                           QString::number(bystander->processId())}, &impostor).at(0);
+    std::optional<WindowRecord> record = waitForWindow(*system, window);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->processId, 0) << "the X server knows another process for the window's connection";
+
+    system->quit(window);
+    EXPECT_EQ(system->endProgram(window, 0), EndResult::ForcedEnd);
+    // Its own client is ended through the X server; the process it named lives on.
+    EXPECT_TRUE(impostor->waitForFinished(3000));
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, window); }));
+    QThread::msleep(100);
+    EXPECT_EQ(bystander->state(), QProcess::Running);
+    EXPECT_TRUE(processRunning(bystander->processId()));
+}
+
 TEST_F(X11WindowSystemTest, RefusesToEndTheShellItself)
 {
     QWindow own;

@@ -9,14 +9,17 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -27,6 +30,40 @@ const QStringList startupLines = {
 };
 
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
+
+// Presses a button, by its text, of each message box that shows, in turn, and keeps the boxes'
+// texts; a box beyond those is rejected, so that a question too many fails a test, not hangs it.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(QStringList presses) : m_presses(std::move(presses))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(5);
+    }
+    QStringList texts;
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == m_answered)
+            return;
+        m_answered = box;
+        texts << box->text();
+        if (m_presses.isEmpty()) {
+            box->reject();
+            return;
+        }
+        const QString press = m_presses.takeFirst();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == press)
+                button->click();
+    }
+
+    QStringList m_presses;
+    QPointer<QMessageBox> m_answered;
+    QTimer m_timer;
+};
 
 
 } // namespace
@@ -313,15 +350,64 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     QDir(shell.dir.path()).mkdir("ld"); // the working desktop cannot be written
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.RxPopupMenu4->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
+    // "Exit" in the error dialog, then the one question about the failed save: leave.
     QString shown;
+    BoxAnswers answers({ "Leave Without Saving" });
     QTimer::singleShot(50, [&] {
         shown = shell.errorDialog->Memo1->Text();
-        shell.errorDialog->Label4Click(); // "Exit", from inside the close that failed
+        shell.errorDialog->Label4Click();
     });
-    form.close();
-    EXPECT_TRUE(shown.startsWith("Cannot create file")) << shown.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000)) << "Exit left the shell running";
-    EXPECT_TRUE(QFileInfo(shell.file("ld")).isDir()); // no second attempt made anything of it
+    form.RxPopupMenu4->FindItem("Broken1")->trigger();
+    EXPECT_EQ(shown, "Something broke in a menu action");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000)) << "Exit left the shell running";
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].startsWith("The desktop could not be saved:\nCannot create file"))
+        << answers.texts[0].toStdString();
+    EXPECT_TRUE(QFileInfo(shell.file("ld")).isDir()); // nothing was made of it
+}
+
+TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItWas)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    {
+        ShellFixture first; // a desktop saved before
+        first.writeSettings(defaultSettings);
+        ASSERT_TRUE(first.start(false).FormClose());
+        ASSERT_TRUE(QFile::copy(first.file("ld"), shell.file("ld")));
+    }
+    const QByteArray before = bytesOf(shell.file("ld"));
+    QDir(shell.dir.path()).mkdir("ldd"); // the save fails at its first file, as on a full disk
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_NE(form.Model().CreateNewIcon("New", "/tmp/new.txt", clTeal), nullptr); // a change to lose
+
+    // Esc: asked once; staying keeps the shell.
+    {
+        BoxAnswers answers({ "Stay" });
+        QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.texts.size() == 1; }, 3000));
+        QTest::qWait(100);
+        EXPECT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(form.isVisible());
+    }
+    // "Exit Halvorn3D": asked once again; leaving ends the shell.
+    {
+        BoxAnswers answers({ "Leave Without Saving" });
+        form.ExitHalvorn3D1Click();
+        EXPECT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts.value(0).contains("Leave Halvorn 3D without saving?"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+    }
+    EXPECT_FALSE(shell.errorDialog->isVisible());
+    EXPECT_EQ(bytesOf(shell.file("ld")), before);
+    const QStringList log = form.Log().Lines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return line.startsWith("The desktop could not be saved at exit (Cannot create file")
+            && line.endsWith("left without saving");
+    })) << log.join('\n').toStdString();
 }
 
 TEST(MainWindow, AFifoInPlaceOfADataFileIsSkippedNotWaitedFor)

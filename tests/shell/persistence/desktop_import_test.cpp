@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "common/atomic_file.h"
+#include "common/byte_text.h"
 #include "common/errors.h"
 #include "shell/persistence/desktop_import.h"
 
@@ -62,6 +63,18 @@ TEST(DesktopImport, ListsFoldersFirstThenFilesByNameAndShowsADesktopEntrysName)
         EXPECT_EQ(items[i].displayName, expected[i].displayName) << i;
         EXPECT_EQ(items[i].path, expected[i].path) << i;
     }
+}
+
+TEST(DesktopImport, AFileNameThatIsNotUtf8StaysTheNameOfItsFile)
+{
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const FileNamedByBytes file(name, "x");
+    ASSERT_TRUE(file.written());
+    const QList<DesktopItem> items = ListDesktopItems(dir.path());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(FileNameBytes(items[0].path), name);
+    EXPECT_EQ(ReadRegularFile(items[0].path), QByteArray("x"));
 }
 
 TEST(DesktopImport, AMissingDesktopFolderIsAnErrorNamingIt)

@@ -1,20 +1,26 @@
 // The desktop model's icons without a window: the five shapes, their sizes, re-shaping, and a
 // desktop of every shape through its file and back.
 #include "common/atomic_file.h"
+#include "common/byte_text.h"
 #include "common/conversions.h"
 #include "common/errors.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "platform/window_system.h"
 #include "shell/persistence/desktop_file.h"
 #include "shell/persistence/desktop_import.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/icon_shapes.h"
 #include "shell/scene/icons.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+#include "test_support.h"
 
 namespace {
 
@@ -206,4 +212,114 @@ TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
     records.LoadFromFile(f.file("stcEng.dll"));
     EXPECT_EQ(records.Lines().size() % TitleRecordLines, 0);
     EXPECT_EQ(records.GetPicture(typed->Name()), "/tmp/a b.bmp");
+}
+
+TEST(DesktopScene, ATargetAndAPictureThatAreNotUtf8KeepTheirBytesThroughSaveLoadAndOpen)
+{
+    // Real files whose names are Latin-1 bytes: a document and a title picture.
+    QTemporaryDir files;
+    const QByteArray documentName = QFile::encodeName(files.path()) + "/caf\xe9.txt";
+    const QByteArray pictureName = QFile::encodeName(files.path()) + "/r\xe9sum\xe9.png";
+    const FileNamedByBytes document(documentName, "the document");
+    ASSERT_TRUE(document.written());
+    QImage picture(24, 12, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    const FileNamedByBytes pictureFile(pictureName, png.data());
+    ASSERT_TRUE(pictureFile.written());
+
+    SceneFixture f;
+    engine::TGLBaseSceneObject* icon =
+        f.scene.CreateIcon(ShapeCube, "Caf\u00e9", TextFromBytes(documentName), { 0, 0.2f, -4 }, 0.4f);
+    ASSERT_NE(icon, nullptr);
+    f.scene.ChangeIconPicture(icon, TextFromBytes(pictureName));
+    f.scene.SaveDesktopFile(f.file("ld"));
+    const QByteArray saved = bytesOf(f.file("ld"));
+    EXPECT_TRUE(saved.contains("\r\n" + documentName + "\r\n")) << "the target's bytes are not in the file";
+    EXPECT_TRUE(saved.contains("\r\n" + pictureName + "\r\n")) << "the picture's bytes are not in the file";
+
+    SceneFixture g;
+    g.scene.LoadDesktopFile(f.file("ld"));
+    engine::TGLBaseSceneObject* loaded = nullptr;
+    for (engine::TGLBaseSceneObject* child : g.scene.SceneRoot()->children())
+        if (child->Tag() == TagIcon && child->Name() != "ThisComp")
+            loaded = child;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(FileNameBytes(loaded->Hint()), documentName);
+    EXPECT_EQ(ReadRegularFile(TargetPath(loaded->Hint())), QByteArray("the document"));
+    // The picture is found by its name: the title bitmap takes its size.
+    EXPECT_EQ(RenderTitleImage("x", g.scene.Titles, g.scene.Records.GetPicture(loaded->Name())).size(), QSize(24, 12));
+    g.scene.SaveDesktopFile(g.file("ld"));
+    EXPECT_EQ(bytesOf(g.file("ld")), saved);
+
+    // Opening it hands the opener the very name (a stand-in opener writes down what it got).
+    QTemporaryDir scratch;
+    const QString dump = scratch.filePath("arguments");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(HV_TEST_FIXTURES "/platform/opener") + ":" + oldPath);
+    qputenv("HV_ARGDUMP_FILE", QFile::encodeName(dump));
+    const bool started = platform::openWithAssociatedProgram(TargetPath(loaded->Hint()));
+    qputenv("PATH", oldPath);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dump); }, 5000));
+    EXPECT_EQ(bytesOf(dump), documentName + "\n");
+}
+
+TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesBack)
+{
+    // A desktop with a model icon, saved while its model was there.
+    SceneFixture f;
+    const QString model = f.file("pyramid.obj");
+    ASSERT_TRUE(QFile::copy(HV_TEST_FIXTURES "/engine/pyramid.obj", model));
+    f.scene.ModelFile = model;
+    f.scene.Titles.colour = 0x3366CC;
+    ASSERT_NE(f.scene.CreateIcon(ShapeModel, "Chair", "/home/user/chair.txt", { 1, 0.2f, -4 }, 0.6f), nullptr);
+    ASSERT_NE(f.scene.CreateIcon(ShapeCube, "Notes", "/home/user/notes.txt", { 2, 0.2f, -4 }, 0.4f), nullptr);
+    f.scene.SaveDesktopFile(f.file("ld"));
+    const QByteArray saved = bytesOf(f.file("ld"));
+
+    // The model's drive is not there: the icon stays, as a cube that says so, logged once.
+    ASSERT_TRUE(QFile::remove(model));
+    SceneFixture g;
+    QStringList log;
+    g.scene.OnLogLine = [&](const QString& line) { log << line; };
+    g.scene.LoadDesktopFile(f.file("ld"));
+    ASSERT_EQ(g.scene.MissingModels.size(), 1);
+    engine::TGLBaseSceneObject* standIn = g.scene.FindObject(g.scene.MissingModels.keys().first());
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_STREQ(standIn->ClassName(), "TGLCube");
+    EXPECT_EQ(standIn->Tag(), TagIcon);
+    EXPECT_EQ(standIn->Hint(), "/home/user/chair.txt");
+    EXPECT_EQ(g.scene.Records.GetTitle(standIn->Name()), "Chair");
+    EXPECT_EQ(g.scene.MissingModelNotice(standIn->Name()), "Chair (model missing: " + model + ")");
+    EXPECT_EQ(g.scene.MissingModelNotice("ThisComp"), "");
+    EXPECT_EQ(log, QStringList({ f.file("ld") + ", line 26: the model file \"" + model
+                                 + "\" of the icon \"Chair\" is missing; a cube stands in for it until the file "
+                                   "can be read" }));
+    // Its record goes back into the file as it was read.
+    g.scene.SaveDesktopFile(g.file("ld"));
+    EXPECT_EQ(bytesOf(g.file("ld")), saved);
+    // Moved, it is written at its new place.
+    standIn->SetPosition(3, 0.2f, -5);
+    EXPECT_EQ(g.scene.CurrentDesktop().icons[1].position, QVector3D(3, 0.2f, -5));
+    EXPECT_EQ(g.scene.CurrentDesktop().icons[1].className, "TGLFreeForm");
+
+    // With the file back, the next load shows the model again.
+    ASSERT_TRUE(QFile::copy(HV_TEST_FIXTURES "/engine/pyramid.obj", model));
+    SceneFixture h;
+    h.scene.LoadDesktopFile(g.file("ld"));
+    EXPECT_TRUE(h.scene.MissingModels.isEmpty());
+    int models = 0;
+    for (engine::TGLBaseSceneObject* child : h.scene.SceneRoot()->children())
+        if (QLatin1String(child->ClassName()) == QLatin1String("TGLFreeForm")) {
+            ++models;
+            EXPECT_EQ(h.scene.Records.GetModel(child->Name()), model);
+        }
+    EXPECT_EQ(models, 1);
+
+    // A stand-in that is deleted is forgotten with it.
+    g.scene.DeleteAllIcons();
+    EXPECT_TRUE(g.scene.MissingModels.isEmpty());
 }

@@ -81,3 +81,26 @@ TEST(RunningProgramsX11Test, EndingATasksProgramEndsAClientThatIgnoresClosing)
     EXPECT_EQ(tickUntilChanged(programs), PollResult::Rebuilt);
     EXPECT_EQ(IndexOfCaption(programs.Tasks().Items(), "Stubborn task"), -1);
 }
+
+TEST(RunningProgramsX11Test, EndingATasksProgramNeverKillsAProcessItsWindowOnlyClaims)
+{
+    Clients clients;
+    std::unique_ptr<X11WindowSystem> windows = X11WindowSystem::connect();
+    ASSERT_TRUE(windows);
+    QProcess* bystander = clients.startProgram(QStringLiteral("sleep"), { QStringLiteral("60") });
+    ASSERT_EQ(bystander->state(), QProcess::Running);
+    QProcess* impostor = nullptr;
+    const WindowId window = clients.start({ "--caption", "Impostor task", "--ignore-close", "--pid",
+                                            QString::number(bystander->processId()) }, &impostor).at(0);
+    ASSERT_TRUE(waitForWindow(*windows, window));
+    RunningPrograms programs(*windows);
+    programs.RefreshTaskLists();
+    const int index = IndexOfCaption(programs.Tasks().Items(), "Impostor task");
+    ASSERT_GE(index, 0);
+
+    EXPECT_EQ(programs.EndProgramOfTask(index), EndResult::ForcedEnd);
+    EXPECT_TRUE(impostor->waitForFinished(3000)) << "the window's own client was not ended";
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, window); }));
+    QThread::msleep(100);
+    EXPECT_EQ(bystander->state(), QProcess::Running) << "the claimed process was killed";
+}
