@@ -24,7 +24,7 @@ constexpr int MaxLights = 8;
 // Frames a cached mesh or texture may go undrawn before it is released.
 constexpr uint64_t KeepFrames = 300;
 // Layers of the shared texture arrays: pictures up to this size are stretched into one.
-constexpr int LayerWidth = 256, LayerHeight = 64, LayerLevels = 9, LayersPerArray = 128;
+constexpr int LayerWidth = 256, LayerHeight = 64, LayerLevels = 9, LayersPerArray = 128, FirstArrayLayers = 16;
 // Per object, in the object table the shaders read: six colours and the texture settings.
 constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
 // Per streamed vertex: eye-space position and normal, texture coordinates, object number.
@@ -412,14 +412,16 @@ void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture)
             GLuint id = 0;
             gl->glGenTextures(1, &id);
             gl->glBindTexture(TextureArrayTarget, id);
-            gl->glTexStorage3D(TextureArrayTarget, LayerLevels, GL_RGBA8, LayerWidth, LayerHeight, LayersPerArray);
+            // The first arrays are small: a desktop of a few icons must not hold 11 MB of layers.
+            const int layers = std::min(LayersPerArray, FirstArrayLayers << std::min<size_t>(arrays.size(), 8));
+            gl->glTexStorage3D(TextureArrayTarget, LayerLevels, GL_RGBA8, LayerWidth, LayerHeight, layers);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_S, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_T, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             const int array = int(arrays.size());
             arrays.push_back(id);
-            for (int layer = LayersPerArray - 1; layer >= 0; --layer)
+            for (int layer = layers - 1; layer >= 0; --layer)
                 freeLayers.emplace_back(array, layer);
         }
         std::tie(t.array, t.layer) = freeLayers.back();

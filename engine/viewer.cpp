@@ -207,12 +207,17 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
                                    m_context->defaultFramebufferObject(), options);
         if (damage.none())
             return;
-        if (!canvas.Strokes().empty()) {
+        // The drawing is painted again only where the scene was: elsewhere it is still there.
+        const bool overlayTouched =
+            damage.full || std::any_of(overlayAreas.begin(), overlayAreas.end(), [&](const QRect& a) {
+                return std::any_of(damage.rects.begin(), damage.rects.end(),
+                                   [&](const QRect& r) { return r.intersects(a); });
+            });
+        if (!canvas.Strokes().empty() && overlayTouched) {
             QOpenGLPaintDevice device(pixels);
             device.setDevicePixelRatio(ratio);
             QPainter painter(&device);
             if (!damage.full) {
-                // Only where the scene was drawn again: elsewhere the drawing is still there.
                 QRegion clip;
                 for (const QRect& r : damage.rects)
                     clip += QRect(QPoint(int(std::floor(r.left() / ratio)), int(std::floor(r.top() / ratio))),

@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 #include <QTimer>
 
 TForm1* Form1 = nullptr;
@@ -198,8 +199,12 @@ void TForm1::buildComponents()
     Timer2->OnTimer = [this] { Timer2Timer(); };
     Timer3 = new TTimer(this);
     Timer3->Name = QStringLiteral("Timer3");
-    // The system timer the shell was made for ticked about 64 times a second at its finest.
-    Timer3->SetInterval(16);
+    // About 60 ticks a second, as the system timer the shell was made for ticked at its finest;
+    // no shorter than the screen's refresh interval, so that each tick finds the next frame due
+    // and it is drawn in the same wake-up. The angle follows the clock, not the ticks.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double refresh = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
+    Timer3->SetInterval(std::max(16, int(std::ceil(1000.0 / refresh))));
     Timer3->SetEnabled(false);
     Timer3->OnTimer = [this] { Timer3Timer(); };
     ClockTimer = new TTimer(this);

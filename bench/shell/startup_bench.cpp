@@ -8,6 +8,7 @@
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
 #include "shell/main_window.h"
+#include "engine/viewer.h"
 #include "shell/scene/pointer_input.h"
 
 #include <QCoreApplication>
