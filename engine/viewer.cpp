@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -53,7 +54,8 @@ public:
     // A frame at the next refresh; frames start on a grid of refresh intervals.
     void schedule()
     {
-        if (m_frameTimer.isActive())
+        // A window not on screen draws nothing; its expose brings a frame.
+        if (m_frameTimer.isActive() || !isExposed())
             return;
         const qint64 now = clockNs();
         const qint64 wait = std::max<qint64>(0, m_nextFrameNs - now);
@@ -80,6 +82,24 @@ protected:
             return;
         }
         renderNow(true);
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        // While the native window takes its new size, the driver may still place a frame by the
+        // old one. The first two frames after a resize go out whole, so the second puts right
+        // whatever the first put in the wrong place.
+        m_wholeFramesLeft = 2;
+        schedule();
+    }
+
+    bool event(QEvent* event) override
+    {
+        // A native window made anew (a changed window frame, re-parenting) has a new, empty back
+        // buffer: the next frame is drawn whole.
+        if (event->type() == QEvent::PlatformSurface)
+            m_holdsFrame = false;
+        return QWindow::event(event);
     }
 
     void timerEvent(QTimerEvent* event) override
@@ -154,6 +174,7 @@ private:
     std::vector<QRect> m_overlayAreas;
     QBasicTimer m_frameTimer;
     qint64 m_nextFrameNs = 0;
+    int m_wholeFramesLeft = 0;
 };
 
 void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
@@ -179,7 +200,7 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
     if (m_viewer->OnPostRender && !frozen)
         m_viewer->OnPostRender(canvas);
     TGLRenderer::FrameOptions options;
-    options.targetHoldsLastFrame = !full && !redrawAll && !frozen && m_holdsFrame && m_frameSize == pixels && !grabbed;
+    options.targetHoldsLastFrame = !full && !redrawAll && m_wholeFramesLeft == 0 && !frozen && m_holdsFrame && m_frameSize == pixels && !grabbed;
     std::vector<QRect> overlayAreas;
     for (const QRect& r : canvas.Areas())
         overlayAreas.push_back(toPixels(r));
@@ -240,7 +261,9 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
         *grabbed = image.mirrored().convertToFormat(QImage::Format_RGB32);
     }
 
-    if (m_presenter.available()) {
+    // A frame of a new size is swapped whole: the swap is what tells the driver the drawable's
+    // new size, and copies by the old size would land shifted by the difference.
+    if (m_presenter.available() && pixels == m_frameSize) {
         gl->glFlush();
         for (const QRect& r : damage.areas(pixels))
             m_presenter.copy(r.x(), pixels.height() - r.y() - r.height(), r.width(), r.height());
@@ -250,6 +273,8 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
         m_holdsFrame = false;
     }
     m_frameSize = pixels;
+    if (m_wholeFramesLeft > 0 && --m_wholeFramesLeft > 0)
+        schedule();
     m_viewer->m_lastDamage = damage;
     ++m_viewer->m_framesPresented;
     emit m_viewer->framePresented();
@@ -261,11 +286,32 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent, Qt::WindowFlags flags) : QWidget
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    createSurface();
+}
+
+void TGLSceneViewer::createSurface()
+{
     m_surface = new Surface(this);
     m_container = QWidget::createWindowContainer(m_surface, this);
     m_container->setFocusPolicy(Qt::NoFocus);
     m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_container->setGeometry(rect());
+}
+
+void TGLSceneViewer::ReleaseSurface()
+{
+    delete m_container;
+    m_container = nullptr;
+    m_surface = nullptr;
+}
+
+void TGLSceneViewer::RestoreSurface()
+{
+    if (m_surface)
+        return;
+    createSurface();
+    m_container->show();
+    Invalidate();
 }
 
 TGLSceneViewer::~TGLSceneViewer()

@@ -96,6 +96,12 @@ public:
     // Whether frames reach the screen as changed rectangles; false: each frame is swapped whole.
     bool PresentsPartialFrames() const;
 
+    // Before the window around is made anew (a changed frame re-creates it): the view's native
+    // window goes now, or it would be left behind on its own. Nothing is drawn until
+    // RestoreSurface(), which makes a new one inside the new window.
+    void ReleaseSurface();
+    void RestoreSurface();
+
     // The OpenGL error of the last initialisation, if any.
     QString errorString() const { return m_error; }
 
@@ -114,6 +120,7 @@ protected:
 private:
     class Surface;
     friend class Surface;
+    void createSurface();
 
     QPointer<TGLScene> m_scene;
     TGLCamera* m_camera = nullptr;

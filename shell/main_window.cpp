@@ -473,10 +473,13 @@ void TForm1::showFramed()
     // A window with a frame is no longer the desktop to the window manager: keep it below the
     // programs' windows, and its frame inside the work area (not its title bar above the screen).
     const QRect area = screen() ? screen()->availableGeometry() : geometry();
+    // New flags make the window anew; the view's own native window must not stay behind.
+    Scn->ReleaseSurface();
     setWindowFlag(Qt::FramelessWindowHint, false);
     setWindowFlag(Qt::WindowStaysOnBottomHint, true);
     setGeometry(area);
     show();
+    Scn->RestoreSurface();
     // The frame's size is known once the window manager has framed the window.
     QElapsedTimer clock;
     clock.start();

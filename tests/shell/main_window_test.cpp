@@ -258,6 +258,22 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     EXPECT_GE(form.frameGeometry().top(), 0);
     EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()))
         << form.frameGeometry().top() << " " << form.frameGeometry().height();
+
+    // The screen shows the view's frames in the framed window too: its own window came along,
+    // and frames of the new size land where they belong (they were shifted, or stale, before).
+    const quint64 shown = form.Scn->FramesPresented();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > shown + 2; }, 3000));
+    const QImage drawn = form.Scn->GrabFrame().convertToFormat(QImage::Format_RGB32);
+    QTest::qWait(50);
+    const QPoint at = form.Scn->mapToGlobal(QPoint());
+    const QImage onScreen =
+        form.screen()->grabWindow(0, at.x(), at.y(), drawn.width(), drawn.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), drawn.size());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); y += 2)
+        for (int x = 0; x < drawn.width(); x += 2)
+            differing += drawn.pixel(x, y) != onScreen.pixel(x, y);
+    EXPECT_LT(differing, drawn.width() * drawn.height() / 4 / 200) << "the screen does not show the view's frame";
 }
 
 TEST(MainWindow, ShowingTheTaskbarFitsTheWindowBetweenEveryPanelAtOnce)
