@@ -84,14 +84,7 @@ protected:
         renderNow(true);
     }
 
-    void resizeEvent(QResizeEvent*) override
-    {
-        // While the native window takes its new size, the driver may still place a frame by the
-        // old one. The first two frames after a resize go out whole, so the second puts right
-        // whatever the first put in the wrong place.
-        m_wholeFramesLeft = 2;
-        schedule();
-    }
+    void resizeEvent(QResizeEvent*) override { schedule(); }
 
     bool event(QEvent* event) override
     {
@@ -174,7 +167,6 @@ private:
     std::vector<QRect> m_overlayAreas;
     QBasicTimer m_frameTimer;
     qint64 m_nextFrameNs = 0;
-    int m_wholeFramesLeft = 0;
 };
 
 void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
@@ -200,7 +192,7 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
     if (m_viewer->OnPostRender && !frozen)
         m_viewer->OnPostRender(canvas);
     TGLRenderer::FrameOptions options;
-    options.targetHoldsLastFrame = !full && !redrawAll && m_wholeFramesLeft == 0 && !frozen && m_holdsFrame && m_frameSize == pixels && !grabbed;
+    options.targetHoldsLastFrame = !full && !redrawAll && !frozen && m_holdsFrame && m_frameSize == pixels && !grabbed;
     std::vector<QRect> overlayAreas;
     for (const QRect& r : canvas.Areas())
         overlayAreas.push_back(toPixels(r));
@@ -273,8 +265,6 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
         m_holdsFrame = false;
     }
     m_frameSize = pixels;
-    if (m_wholeFramesLeft > 0 && --m_wholeFramesLeft > 0)
-        schedule();
     m_viewer->m_lastDamage = damage;
     ++m_viewer->m_framesPresented;
     emit m_viewer->framePresented();
