@@ -1,5 +1,7 @@
 #include "toolkit/components.h"
 
+#include "common/atomic_file.h"
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -14,6 +16,18 @@ bool is(const char* suffix, const char* expected) { return std::strcmp(suffix, e
 
 // Pixels for a size in points at the forms' design resolution of 96 pixels per inch.
 int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
+
+// Keeps a one-line field on one line whatever is pasted into it: each line break becomes a blank.
+// The fields' texts go into line-based files, where a line break would start another line.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = OneLine(input);
+        return Acceptable;
+    }
+};
 
 // Widens a widget to its size hint; the design's fonts were narrower than the fallbacks.
 void widenToFit(QWidget* widget)
@@ -145,11 +159,13 @@ TRxLabel::TRxLabel(QWidget* parent)
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent), Component(this, "TEdit", StateKind::Edit)
 {
+    setValidator(new OneLineValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { RunGuarded(OnChange); });
 }
 
-void TEdit::SetText(const QString& newText)
+void TEdit::SetText(const QString& given)
 {
+    const QString newText = OneLine(given); // setText passes by the validator
     if (newText == text())
         return;
     {
@@ -622,6 +638,7 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
     : QWidget(parent), Component(this, "TFilenameEdit", StateKind::FilenameEdit),
       m_edit(new QLineEdit(this)), m_browse(new QToolButton(this))
 {
+    m_edit->setValidator(new OneLineValidator(m_edit));
     m_browse->setText(QStringLiteral("..."));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -634,8 +651,9 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
 
 QString TFilenameEdit::FileName() const { return m_edit->text(); }
 
-void TFilenameEdit::SetFileName(const QString& fileName)
+void TFilenameEdit::SetFileName(const QString& given)
 {
+    const QString fileName = OneLine(given); // setText passes by the validator
     if (fileName == m_edit->text())
         return;
     {

@@ -12,6 +12,8 @@
 //   TButton, TPanel  OnClick on the user's click.
 // A handler started by the user runs guarded (errors go to the application's error handler);
 // one started from code runs directly, so its error reaches the caller.
+// TEdit and TFilenameEdit hold one line: a line break set, typed or pasted becomes a blank, as
+// their texts are kept in line-based files.
 #include "common/colors.h"
 #include "common/form_state.h"
 #include "toolkit/form.h"
