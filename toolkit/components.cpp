@@ -165,7 +165,7 @@ TEdit::TEdit(QWidget* parent)
 
 void TEdit::SetText(const QString& given)
 {
-    const QString newText = OneLine(given); // setText passes by the validator
+    const QString newText = OneLine(given); // setText skips the validator
     if (newText == text())
         return;
     {
@@ -653,7 +653,7 @@ QString TFilenameEdit::FileName() const { return m_edit->text(); }
 
 void TFilenameEdit::SetFileName(const QString& given)
 {
-    const QString fileName = OneLine(given); // setText passes by the validator
+    const QString fileName = OneLine(given); // setText skips the validator
     if (fileName == m_edit->text())
         return;
     {

@@ -12,21 +12,19 @@
 #include "common/errors.h"
 #include "engine/camera.h"
 #include "engine/shapes.h"
-#include "engine/scene.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_file.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/icon_shapes.h"
-#include "shell/scene/icons.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -126,6 +124,29 @@ void makeRandomDesktop(DesktopScene& scene, RandomValues& random, const QString&
     }
 }
 
+// A value a control of the kind can be given, through the control itself.
+QVariant randomStateValue(RandomValues& random, StateValueType type, const char* suffix)
+{
+    switch (type) {
+    case StateValueType::Integer:
+        if (std::strcmp(suffix, ".width") == 0 || std::strcmp(suffix, ".height") == 0)
+            return random.between(0, 3000);
+        return random.chance(0.8) ? random.between(-3000, 3000) : random.anyInt();
+    case StateValueType::Colour:
+        return random.anyInt();
+    case StateValueType::Boolean:
+        return random.chance(0.5);
+    case StateValueType::Float: {
+        // Values of up to 15 significant digits, the most the files write.
+        const double value = double(random.between(-999999, 999999)) * std::pow(10., random.between(-6, 9));
+        return random.chance(0.1) ? QVariant(double(random.anyFloat())) : QVariant(value);
+    }
+    case StateValueType::Text:
+        return random.text(6);
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(RoundTrip, RandomDesktopsAndTheirTitleRecordsReadBackAsWritten)
@@ -162,33 +183,6 @@ TEST(RoundTrip, RandomDesktopsAndTheirTitleRecordsReadBackAsWritten)
         ASSERT_EQ(records.Lines(), first.scene.Records.Lines());
     }
 }
-
-namespace {
-
-// A value a control of the kind can be given, through the control itself.
-QVariant randomStateValue(RandomValues& random, StateValueType type, const char* suffix)
-{
-    switch (type) {
-    case StateValueType::Integer:
-        if (std::strcmp(suffix, ".width") == 0 || std::strcmp(suffix, ".height") == 0)
-            return random.between(0, 3000);
-        return random.chance(0.8) ? random.between(-3000, 3000) : random.anyInt();
-    case StateValueType::Colour:
-        return random.anyInt();
-    case StateValueType::Boolean:
-        return random.chance(0.5);
-    case StateValueType::Float: {
-        // Values of up to 15 significant digits, the most the files write.
-        const double value = double(random.between(-999999, 999999)) * std::pow(10., random.between(-6, 9));
-        return random.chance(0.1) ? QVariant(double(random.anyFloat())) : QVariant(value);
-    }
-    case StateValueType::Text:
-        return random.text(6);
-    }
-    return {};
-}
-
-} // namespace
 
 TEST(RoundTrip, RandomControlStatesReadBackAsWritten)
 {
