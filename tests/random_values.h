@@ -1,8 +1,8 @@
 #pragma once
 // Seeded random values for save-then-read property tests: texts that line-based files find hard
 // (line breaks, "=", ".", the files' own marks, blanks at either end, a byte order mark, letters
-// from outside the Basic Multilingual Plane, very long runs), integers and 32-bit floats from the
-// everyday to the extremes. A case is replayed by its seed: HV_SEED=<n> runs that one seed only.
+// from outside the Basic Multilingual Plane, bytes that are no UTF-8, very long runs), integers and
+// 32-bit floats from the everyday to the extremes. A case is replayed by its seed: HV_SEED=<n> runs that one seed only.
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -76,6 +76,7 @@ public:
             QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("%1"),
             QString(QChar(0xFEFF)), QString(QChar(0xFFFD)), QString(QChar(0x2028)), QString(QChar(0x0085)),
             QString(QChar(0x00A0)), QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("e\xCC\x81"),
+            QStringLiteral("caf") + QChar(0xDCE9), // a byte that is no UTF-8, as read from a file name
         };
         static const std::vector<QString> breaks { QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n") };
         // Character ranges: ASCII letters and digits, Latin-1, Greek, Hebrew, Arabic, CJK, control characters.
