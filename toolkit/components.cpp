@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -476,8 +477,7 @@ void TSpinEdit::applyStateValue(const char* suffix, const QVariant& v)
 TRxSpinEdit::TRxSpinEdit(QWidget* parent)
     : QDoubleSpinBox(parent), Component(this, "TRxSpinEdit", StateKind::RxSpinEdit)
 {
-    setRange(-1e15, 1e15);
-    setDecimals(2);
+    SetDecimals(2);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this] { RunGuarded(OnChange); });
 }
 
@@ -490,6 +490,14 @@ void TRxSpinEdit::SetValue(double newValue)
     }
     if (value() != old && OnChange)
         OnChange();
+}
+
+void TRxSpinEdit::SetDecimals(int decimals)
+{
+    setDecimals(decimals);
+    // Files write floats with 15 significant digits: a value with more would come back otherwise.
+    const double limit = std::pow(10., 15 - decimals) - std::pow(10., -decimals);
+    setRange(-limit, limit);
 }
 
 QVariant TRxSpinEdit::stateValue(const char* suffix) const

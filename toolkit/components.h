@@ -219,6 +219,9 @@ public:
     explicit TRxSpinEdit(QWidget* parent);
     double Value() const { return value(); }
     void SetValue(double value);
+    // Sets the decimals (2 at first) and narrows the range to the values a form-state file keeps
+    // exactly, those of at most 15 significant digits: +-(10^(15 - decimals) - 10^-decimals).
+    void SetDecimals(int decimals);
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;
     Handler OnChange;

@@ -190,6 +190,24 @@ TEST(Toolkit, OneLineFieldsTurnLineBreaksIntoBlanksWhetherSetOrPasted)
     EXPECT_TRUE(form.fired.contains("Edit1.change")); // the user's paste is an edit
 }
 
+TEST(Toolkit, AFloatSpinEditHoldsOnlyValuesItsFileLineKeeps)
+{
+    // Files write 15 significant digits; the spin edit's range keeps its values within them.
+    QTemporaryDir dir;
+    for (const double value : { 12345678901234.56, -98765432109876.54, 1e300, 0.005, 9999999999999.99 }) {
+        EveryKindForm first;
+        first.RxSpinEdit1->SetValue(value);
+        TCVSaver().SaveForm(first, fixturePath(dir));
+        EveryKindForm second;
+        TCVSaver().LoadForm(second, fixturePath(dir));
+        EXPECT_EQ(second.RxSpinEdit1->Value(), first.RxSpinEdit1->Value()) << value;
+    }
+    EveryKindForm form;
+    form.RxSpinEdit1->SetDecimals(3);
+    EXPECT_EQ(form.RxSpinEdit1->maximum(), 999999999999.999);
+    EXPECT_EQ(form.RxSpinEdit1->minimum(), -999999999999.999);
+}
+
 TEST(Toolkit, GroupedSpeedButtonsActAsRadioButtons)
 {
     Form form;

@@ -137,9 +137,13 @@ QVariant randomStateValue(RandomValues& random, StateValueType type, const char*
     case StateValueType::Boolean:
         return random.chance(0.5);
     case StateValueType::Float: {
-        // Values of up to 15 significant digits, the most the files write.
-        const double value = double(random.between(-999999, 999999)) * std::pow(10., random.between(-6, 9));
-        return random.chance(0.1) ? QVariant(double(random.anyFloat())) : QVariant(value);
+        // Everyday values, values of up to 18 significant digits, and float extremes.
+        if (random.chance(0.1))
+            return double(random.anyFloat());
+        if (random.chance(0.3))
+            return (double(random.between(-999999999, 999999999)) * 1e9 + random.between(0, 999999999))
+                * std::pow(10., -random.between(0, 6));
+        return double(random.between(-999999, 999999)) * std::pow(10., random.between(-6, 9));
     }
     case StateValueType::Text:
         return random.text(6);
