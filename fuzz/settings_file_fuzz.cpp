@@ -18,17 +18,14 @@ QStringList controlsOf(const TForm1& form)
              QString::number(form.ComboBox2->ItemIndex()), form.Edit1->Text(), form.Edit2->Text() };
 }
 
-// The shell's reading, as text: the values, or that the file was refused.
-QString shellReading(const QString& fileName)
+// The shell's reading at start-up: it may refuse the file with a conversion error, nothing else.
+void readAsTheShell(const QString& fileName)
 {
     TCVSaver store;
     store.LoadIfExists(fileName);
     try {
-        const GraphicsSettings s = ReadGraphicsSettingsValues(store);
-        return QStringLiteral("%1 %2 %3 %4x%5x%6")
-            .arg(s.fullScreen).arg(s.faceCulling).arg(s.transparent).arg(s.width).arg(s.height).arg(s.depth);
-    } catch (const ConvertError& error) {
-        return QStringLiteral("refused: ") + error.message();
+        ReadGraphicsSettingsValues(store);
+    } catch (const ConvertError&) {
     }
 }
 
@@ -44,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString folder = fuzz::CleanFolder();
     const QString fileName = fuzz::WriteInput(folder + QLatin1String(GraphicsSettingsFileName), data, size);
-    shellReading(fileName);
+    readAsTheShell(fileName);
 
     QStringList errors;
     SetApplicationErrorHandler([&](const QString& message) { errors << message; });
@@ -58,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         shown = controlsOf(first);
         first.SaveSettings();
     }
-    shellReading(fileName);
+    readAsTheShell(fileName);
     TForm1 second(folder);
     SetApplicationErrorHandler(nullptr);
     if (!errors.isEmpty())
