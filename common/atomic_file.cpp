@@ -57,9 +57,14 @@ void WriteTextLines(const QString& fileName, const QStringList& lines)
         size += line.size() + 2;
     text.reserve(size);
     for (const QString& line : lines) {
-        text += line;
+        // A line break inside a line would make two of it and shift every line after it.
+        text += OneLine(line);
         text += QLatin1String("\r\n");
     }
+    // Reading drops a byte order mark at the start of a file: a first line that begins with one
+    // keeps it behind a second.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     const QByteArray bytes = BytesFromText(text);
 
     QSaveFile file(fileName);

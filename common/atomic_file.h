@@ -21,4 +21,5 @@ QStringList SplitTextLines(const QString& text);
 
 // Writes every line followed by CR LF, replacing the file whole and atomically: on failure the
 // old file stays as it was and FileCreateError "Cannot create file "<name>". <reason>" is raised.
+// Every line reads back as written, except that a line break inside a line becomes a blank.
 void WriteTextLines(const QString& fileName, const QStringList& lines);

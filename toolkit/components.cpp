@@ -1,10 +1,13 @@
 #include "toolkit/components.h"
 
+#include "common/atomic_file.h"
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +17,18 @@ bool is(const char* suffix, const char* expected) { return std::strcmp(suffix, e
 
 // Pixels for a size in points at the forms' design resolution of 96 pixels per inch.
 int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
+
+// Keeps a one-line field on one line whatever is pasted into it: each line break becomes a blank.
+// The fields' texts go into line-based files, where a line break would start another line.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = OneLine(input);
+        return Acceptable;
+    }
+};
 
 // Widens a widget to its size hint; the design's fonts were narrower than the fallbacks.
 void widenToFit(QWidget* widget)
@@ -145,11 +160,13 @@ TRxLabel::TRxLabel(QWidget* parent)
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent), Component(this, "TEdit", StateKind::Edit)
 {
+    setValidator(new OneLineValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { RunGuarded(OnChange); });
 }
 
-void TEdit::SetText(const QString& newText)
+void TEdit::SetText(const QString& given)
 {
+    const QString newText = OneLine(given); // setText skips the validator
     if (newText == text())
         return;
     {
@@ -460,8 +477,7 @@ void TSpinEdit::applyStateValue(const char* suffix, const QVariant& v)
 TRxSpinEdit::TRxSpinEdit(QWidget* parent)
     : QDoubleSpinBox(parent), Component(this, "TRxSpinEdit", StateKind::RxSpinEdit)
 {
-    setRange(-1e15, 1e15);
-    setDecimals(2);
+    SetDecimals(2);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this] { RunGuarded(OnChange); });
 }
 
@@ -474,6 +490,14 @@ void TRxSpinEdit::SetValue(double newValue)
     }
     if (value() != old && OnChange)
         OnChange();
+}
+
+void TRxSpinEdit::SetDecimals(int decimals)
+{
+    setDecimals(decimals);
+    // Files write floats with 15 significant digits: a value with more would come back otherwise.
+    const double limit = std::pow(10., 15 - decimals) - std::pow(10., -decimals);
+    setRange(-limit, limit);
 }
 
 QVariant TRxSpinEdit::stateValue(const char* suffix) const
@@ -622,6 +646,7 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
     : QWidget(parent), Component(this, "TFilenameEdit", StateKind::FilenameEdit),
       m_edit(new QLineEdit(this)), m_browse(new QToolButton(this))
 {
+    m_edit->setValidator(new OneLineValidator(m_edit));
     m_browse->setText(QStringLiteral("..."));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -634,8 +659,9 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
 
 QString TFilenameEdit::FileName() const { return m_edit->text(); }
 
-void TFilenameEdit::SetFileName(const QString& fileName)
+void TFilenameEdit::SetFileName(const QString& given)
 {
+    const QString fileName = OneLine(given); // setText skips the validator
     if (fileName == m_edit->text())
         return;
     {

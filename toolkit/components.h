@@ -12,6 +12,8 @@
 //   TButton, TPanel  OnClick on the user's click.
 // A handler started by the user runs guarded (errors go to the application's error handler);
 // one started from code runs directly, so its error reaches the caller.
+// TEdit and TFilenameEdit hold one line: a line break set, typed or pasted becomes a blank, as
+// their texts are kept in line-based files.
 #include "common/colors.h"
 #include "common/form_state.h"
 #include "toolkit/form.h"
@@ -217,6 +219,9 @@ public:
     explicit TRxSpinEdit(QWidget* parent);
     double Value() const { return value(); }
     void SetValue(double value);
+    // Sets the decimals (2 at first) and narrows the range to the values a form-state file keeps
+    // exactly, those of at most 15 significant digits: +-(10^(15 - decimals) - 10^-decimals).
+    void SetDecimals(int decimals);
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;
     Handler OnChange;

@@ -71,11 +71,11 @@ SettingsPanelControls SettingsPanelControls::Create(Form& form)
     c.Panel18 = form.add<TPanel>(QStringLiteral("Panel18"), deskSett, { 120, 150, 41, 21 });
     c.Panel18->SetColor(0x00FFFF); // yellow
     c.RxSpinEdit3 = form.add<TRxSpinEdit>(QStringLiteral("RxSpinEdit3"), deskSett, { 120, 80, 80, 21 });
-    c.RxSpinEdit3->setDecimals(3);
+    c.RxSpinEdit3->SetDecimals(3);
     c.RxSpinEdit3->setSingleStep(0.1);
     c.RxSpinEdit3->SetValue(7.0);
     c.RxSpinEdit4 = form.add<TRxSpinEdit>(QStringLiteral("RxSpinEdit4"), deskSett, { 120, 104, 80, 21 });
-    c.RxSpinEdit4->setDecimals(3);
+    c.RxSpinEdit4->SetDecimals(3);
     c.RxSpinEdit4->setSingleStep(0.1);
     c.RxSpinEdit4->SetValue(8.8);
     c.JvSpeedButton1 = form.add<TSpeedButton>(QStringLiteral("JvSpeedButton1"), c.SettingsPanel, { 8, 332, 80, 22 });

@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "engine/camera.h"
+#include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "shell/scene/icon_shapes.h"
@@ -458,6 +459,10 @@ DesktopFile DesktopScene::CurrentDesktop() const
             shape->read(icon, r);
         if (!shape || shape->code == ShapeModel)
             r.model = Records.GetModel(name);
+        // An untitled model icon has no record: its model is the one it was made from.
+        if (r.model.isEmpty())
+            if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
+                r.model = model->FileName();
         desktop.icons << r;
     }
     return desktop;
@@ -495,6 +500,10 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
         if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size)) {
             if (shape)
                 shape->apply(icon, r);
+            // An untitled icon given a colour, a picture or a length has a record (a colour change
+            // makes one); without it here the next save would write them back as white and none.
+            if (r.title.isEmpty() && (r.colour != clWhite || !r.picture.isEmpty() || r.maxTitle != -1))
+                MakeTitleTexture(icon, r.title, r.picture);
         } else if (shape && shape->code == ShapeModel && makeModelStandIn(r) && OnLogLine) {
             const QString where = fileName.isEmpty() || n >= desktop.iconLines.size()
                 ? QString()

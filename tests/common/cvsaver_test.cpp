@@ -156,6 +156,19 @@ TEST(CVSaver, SaveAndLoadRoundTripWithCrLfAndAnyLineEnding)
     EXPECT_EQ(SplitTextLines("\n"), QStringList({ "" }));
 }
 
+TEST(CVSaver, EveryLineWrittenReadsBackAsOneLine)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("deskI.dll");
+    // A value with line breaks stays on its line; a first line that begins with a byte order
+    // mark keeps it, though reading drops one at the start of a file.
+    const QString bom(QChar(0xFEFF));
+    WriteTextLines(file, { bom + "first", "Edit3.text=a\r\nb\rc\nd", "last" });
+    EXPECT_EQ(ReadTextLines(file), QStringList({ bom + "first", "Edit3.text=a  b c d", "last" }));
+    WriteTextLines(file, { "plain", bom + "second" });
+    EXPECT_EQ(readBytes(file), "plain\r\n\xEF\xBB\xBFsecond\r\n");
+}
+
 TEST(CVSaver, LoadIfExistsKeepsTheListWhenTheFileIsMissing)
 {
     TCVSaver store = storeOf({ "a=1" });

@@ -1,5 +1,10 @@
 #include "common/atomic_file.h"
+#include "common/conversions.h"
+#include "common/cvsaver.h"
+#include "common/errors.h"
+#include "common/graphics_settings.h"
 #include "settings/prog_settings.h"
+#include "random_values.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -132,4 +137,68 @@ TEST(SettingsProgram, AnUnwritableFileIsReportedAndTheWindowStaysOpen)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Cannot create file \"")) << errors[0].toStdString();
     EXPECT_TRUE(form.isVisible());
+}
+
+namespace {
+
+// The controls that "settings.dat" keeps, as one text.
+QString controlsOf(const TForm1& form)
+{
+    return QStringList({ BoolToStr(form.CheckBox1->Checked()), BoolToStr(form.CheckBox2->Checked()),
+                         BoolToStr(form.CheckBox3->Checked()), QString::number(form.ComboBox1->ItemIndex()),
+                         QString::number(form.ComboBox2->ItemIndex()), form.Edit1->Text(), form.Edit2->Text() })
+        .join(u'|');
+}
+
+} // namespace
+
+TEST(SettingsProgram, RandomSettingsReadBackAsSavedByBothPrograms)
+{
+    for (const uint64_t seed : PropertySeeds(1000)) {
+        SCOPED_TRACE(ReplayHint(seed));
+        RandomValues random(seed);
+        SettingsFolder folder;
+        QString saved;
+        bool numbers = false;
+        {
+            TForm1 form(folder.folder());
+            form.CheckBox1->SetChecked(random.chance(0.5));
+            form.CheckBox2->SetChecked(random.chance(0.5));
+            form.CheckBox3->SetChecked(random.chance(0.5));
+            form.ComboBox1->SetItemIndex(random.between(-1, form.ComboBox1->count() - 1));
+            form.ComboBox2->SetItemIndex(random.between(-1, form.ComboBox2->count() - 1));
+            // Typed numbers most of the time, anything at all sometimes.
+            numbers = random.chance(0.7);
+            form.Edit1->SetText(numbers ? QString::number(random.between(0, 5000)) : random.text(4));
+            form.Edit2->SetText(numbers ? QString::number(random.between(0, 5000)) : random.text(4));
+            saved = controlsOf(form);
+            form.SaveSettings();
+        }
+        // The settings program shows what it saved, without a word.
+        QStringList errors;
+        SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+        TForm1 again(folder.folder());
+        SetApplicationErrorHandler(nullptr);
+        ASSERT_EQ(errors, QStringList());
+        ASSERT_EQ(controlsOf(again), saved);
+
+        // The shell reads it whole whenever the values make a mode: windowed, a listed mode, or
+        // "Custom" with numbers and a depth.
+        TCVSaver store;
+        store.LoadIfExists(folder.file());
+        const QString mode = again.ComboBox1->SelectedText();
+        const bool custom = mode == QLatin1String(CustomModeName);
+        const bool complete = !again.CheckBox1->Checked() || (!mode.isEmpty() && !custom)
+            || (custom && numbers && again.ComboBox2->ItemIndex() >= 0);
+        if (!complete)
+            continue;
+        try {
+            const GraphicsSettings read = ReadGraphicsSettingsValues(store);
+            EXPECT_EQ(read.fullScreen, again.CheckBox1->Checked());
+            EXPECT_EQ(read.faceCulling, again.CheckBox2->Checked());
+            EXPECT_EQ(read.transparent, again.CheckBox3->Checked());
+        } catch (const ConvertError& error) {
+            ADD_FAILURE() << "the shell refuses what the settings program wrote: " << error.message().toStdString();
+        }
+    }
 }

@@ -6,6 +6,8 @@
 #include "toolkit/form.h"
 #include "toolkit/nonvisual.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
 #include "test_support.h"
@@ -166,6 +168,44 @@ TEST(Toolkit, UserInputFiresHandlersAndErrorsGoToTheApplicationHandler)
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList({ "broken handler" }));
     SetApplicationErrorHandler(nullptr);
+}
+
+TEST(Toolkit, OneLineFieldsTurnLineBreaksIntoBlanksWhetherSetOrPasted)
+{
+    EveryKindForm form;
+    form.show();
+    form.Edit1->SetText("first\nsecond");
+    form.FilenameEdit1->SetFileName("/tmp/a\r\nb.bmp");
+    EXPECT_EQ(form.Edit1->Text(), "first second");
+    EXPECT_EQ(form.FilenameEdit1->FileName(), "/tmp/a  b.bmp");
+
+    // Pasted text: what the user gets is what a line-based file can keep.
+    QApplication::clipboard()->setText("x\ny\rz");
+    form.Edit1->clear();
+    form.Edit1->paste();
+    form.FilenameEdit1->EditField()->clear();
+    form.FilenameEdit1->EditField()->paste();
+    EXPECT_EQ(form.Edit1->Text(), "x y z");
+    EXPECT_EQ(form.FilenameEdit1->FileName(), "x y z");
+    EXPECT_TRUE(form.fired.contains("Edit1.change")); // the user's paste is an edit
+}
+
+TEST(Toolkit, AFloatSpinEditHoldsOnlyValuesItsFileLineKeeps)
+{
+    // Files write 15 significant digits; the spin edit's range keeps its values within them.
+    QTemporaryDir dir;
+    for (const double value : { 12345678901234.56, -98765432109876.54, 1e300, 0.005, 9999999999999.99 }) {
+        EveryKindForm first;
+        first.RxSpinEdit1->SetValue(value);
+        TCVSaver().SaveForm(first, fixturePath(dir));
+        EveryKindForm second;
+        TCVSaver().LoadForm(second, fixturePath(dir));
+        EXPECT_EQ(second.RxSpinEdit1->Value(), first.RxSpinEdit1->Value()) << value;
+    }
+    EveryKindForm form;
+    form.RxSpinEdit1->SetDecimals(3);
+    EXPECT_EQ(form.RxSpinEdit1->maximum(), 999999999999.999);
+    EXPECT_EQ(form.RxSpinEdit1->minimum(), -999999999999.999);
 }
 
 TEST(Toolkit, GroupedSpeedButtonsActAsRadioButtons)

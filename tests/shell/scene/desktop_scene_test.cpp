@@ -133,6 +133,34 @@ TEST(DesktopScene, ADesktopOfEveryShapeComesBackFromItsFileAsItWas)
     EXPECT_FALSE(g.scene.Titles.cut);
 }
 
+TEST(DesktopScene, AnUntitledIconKeepsItsColourPictureLengthAndModelThroughItsFile)
+{
+    SceneFixture f;
+    f.scene.ModelFile = HV_TEST_FIXTURES "/engine/pyramid.obj";
+    engine::TGLBaseSceneObject* cube = f.scene.CreateIcon(ShapeCube, "", "/tmp/a", { 1, 0.5f, -3 }, 0.4f);
+    f.scene.ChangeIconColour(cube, 0x00FF00);
+    f.scene.ChangeIconPicture(cube, "/tmp/picture.bmp");
+    f.scene.Records.SetMaxTitle(cube->Name(), 9);
+    ASSERT_NE(f.scene.CreateIcon(ShapeModel, "", "/tmp/b", { 2, 0.5f, -3 }, 0.4f), nullptr);
+    const QList<DesktopIconRecord> icons = f.scene.CurrentDesktop().icons;
+    ASSERT_EQ(icons.size(), 3);
+    EXPECT_EQ(icons[1].colour, 0x00FF00);
+    EXPECT_EQ(icons[2].model, f.scene.ModelFile);
+
+    // Two starts: each reads what the one before wrote.
+    f.scene.SaveDesktopFile(f.file("ld"));
+    SceneFixture g;
+    g.scene.LoadDesktopFile(f.file("ld"));
+    g.scene.SaveDesktopFile(g.file("ld"));
+    SceneFixture h;
+    h.scene.LoadDesktopFile(g.file("ld"));
+    const QList<DesktopIconRecord> back = h.scene.CurrentDesktop().icons;
+    EXPECT_EQ(back, icons);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[1].picture, "/tmp/picture.bmp");
+    EXPECT_EQ(back[1].maxTitle, 9);
+}
+
 TEST(DesktopScene, TheCutFlagComesBackWhenATitleFailsHalfway)
 {
     TitleStyle style;
