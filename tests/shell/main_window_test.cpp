@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
+#include "shell/message_answers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,41 +31,6 @@ const QStringList startupLines = {
 };
 
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
-
-// Presses a button, by its text, of each message box that shows, in turn, and keeps the boxes'
-// texts; a box beyond those is rejected, so that a question too many fails a test, not hangs it.
-class BoxAnswers {
-public:
-    explicit BoxAnswers(QStringList presses) : m_presses(std::move(presses))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-        m_timer.start(5);
-    }
-    QStringList texts;
-
-private:
-    void answer()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == m_answered)
-            return;
-        m_answered = box;
-        texts << box->text();
-        if (m_presses.isEmpty()) {
-            box->reject();
-            return;
-        }
-        const QString press = m_presses.takeFirst();
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == press)
-                button->click();
-    }
-
-    QStringList m_presses;
-    QPointer<QMessageBox> m_answered;
-    QTimer m_timer;
-};
-
 
 } // namespace
 
@@ -369,7 +335,7 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     form.RxPopupMenu4->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
     // "Exit" in the error dialog, then the one question about the failed save: leave.
     QString shown;
-    BoxAnswers answers({ "Leave Without Saving" });
+    MessageAnswers answers(PressTexts{ { "Leave Without Saving" } });
     QTimer::singleShot(50, [&] {
         shown = shell.errorDialog->Memo1->Text();
         shell.errorDialog->Label4Click();
@@ -401,7 +367,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
 
     // Esc: asked once; staying keeps the shell.
     {
-        BoxAnswers answers({ "Stay" });
+        MessageAnswers answers(PressTexts{ { "Stay" } });
         QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.texts.size() == 1; }, 3000));
@@ -411,7 +377,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
     }
     // "Exit Halvorn3D": asked once again; leaving ends the shell.
     {
-        BoxAnswers answers({ "Leave Without Saving" });
+        MessageAnswers answers(PressTexts{ { "Leave Without Saving" } });
         form.ExitHalvorn3D1Click();
         EXPECT_EQ(answers.texts.size(), 1);
         EXPECT_TRUE(answers.texts.value(0).contains("Leave Halvorn 3D without saving?"));

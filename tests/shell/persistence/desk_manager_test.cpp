@@ -1,6 +1,6 @@
 // The desktop manager's rules over a recording stand-in for the main window: the name list and
 // "deskI.dll", the refused names, and what deleting removes.
-#include "message_answers.h"
+#include "shell/message_answers.h"
 #include "test_support.h"
 
 #include "common/atomic_file.h"

@@ -1,6 +1,6 @@
 // The desktop manager and the desktop import against the real main window, over the fake
 // window system in a fresh program folder.
-#include "message_answers.h"
+#include "shell/message_answers.h"
 #include "shell_fixture.h"
 
 #include "engine/scene.h"

@@ -2,7 +2,7 @@
 // records "stcEng.dll"), the main window's saved controls ("ldd", "scndat.dll") and the desktop
 // manager's names ("deskI.dll"). Whatever the model holds is written so that it reads back
 // without error and writes the same file again. A failure names its seed (see random_values.h).
-#include "message_answers.h"
+#include "shell/message_answers.h"
 #include "random_values.h"
 #include "state_window.h"
 #include "test_support.h"
