@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the readers' fuzz targets in build-fuzz/ (clang, libFuzzer, address and undefined
 # behaviour sanitizers) and runs each for a bounded time, one after another, from its seed corpus
-# in tests/fixtures/fuzz/<file>/. Exits non-zero when a target crashes, leaks into a timeout or
-# finds a save-then-read mismatch; the input that did it is kept in build-fuzz/findings/.
+# in tests/fixtures/fuzz/<file>/. Exits non-zero when a target crashes, hangs on one input, runs
+# out of memory or finds a save-then-read mismatch; that input is kept in build-fuzz/findings/.
 #
 #   scripts/fuzz.sh [SECONDS [TARGET...]]     SECONDS per target (default 20); TARGET e.g. fuzz_ld
 #
