@@ -6,7 +6,6 @@
 #include "engine/scene.h"
 #include "engine/subbuffer_present.h"
 
-#include <QApplication>
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QMouseEvent>
