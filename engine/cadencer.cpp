@@ -21,6 +21,28 @@ double refreshInterval()
 
 TGLCadencer::TGLCadencer(QObject* parent) : QObject(parent), m_interval(std::clamp(refreshInterval(), 1.0 / 240, 1.0)) {}
 
+TGLCadencer::~TGLCadencer()
+{
+    for (TGLCadencedObject* object : m_objects)
+        object->m_cadencer = nullptr;
+}
+
+TGLCadencedObject::~TGLCadencedObject()
+{
+    SetCadencer(nullptr);
+}
+
+void TGLCadencedObject::SetCadencer(TGLCadencer* cadencer)
+{
+    if (cadencer == m_cadencer)
+        return;
+    if (m_cadencer)
+        std::erase(m_cadencer->m_objects, this);
+    m_cadencer = cadencer;
+    if (cadencer)
+        cadencer->m_objects.push_back(this);
+}
+
 void TGLCadencer::SetEnabled(bool on)
 {
     if (on == m_enabled)
@@ -77,6 +99,9 @@ void TGLCadencer::Progress(double deltaTime)
     m_currentTime += deltaTime;
     if (m_scene)
         m_scene->Progress(deltaTime);
+    // By index: an object may leave (or be freed) during the step.
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        m_objects[i]->DoProgress(deltaTime);
     if (OnProgress)
         OnProgress(deltaTime, m_currentTime);
 }

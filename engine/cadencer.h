@@ -1,5 +1,6 @@
-// The frame clock: steps the scene from Qt's event loop, advancing behaviours and effects and
-// then calling OnProgress with the seconds since the previous step.
+// The frame clock: steps the scene from Qt's event loop, advancing behaviours and effects, then
+// the effect managers attached to it, then calling OnProgress with the seconds since the previous
+// step.
 #pragma once
 
 #include "engine/scene.h"
@@ -11,15 +12,40 @@
 #include <QPointer>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace engine {
 
 class TGLScene;
+class TGLCadencer;
+
+// Something the cadencer advances besides the scene's behaviours and effects: the effect
+// managers, whose particles belong to no one object.
+class TGLCadencedObject {
+public:
+    TGLCadencedObject() = default;
+    // Leaves its cadencer.
+    virtual ~TGLCadencedObject();
+    TGLCadencedObject(const TGLCadencedObject&) = delete;
+    TGLCadencedObject& operator=(const TGLCadencedObject&) = delete;
+    // Advances by deltaTime seconds; called by the cadencer after the scene's behaviours and
+    // effects, before its OnProgress.
+    virtual void DoProgress(double deltaTime) = 0;
+    // The cadencer stepping this object (null: none; it then stands still).
+    TGLCadencer* Cadencer() const { return m_cadencer; }
+    void SetCadencer(TGLCadencer* cadencer);
+
+private:
+    friend class TGLCadencer;
+    TGLCadencer* m_cadencer = nullptr;
+};
 
 class TGLCadencer : public QObject {
     Q_OBJECT
 public:
     explicit TGLCadencer(QObject* parent = nullptr);
+    // Its objects stand still from now on.
+    ~TGLCadencer() override;
 
     TGLScene* Scene() const { return m_scene; }
     void SetScene(TGLScene* scene) { m_scene = scene; }
@@ -63,6 +89,8 @@ protected:
 private:
     void schedule();
     void stepFromEventLoop();
+    friend class TGLCadencedObject;
+    std::vector<TGLCadencedObject*> m_objects;
 
     QPointer<TGLScene> m_scene;
     bool m_enabled = false;
