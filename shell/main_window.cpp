@@ -12,6 +12,7 @@
 #include "platform/window_system.h"
 #include "shell/close_decision.h"
 #include "shell/display_mode_hook.h"
+#include "shell/effects/scene_effects.h"
 #include "shell/effects/settings_panel_controls.h"
 #include "shell/error_dialog.h"
 #include "shell/persistence/desk_manager.h"
@@ -178,8 +179,23 @@ void TForm1::buildComponents()
     GLCadencer1->SetMode(engine::cmApplicationIdle);
     GLCadencer1->SetEnabled(false);
     GLCadencer1->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
+    GLCadencer1->OnProgress = [this](double deltaTime, double now) { GLCadencer1Progress(deltaTime, now); };
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
     GLFullScreenViewer1->SetScene(m_model->GLD);
+    // The fog the Fog effect switches on; both views carry it from the start.
+    for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
+        view->Buffer().FogEnvironment = StartFog();
+    SceneEffectsPort effectsPort;
+    effectsPort.invalidateView = [this] {
+        if (engine::TGLSceneViewer* view = activeView())
+            view->Invalidate();
+    };
+    effectsPort.writeLog = [this](const QString& line) { WriteLog(line); };
+    m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));
+    m_effects->AttachCadencer(GLCadencer1);
+    FireFX = &m_effects->FireFX;
+    GLFireFXManager1 = &m_effects->GLFireFXManager1;
+    GLThorFXManager1 = &m_effects->GLThorFXManager1;
     GLFullScreenViewer1->SetScreenSize(800, 600, 16);
     m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
     GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());

@@ -16,6 +16,8 @@
 
 namespace engine {
 class TGLCadencer;
+class TGLFireFXManager;
+class TGLThorFXManager;
 class TGLCanvas;
 class TGLFullScreenViewer;
 class TGLSceneViewer;
@@ -32,6 +34,7 @@ class OtherProcessesSpinner;
 class PointerInput;
 struct PointerResult;
 class RunningPrograms;
+class SceneEffects;
 class TaskCubes;
 class TForm2;
 class TFormDM;
@@ -170,6 +173,16 @@ public:
     TFormProcInfo* FormProcInfo = nullptr;
     // Turns the OtherProcesses cube.
     void Timer3Timer();
+
+    // --- Effects and the frame clock ---------------------------------------------------------
+    // The scene effects: fireworks, fire pit, lightning and their managers.
+    SceneEffects& Effects() { return *m_effects; }
+    // One step of the frame clock (the fireworks, the hovered object's rotation, the camera
+    // animations).
+    void GLCadencer1Progress(double deltaTime, double now);
+    engine::TGLFireFXManager* FireFX = nullptr;
+    engine::TGLFireFXManager* GLFireFXManager1 = nullptr;
+    engine::TGLThorFXManager* GLThorFXManager1 = nullptr;
     // Polls the running programs; rebuilds or retitles the task cubes when they changed.
     void Timer1Timer();
 
@@ -267,6 +280,7 @@ private:
     std::unique_ptr<RunningPrograms> m_programs;
     std::unique_ptr<TaskCubes> m_taskCubes;
     std::unique_ptr<OtherProcessesSpinner> m_spinner;
+    std::unique_ptr<SceneEffects> m_effects;
     bool m_destroyed = false;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
 #include "shell/main_window.h"
+#include "shell/effects/scene_effects.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_import.h"
 #include "shell/scene/desktop_scene.h"
@@ -360,6 +361,8 @@ void TForm1::Timer1Timer()
 }
 
 void TForm1::Timer3Timer() { m_spinner->Tick(m_model->SceneRoot()); }
+
+void TForm1::GLCadencer1Progress(double deltaTime, double now) { m_effects->Progress(deltaTime, now); }
 
 void TForm1::RefreshTaskLists() { m_programs->RefreshTaskLists(); }
 

@@ -1,0 +1,273 @@
+#include "shell/effects/scene_effects.h"
+
+#include "engine/behaviours.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "shell/scene/desktop_scene.h"
+#include "shell/scene/titles.h"
+#include "shell/tasks/task_cubes.h"
+
+#include <QDateTime>
+#include <exception>
+#include <stdexcept>
+
+using engine::TGLBaseSceneObject;
+using engine::TGLColor;
+
+engine::TGLFogEnvironment StartFog()
+{
+    engine::TGLFogEnvironment fog;
+    fog.FogColor = TGLColor(1.f, 1.f, 1.f, 0.05f);
+    fog.FogStart = 3.f;
+    fog.FogEnd = 1000.f;
+    fog.FogMode = engine::fmExp2;
+    fog.FogDistance = engine::fdEyeRadial;
+    return fog;
+}
+
+SceneEffects::SceneEffects(DesktopScene& model, SceneEffectsPort port)
+    : Random(uint32_t(QDateTime::currentMSecsSinceEpoch())), m_model(model), m_port(std::move(port))
+{
+    // The fireworks' trail and burst.
+    FireFX.SetFireDir({0, 0, 0});
+    FireFX.SetInitialDir({0, 0, 0});
+    FireFX.SetMaxParticles(1536);
+    FireFX.SetParticleSize(0.5f);
+    FireFX.SetInnerColor(TGLColor(0.22f, 0.69f, 0.87f, 1.f));
+    FireFX.SetFireDensity(0.6f);
+    FireFX.SetFireEvaporation(0.86f);
+    FireFX.SetParticleLife(2.f);
+    FireFX.SetFireRadius(0.5f);
+    FireFX.SetParticleInterval(0.009);
+    FireFX.SetUseInterval(true);
+    // The fire pit.
+    GLFireFXManager1.SetMaxParticles(768);
+    GLFireFXManager1.SetParticleSize(0.35f);
+    GLFireFXManager1.SetFireDensity(2.f);
+    GLFireFXManager1.SetFireEvaporation(0.86f);
+    GLFireFXManager1.SetFireRadius(0.3f);
+    GLFireFXManager1.SetParticleInterval(0.05);
+    GLFireFXManager1.SetUseInterval(true);
+    GLFireFXManager1.SetEnabled(true);
+    GLFireFXManager1.SetPaused(false);
+    // The lightning.
+    GLThorFXManager1.SetMaxpoints(96);
+    GLThorFXManager1.SetGlowSize(0.1f);
+    GLThorFXManager1.SetOuterColor(TGLColor(0.f, 0.f, 1.f, 0.f));
+    GLThorFXManager1.SetCore(true);
+    GLThorFXManager1.SetGlow(true);
+    GLThorFXManager1.SetWildness(0.2f);
+    GLThorFXManager1.SetEnabled(true);
+    for (auto* fire : {&FireFX, &GLFireFXManager1})
+        fire->SetRandom(&Random);
+    GLThorFXManager1.SetRandom(&Random);
+    m_freed = QObject::connect(model.GLD, &engine::TGLScene::objectFreed,
+                               [this](TGLBaseSceneObject* object) { forget(object); });
+}
+
+SceneEffects::~SceneEffects()
+{
+    QObject::disconnect(m_freed);
+}
+
+void SceneEffects::AttachCadencer(engine::TGLCadencer* cadencer)
+{
+    FireFX.SetCadencer(cadencer);
+    GLFireFXManager1.SetCadencer(cadencer);
+    GLThorFXManager1.SetCadencer(cadencer);
+}
+
+void SceneEffects::forget(TGLBaseSceneObject* object)
+{
+    if (object == m_rocket)
+        m_rocket = nullptr;
+    if (object == m_fireRing)
+        m_fireRing = nullptr;
+    if (object == m_thorSource)
+        m_thorSource = nullptr;
+}
+
+void SceneEffects::log(const QString& line) const
+{
+    if (m_port.writeLog)
+        m_port.writeLog(line);
+}
+
+// ---- Frame step ------------------------------------------------------------------------------
+
+void SceneEffects::Progress(double deltaTime, double now)
+{
+    if (m_fireworks && m_rocket) {
+        const float fuse = m_rocket->TagFloat();
+        if (fuse > 0.f) {
+            const float left = fuse - float(deltaTime);
+            m_rocket->SetTagFloat(left);
+            // Burns out at zero too: a fuse that runs down to exactly 0 would otherwise never
+            // burst (it is no longer above 0 at the next step).
+            if (left <= 0.f) {
+                FireFX.SetParticleSize(2.f);
+                if (Random.Uniform() > 0.5)
+                    FireFX.IsotropicExplosion(8, 10, 5);
+                else
+                    FireFX.RingExplosion(8, 10, 5, {1, 0, 0}, {0, 0, 1});
+                FireFX.SetEnabled(false);
+            }
+        }
+        engine::TGLBInertia& inertia = engine::GetOrCreateInertia(*m_rocket);
+        inertia.SetTranslationSpeed(inertia.TranslationSpeed() + QVector3D(0, -2, 0) * float(deltaTime));
+        if (m_rocket->Position().y() < -2.f)
+            LaunchRocket();
+    }
+    if (m_port.rotationStep)
+        m_port.rotationStep(m_model.HoverObject, deltaTime);
+    if (m_fireworks && m_port.invalidateView)
+        m_port.invalidateView();
+    if (m_port.cameraAnimationStep)
+        m_port.cameraAnimationStep(now);
+}
+
+void SceneEffects::LaunchRocket()
+{
+    if (!m_rocket)
+        return;
+    m_rocket->SetPosition(0, 0, 0);
+    FireFX.SetReference(m_rocket);
+    FireFX.SetInnerColor(TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54),
+                                           200 + Random.Integer(0, 54)));
+    engine::GetOrCreateInertia(*m_rocket).SetTranslationSpeed(
+        QVector3D(float(Random.Uniform()), 9.f, float(Random.Uniform())));
+    m_rocket->SetTagFloat(1.5f);
+    FireFX.SetParticleSize(0.5f);
+    FireFX.SetEnabled(true);
+    FireFX.ClearParticles();
+}
+
+// ---- Fireworks -------------------------------------------------------------------------------
+
+void SceneEffects::SetFireworks(bool on)
+{
+    m_fireworks = on;
+    if (!on) {
+        if (m_rocket)
+            m_rocket->Free(); // forgotten through the scene's signal
+        m_model.FixedObjects.removeAll(QLatin1String(RocketName));
+        FireFX.ClearParticles();
+        return;
+    }
+    if (m_rocket)
+        return;
+    auto* rocket = new engine::TGLSphere(m_model.SceneRoot());
+    rocket->SetName(QLatin1String(RocketName));
+    rocket->SetRadius(0.04f);
+    rocket->SetSlices(8);
+    rocket->SetStacks(6);
+    rocket->Material().FrontProperties().SetDiffuse(TGLColor(1.f, 1.f, 0.9f, 1.f));
+    rocket->Material().FrontProperties().SetEmission(TGLColor(1.f, 1.f, 0.8f, 1.f));
+    rocket->AddNewBehaviour<engine::TGLBInertia>();
+    rocket->AddNewEffect<engine::TGLBFireFX>(&FireFX);
+    m_rocket = rocket;
+    if (!m_model.FixedObjects.contains(QLatin1String(RocketName)))
+        m_model.FixedObjects << QLatin1String(RocketName);
+    KeepEffectsLast(m_model.SceneRoot());
+    LaunchRocket();
+}
+
+void SceneEffects::SetFireworksParticles(int position)
+{
+    if (!m_rocket)
+        return;
+    FireFX.SetParticleInterval(position / 5000.0);
+    FireFX.SetMaxParticles((1000 - position) * 5);
+}
+
+// ---- Fire pit --------------------------------------------------------------------------------
+
+void SceneEffects::freeFireRing()
+{
+    if (m_fireRing)
+        m_fireRing->Free(); // its fire goes with it
+}
+
+void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
+{
+    try {
+        freeFireRing();
+        if (!on)
+            return;
+        TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+        if (!floor)
+            throw std::runtime_error("the floor \"app_floor\" does not exist");
+        auto* ring = new engine::TGLAnnulus(m_model.SceneRoot());
+        ring->SetName(QLatin1String(FireRingName));
+        ring->SetPosition(floor->Position().x(), 0.25f, floor->Position().z());
+        ring->SetBottomRadius(0.5f);
+        ring->SetBottomInnerRadius(0.4f);
+        ring->SetTopRadius(0.5f);
+        ring->SetTopInnerRadius(0.4f);
+        ring->SetHeight(0.5f);
+        ring->SetVisible(true);
+        ring->Material().FrontProperties().SetDiffuse(TGLColor::fromRgb(128, 0, 0));
+        ring->AddNewEffect<engine::TGLBFireFX>(&GLFireFXManager1);
+        m_fireRing = ring;
+        KeepEffectsLast(m_model.SceneRoot());
+        ring->SetTag(TagFirePit);
+        ApplyFireSliders(sliders);
+        m_model.SkyDomeFirst();
+    } catch (...) {
+        log(on ? QStringLiteral("Error:SwitchToEffect[smOn]->FireEff") : QStringLiteral("Error:SwitchToEffect[smOff]->FireEff"));
+    }
+}
+
+void SceneEffects::ApplyFireSliders(const FireSliders& sliders)
+{
+    GLFireFXManager1.SetParticleInterval(sliders.particles / 4500.0);
+    GLFireFXManager1.SetParticleLife(float(sliders.life));
+    GLFireFXManager1.SetMaxParticles(sliders.maxParticles);
+}
+
+// ---- Lightning -------------------------------------------------------------------------------
+
+bool SceneEffects::HasThorEffect(const TGLBaseSceneObject* object)
+{
+    return object && object->FindEffect<engine::TGLBThorFX>() != nullptr;
+}
+
+void SceneEffects::freeThor()
+{
+    if (!m_thorSource)
+        return;
+    if (auto* bolt = m_thorSource->FindEffect<engine::TGLBThorFX>())
+        m_thorSource->RemoveEffect(bolt);
+    m_thorSource = nullptr;
+}
+
+bool SceneEffects::SwitchThor(bool on, const QString& source, const QString& target)
+{
+    freeThor();
+    if (!on) {
+        GLThorFXManager1.SetEnabled(false);
+        return true;
+    }
+    TGLBaseSceneObject* from = m_model.FindObject(source);
+    TGLBaseSceneObject* to = m_model.FindObject(target);
+    if (!from || !to)
+        return false;
+    auto* bolt = from->AddNewEffect<engine::TGLBThorFX>(&GLThorFXManager1);
+    m_thorSource = from;
+    RetargetThor(from, target);
+    GLThorFXManager1.SetEnabled(true);
+    bolt->Rebuild(); // shown at once, also before the clock's next step
+    m_model.SkyDomeFirst();
+    KeepEffectsLast(m_model.SceneRoot());
+    return true;
+}
+
+void SceneEffects::RetargetThor(TGLBaseSceneObject* source, const QString& target)
+{
+    TGLBaseSceneObject* to = m_model.FindObject(target);
+    if (!source || !to || !HasThorEffect(source))
+        return;
+    // World places: the start button sits inside the start panel, so its own position is
+    // relative to the panel, not to the scene.
+    GLThorFXManager1.SetTarget(to->AbsolutePosition() - source->AbsolutePosition());
+}

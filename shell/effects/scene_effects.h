@@ -1,0 +1,119 @@
+#pragma once
+// SceneEffects: the desktop's scene effects and the frame step. It holds the three effect
+// managers with their start settings (the fireworks' FireFX, the fire pit's GLFireFXManager1,
+// the lightning's GLThorFXManager1), the one random source they and the step draw from, and the
+// objects the effects add to the scene (the fireworks rocket, the fire ring "ohniste", the
+// lightning on its source object). The settings panel switches the effects through it; the
+// cadencer's progress handler is Progress(). No widget: tested without a display.
+//
+// Objects it made are forgotten as soon as the scene frees them, whoever frees them.
+#include "engine/fire_fx.h"
+#include "engine/random.h"
+#include "engine/scenebuffer.h"
+#include "engine/thor_fx.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <functional>
+
+class DesktopScene;
+namespace engine {
+class TGLBaseSceneObject;
+class TGLCadencer;
+} // namespace engine
+
+// What the effects need of the rest of the shell.
+struct SceneEffectsPort {
+    // Asks the view for a frame (the fireworks draw every step).
+    std::function<void()> invalidateView;
+    // One line of the run-time log.
+    std::function<void(const QString&)> writeLog;
+    // The rotation animation of the hovered object for one step (the animations fill it).
+    std::function<void(engine::TGLBaseSceneObject* hovered, double deltaTime)> rotationStep;
+    // The camera animations at the cadencer's time (the animation editor fills it while it exists).
+    std::function<void(double now)> cameraAnimationStep;
+};
+
+// The fire pit's three sliders: particles (1..1000; interval = value / 4500 s), particle life in
+// seconds, most particles.
+struct FireSliders {
+    int particles = 175;
+    int life = 3;
+    int maxParticles = 768;
+};
+
+// The view's fog as the shell starts: white, density 0.05, from 3 to 1000, exp2 by eye distance.
+engine::TGLFogEnvironment StartFog();
+
+class SceneEffects {
+public:
+    static constexpr const char* RocketName = "FireworksRocket";
+    static constexpr const char* FireRingName = "ohniste";
+
+    SceneEffects(DesktopScene& model, SceneEffectsPort port);
+    ~SceneEffects();
+    SceneEffects(const SceneEffects&) = delete;
+    SceneEffects& operator=(const SceneEffects&) = delete;
+
+    engine::TGLRandom Random;
+    engine::TGLFireFXManager FireFX;
+    engine::TGLFireFXManager GLFireFXManager1;
+    engine::TGLThorFXManager GLThorFXManager1;
+
+    // The three managers are stepped by this cadencer from now on.
+    void AttachCadencer(engine::TGLCadencer* cadencer);
+
+    // --- Frame step -----------------------------------------------------------------------
+    // One step of the frame clock, dt seconds after the last, at the clock's time now: the
+    // fireworks' fuse, burst, gravity and relaunch; the hovered object's rotation animation; a
+    // frame asked for while the fireworks run; the camera animations.
+    void Progress(double deltaTime, double now);
+    // Starts a flight: the rocket at the origin, a new near-white trail colour, a speed of
+    // (u, 9, v) with u, v in [0, 1), a fuse of 1.5 s, small particles, trail on, old ones cleared.
+    void LaunchRocket();
+
+    // --- Fireworks ------------------------------------------------------------------------
+    bool Fireworks() const { return m_fireworks; }
+    // On: makes the rocket (a small bright sphere that cannot be dragged) and launches it. Off:
+    // frees it and clears its particles.
+    void SetFireworks(bool on);
+    engine::TGLBaseSceneObject* Rocket() const { return m_rocket; }
+    // The fireworks' slider (1..1000), while a rocket exists: the trail's interval becomes
+    // position / 5000 s and its most particles (1000 - position) * 5.
+    void SetFireworksParticles(int position);
+
+    // --- Fire pit -------------------------------------------------------------------------
+    // On: replaces the ring "ohniste" (tag 852) on the floor's centre, with a fire of
+    // GLFireFXManager1, drawn last, and applies the sliders. Off: frees the ring and its fire.
+    // An error is logged ("Error:SwitchToEffect[smOn]->FireEff" / "[smOff]") and the steps after
+    // it are skipped.
+    void SwitchFire(bool on, const FireSliders& sliders);
+    // The three sliders, at any time.
+    void ApplyFireSliders(const FireSliders& sliders);
+    engine::TGLBaseSceneObject* FireRing() const { return m_fireRing; }
+
+    // --- Lightning ------------------------------------------------------------------------
+    // On: replaces the lightning: from the object named source to the object named target
+    // ("SButton"), when both exist; false (and nothing made) otherwise. Off: frees it and
+    // disables the manager.
+    bool SwitchThor(bool on, const QString& source, const QString& target = QStringLiteral("SButton"));
+    // Whether one of the object's effects is a lightning.
+    static bool HasThorEffect(const engine::TGLBaseSceneObject* object);
+    // After the source was moved: the bolt reaches the object named target again.
+    void RetargetThor(engine::TGLBaseSceneObject* source, const QString& target = QStringLiteral("SButton"));
+    engine::TGLBaseSceneObject* ThorSource() const { return m_thorSource; }
+
+private:
+    void forget(engine::TGLBaseSceneObject* object);
+    void freeFireRing();
+    void freeThor();
+    void log(const QString& line) const;
+
+    DesktopScene& m_model;
+    SceneEffectsPort m_port;
+    bool m_fireworks = false;
+    engine::TGLBaseSceneObject* m_rocket = nullptr;
+    engine::TGLBaseSceneObject* m_fireRing = nullptr;
+    engine::TGLBaseSceneObject* m_thorSource = nullptr;
+    QMetaObject::Connection m_freed;
+};
