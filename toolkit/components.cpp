@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <cmath>
 #include <cstring>
@@ -210,6 +211,15 @@ TCheckBox::TCheckBox(QWidget* parent)
     connect(this, &QCheckBox::toggled, this, [this] { RunGuarded(OnClick); });
 }
 
+void TCheckBox::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown) {
+        const Qt::MouseButton button = event->button();
+        RunGuarded([this, button] { OnMouseDown(button); });
+    }
+    QCheckBox::mousePressEvent(event);
+}
+
 void TCheckBox::SetCaption(const QString& caption)
 {
     setText(caption);
@@ -250,6 +260,15 @@ TRadioButton::TRadioButton(QWidget* parent)
         if (checked)
             RunGuarded(OnClick);
     });
+}
+
+void TRadioButton::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown) {
+        const Qt::MouseButton button = event->button();
+        RunGuarded([this, button] { OnMouseDown(button); });
+    }
+    QRadioButton::mousePressEvent(event);
 }
 
 void TRadioButton::SetCaption(const QString& caption)
@@ -718,6 +737,41 @@ TButton::TButton(QWidget* parent)
 TGroupBox::TGroupBox(QWidget* parent)
     : QGroupBox(parent), Component(this, "TGroupBox", StateKind::None)
 {
+}
+
+void TGroupBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QGroupBox::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        RunGuarded(OnClick);
+}
+
+TImage::TImage(QWidget* parent)
+    : QLabel(parent), Component(this, "TImage", StateKind::None)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+void TImage::SetPicture(const QImage& picture)
+{
+    m_picture = picture;
+    showScaled();
+}
+
+void TImage::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    showScaled();
+}
+
+void TImage::showScaled()
+{
+    if (m_picture.isNull() || width() <= 0 || height() <= 0) {
+        clear();
+        return;
+    }
+    setPixmap(QPixmap::fromImage(m_picture.scaled(size(), Proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation)));
 }
 
 TNotebook::TNotebook(QWidget* parent)

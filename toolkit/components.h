@@ -23,6 +23,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +122,9 @@ private:
     TColor m_color = clWindow;
 };
 
+// A mouse press on a component, with the button pressed (before any click it may make).
+using MouseDownHandler = std::function<void(Qt::MouseButton button)>;
+
 class TCheckBox : public QCheckBox, public Component {
 public:
     explicit TCheckBox(QWidget* parent);
@@ -131,6 +135,10 @@ public:
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;
     Handler OnClick;
+    MouseDownHandler OnMouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 class TRadioButton : public QRadioButton, public Component {
@@ -143,6 +151,10 @@ public:
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;
     Handler OnClick;
+    MouseDownHandler OnMouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // A panel with a background colour and an optional centred caption; also the colour swatch.
@@ -311,6 +323,30 @@ public:
     void SetCaption(const QString& caption) { setTitle(caption); }
     QVariant stateValue(const char*) const override { return {}; }
     void applyStateValue(const char*, const QVariant&) override { }
+    // The user's click on the box itself (not on a control in it).
+    Handler OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A picture, scaled into the component's rectangle (keeping its shape when Proportional).
+class TImage : public QLabel, public Component {
+public:
+    explicit TImage(QWidget* parent);
+    const QImage& Picture() const { return m_picture; }
+    // Shows the picture; a null picture empties the component.
+    void SetPicture(const QImage& picture);
+    bool Proportional = false;
+    QVariant stateValue(const char*) const override { return {}; }
+    void applyStateValue(const char*, const QVariant&) override { }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showScaled();
+    QImage m_picture;
 };
 
 // Static text with an optional border.
