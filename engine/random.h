@@ -42,6 +42,9 @@ public:
         return UnitVector() * float(radius * std::cbrt(Uniform()));
     }
 
+    // The generator itself, for code that takes one (each word it gives is the same for a seed).
+    std::mt19937& Engine() { return m_engine; }
+
 private:
     std::mt19937 m_engine;
 };
