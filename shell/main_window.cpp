@@ -75,6 +75,8 @@ TForm1::TForm1(ShellServices services)
         if (nesting < 3)
             QCoreApplication::processEvents();
     };
+    port.objectPressed = [this](engine::TGLBaseSceneObject* object) { objectPressed(object); };
+    port.objectDragged = [this](engine::TGLBaseSceneObject* object) { objectDragged(object); };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
     // A freed object leaves the title strip and the menus at once, not at the next pointer move.
     m_model->OnObjectFreed = [this](engine::TGLBaseSceneObject* object) {
@@ -140,7 +142,8 @@ void TForm1::buildComponents()
     InfoPanel->SetBevel(TPanel::Bevel::None);
     InfoPanel->SetColor(clBlack);
 
-    const SettingsPanelControls settings = SettingsPanelControls::Create(*this);
+    m_panel = SettingsPanelControls::Create(*this);
+    const SettingsPanelControls& settings = m_panel;
     SettingsPanel = settings.SettingsPanel;
     Notebook1 = settings.Notebook1;
     Edit3 = settings.Edit3;
@@ -196,6 +199,7 @@ void TForm1::buildComponents()
     FireFX = &m_effects->FireFX;
     GLFireFXManager1 = &m_effects->GLFireFXManager1;
     GLThorFXManager1 = &m_effects->GLThorFXManager1;
+    wireEffectControls();
     GLFullScreenViewer1->SetScreenSize(800, 600, 16);
     m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
     GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());
@@ -336,6 +340,7 @@ void TForm1::StartShell()
                                             : QGuiApplication::primaryScreen()->geometry();
         setGeometry(full);
     });
+    startupStep(QStringLiteral("Panoramas"), [this] { SpeedButton5Click(); });
     m_model->Titles.picture.clear();
     m_model->ThisComputerColour = -1;
     startupStep(QStringLiteral("Creating Processes Info..."), [this] {
@@ -375,11 +380,16 @@ void TForm1::FormCreate()
     startupStep(QStringLiteral("LoadSceneState"), [this] { LoadSceneState(); });
     loadWorkingDesktop();
     startupStep(QStringLiteral("ApplyLoadedSettings"), [this] { ApplyLoadedSettings(); });
-    startupStep(QStringLiteral("ApplyGroundTexture"), [this] {
-        ApplyGroundTexture();
-        BuildOtherProcesses();
-    });
+    startupStep(QStringLiteral("ApplyGroundTexture"), [this] { ApplyGroundTexture(); });
     startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { ApplyDesktopBackground(); });
+    // What the restored boxes did before the desktop's icons or the panoramas' list were there.
+    startupStep(QStringLiteral("ApplyRestoredEffects"), [this] {
+        if (m_panel.CheckBox12->Checked())
+            m_effects->SetDesktopTransparency(true, Transparency);
+        if (m_panel.CheckBox25->Checked() && !m_effects->Panorama())
+            CheckBox25Click();
+        KeepEffectsLast();
+    });
     m_pointer->ExpectFirstFrame();
     // What the files hold now counts as saved: the first autosave writes only a change.
     try {

@@ -3,6 +3,7 @@
 // components, timers, menus, form state, start-up and exit, and the handlers; the desktop itself
 // is the model (shell/scene/desktop_scene.h) and the pointer a class of its own
 // (shell/scene/pointer_input.h). Each handler is a short call into them or into a window class.
+#include "shell/effects/settings_panel_controls.h"
 #include "shell/run_log.h"
 #include "toolkit/components.h"
 #include "toolkit/form.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 namespace engine {
+class TGLBaseSceneObject;
 class TGLCadencer;
 class TGLFireFXManager;
 class TGLThorFXManager;
@@ -107,8 +109,11 @@ public:
     void RefreshTaskLists();
     // Frees and makes again one titled cube per running program.
     void BuildTaskCubes();
-    void ApplyGroundTexture() { }       // comes with the effects
-    void ApplyDesktopBackground() { }   // comes with the settings panel
+    // At start-up: the ground takes the picture named in the ground field; the OtherProcesses
+    // cube is made again.
+    void ApplyGroundTexture();
+    // The floor in the background colour, or (with "Texture") titled over the chosen picture.
+    void ApplyDesktopBackground();
     int AlphaBlendValue = 255;
     bool GraphicsSettingsApplied = false;
 
@@ -180,6 +185,41 @@ public:
     // One step of the frame clock (the fireworks, the hovered object's rotation, the camera
     // animations).
     void GLCadencer1Progress(double deltaTime, double now);
+    // The frame clock runs while an effect or a camera animation needs it.
+    void UpdateFrameClock();
+    // The settings panel: "Desktop properties..." and the panel's and effects' handlers.
+    void Desktopproperties1Click();
+    void ShowDesktopSettings();
+    void Panel6Click();
+    void Panel7Click();
+    void Panel18Click();
+    void RxSpeedButton1Click();
+    void Edit2KeyPress();
+    void CheckBox12Click();
+    void TrackBar1Change();
+    void CheckBox13Click();
+    void TrackBar2Change();
+    void ApplyAntialiasing(bool on);
+    void CheckBox17Click();
+    void FireSlidersChange();
+    void BuildSkyAndGround();
+    void RemoveSkyAndGround();
+    void CheckBox18Click();
+    void ComboBox1Change();
+    void Edit5KeyPress();
+    void SpeedButton19Click();
+    void CheckBox19Click();
+    void CheckBox24Click();
+    void CheckBox20Click();
+    void TrackBar6Change();
+    void CheckBox25Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void ListBox1Click();
+    // The settings panel's controls.
+    const SettingsPanelControls& PanelControls() const { return m_panel; }
+    float Transparency = 0.5f;
+    int TimeOfDay = 1;
     engine::TGLFireFXManager* FireFX = nullptr;
     engine::TGLFireFXManager* GLFireFXManager1 = nullptr;
     engine::TGLThorFXManager* GLThorFXManager1 = nullptr;
@@ -281,6 +321,12 @@ private:
     std::unique_ptr<TaskCubes> m_taskCubes;
     std::unique_ptr<OtherProcessesSpinner> m_spinner;
     std::unique_ptr<SceneEffects> m_effects;
+    SettingsPanelControls m_panel;
+    void wireEffectControls();
+    // The pointer's hand-offs: a press on an object (the lightning's pick buttons) and a drag of
+    // one (the lightning follows it).
+    void objectPressed(engine::TGLBaseSceneObject* object);
+    void objectDragged(engine::TGLBaseSceneObject* object);
     bool m_destroyed = false;
 };
 

@@ -225,7 +225,8 @@ void TForm1::buildIconMenus()
     RxPopupMenu1->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
     RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->InvalidateAll(); });
     RxPopupMenu1->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
-    RxPopupMenu1->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."));
+    RxPopupMenu1->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."),
+                          [this] { Desktopproperties1Click(); });
 
     RxPopupMenu2 = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
     DeleteIcon1 = RxPopupMenu2->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
@@ -429,6 +430,8 @@ void TForm1::Refresh1Click()
     RefreshTaskLists();
     BuildTaskCubes();
     KeepEffectsLast();
+    if (m_panel.CheckBox12->Checked())
+        m_effects->SetDesktopTransparency(true, Transparency);
 }
 
 void TForm1::RxSpinEdit3Change()

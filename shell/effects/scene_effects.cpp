@@ -1,13 +1,18 @@
 #include "shell/effects/scene_effects.h"
 
+#include "common/errors.h"
 #include "engine/behaviours.h"
+#include "engine/camera.h"
 #include "engine/scene.h"
+#include "engine/skydome.h"
 #include "engine/shapes.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/titles.h"
 #include "shell/tasks/task_cubes.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
 #include <exception>
 #include <stdexcept>
 
@@ -79,6 +84,12 @@ void SceneEffects::AttachCadencer(engine::TGLCadencer* cadencer)
 
 void SceneEffects::forget(TGLBaseSceneObject* object)
 {
+    if (object == m_sky)
+        m_sky = nullptr;
+    if (object == m_ground)
+        m_ground = nullptr;
+    if (object == m_panorama)
+        m_panorama = nullptr;
     if (object == m_rocket)
         m_rocket = nullptr;
     if (object == m_fireRing)
@@ -91,6 +102,172 @@ void SceneEffects::log(const QString& line) const
 {
     if (m_port.writeLog)
         m_port.writeLog(line);
+}
+
+bool SceneEffects::FrameClockNeeded(const FrameClockBoxes& b)
+{
+    return b.fireworks || b.fire || b.lighting || b.lensFlare || b.animation1 || b.animation2;
+}
+
+SkyColours SkyAt(int timeOfDay)
+{
+    switch (timeOfDay) {
+    case 0: return { TGLColor::fromRgb(255, 225, 255), TGLColor::fromRgb(0, 0, 255), false };
+    case 2: return { TGLColor::fromRgb(205, 205, 255), TGLColor::fromRgb(0, 0, 128), false };
+    case 3: return { TGLColor::fromRgb(0, 0, 128), TGLColor::fromRgb(0, 0, 0), true };
+    default: return { TGLColor::fromRgb(255, 255, 255), TGLColor::fromRgb(0, 0, 255), false };
+    }
+}
+
+// ---- Transparent desktop ---------------------------------------------------------------------
+
+void SceneEffects::SetDesktopTransparency(bool on, float alpha)
+{
+    const float a = on ? alpha : 1.f;
+    static const char* const fixed[] = { "SButton", "SPanel", "app_floor", "OtherProcesses" };
+    QList<const TGLBaseSceneObject*> done;
+    for (const char* name : fixed) {
+        TGLBaseSceneObject* object = m_model.FindObject(QLatin1String(name));
+        if (!object)
+            continue;
+        engine::TGLMaterial& m = object->Material();
+        m.SetBlendingMode(engine::bmTransparency);
+        m.FrontProperties().SetDiffuse(m.FrontProperties().Diffuse().withAlpha(a));
+        done << object;
+    }
+    for (TGLBaseSceneObject* child : m_model.SceneRoot()->children()) {
+        if (done.contains(child) || (child->Tag() != TagIcon && child->Tag() != TagTaskCube))
+            continue;
+        engine::TGLMaterial& m = child->Material();
+        m.SetBlendingMode(engine::bmTransparency);
+        m.FrontProperties().SetDiffuse(m.FrontProperties().Diffuse().withAlpha(a));
+        m.BackProperties().SetDiffuse(m.BackProperties().Diffuse().withAlpha(a));
+    }
+}
+
+// ---- Sky and ground --------------------------------------------------------------------------
+
+engine::TGLColor SceneEffects::BuildSkyAndGround(int timeOfDay, const QString& groundFile, const QString& programFolder)
+{
+    RemoveSkyAndGround();
+    const SkyColours colours = SkyAt(timeOfDay);
+    auto* sky = new engine::TGLSkyDome(m_model.SceneRoot());
+    sky->SetName(QLatin1String(SkyName));
+    while (sky->Bands().Count() < 2)
+        sky->Bands().Add();
+    engine::TGLSkyDomeBand& band = sky->Bands()[0];
+    band.SetStartAngle(0);
+    band.SetStopAngle(90);
+    band.SetStartColor(colours.horizon);
+    band.SetStopColor(colours.zenith);
+    band.SetSlices(12);
+    band.SetStacks(1);
+    // The second band shrinks to nothing at the zenith.
+    sky->Bands()[1].SetStartAngle(90);
+    sky->Bands()[1].SetStopAngle(90);
+    if (colours.stars)
+        sky->Stars().AddRandomStars(1024, TGLColor(1, 1, 1, 1), true, Random.Engine());
+    TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+    const float floorY = floor ? floor->Position().y() : 0.f;
+    sky->SetPitchAngle(90);
+    sky->SetPosition(sky->Position().x(), floorY - 5.f, sky->Position().z());
+    m_sky = sky;
+    if (!m_model.FixedObjects.contains(QLatin1String(SkyName)))
+        m_model.FixedObjects << QLatin1String(SkyName);
+
+    auto* ground = new engine::TGLCylinder(m_model.SceneRoot());
+    ground->SetName(QLatin1String(GroundName));
+    const float reach = m_model.ScnCamera ? m_model.ScnCamera->DepthOfView() : 100.f;
+    ground->SetBottomRadius(reach);
+    ground->SetTopRadius(reach);
+    ground->SetHeight(0.1f);
+    ground->SetPosition(0, floorY - 0.2f, 0);
+    m_ground = ground;
+    if (!m_model.FixedObjects.contains(QLatin1String(GroundName)))
+        m_model.FixedObjects << QLatin1String(GroundName);
+    engine::TGLTexture& texture = ground->Material().Texture();
+    texture.SetEnabled(true);
+    const QString picture = !groundFile.isEmpty() && QFileInfo::exists(groundFile)
+        ? groundFile
+        : programFolder + QLatin1String("Bottom.jpg");
+    if (!texture.LoadFromFile(picture)) {
+        // The dome and the disc stay, the disc plain, in their drawing places.
+        texture.SetEnabled(false);
+        KeepEffectsLast(m_model.SceneRoot());
+        m_model.SkyDomeFirst();
+        throw Error(texture.errorString());
+    }
+    ground->Material().SetFaceCulling(engine::fcCull);
+    texture.SetTextureMode(engine::tmDecal);
+    texture.SetTextureWrap(engine::twBoth);
+    texture.SetTextureFormat(engine::tfRGB);
+    texture.SetCompression(engine::tcHighSpeed);
+    texture.SetFilteringQuality(engine::tfIsotropic);
+    KeepEffectsLast(m_model.SceneRoot());
+    m_model.SkyDomeFirst();
+    return colours.horizon;
+}
+
+void SceneEffects::RemoveSkyAndGround()
+{
+    if (m_sky)
+        m_sky->Free();
+    if (m_ground)
+        m_ground->Free();
+}
+
+bool SceneEffects::LoadGroundPicture(const QString& file)
+{
+    if (!m_ground || file.isEmpty() || !QFileInfo::exists(file))
+        return false;
+    engine::TGLTexture& texture = m_ground->Material().Texture();
+    if (!texture.LoadFromFile(file))
+        throw Error(texture.errorString());
+    return true;
+}
+
+// ---- Panorama --------------------------------------------------------------------------------
+
+namespace {
+// The panorama's sphere: seen from inside and never picked, so the pointer finds the desktop
+// (or empty space) through it.
+class PanoramaSphere : public engine::TGLSphere {
+public:
+    using engine::TGLSphere::TGLSphere;
+    bool IsPickable() const override { return false; }
+};
+} // namespace
+
+void SceneEffects::UsePanorama(const QString& file)
+{
+    QImage picture(file);
+    if (picture.isNull())
+        throw Error(QStringLiteral("\"%1\" is no picture that can be read").arg(file));
+    RemovePanorama();
+    auto* sphere = new PanoramaSphere(m_model.SceneRoot());
+    sphere->SetName(QLatin1String(PanoramaName));
+    sphere->SetRadius(60.f);
+    sphere->SetSlices(48);
+    sphere->SetStacks(24);
+    if (m_model.CameraTarget)
+        sphere->SetPosition(m_model.CameraTarget->Position());
+    engine::TGLMaterial& m = sphere->Material();
+    m.SetFaceCulling(engine::fcNoCull);
+    // Seen from inside, the picture would read mirrored.
+    m.Texture().SetImage(picture.mirrored(true, false));
+    m.Texture().SetTextureMode(engine::tmReplace);
+    m.Texture().SetEnabled(true);
+    m_panorama = sphere;
+    if (!m_model.FixedObjects.contains(QLatin1String(PanoramaName)))
+        m_model.FixedObjects << QLatin1String(PanoramaName);
+    sphere->MoveFirst();
+    m_model.SkyDomeFirst();
+}
+
+void SceneEffects::RemovePanorama()
+{
+    if (m_panorama)
+        m_panorama->Free();
 }
 
 // ---- Frame step ------------------------------------------------------------------------------

@@ -42,6 +42,20 @@ struct FireSliders {
     int maxParticles = 768;
 };
 
+// The effects and editors that need the frame clock running.
+struct FrameClockBoxes {
+    bool fireworks = false, fire = false, lighting = false, lensFlare = false;
+    bool animation1 = false, animation2 = false;
+};
+
+// The sky by time of day (0 morning, 1 noon, 2 afternoon, 3 night): horizon and zenith colours
+// and whether stars show.
+struct SkyColours {
+    engine::TGLColor horizon, zenith;
+    bool stars = false;
+};
+SkyColours SkyAt(int timeOfDay);
+
 // The view's fog as the shell starts: white, density 0.05, from 3 to 1000, exp2 by eye distance.
 engine::TGLFogEnvironment StartFog();
 
@@ -49,6 +63,12 @@ class SceneEffects {
 public:
     static constexpr const char* RocketName = "FireworksRocket";
     static constexpr const char* FireRingName = "ohniste";
+    static constexpr const char* SkyName = "SkyEffect";
+    static constexpr const char* GroundName = "Ground";
+    static constexpr const char* PanoramaName = "PanoramaEffect";
+
+    // Whether the frame clock runs: any of the boxes on. Rotation animations are not counted.
+    static bool FrameClockNeeded(const FrameClockBoxes& boxes);
 
     SceneEffects(DesktopScene& model, SceneEffectsPort port);
     ~SceneEffects();
@@ -103,6 +123,35 @@ public:
     void RetargetThor(engine::TGLBaseSceneObject* source, const QString& target = QStringLiteral("SButton"));
     engine::TGLBaseSceneObject* ThorSource() const { return m_thorSource; }
 
+    // --- Transparent desktop ----------------------------------------------------------------
+    // The start button, start panel, floor and OtherProcesses cube, then every icon and task
+    // cube directly below the root, blend by the alpha of their diffuse colour: alpha when on,
+    // 1 when off (they keep blending either way).
+    void SetDesktopTransparency(bool on, float alpha);
+
+    // --- Sky and ground -----------------------------------------------------------------------
+    // Replaces the sky dome "SkyEffect" (one band from the horizon to the zenith in the time of
+    // day's colours, with 1024 stars at night) and the ground disc "Ground" (as wide as the
+    // camera sees, textured from groundFile when it names an existing file, else from the
+    // shipped "Bottom.jpg"). Both cannot be dragged. Returns the horizon colour, which becomes the
+    // view's background. A picture that cannot be read raises an error naming the file after
+    // the dome and the disc are made (the disc without a picture).
+    engine::TGLColor BuildSkyAndGround(int timeOfDay, const QString& groundFile, const QString& programFolder);
+    void RemoveSkyAndGround();
+    // Loads the ground's picture from the file when the ground exists and the file does; true
+    // when it did. A picture that cannot be read raises an error naming the file.
+    bool LoadGroundPicture(const QString& file);
+    engine::TGLBaseSceneObject* Sky() const { return m_sky; }
+    engine::TGLBaseSceneObject* Ground() const { return m_ground; }
+
+    // --- Panorama -----------------------------------------------------------------------------
+    // Wraps the desktop in the picture: a sphere around the scene, seen from inside, drawn
+    // first, never picked. Raises an error naming the file when it cannot be read (the old
+    // panorama stays).
+    void UsePanorama(const QString& file);
+    void RemovePanorama();
+    engine::TGLBaseSceneObject* Panorama() const { return m_panorama; }
+
 private:
     void forget(engine::TGLBaseSceneObject* object);
     void freeFireRing();
@@ -115,5 +164,8 @@ private:
     engine::TGLBaseSceneObject* m_rocket = nullptr;
     engine::TGLBaseSceneObject* m_fireRing = nullptr;
     engine::TGLBaseSceneObject* m_thorSource = nullptr;
+    engine::TGLBaseSceneObject* m_sky = nullptr;
+    engine::TGLBaseSceneObject* m_ground = nullptr;
+    engine::TGLBaseSceneObject* m_panorama = nullptr;
     QMetaObject::Connection m_freed;
 };

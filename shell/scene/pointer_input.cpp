@@ -116,6 +116,8 @@ PointerResult PointerInput::MouseDown(const PointerEvent& event)
         if (hover->Tag() == TagIcon)
             m_bandArmed = false;
         m_dragPoint = ScreenToDragPoint(x, y, event.modifiers);
+        if (m_port.objectPressed)
+            m_port.objectPressed(hover);
     } else {
         s.UnhighlightSelection();
         s.Selection.clear();
@@ -231,6 +233,8 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
             for (const QString& name : s.Selection)
                 if (engine::TGLBaseSceneObject* object = s.FindObject(name))
                     object->Translate(delta);
+            if (m_port.objectDragged)
+                m_port.objectDragged(hover);
             m_pickingOn = false;
         }
         m_dragPoint = point;

@@ -62,6 +62,10 @@ struct PointerPort {
     // Between two steps of the smooth panel movement: lets the window draw and take events.
     // nesting counts the panel movements running inside each other (1 for the outermost).
     std::function<void(int nesting)> panelStepPause;
+    // A press on an object (editors and effects waiting for a pick take it here).
+    std::function<void(engine::TGLBaseSceneObject* object)> objectPressed;
+    // The pointer moved an object (effects tied to it follow).
+    std::function<void(engine::TGLBaseSceneObject* object)> objectDragged;
 };
 
 class PointerInput {

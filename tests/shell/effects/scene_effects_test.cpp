@@ -4,10 +4,13 @@
 #include "engine/cadencer.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/titles.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -216,4 +219,113 @@ TEST(Lightning, RunsFromThePickedObjectToTheStartButtonWhenBothExist)
     source->Free();
     EXPECT_EQ(f.effects.ThorSource(), nullptr);
     f.cadencer.Progress(0.02);
+}
+
+TEST(FrameClock, RunsWhileAnyClockEffectOrCameraAnimationIsOn)
+{
+    EXPECT_FALSE(SceneEffects::FrameClockNeeded({}));
+    for (int i = 0; i < 6; ++i) {
+        FrameClockBoxes boxes;
+        bool* flags[] = {&boxes.fireworks, &boxes.fire, &boxes.lighting, &boxes.lensFlare, &boxes.animation1,
+                         &boxes.animation2};
+        *flags[i] = true;
+        EXPECT_TRUE(SceneEffects::FrameClockNeeded(boxes)) << i;
+    }
+}
+
+TEST(Transparency, EveryKindOfDesktopObjectFadesAndComesBack)
+{
+    EffectsFixture f;
+    auto* icon = new engine::TGLCube(f.scene.SceneRoot());
+    icon->SetTag(TagIcon);
+    auto* cube = new engine::TGLCube(f.scene.SceneRoot());
+    cube->SetTag(TagTaskCube);
+    auto* other = new engine::TGLCube(f.scene.SceneRoot());
+    other->SetName(QStringLiteral("OtherProcesses"));
+    other->SetTag(TagOtherProcesses);
+    auto* untouched = new engine::TGLCube(f.scene.SceneRoot()); // tag 0: not the desktop's
+    const QStringList fixed = {"SButton", "SPanel", "app_floor", "OtherProcesses"};
+    for (float alpha : {0.f, 1.f, 0.35f}) {
+        f.effects.SetDesktopTransparency(true, alpha);
+        for (const QString& name : fixed) {
+            const engine::TGLMaterial& m = f.scene.FindObject(name)->Material();
+            EXPECT_EQ(m.BlendingMode(), engine::bmTransparency) << name.toStdString();
+            EXPECT_FLOAT_EQ(m.FrontProperties().Diffuse().alpha, alpha) << name.toStdString();
+        }
+        for (engine::TGLBaseSceneObject* o : {static_cast<engine::TGLBaseSceneObject*>(icon),
+                                              static_cast<engine::TGLBaseSceneObject*>(cube),
+                                              f.scene.FindObject(QStringLiteral("ThisComp"))}) {
+            EXPECT_FLOAT_EQ(o->Material().FrontProperties().Diffuse().alpha, alpha);
+            EXPECT_FLOAT_EQ(o->Material().BackProperties().Diffuse().alpha, alpha);
+        }
+        EXPECT_FLOAT_EQ(untouched->Material().FrontProperties().Diffuse().alpha, 1.f);
+    }
+    f.effects.SetDesktopTransparency(false, 0.f);
+    EXPECT_FLOAT_EQ(icon->Material().FrontProperties().Diffuse().alpha, 1.f);
+    EXPECT_EQ(icon->Material().BlendingMode(), engine::bmTransparency); // it keeps blending
+}
+
+TEST(SkyAndGround, TheTimeOfDayGivesTheColoursAndStarsAndNamesAreKeptOnce)
+{
+    EffectsFixture f;
+    QImage ground(8, 8, QImage::Format_RGB32);
+    ground.fill(Qt::darkGreen);
+    ASSERT_TRUE(ground.save(f.dir.filePath("Bottom.jpg")));
+    const QString folder = f.dir.path() + u'/';
+
+    const engine::TGLColor noon = f.effects.BuildSkyAndGround(1, QString(), folder);
+    EXPECT_EQ(noon, engine::TGLColor::fromRgb(255, 255, 255));
+    auto* sky = dynamic_cast<engine::TGLSkyDome*>(f.effects.Sky());
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky, f.scene.SceneRoot()->children().front()); // drawn first
+    EXPECT_EQ(sky->Bands()[0].StopColor(), engine::TGLColor::fromRgb(0, 0, 255));
+    EXPECT_EQ(sky->Bands()[0].Slices(), 12);
+    EXPECT_EQ(sky->Bands()[1].StartAngle(), sky->Bands()[1].StopAngle());
+    EXPECT_EQ(sky->Stars().Count(), 0);
+    ASSERT_NE(f.effects.Ground(), nullptr);
+    EXPECT_TRUE(f.effects.Ground()->Material().Texture().HasImage());
+
+    EXPECT_EQ(f.effects.BuildSkyAndGround(3, QString(), folder), engine::TGLColor::fromRgb(0, 0, 128));
+    sky = dynamic_cast<engine::TGLSkyDome*>(f.effects.Sky());
+    EXPECT_EQ(sky->Stars().Count(), 1024);
+    EXPECT_EQ(f.count(QLatin1String(SceneEffects::SkyName)), 1);
+    EXPECT_EQ(f.scene.FixedObjects.count(QLatin1String(SceneEffects::SkyName)), 1);
+    EXPECT_EQ(f.scene.FixedObjects.count(QLatin1String(SceneEffects::GroundName)), 1);
+    f.effects.BuildSkyAndGround(1, QString(), folder);
+    EXPECT_EQ(dynamic_cast<engine::TGLSkyDome*>(f.effects.Sky())->Stars().Count(), 0);
+
+    f.effects.RemoveSkyAndGround();
+    EXPECT_EQ(f.effects.Sky(), nullptr);
+    EXPECT_EQ(f.effects.Ground(), nullptr);
+
+    // A ground picture that cannot be read: the error names it; dome and disc stay, the disc plain.
+    QFile::remove(f.dir.filePath("Bottom.jpg"));
+    try {
+        f.effects.BuildSkyAndGround(1, QString(), folder);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QLatin1String("Bottom.jpg")), -1) << error.what();
+    }
+    ASSERT_NE(f.effects.Sky(), nullptr);
+    ASSERT_NE(f.effects.Ground(), nullptr);
+    EXPECT_FALSE(f.effects.Ground()->Material().Texture().Enabled());
+    EXPECT_EQ(f.effects.Sky(), f.scene.SceneRoot()->children().front());
+}
+
+TEST(Panorama, WrapsTheDesktopWithoutTakingThePointerAndRefusesNoPicture)
+{
+    EffectsFixture f;
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString file = f.dir.filePath("pano.png");
+    ASSERT_TRUE(picture.save(file));
+    f.effects.UsePanorama(file);
+    engine::TGLBaseSceneObject* sphere = f.effects.Panorama();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_FALSE(sphere->IsPickable());
+    EXPECT_EQ(sphere, f.scene.SceneRoot()->children().front());
+    EXPECT_THROW(f.effects.UsePanorama(f.dir.filePath("missing.png")), std::exception);
+    EXPECT_EQ(f.effects.Panorama(), sphere); // the old one stays
+    f.effects.RemovePanorama();
+    EXPECT_EQ(f.effects.Panorama(), nullptr);
 }
