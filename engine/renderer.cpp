@@ -207,6 +207,7 @@ struct TGLRenderer::Impl {
     std::vector<float> objects;
     std::vector<Batch> batches;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
+    int msaaSamples = 0; // asked for when msaaFbo was made
     // The objects of this frame that are in sight, in drawing order, and what the damage
     // tracker compares of them; reused from frame to frame.
     struct Candidate {
@@ -821,11 +822,14 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     const int samples = buffer.samples();
     bool bufferKept = true;
     if (samples > 0) {
-        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaFbo->format().samples() != samples) {
+        // Compared with the count asked for, not the one obtained: drivers round it (llvmpipe
+        // gives 4 for 2), and a buffer made anew every frame also makes every frame whole.
+        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaSamples != samples) {
             QOpenGLFramebufferObjectFormat format;
             format.setSamples(samples);
             format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
             d->msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            d->msaaSamples = samples;
             bufferKept = false;
         }
     } else if (d->msaaFbo) {

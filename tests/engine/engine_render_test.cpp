@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -454,6 +455,55 @@ TEST_F(Render, DemoDesktop)
     // The floor fills the lower part of the view, the background the top.
     EXPECT_TRUE(colourNear(image.pixelColor(503, 5), QColor(58, 110, 165)));
     EXPECT_FALSE(colourNear(image.pixelColor(300, 640), QColor(58, 110, 165), 30));
+}
+
+TEST_F(Render, AntialiasingChangesOnALiveRendererWithTheNextFrame)
+{
+    auto* cube = new TGLCube(scene.root());
+    cube->SetRollAngle(20);
+    paintFlat(cube, TGLColor(1, 1, 1));
+    auto mixedPixels = [](const QImage& image) {
+        int mixed = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int r = image.pixelColor(x, y).red();
+                mixed += r > 30 && r < 230;
+            }
+        return mixed;
+    };
+    // One renderer and one scene throughout; each frame draws over the last one where it can.
+    offscreen->renderFrame(scene, camera, buffer, size);
+    for (TGLAntiAliasing aa : {aa4x, aaNone, aa2x, aa4xHQ, aaNone}) {
+        buffer.AntiAliasing = aa;
+        EXPECT_TRUE(offscreen->renderFrame(scene, camera, buffer, size, true).full) << "level " << aa;
+        const QImage image = offscreen->grab();
+        if (aa == aaNone)
+            EXPECT_EQ(mixedPixels(image), 0);
+        else
+            EXPECT_GT(mixedPixels(image), 20) << "level " << aa;
+        EXPECT_TRUE(offscreen->renderFrame(scene, camera, buffer, size, true).none())
+            << "level " << aa << ": nothing changed since";
+    }
+
+    // The viewer: its setter brings a frame that draws everything with the new level.
+    TGLSceneViewer viewer;
+    viewer.resize(size);
+    viewer.SetScene(&scene);
+    viewer.SetCamera(camera);
+    viewer.SetBackgroundColor(TGLColor::fromRgb(10, 20, 200));
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    for (TGLAntiAliasing aa : {aa4x, aaNone}) {
+        QSignalSpy presented(&viewer, &TGLSceneViewer::framePresented);
+        viewer.SetAntiAliasing(aa);
+        ASSERT_TRUE(presented.wait(2000)) << "level " << aa;
+        EXPECT_TRUE(viewer.LastDamage().full) << "level " << aa;
+        const int mixed = mixedPixels(viewer.GrabFrame());
+        if (aa == aaNone)
+            EXPECT_EQ(mixed, 0);
+        else
+            EXPECT_GT(mixed, 20);
+    }
 }
 
 TEST(Viewer, PointerEventsReachTheHandlersInTheProductsOrder)
