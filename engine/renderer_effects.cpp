@@ -227,7 +227,8 @@ void TGLEffectsRenderer::prepare(const QMatrix4x4& view, const QMatrix4x4& proje
                 continue;
             // Added light fades with distance as fog hides it; it must not turn into fog colour.
             const float a = p.color.alpha * (buffer.FogEnable ? fog.factor(eye) : 1.f);
-            m_sprites.push_back({eye, radius, TGLColor(p.color.red * a, p.color.green * a, p.color.blue * a, 1.f), rect});
+            const TGLColor premultiplied(p.color.red * a, p.color.green * a, p.color.blue * a, 1.f);
+            m_sprites.push_back({eye, radius, premultiplied, rect});
             groupRect = groupRect.united(rect);
         }
         m_groupRects.push_back(groupRect);
@@ -251,9 +252,9 @@ void TGLEffectsRenderer::appendKey(QByteArray& key) const
 
 void TGLEffectsRenderer::compareParticles(std::vector<QRect>& changed)
 {
+    const size_t bytes = m_particles.size() * sizeof(TGLParticle);
     const bool same = m_particles.size() == m_lastParticles.size() &&
-                      (m_particles.empty() ||
-                       std::memcmp(m_particles.data(), m_lastParticles.data(), m_particles.size() * sizeof(TGLParticle)) == 0);
+                      (bytes == 0 || std::memcmp(m_particles.data(), m_lastParticles.data(), bytes) == 0);
     if (!same) {
         for (const QRect& r : m_lastGroupRects)
             if (!r.isEmpty())

@@ -107,8 +107,8 @@ std::vector<TGLParticle> column(const QVector3D& foot, int count)
 {
     std::vector<TGLParticle> particles;
     for (int i = 0; i < count; ++i)
-        particles.push_back({foot + QVector3D(0.05f * (i % 3), 0.15f * i, 0), TGLColor(1, 1 - i / float(count), 0.1f, 0.8f),
-                             0.35f});
+        particles.push_back(
+            {foot + QVector3D(0.05f * (i % 3), 0.15f * i, 0), TGLColor(1, 1 - i / float(count), 0.1f, 0.8f), 0.35f});
     return particles;
 }
 
