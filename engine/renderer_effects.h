@@ -64,8 +64,6 @@ public:
 
     // Draw calls of this frame's drawSky and drawParticles together.
     int drawCalls() const { return m_drawCalls; }
-    // Particles that reached the view in the last prepared frame.
-    int particleCount() const { return int(m_sprites.size()); }
 
 private:
     // A particle placed in the view.

@@ -596,7 +596,9 @@ TEST_F(Render, ParticlesWriteNoDepthAndCountForObjectsThatDrawNothingOrAreOutOfS
     EXPECT_TRUE(colourNear(render().pixelColor(80, 60), QColor(0, 0, 0))) << "a hidden object's effects show nothing";
 }
 
-TEST_F(Render, FogOfDensityZeroChangesNoPixel)
+// Fog of density 0 is no fog; some density moves objects towards the fog colour and fades the
+// light particles add (they do not turn into fog).
+TEST_F(Render, FogOfDensityZeroChangesNoPixelAndDenseFogFadesParticles)
 {
     for (int i = 0; i < 3; ++i) {
         auto* cube = new TGLCube(scene.root());
@@ -605,15 +607,21 @@ TEST_F(Render, FogOfDensityZeroChangesNoPixel)
     }
     (new TGLLightSource(scene.root()))->SetPosition(5, 5, 10);
     shellSky(scene.root(), QColor(255, 255, 255), QColor(0, 0, 255));
-    (new TGLDummyCube(scene.root()))->AddNewEffect<Sparks>()->Set({{{1, 1, 0}, TGLColor(1, 1, 0, 1), 1}});
+    (new TGLDummyCube(scene.root()))->AddNewEffect<Sparks>()->Set({{{1, -1.5f, 0}, TGLColor(1, 1, 0, 0.5f), 1}});
+    const QPoint spark = pixelOf({1, -1.5f, 0});
     const QImage clear = render();
+    ASSERT_GT(clear.pixelColor(spark).red(), 120);
     buffer.FogEnable = true;
     buffer.FogEnvironment.FogMode = fmExp2;
     buffer.FogEnvironment.FogDistance = fdEyeRadial;
     buffer.FogEnvironment.FogColor = TGLColor(1, 1, 1, 0);
     EXPECT_EQ(render(), clear);
-    buffer.FogEnvironment.FogColor = TGLColor(1, 1, 1, 0.05f);
-    EXPECT_NE(render(), clear) << "and some density does change them";
+    buffer.FogEnvironment.FogColor = TGLColor(1, 1, 1, 0.1f);
+    const QImage foggy = render();
+    EXPECT_NE(foggy, clear);
+    const int red = foggy.pixelColor(spark).red();
+    EXPECT_LT(red, clear.pixelColor(spark).red() - 50);
+    EXPECT_GT(red, 10 + 20) << "still some light over the background";
 }
 
 TEST_F(Render, AntialiasingChangesOnALiveRendererWithTheNextFrame)
