@@ -42,6 +42,27 @@ QRect TGLFrameDamage::ScreenRect(const QMatrix4x4& mvp, const QVector3D& lo, con
     return QRect(QPoint(int(x0), int(y0)), QPoint(int(x1) - 1, int(y1) - 1)).intersected(view);
 }
 
+QRect TGLFrameDamage::SpriteRect(const QMatrix4x4& projection, const QVector3D& c, float radius, QSize size)
+{
+    // The square lies at one depth: two opposite corners give its box, and it is either wholly
+    // in front of the eye or wholly behind it.
+    const QVector4D lo = projection * QVector4D(c.x() - radius, c.y() - radius, c.z(), 1.f);
+    const QVector4D hi = projection * QVector4D(c.x() + radius, c.y() + radius, c.z(), 1.f);
+    if (!(lo.w() > 1e-6f) || !(hi.w() > 1e-6f))
+        return {};
+    const double x0 = (double(lo.x()) / lo.w() + 1.0) * 0.5 * size.width();
+    const double x1 = (double(hi.x()) / hi.w() + 1.0) * 0.5 * size.width();
+    const double y0 = (1.0 - double(hi.y()) / hi.w()) * 0.5 * size.height();
+    const double y1 = (1.0 - double(lo.y()) / lo.w()) * 0.5 * size.height();
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return {};
+    const double limit = 1e6;
+    auto edge = [limit](double v) { return int(std::clamp(v, -limit, limit)); };
+    return QRect(QPoint(edge(std::floor(std::min(x0, x1) - 1.0)), edge(std::floor(std::min(y0, y1) - 1.0))),
+                 QPoint(edge(std::ceil(std::max(x0, x1) + 1.0)) - 1, edge(std::ceil(std::max(y0, y1) + 1.0)) - 1))
+        .intersected(QRect(QPoint(), size));
+}
+
 std::vector<QRect> TGLFrameDamage::Merge(std::vector<QRect> rects, int maxRects)
 {
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }), rects.end());

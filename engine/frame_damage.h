@@ -57,6 +57,11 @@ public:
     static QRect ScreenRect(const QMatrix4x4& modelViewProjection, const QVector3D& extentMin,
                             const QVector3D& extentMax, QSize size);
 
+    // The pixels a square sprite facing the eye covers: centre in eye coordinates, half its side
+    // as radius, drawn with projection into a view of that size (y down), widened by a pixel.
+    // Empty when it lies behind the eye or outside the view.
+    static QRect SpriteRect(const QMatrix4x4& projection, const QVector3D& eyeCentre, float radius, QSize size);
+
     // Rectangles merged until no two overlap or touch and at most maxRects remain.
     static std::vector<QRect> Merge(std::vector<QRect> rects, int maxRects = MaxRects);
 

@@ -1,8 +1,10 @@
 #include "engine/renderer.h"
 
 #include "engine/camera.h"
+#include "engine/renderer_effects.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -10,6 +12,7 @@
 #include <QOpenGLShaderProgram>
 #include <QtMath>
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #ifdef __GLIBC__
@@ -207,6 +210,7 @@ struct TGLRenderer::Impl {
     std::vector<float> objects;
     std::vector<Batch> batches;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
+    int msaaSamples = 0; // asked for when msaaFbo was made
     // The objects of this frame that are in sight, in drawing order, and what the damage
     // tracker compares of them; reused from frame to frame.
     struct Candidate {
@@ -218,6 +222,10 @@ struct TGLRenderer::Impl {
     std::vector<TGLDrawnObject> drawn;
     TGLFrameDamage damage;
     QByteArray key;
+    // The sky domes and the effects' particles.
+    TGLEffectsRenderer effects;
+    // What changed besides the objects: the caller's rectangles and the particles'.
+    std::vector<QRect> changedElsewhere;
     // The lights as the shaders get them, in eye space.
     struct Lights {
         QVector4D position[MaxLights], diffuse[MaxLights], ambient[MaxLights], spot[MaxLights];
@@ -248,8 +256,8 @@ struct TGLRenderer::Impl {
     void unbindStream();
     void computeLights(const TGLScene& scene, const QMatrix4x4& view);
     void setLights();
-    void makeKey(QSize size, const TGLCamera* camera, const QMatrix4x4& view, const QMatrix4x4& projection,
-                 const TGLSceneBuffer& buffer);
+    void makeKey(const TGLScene& scene, QSize size, const TGLCamera* camera, const QMatrix4x4& view,
+                 const QMatrix4x4& projection, const TGLSceneBuffer& buffer);
     void release();
     void evictUnused();
 };
@@ -303,6 +311,8 @@ bool TGLRenderer::initialize()
     }
     for (int i = 0; i < UniformCount; ++i)
         d->uniforms[i] = program->uniformLocation(UniformNames[i]);
+    if (!d->effects.initialize(d->gl, d->error))
+        return false;
     d->program = std::move(program);
     QOpenGLExtraFunctions* gl = d->gl;
     gl->glGenVertexArrays(1, &d->vao);
@@ -380,6 +390,7 @@ void TGLRenderer::Impl::release()
     arrays.clear();
     freeLayers.clear();
     msaaFbo.reset();
+    effects.release();
     program.reset();
 }
 
@@ -559,7 +570,7 @@ void appendColor(QByteArray& bytes, const TGLColor& c)
 }
 } // namespace
 
-void TGLRenderer::Impl::makeKey(QSize size, const TGLCamera* camera, const QMatrix4x4& view,
+void TGLRenderer::Impl::makeKey(const TGLScene& scene, QSize size, const TGLCamera* camera, const QMatrix4x4& view,
                                 const QMatrix4x4& projection, const TGLSceneBuffer& buffer)
 {
     // Whatever touches every pixel: when any of it differs from the last frame, all is drawn.
@@ -595,6 +606,9 @@ void TGLRenderer::Impl::makeKey(QSize size, const TGLCamera* camera, const QMatr
         appendRaw(key, l.attenuation[i]);
         appendRaw(key, l.exponent[i]);
     }
+    // The sky lies behind every pixel; some effects cannot say where they draw.
+    effects.appendKey(key);
+    appendRaw(key, scene.ChangesEverywhere());
 }
 
 void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
@@ -699,7 +713,14 @@ void TGLRenderer::Impl::gather(const TGLBaseSceneObject& node, const QMatrix4x4&
     for (const TGLBaseSceneObject* child : node.children()) {
         if (!child->Visible())
             continue;
-        if (TGLMeshPtr mesh = child->Mesh(); mesh && !mesh->indices.empty() && !outOfSight(*child)) {
+        // Effects show wherever their particles are, also when their object is out of sight.
+        if (!child->Effects().empty())
+            effects.collectParticles(*child);
+        TGLMeshPtr mesh = child->Mesh();
+        if (!mesh) {
+            if (const auto* sky = dynamic_cast<const TGLSkyDome*>(child))
+                effects.addSky(*sky);
+        } else if (!mesh->indices.empty() && !outOfSight(*child)) {
             const QMatrix4x4& model = child->AbsoluteMatrix();
             const TGLAabb extent = child->LocalExtent();
             const QRect rect = extent.empty() ? QRect(QPoint(), size)
@@ -821,11 +842,14 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     const int samples = buffer.samples();
     bool bufferKept = true;
     if (samples > 0) {
-        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaFbo->format().samples() != samples) {
+        // Compared with the count asked for, not the one obtained: drivers round it (llvmpipe
+        // gives 4 for 2), and a buffer made anew every frame also makes every frame whole.
+        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaSamples != samples) {
             QOpenGLFramebufferObjectFormat format;
             format.setSamples(samples);
             format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
             d->msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            d->msaaSamples = samples;
             bufferKept = false;
         }
     } else if (d->msaaFbo) {
@@ -838,6 +862,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     d->candidates.clear();
     d->drawn.clear();
     d->lights.count = 0;
+    d->effects.beginFrame();
     if (camera) {
         view = camera->ViewMatrix();
         projection = camera->ProjectionMatrix(size);
@@ -845,9 +870,12 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->setFrustum(viewProjection);
         d->gather(*scene.root(), viewProjection, size);
         d->computeLights(scene, view);
+        d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
     }
-    d->makeKey(size, camera, view, projection, buffer);
-    TGLDamage damage = d->damage.Compare(size, d->key, d->drawn, options.alsoChanged);
+    d->makeKey(scene, size, camera, view, projection, buffer);
+    d->changedElsewhere.assign(options.alsoChanged.begin(), options.alsoChanged.end());
+    d->effects.compareParticles(d->changedElsewhere);
+    TGLDamage damage = d->damage.Compare(size, d->key, d->drawn, d->changedElsewhere);
     if (!options.targetHoldsLastFrame || !bufferKept) {
         damage.full = true;
         damage.rects.clear();
@@ -865,6 +893,11 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     gl->glDepthMask(GL_TRUE);
     // GL counts rows from the bottom.
     auto scissor = [&](const QRect& r) { gl->glScissor(r.x(), size.height() - r.y() - r.height(), r.width(), r.height()); };
+    // Clips to one damaged rectangle; a full frame draws unclipped.
+    const std::function<void(const QRect&)> clip = [&](const QRect& r) {
+        if (!damage.full)
+            scissor(r);
+    };
     if (damage.full)
         gl->glDisable(GL_SCISSOR_TEST);
     else
@@ -876,10 +909,6 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     }
 
     if (camera) {
-        gl->glEnable(GL_DEPTH_TEST);
-        gl->glDepthFunc(GL_LEQUAL);
-        gl->glFrontFace(GL_CCW);
-        gl->glCullFace(GL_BACK);
         if (samples > 0) {
             gl->glEnable(GL_MULTISAMPLE);
             if (d->minSampleShading) {
@@ -891,6 +920,12 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
                 }
             }
         }
+        // The sky first, behind everything, whatever its place in the tree.
+        d->effects.drawSky(areas, clip);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glFrontFace(GL_CCW);
+        gl->glCullFace(GL_BACK);
         d->vertices.clear();
         d->indices.clear();
         d->objects.clear();
@@ -921,13 +956,15 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         if (!d->batches.empty()) {
             d->uploadStream();
             for (const QRect& r : areas) {
-                if (!damage.full)
-                    scissor(r);
+                clip(r);
                 d->drawBatches();
             }
             d->unbindStream();
         }
         d->program->release();
+        // The particles last: lit by nothing, hidden by what stands before them.
+        d->effects.drawParticles(areas, clip);
+        d->drawCalls += d->effects.drawCalls();
         gl->glDisable(GL_DEPTH_TEST);
         gl->glDisable(GL_CULL_FACE);
         gl->glDisable(GL_BLEND);

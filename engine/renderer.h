@@ -14,6 +14,9 @@
 //
 // Textures are uploaded lazily and cached by their ids; a texture whose Revision changed is
 // uploaded again. Textures nobody drew for a while are released.
+//
+// Sky domes are drawn first, behind everything, and the particles of the visible objects'
+// effects last, as soft additive spots (see renderer_effects.h).
 #pragma once
 
 #include "engine/frame_damage.h"

@@ -42,6 +42,12 @@ void TGLScene::NotifyChange()
         emit changed();
 }
 
+void TGLScene::NotifyChangeEverywhere()
+{
+    ++m_changesEverywhere;
+    NotifyChange();
+}
+
 void TGLScene::objectDestroyed(TGLBaseSceneObject* object)
 {
     if (m_destroying)

@@ -38,6 +38,11 @@ public:
 
     // Called by objects when something drawn changes; emits changed() for the viewers.
     void NotifyChange();
+    // For a change that may show anywhere in the view (an effect that covers the view or cannot
+    // say where it draws): the next frame of every viewer draws every pixel.
+    void NotifyChangeEverywhere();
+    // Grows with every NotifyChangeEverywhere(); the renderer keys whole frames on it.
+    uint64_t ChangesEverywhere() const { return m_changesEverywhere; }
 
 signals:
     // Something drawn has changed; viewers repaint.
@@ -58,6 +63,7 @@ private:
     // that point at it without walking the tree.
     std::vector<TGLCamera*> m_cameraList;
     bool m_destroying = false;
+    uint64_t m_changesEverywhere = 0;
 };
 
 } // namespace engine

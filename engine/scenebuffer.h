@@ -4,6 +4,9 @@
 
 #include "engine/types.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 struct TGLFogEnvironment {
@@ -14,6 +17,20 @@ struct TGLFogEnvironment {
     TGLFogMode FogMode = fmLinear;
     TGLFogDistance FogDistance = fdDefault;
     float density() const { return FogColor.alpha; }
+    // The share of its own colour that a point at eye coordinates keeps through the fog (1 near,
+    // towards 0 far); the rest is fog. The shaders compute the same per pixel.
+    float factor(const QVector3D& eye) const
+    {
+        const float z = FogDistance == fdEyeRadial ? eye.length() : -eye.z();
+        float f;
+        if (FogMode == fmLinear)
+            f = (FogEnd - z) / std::max(FogEnd - FogStart, 1e-6f);
+        else if (FogMode == fmExp)
+            f = std::exp(-density() * z);
+        else
+            f = std::exp(-(density() * z) * (density() * z));
+        return std::clamp(f, 0.f, 1.f);
+    }
 };
 
 struct TGLSceneBuffer {

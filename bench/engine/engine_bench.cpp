@@ -1,4 +1,5 @@
-// Frame time and pick time with many textured cubes on the default desktop view (1006 x 681).
+// Frame time and pick time with many textured cubes on the default desktop view (1006 x 681), and
+// the frame time of the scene effects (sky dome, fire and fireworks particles) at 1280 x 1024.
 // The frame benchmarks report wall time and the CPU time of all threads (llvmpipe rasterises on
 // worker threads), so a busy machine shows as wall time above CPU time / cores.
 // Run on an X display (or QT_QPA_PLATFORM=offscreen for the pick benchmarks alone):
@@ -8,12 +9,14 @@
 #include "engine/picking.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <random>
 
 using namespace engine;
 
@@ -100,6 +103,123 @@ BENCHMARK(BM_DrawFrame)
     ->ArgNames({"cubes", "ownTextures"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime() // llvmpipe draws on worker threads: count their work too
+    ->UseRealTime();
+
+// Particles like the fire pit's flames, the fireworks' trail behind the rising rocket, or its
+// burst; Advance moves them on, as an effect would each frame.
+class Flames : public TGLObjectEffect {
+public:
+    enum Kind { Fire, Trail, Burst };
+    Flames(TGLBaseSceneObject* owner, int count, Kind kind) : TGLObjectEffect(owner), m_kind(kind)
+    {
+        std::mt19937 random(1 + kind);
+        auto unit = [&] { return float(random()) / 4294967296.f; };
+        for (int i = 0; i < count; ++i) {
+            Seed seed{unit(), 6.2832f * unit(), unit(), unit()};
+            m_seeds.push_back(seed);
+        }
+        m_particles.resize(m_seeds.size());
+        Advance(0);
+    }
+    void DoProgress(double) override {}
+    void CollectParticles(std::vector<TGLParticle>& out) const override
+    {
+        out.insert(out.end(), m_particles.begin(), m_particles.end());
+    }
+    void Advance(float time)
+    {
+        for (size_t i = 0; i < m_seeds.size(); ++i) {
+            const Seed& s = m_seeds[i];
+            const float life = std::fmod(s.life + time, 1.f);
+            TGLParticle& p = m_particles[i];
+            if (m_kind == Burst) {
+                // A shell of sparks around a point above the floor, growing with its life.
+                const float up = 2 * s.up - 1, across = std::sqrt(1 - up * up), r = 0.5f + 2.5f * life;
+                p.position =
+                    QVector3D(r * across * std::cos(s.angle), 3.5f + r * up, -4.3f + r * across * std::sin(s.angle));
+                p.color = TGLColor(0.9f, 0.8f, 1.f, 0.6f * (1 - life));
+                p.size = 0.5f * (1 - 0.5f * life);
+            } else if (m_kind == Trail) {
+                // Left behind the rocket as it climbs from 2 to 9 units, spreading a little.
+                const float rocket = 2.f + 7.f * std::fmod(time * 0.5f, 1.f), back = 3.f * life;
+                const float radius = 0.5f * life * s.spread;
+                p.position = QVector3D(radius * std::cos(s.angle), std::max(0.f, rocket - back),
+                                       -4.3f + radius * std::sin(s.angle));
+                p.color = TGLColor(0.22f, 0.69f, 0.87f, 0.6f * (1 - life));
+                p.size = 0.5f * (1 - 0.5f * life);
+            } else {
+                const float radius = 0.3f * (1 - life) * s.spread;
+                p.position =
+                    QVector3D(radius * std::cos(s.angle), 0.25f + 1.8f * life, -4.3f + radius * std::sin(s.angle));
+                p.color = TGLColor(1, 0.45f + 0.4f * (1 - life), 0.15f, 0.35f * (1 - life));
+                p.size = 0.35f * (1 - 0.5f * life);
+            }
+        }
+        OwnerBaseSceneObject()->Scene()->NotifyChange();
+    }
+
+private:
+    struct Seed {
+        float life, angle, spread, up;
+    };
+    std::vector<Seed> m_seeds;
+    std::vector<TGLParticle> m_particles;
+    Kind m_kind;
+};
+
+// A frame of the default-like desktop (ten icons) at 1280 x 1024 under the night sky with 1024
+// stars and particles moving every frame. particles 0: none; 1: the fire pit's 768; 2: those and
+// the 1536 of the fireworks' trail behind the rising rocket; 3: the fire pit's and the fireworks'
+// burst, spread over much of the view. Whole frames (partial 0), or frames that draw only what
+// the particles changed (partial 1).
+void BM_EffectsFrame(benchmark::State& state)
+{
+    const QSize view(1280, 1024);
+    Desktop desktop(10, true);
+    auto* sky = new TGLSkyDome(desktop.scene.root());
+    sky->MoveFirst();
+    TGLSkyDomeBand& band = sky->Bands()[0];
+    band.SetStartAngle(0);
+    band.SetStopAngle(90);
+    band.SetStartColor(TGLColor::fromRgb(0, 0, 128));
+    band.SetStopColor(TGLColor::fromRgb(0, 0, 0));
+    band.SetSlices(12);
+    band.SetStacks(1);
+    sky->Bands()[1].SetStartAngle(90);
+    sky->SetPitchAngle(90);
+    std::mt19937 random(1);
+    sky->Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, random);
+    auto* ring = new TGLAnnulus(desktop.scene.root());
+    ring->SetPosition(0, 0.25f, -4.3f);
+    ring->SetBottomInnerRadius(0.4f);
+    ring->SetTopInnerRadius(0.4f);
+    ring->SetHeight(0.5f);
+    const int64_t particles = state.range(1);
+    auto* fire = ring->AddNewEffect<Flames>(particles > 0 ? 768 : 0, Flames::Fire);
+    Flames* fireworks = nullptr;
+    if (particles >= 2)
+        fireworks = (new TGLDummyCube(desktop.scene.root()))
+                        ->AddNewEffect<Flames>(1536, particles == 2 ? Flames::Trail : Flames::Burst);
+
+    TGLSceneBuffer buffer;
+    buffer.AntiAliasing = aaNone;
+    const bool partial = state.range(0) != 0;
+    renderer()->renderFrame(desktop.scene, desktop.camera, buffer, view);
+    float time = 0;
+    for (auto _ : state) {
+        time += 0.013f;
+        fire->Advance(time);
+        if (fireworks)
+            fireworks->Advance(time);
+        renderer()->renderFrame(desktop.scene, desktop.camera, buffer, view, partial);
+    }
+    state.counters["draws"] = renderer()->renderer().lastDrawCalls();
+}
+BENCHMARK(BM_EffectsFrame)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgNames({"partial", "particles"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_GetPickedObject(benchmark::State& state)

@@ -6,12 +6,15 @@
 #include "engine/offscreen.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
 #include "engine/viewer.h"
+#include "tests/engine/sparks.h"
 
 #include <QDir>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -61,7 +64,8 @@ protected:
         buffer.BackgroundColor = TGLColor::fromRgb(10, 20, 200);
     }
     QImage render() { return offscreen->render(scene, camera, buffer, size); }
-    QPoint pixelOf(const QVector3D& world) const { return camera->WorldToScreen(size, world)->toPoint(); }
+    QPoint pixelOf(const QVector3D& world) const { return pixelOfIn(size, world); }
+    QPoint pixelOfIn(QSize view, const QVector3D& world) const { return camera->WorldToScreen(view, world)->toPoint(); }
 
     static inline TGLOffscreenRenderer* offscreen = nullptr;
     static inline bool ok = false;
@@ -454,6 +458,275 @@ TEST_F(Render, DemoDesktop)
     // The floor fills the lower part of the view, the background the top.
     EXPECT_TRUE(colourNear(image.pixelColor(503, 5), QColor(58, 110, 165)));
     EXPECT_FALSE(colourNear(image.pixelColor(300, 640), QColor(58, 110, 165), 30));
+}
+
+namespace {
+
+// The shell's sky: one band from the horizon to the zenith (the second reduced to nothing),
+// 12 slices, 1 stack, pitched so that the zenith is straight up, and placed below the floor.
+TGLSkyDome* shellSky(TGLBaseSceneObject* parent, QColor horizon, QColor zenith)
+{
+    auto* dome = new TGLSkyDome(parent);
+    TGLSkyDomeBand& band = dome->Bands()[0];
+    band.SetStartAngle(0);
+    band.SetStopAngle(90);
+    band.SetStartColor(TGLColor::fromQColor(horizon));
+    band.SetStopColor(TGLColor::fromQColor(zenith));
+    band.SetSlices(12);
+    band.SetStacks(1);
+    dome->Bands()[1].SetStartAngle(90);
+    dome->Bands()[1].SetStopAngle(90);
+    dome->SetPitchAngle(90);
+    dome->SetPosition(0, -5, 0);
+    return dome;
+}
+
+// Pixels brighter than limit in each channel sum, within rows [top, bottom).
+int brightPixels(const QImage& image, int top, int bottom, int limit)
+{
+    int count = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() + c.green() + c.blue() > limit;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST_F(Render, TheSkyShowsItsBandByElevationBehindEverythingWhereverTheEyeIs)
+{
+    camera->SetPosition(0, 0, 0);
+    target->SetPosition(0, 0, -10); // looking along the horizon
+    buffer.BackgroundColor = TGLColor(0, 0, 0);
+    auto* cube = new TGLCube(scene.root());
+    cube->SetPosition(0, 1, -6); // against the sky
+    paintFlat(cube, TGLColor(1, 0, 0));
+    shellSky(scene.root(), QColor(255, 255, 255), QColor(0, 0, 255)); // after the cube in the tree
+    QImage image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(80, 57), QColor(255, 255, 255), 25)) << "just above the horizon";
+    EXPECT_TRUE(colourNear(image.pixelColor(80, 64), QColor(0, 0, 0))) << "below the horizon: the background";
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 1, -5.5f})), Qt::red)) << "drawn first: not over the cube";
+
+    // From elsewhere, looking the same way: the same sky, as far as ever.
+    const QImage fromHere = image;
+    camera->SetPosition(40, 25, -30);
+    target->SetPosition(40, 25, -40);
+    cube->SetVisible(false);
+    image = render();
+    for (QPoint p : {QPoint(20, 30), QPoint(140, 50), QPoint(80, 5)})
+        EXPECT_EQ(image.pixelColor(p), fromHere.pixelColor(p)) << p.x() << ", " << p.y();
+
+    // Looking up: the zenith colour.
+    target->SetPosition(40, 35, -30.3f);
+    image = render();
+    EXPECT_TRUE(colourNear(image.pixelColor(80, 60), QColor(0, 0, 255), 25));
+
+    // Fog does not reach the sky.
+    buffer.FogEnable = true;
+    buffer.FogEnvironment.FogMode = fmExp2;
+    buffer.FogEnvironment.FogDistance = fdEyeRadial;
+    buffer.FogEnvironment.FogColor = TGLColor(1, 0, 0, 0.5f);
+    EXPECT_EQ(render(), image);
+}
+
+TEST_F(Render, AtNightStarsShineAboveTheHorizonOnly)
+{
+    camera->SetPosition(0, 0, 0);
+    target->SetPosition(0, 0, -10);
+    buffer.BackgroundColor = TGLColor(0, 0, 0);
+    TGLSkyDome* dome = shellSky(scene.root(), QColor(0, 0, 128), QColor(0, 0, 0));
+    std::mt19937 random(42);
+    dome->Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, random);
+    // Turned towards every quarter of the sky: stars above, none below the horizon (row 60).
+    for (float turn : {0.f, 90.f, 180.f, 270.f}) {
+        camera->SetPosition(0, 0, 0);
+        target->SetPosition(10 * std::sin(qDegreesToRadians(turn)), 0, -10 * std::cos(qDegreesToRadians(turn)));
+        const QImage image = render();
+        EXPECT_GT(brightPixels(image, 0, 59, 450), 5) << "turn " << turn;
+        EXPECT_EQ(brightPixels(image, 62, 120, 60), 0) << "turn " << turn;
+    }
+}
+
+TEST_F(Render, ParticlesBrightenWhatIsBehindThemUnlessSomethingStandsBefore)
+{
+    auto* ring = new TGLAnnulus(scene.root());
+    ring->SetPosition(0, -1, 0);
+    paintFlat(ring, TGLColor(0.5f, 0, 0));
+    auto* sparks = ring->AddNewEffect<Sparks>();
+    std::vector<TGLParticle> fire;
+    for (int i = 0; i < 40; ++i)
+        fire.push_back({QVector3D(0.3f * std::sin(i * 0.7f), -0.4f + 0.03f * i, 0.3f * std::cos(i * 0.7f)),
+                        TGLColor(1, 0.6f, 0.2f, 0.5f), 0.4f});
+    const QPoint above = pixelOf({0, 0, 0});
+    const QColor without = render().pixelColor(above);
+    sparks->Set(fire);
+    const QColor with = render().pixelColor(above);
+    EXPECT_GT(with.red(), without.red() + 60);
+    EXPECT_GT(with.green(), without.green() + 30);
+
+    // An opaque wall before them hides them; one behind them does not.
+    auto* wall = new TGLPlane(scene.root());
+    wall->SetWidth(4);
+    wall->SetHeight(4);
+    paintFlat(wall, TGLColor(0, 0.4f, 0));
+    wall->SetPosition(0, 0, 2);
+    EXPECT_TRUE(colourNear(render().pixelColor(above), QColor(0, 102, 0)));
+    wall->SetPosition(0, 0, -2);
+    EXPECT_GT(render().pixelColor(above).red(), 60);
+}
+
+TEST_F(Render, ParticlesWriteNoDepthAndCountForObjectsThatDrawNothingOrAreOutOfSight)
+{
+    buffer.BackgroundColor = TGLColor(0, 0, 0);
+    // The effect sits on a dummy cube behind the eye; its particles are in the view.
+    auto* holder = new TGLDummyCube(scene.root());
+    holder->SetPosition(0, 0, 30);
+    auto* sparks = holder->AddNewEffect<Sparks>();
+    const TGLParticle nearOne{{0, 0, 2}, TGLColor(0.3f, 0.3f, 0.3f, 1), 0.5f};
+    const TGLParticle farOne{{0, 0, 0}, TGLColor(0.3f, 0.3f, 0.3f, 1), 0.5f};
+    sparks->Set({nearOne});
+    const int alone = render().pixelColor(80, 60).red();
+    EXPECT_GT(alone, 60);
+    // The far one comes after the near one: had the near one written depth, it would be cut.
+    sparks->Set({nearOne, farOne});
+    EXPECT_GT(render().pixelColor(80, 60).red(), alone + 60);
+    holder->SetVisible(false);
+    EXPECT_TRUE(colourNear(render().pixelColor(80, 60), QColor(0, 0, 0))) << "a hidden object's effects show nothing";
+}
+
+// Fog of density 0 is no fog; some density moves objects towards the fog colour and fades the
+// light particles add (they do not turn into fog).
+TEST_F(Render, FogOfDensityZeroChangesNoPixelAndDenseFogFadesParticles)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto* cube = new TGLCube(scene.root());
+        cube->SetPosition(-2 + 2 * i, 0, -8 * i);
+        cube->Material().FrontProperties().SetDiffuse(TGLColor(0.9f, 0.7f, 0.2f));
+    }
+    (new TGLLightSource(scene.root()))->SetPosition(5, 5, 10);
+    shellSky(scene.root(), QColor(255, 255, 255), QColor(0, 0, 255));
+    (new TGLDummyCube(scene.root()))->AddNewEffect<Sparks>()->Set({{{1, -1.5f, 0}, TGLColor(1, 1, 0, 0.5f), 1}});
+    const QPoint spark = pixelOf({1, -1.5f, 0});
+    const QImage clear = render();
+    ASSERT_GT(clear.pixelColor(spark).red(), 120);
+    buffer.FogEnable = true;
+    buffer.FogEnvironment.FogMode = fmExp2;
+    buffer.FogEnvironment.FogDistance = fdEyeRadial;
+    buffer.FogEnvironment.FogColor = TGLColor(1, 1, 1, 0);
+    EXPECT_EQ(render(), clear);
+    buffer.FogEnvironment.FogColor = TGLColor(1, 1, 1, 0.1f);
+    const QImage foggy = render();
+    EXPECT_NE(foggy, clear);
+    const int red = foggy.pixelColor(spark).red();
+    EXPECT_LT(red, clear.pixelColor(spark).red() - 50);
+    EXPECT_GT(red, 10 + 20) << "still some light over the background";
+}
+
+TEST_F(Render, AntialiasingChangesOnALiveRendererWithTheNextFrame)
+{
+    auto* cube = new TGLCube(scene.root());
+    cube->SetRollAngle(20);
+    paintFlat(cube, TGLColor(1, 1, 1));
+    auto mixedPixels = [](const QImage& image) {
+        int mixed = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int r = image.pixelColor(x, y).red();
+                mixed += r > 30 && r < 230;
+            }
+        return mixed;
+    };
+    // One renderer and one scene throughout; each frame draws over the last one where it can.
+    offscreen->renderFrame(scene, camera, buffer, size);
+    for (TGLAntiAliasing aa : {aa4x, aaNone, aa2x, aa4xHQ, aaNone}) {
+        buffer.AntiAliasing = aa;
+        EXPECT_TRUE(offscreen->renderFrame(scene, camera, buffer, size, true).full) << "level " << aa;
+        const QImage image = offscreen->grab();
+        if (aa == aaNone)
+            EXPECT_EQ(mixedPixels(image), 0);
+        else
+            EXPECT_GT(mixedPixels(image), 20) << "level " << aa;
+        EXPECT_TRUE(offscreen->renderFrame(scene, camera, buffer, size, true).none())
+            << "level " << aa << ": nothing changed since";
+    }
+
+    // The viewer: its setter brings a frame that draws everything with the new level.
+    TGLSceneViewer viewer;
+    viewer.resize(size);
+    viewer.SetScene(&scene);
+    viewer.SetCamera(camera);
+    viewer.SetBackgroundColor(TGLColor::fromRgb(10, 20, 200));
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    for (TGLAntiAliasing aa : {aa4x, aaNone}) {
+        QSignalSpy presented(&viewer, &TGLSceneViewer::framePresented);
+        viewer.SetAntiAliasing(aa);
+        ASSERT_TRUE(presented.wait(2000)) << "level " << aa;
+        EXPECT_TRUE(viewer.LastDamage().full) << "level " << aa;
+        const int mixed = mixedPixels(viewer.GrabFrame());
+        if (aa == aaNone)
+            EXPECT_EQ(mixed, 0);
+        else
+            EXPECT_GT(mixed, 20);
+    }
+}
+
+// Pictures for a person to look at: the desk under the noon sky, and at night with a fire ring.
+TEST_F(Render, SkyAndFirePictures)
+{
+    target->SetPosition(-0.0426f, 0, -6.9302f);
+    camera->SetPosition(-0.1211f, 3.6882f, 3.8533f);
+    (new TGLLightSource(scene.root()))->SetPosition(9, 9, 9);
+    auto* floor = new TGLPlane(scene.root());
+    floor->SetWidth(7);
+    floor->SetHeight(8.8f);
+    floor->SetPosition(0, 0, -4.3f);
+    floor->SetPitchAngle(90);
+    floor->Material().SetFaceCulling(fcNoCull);
+    floor->Material().FrontProperties().SetDiffuse(TGLColor::fromRgb(0, 128, 128));
+    auto* ring = new TGLAnnulus(scene.root());
+    ring->SetPosition(0, 0.25f, -4.3f);
+    ring->SetBottomRadius(0.5f);
+    ring->SetTopRadius(0.5f);
+    ring->SetBottomInnerRadius(0.4f);
+    ring->SetTopInnerRadius(0.4f);
+    ring->SetHeight(0.5f);
+    ring->Material().FrontProperties().SetDiffuse(TGLColor::fromRgb(128, 0, 0));
+    auto* fire = ring->AddNewEffect<Sparks>();
+    std::vector<TGLParticle> flames;
+    std::mt19937 random(5);
+    auto unit = [&] { return float(random()) / 4294967296.f; };
+    for (int i = 0; i < 768; ++i) {
+        const float life = unit(), angle = 6.2832f * unit(), radius = 0.3f * (1 - life) * unit();
+        flames.push_back({QVector3D(radius * std::cos(angle), 0.25f + 1.8f * life, -4.3f + radius * std::sin(angle)),
+                          TGLColor(1, 0.45f + 0.4f * (1 - life), 0.15f, 0.35f * (1 - life)), 0.35f});
+    }
+    fire->Set(flames);
+    const QSize pictureSize(1006, 681);
+
+    // As the shell builds it: the background takes the horizon colour, below the horizon.
+    TGLSkyDome* sky = shellSky(scene.root(), QColor(255, 255, 255), QColor(0, 0, 255));
+    sky->MoveFirst();
+    buffer.BackgroundColor = TGLColor(1, 1, 1);
+    const QImage noon = offscreen->render(scene, camera, buffer, pictureSize);
+    ASSERT_TRUE(noon.save(QDir::temp().filePath(QStringLiteral("sky_noon.png"))));
+    target->SetPosition(-0.0426f, 8, -6.9302f); // looking up into the sky
+    ASSERT_TRUE(offscreen->render(scene, camera, buffer, pictureSize).save(QDir::temp().filePath("sky_noon_up.png")));
+    target->SetPosition(-0.0426f, 0, -6.9302f);
+    const QColor top = noon.pixelColor(503, 5);
+    EXPECT_TRUE(top.red() > 150 && top.blue() == 255) << "the pale sky near the horizon: " << qPrintable(top.name());
+
+    sky->Free();
+    sky = shellSky(scene.root(), QColor(0, 0, 128), QColor(0, 0, 0)); // last in the tree, still drawn first
+    buffer.BackgroundColor = TGLColor::fromRgb(0, 0, 128);
+    std::mt19937 stars(1);
+    sky->Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, stars);
+    const QImage night = offscreen->render(scene, camera, buffer, pictureSize);
+    ASSERT_TRUE(night.save(QDir::temp().filePath(QStringLiteral("sky_night.png"))));
+    const QPoint flame = pixelOfIn(pictureSize, {0, 1.0f, -4.3f});
+    EXPECT_GT(night.pixelColor(flame).red(), 150);
 }
 
 TEST(Viewer, PointerEventsReachTheHandlersInTheProductsOrder)

@@ -5,12 +5,16 @@
 #include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
+#include "engine/picking.h"
 
 #include <QSignalSpy>
 #include <QtMath>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -105,6 +109,7 @@ TEST(SceneTree, EachKindReportsItsClassName)
         {new TGLCube(r), "TGLCube"}, {new TGLCylinder(r), "TGLCylinder"},
         {new TGLCone(r), "TGLCone"}, {new TGLAnnulus(r), "TGLAnnulus"},
         {new TGLPlane(r), "TGLPlane"}, {new TGLFreeForm(r), "TGLFreeForm"},
+        {new TGLSkyDome(r), "TGLSkyDome"},
     };
     for (const auto& [object, name] : cases)
         EXPECT_STREQ(object->ClassName(), name);
@@ -472,4 +477,105 @@ TEST(Cadencer, AFailingProgressHandlerIsReportedOnceAndStepsGoOn)
     EXPECT_THROW(cadencer.Progress(0.01), std::runtime_error);
     cadencer.Progress(0.01);
     EXPECT_EQ(steps, 2);
+}
+
+// Elevation runs from the dome's own XY plane towards its Direction; the shell's pitch of 90
+// lifts Direction to world +Y, so the zenith is straight up and the horizon level.
+TEST(SkyDome, PitchedBy90ItsZenithIsStraightUp)
+{
+    TGLSkyDome dome(nullptr);
+    dome.SetPitchAngle(90);
+    const QMatrix4x4& m = dome.AbsoluteMatrix();
+    EXPECT_TRUE(near3(m.mapVector(TGLSkyDome::DirectionOf(90, 0)), {0, 1, 0}));
+    for (float azimuth : {0.f, 77.f, 180.f, 300.f})
+        EXPECT_NEAR(m.mapVector(TGLSkyDome::DirectionOf(0, azimuth)).y(), 0.f, 1e-6f) << azimuth;
+    EXPECT_NEAR(m.mapVector(TGLSkyDome::DirectionOf(30, 45)).y(), 0.5f, 1e-6f);
+}
+
+TEST(SkyDome, BandsColourTheirCornersByElevation)
+{
+    TGLSkyDome dome(nullptr);
+    ASSERT_EQ(dome.Bands().Count(), 2) << "the engine's default: a low and a high band";
+    EXPECT_EQ(dome.Bands()[0].StopAngle(), dome.Bands()[1].StartAngle());
+    // The shell's noon: one band from the horizon to the zenith; the second reduced to nothing.
+    TGLSkyDomeBand& band = dome.Bands()[0];
+    band.SetStartAngle(0);
+    band.SetStopAngle(90);
+    band.SetStartColor(TGLColor::fromRgb(255, 255, 255));
+    band.SetStopColor(TGLColor::fromRgb(0, 0, 255));
+    band.SetSlices(12);
+    band.SetStacks(2);
+    dome.Bands()[1].SetStartAngle(90);
+    const TGLSkyGeometry& g = dome.Geometry();
+    EXPECT_EQ(g.vertices.size(), 3u * 13u) << "three rings of 12 slices and the doubled seam";
+    EXPECT_EQ(g.indices.size(), 2u * 12u * 6u);
+    for (const TGLSkyGeometry::Vertex& v : g.vertices) {
+        const float elevation = qRadiansToDegrees(std::asin(std::clamp(v.direction.z(), -1.f, 1.f)));
+        EXPECT_NEAR(v.color.red, 1.f - elevation / 90.f, 1e-3f) << elevation;
+        EXPECT_EQ(v.color.blue, 1.f);
+        EXPECT_NEAR(v.direction.length(), 1.f, 1e-5f);
+    }
+    EXPECT_EQ(band.ColorAt(45), TGLColor(0.5f, 0.5f, 1.f));
+    EXPECT_EQ(band.ColorAt(-10), band.StartColor()) << "held at the nearer end outside the band";
+}
+
+TEST(SkyDome, ChangesOfTheSkyNotifyButMovesDoNotChangeIt)
+{
+    TGLScene scene;
+    auto* dome = new TGLSkyDome(scene.root());
+    QSignalSpy changed(&scene, &TGLScene::changed);
+    uint64_t revision = dome->SkyRevision();
+    const std::vector<std::pair<const char*, std::function<void()>>> skyChanges = {
+        {"band colour", [&] { dome->Bands()[0].SetStopColor(TGLColor(1, 0, 0)); }},
+        {"band added", [&] { dome->Bands().Add(); }},
+        {"band deleted", [&] { dome->Bands().Delete(2); }},
+        {"star added", [&] { dome->Stars().Add(TGLSkyDomeStar{10, 20, 1, TGLColor(1, 1, 1)}); }},
+        {"stars cleared", [&] { dome->Stars().Clear(); }},
+    };
+    for (const auto& [what, change] : skyChanges) {
+        const int before = int(changed.count());
+        change();
+        EXPECT_GT(dome->SkyRevision(), revision) << what;
+        EXPECT_GT(changed.count(), before) << what;
+        revision = dome->SkyRevision();
+    }
+    dome->SetPosition(0, -5, 0);
+    EXPECT_EQ(dome->SkyRevision(), revision) << "the sky follows the eye: its place does not show";
+}
+
+TEST(SkyDome, RandomStarsRepeatWithTheSeedAndKeepToTheUpperHalf)
+{
+    TGLSkyDome a(nullptr), b(nullptr);
+    std::mt19937 first(7), second(7);
+    a.Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, first);
+    b.Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, second);
+    ASSERT_EQ(a.Stars().Count(), 1024);
+    EXPECT_EQ(a.Stars().all(), b.Stars().all());
+    int high = 0;
+    for (const TGLSkyDomeStar& star : a.Stars().all()) {
+        EXPECT_GE(star.Dec, 0.f);
+        EXPECT_LE(star.Dec, 90.f);
+        EXPECT_NEAR(star.Direction().z(), std::sin(qDegreesToRadians(star.Dec)), 1e-5f);
+        high += star.Dec > 30;
+    }
+    // Even over the half sphere: half of it lies above 30 degrees.
+    EXPECT_NEAR(high, 512, 64);
+    TGLSkyDome whole(nullptr);
+    whole.Stars().AddRandomStars(200, TGLColor(1, 1, 1), false, first);
+    EXPECT_TRUE(std::any_of(whole.Stars().all().begin(), whole.Stars().all().end(),
+                            [](const TGLSkyDomeStar& s) { return s.Dec < 0; }));
+}
+
+TEST(SkyDome, IsNeverPicked)
+{
+    TGLScene scene;
+    auto* target = new TGLDummyCube(scene.root());
+    auto* camera = new TGLCamera(scene.cameras());
+    camera->SetPosition(0, 0, 10);
+    camera->SetTargetObject(target);
+    auto* dome = new TGLSkyDome(scene.root());
+    dome->SetPitchAngle(90);
+    EXPECT_TRUE(dome->LocalExtent().empty());
+    EXPECT_EQ(PickObjectAt(scene, *camera, QSize(100, 100), QPoint(50, 20)), nullptr);
+    EXPECT_TRUE(PickObjectsInRect(scene, *camera, QSize(100, 100), QRect(0, 0, 100, 100)).empty());
 }

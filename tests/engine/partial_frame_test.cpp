@@ -6,6 +6,8 @@
 #include "engine/offscreen.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
+#include "tests/engine/sparks.h"
 
 #include <QDir>
 #include <QPainter>
@@ -79,6 +81,18 @@ TEST(FrameDamage, ScreenRectangles)
         << "reaching behind the eye: anything";
     EXPECT_TRUE(TGLFrameDamage::ScreenRect(vp, {100, 0, 0}, {101, 1, 1}, view).isEmpty()) << "out of the view";
 
+    // A sprite facing the eye: the square of its radius around its centre, at its depth.
+    const QMatrix4x4 projection = camera->ProjectionMatrix(view);
+    const QMatrix4x4 eye = camera->ViewMatrix();
+    const QRect sprite = TGLFrameDamage::SpriteRect(projection, eye.map(QVector3D(1, 1, 0)), 0.5f, view);
+    for (QVector3D corner : {QVector3D(0.5f, 0.5f, 0), QVector3D(1.5f, 1.5f, 0), QVector3D(1.5f, 0.5f, 0)})
+        EXPECT_TRUE(sprite.contains(camera->WorldToScreen(view, corner)->toPoint()));
+    EXPECT_FALSE(sprite.contains(camera->WorldToScreen(view, {0.1f, 1, 0})->toPoint()));
+    EXPECT_TRUE(TGLFrameDamage::SpriteRect(projection, eye.map(QVector3D(0, 0, 12)), 0.5f, view).isEmpty())
+        << "behind the eye";
+    EXPECT_EQ(TGLFrameDamage::SpriteRect(projection, eye.map(QVector3D(0, 0, 9.9f)), 0.5f, view), QRect(QPoint(), view))
+        << "right before the eye: clipped to the view";
+
     EXPECT_EQ(TGLFrameDamage::Merge({QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(100, 100, 1, 1)}).size(), 2u);
     std::vector<QRect> many;
     for (int i = 0; i < 20; ++i)
@@ -88,8 +102,18 @@ TEST(FrameDamage, ScreenRectangles)
 
 namespace {
 
+// A column of particles above a point, yellow to red.
+std::vector<TGLParticle> column(const QVector3D& foot, int count)
+{
+    std::vector<TGLParticle> particles;
+    for (int i = 0; i < count; ++i)
+        particles.push_back(
+            {foot + QVector3D(0.05f * (i % 3), 0.15f * i, 0), TGLColor(1, 1 - i / float(count), 0.1f, 0.8f), 0.35f});
+    return particles;
+}
+
 // A small desktop: a textured floor, titled cubes, a transparent sphere in front of one, a child
-// under a parent, a light.
+// under a parent, a light, a starry sky and sparks rising from a hidden place.
 struct Desk {
     TGLScene scene;
     TGLCamera* camera;
@@ -100,6 +124,9 @@ struct Desk {
     TGLSphere* glass;
     TGLCube* parent;
     TGLSphere* child;
+    TGLSkyDome* sky;
+    TGLDummyCube* sparksPlace;
+    Sparks* sparks;
     TGLSceneBuffer buffer;
 
     static QImage picture(const QString& text, QColor colour)
@@ -144,6 +171,13 @@ struct Desk {
         parent->SetScale(0.6f, 0.6f, 0.6f);
         child = new TGLSphere(parent);
         child->SetPosition(0, 1.5f, 0);
+        sky = new TGLSkyDome(scene.root());
+        sky->SetPitchAngle(90);
+        std::mt19937 random(3);
+        sky->Stars().AddRandomStars(300, TGLColor(1, 1, 0.8f), true, random);
+        sparksPlace = new TGLDummyCube(scene.root());
+        sparks = sparksPlace->AddNewEffect<Sparks>();
+        sparks->Set(column({1.5f, 0.2f, -0.5f}, 12));
         buffer.BackgroundColor = TGLColor::fromRgb(10, 20, 60);
     }
 };
@@ -202,6 +236,15 @@ TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
          [](Desk& d) { d.other->Translate({0.3f, 0, 0}); }, Change::Partial},
         {"fog, object moved",
          [](Desk& d) { d.other->Translate({-0.3f, 0, 0}); }, Change::Partial},
+        {"particles moved", [](Desk& d) { d.sparks->Move({0.1f, 0.05f, 0}); }, Change::Partial},
+        {"particles appeared",
+         [](Desk& d) { d.glass->AddNewEffect<Sparks>()->Set(column({-2.5f, 0, 1}, 5)); }, Change::Partial},
+        {"particles vanished", [](Desk& d) { d.sparks->Set({}); }, Change::Partial},
+        {"object moved under the particles", [](Desk& d) { d.other->Translate({0, 0, -1.3f}); }, Change::Partial},
+        {"sky turned", [](Desk& d) { d.sky->SetTurnAngle(20); }, Change::Full},
+        {"sky band recoloured", [](Desk& d) { d.sky->Bands()[1].SetStopColor(TGLColor(0, 0, 0)); }, Change::Full},
+        {"sky moved", [](Desk& d) { d.sky->SetPosition(0, -5, 0); }, Change::None},
+        {"effect drawing anywhere", [](Desk& d) { d.scene.NotifyChangeEverywhere(); }, Change::Full},
     };
     for (const Change& change : changes) {
         Desk desk;
