@@ -388,6 +388,9 @@ void TForm1::FormCreate()
             m_effects->SetDesktopTransparency(true, Transparency);
         if (m_panel.CheckBox25->Checked() && !m_effects->Panorama())
             CheckBox25Click();
+        // The desktop's load makes "ThisComp" and the icons anew: a lightning on one went with it.
+        if (m_panel.CheckBox24->Checked() && !m_effects->ThorSource())
+            CheckBox24Click();
         KeepEffectsLast();
     });
     m_pointer->ExpectFirstFrame();

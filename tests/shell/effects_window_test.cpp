@@ -108,3 +108,26 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
     EXPECT_TRUE(again.GLCadencer1->Enabled());
     EXPECT_EQ(again.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
 }
+
+TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    {
+        TForm1& form = shell.start(false);
+        const SettingsPanelControls& c = form.PanelControls();
+        c.RxLabel1->SetCaption(QStringLiteral("ThisComp"));
+        c.CheckBox24->SetChecked(true);
+        c.CheckBox13->SetChecked(true);
+        form.close();
+        shell.destroy();
+    }
+    TForm1& form = shell.start(false);
+    ASSERT_NE(form.Effects().Rocket(), nullptr);
+    EXPECT_TRUE(form.GLCadencer1->Enabled());
+    for (int i = 0; i < 30; ++i)
+        form.GLCadencer1->Progress(1.0 / 60);
+    EXPECT_GT(form.FireFX->ParticleCount(), 20);
+    EXPECT_GT(form.Effects().Rocket()->Position().y(), 3.f);
+    EXPECT_NE(form.Effects().ThorSource(), nullptr);
+}
