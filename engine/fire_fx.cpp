@@ -94,7 +94,7 @@ void TGLFireFXManager::DoProgress(double deltaTime)
     if (m_paused || m_particles.empty() || !(deltaTime > 0.0) || !std::isfinite(deltaTime))
         return;
     const float dt = float(deltaTime);
-    const float keep = float(std::pow(1.0 - std::clamp(double(m_fireEvaporation), 0.0, 0.999), deltaTime));
+    const float keep = float(std::pow(1.0 - std::clamp(double(m_fireEvaporation), 0.0, 0.999), deltaTime / 4.0));
     const QVector3D accelerate = m_fireDir * dt;
     // Order does not matter to additive sprites: the dead are swapped out.
     for (size_t i = 0; i < m_particles.size();) {

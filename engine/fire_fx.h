@@ -4,9 +4,10 @@
 // renderer draws what CollectParticles hands it, as additive sprites that are never picked.
 //
 // A particle's colour runs from InnerColor at birth to OuterColor at the end of its life, and its
-// size shrinks to half. FireEvaporation is the share of its speed a particle loses each second;
-// FireDir accelerates every particle (flames rise); InitialDir is the speed it is born with, give
-// or take a little.
+// size shrinks to half. FireEvaporation is the share of its speed a particle loses in four
+// seconds (slow enough for a burst to spread wide, quick enough for flames to stay low); FireDir
+// accelerates every particle (flames rise); InitialDir is the speed it is born with, give or take
+// a little.
 #pragma once
 
 #include "engine/cadencer.h"
@@ -48,7 +49,7 @@ public:
     // Brightness of the particles: their alpha is scaled by it (up to 1).
     float FireDensity() const { return m_fireDensity; }
     void SetFireDensity(float density) { m_fireDensity = density; }
-    // Share of a particle's speed lost per second, 0 to 1.
+    // Share of a particle's speed lost in four seconds, 0 to 1.
     float FireEvaporation() const { return m_fireEvaporation; }
     void SetFireEvaporation(float evaporation) { m_fireEvaporation = evaporation; }
     // Seconds a particle lives.
@@ -122,8 +123,8 @@ private:
     float m_fireRadius = 1.f;
     double m_particleInterval = 0.1;
     bool m_useInterval = true;
-    QVector3D m_fireDir{0.f, 0.5f, 0.f};
-    QVector3D m_initialDir{0.f, 0.5f, 0.f};
+    QVector3D m_fireDir{0.f, 0.2f, 0.f};
+    QVector3D m_initialDir{0.f, 0.2f, 0.f};
     TGLBaseSceneObject* m_reference = nullptr;
     QMetaObject::Connection m_referenceWatch;
     bool m_enabled = true;

@@ -196,8 +196,6 @@ void TForm1::TrackBar1Change()
 void TForm1::CheckBox13Click()
 {
     m_effects->SetFireworks(m_panel.CheckBox13->Checked());
-    if (m_panel.CheckBox13->Checked())
-        m_effects->SetFireworksParticles(m_panel.TrackBar2->Position());
     // Fireworks fly only while the clock runs: ticking the box must start it.
     UpdateFrameClock();
 }
