@@ -71,6 +71,15 @@ TEST(IconProperties, ChangeTitleLimitsOneIconOrWithAllIconsEveryIconAndRendersTh
     EXPECT_EQ(f.model.Records.GetTitle(f.pictures->Name()), "Photos");
     EXPECT_EQ(f.model.Records.GetTitle(f.music->Name()), "Music");
     EXPECT_FALSE(f.model.Titles.cut);
+
+    // "Set Font": the chosen font is the titles' font from now on; a cancelled dialog keeps it.
+    QFont chosen("DejaVu Serif", 40);
+    f.window.ChooseFont = [&](const QFont&) { return std::optional<QFont>(chosen); };
+    f.window.SpeedButton2->click();
+    EXPECT_EQ(f.model.Titles.font, chosen);
+    f.window.ChooseFont = [](const QFont&) { return std::optional<QFont>(); };
+    f.window.SpeedButton2->click();
+    EXPECT_EQ(f.model.Titles.font, chosen);
 }
 
 TEST(IconProperties, AnUntitledIconGetsItsFirstTitle)
