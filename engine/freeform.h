@@ -9,8 +9,13 @@
 namespace engine {
 
 class TGLFreeForm : public TGLBaseSceneObject {
+    Q_GADGET
+    // The model file is shown, not set here: loading a model is the shell's command.
+    Q_PROPERTY(QString FileName READ FileName)
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLFreeForm"; }
 
     // Loads every mesh of the model file, merged into one, with the model's node transforms

@@ -12,6 +12,7 @@
 #include "engine/types.h"
 
 #include <QMatrix4x4>
+#include <QMetaObject>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -60,7 +61,26 @@ private:
     TGLBaseSceneObject* m_owner;
 };
 
+// The property table: every scene object class lists the values it publishes as Q_PROPERTYs of a
+// Q_GADGET, read and written through QMetaObject (PropertyTable() gives the table of the object's
+// most derived class), so that tools such as the property inspector need no knowledge of the
+// kinds of objects. A number's accepted range is a class info named "Range <property>" whose value
+// is "<lowest>..<highest>" (either side may be empty: unbounded); numbers are finite in any case.
 class TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(float TagFloat READ TagFloat WRITE SetTagFloat)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(QVector3D Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QVector3D Direction READ Direction WRITE SetDirection)
+    Q_PROPERTY(QVector3D Up READ Up WRITE SetUp)
+    Q_PROPERTY(QVector3D Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(float PitchAngle READ PitchAngle WRITE SetPitchAngle)
+    Q_PROPERTY(float TurnAngle READ TurnAngle WRITE SetTurnAngle)
+    Q_PROPERTY(float RollAngle READ RollAngle WRITE SetRollAngle)
+
 public:
     // Creates the object as the last child of parent (drawn last). A null parent makes a free
     // object outside any scene, which is only useful in tests.
@@ -74,6 +94,9 @@ public:
     virtual const char* ClassName() const { return "TGLBaseSceneObject"; }
     // Frees the object and its children; the pointer is dangling afterwards.
     void Free() { delete this; }
+    // The property table of the object's most derived class that has one (see above); a class
+    // with a table of its own overrides this with its staticMetaObject.
+    virtual const QMetaObject* PropertyTable() const { return &staticMetaObject; }
 
     // --- Tree -------------------------------------------------------------------------------
     TGLScene* Scene() const { return m_scene; }

@@ -9,8 +9,13 @@ namespace engine {
 
 // A named place and parent for other objects. Never drawn and never picked at run time.
 class TGLDummyCube : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float CubeSize READ CubeSize WRITE SetCubeSize)
+    Q_CLASSINFO("Range CubeSize", "0..")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLDummyCube"; }
     float CubeSize() const { return m_cubeSize; }
     void SetCubeSize(float size) { m_cubeSize = size; }
@@ -21,8 +26,17 @@ private:
 
 // Box centred on the position: Width along X, Height along Y, Depth along Z.
 class TGLCube : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float Width READ Width WRITE SetWidth)
+    Q_PROPERTY(float Height READ Height WRITE SetHeight)
+    Q_PROPERTY(float Depth READ Depth WRITE SetDepth)
+    Q_CLASSINFO("Range Width", "0..")
+    Q_CLASSINFO("Range Height", "0..")
+    Q_CLASSINFO("Range Depth", "0..")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLCube"; }
     float Width() const { return m_size.x(); }
     void SetWidth(float w);
@@ -43,8 +57,22 @@ private:
 
 // Sphere about the position, the band from BottomAngle to TopAngle degrees of latitude.
 class TGLSphere : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float Radius READ Radius WRITE SetRadius)
+    Q_PROPERTY(int Slices READ Slices WRITE SetSlices)
+    Q_PROPERTY(int Stacks READ Stacks WRITE SetStacks)
+    Q_PROPERTY(int BottomAngle READ BottomAngle WRITE SetBottomAngle)
+    Q_PROPERTY(int TopAngle READ TopAngle WRITE SetTopAngle)
+    // The ranges the mesh is drawn with (meshes::sphere); values outside would be clamped unseen.
+    Q_CLASSINFO("Range Radius", "0..")
+    Q_CLASSINFO("Range Slices", "3..256")
+    Q_CLASSINFO("Range Stacks", "2..256")
+    Q_CLASSINFO("Range BottomAngle", "-90..90")
+    Q_CLASSINFO("Range TopAngle", "-90..90")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLSphere"; }
     float Radius() const { return m_radius; }
     void SetRadius(float r);
@@ -73,8 +101,22 @@ private:
 
 // Common part of cylinders and cones: a frustum along Y centred on the position.
 class TGLCylinderBase : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float BottomRadius READ BottomRadius WRITE SetBottomRadius)
+    Q_PROPERTY(float Height READ Height WRITE SetHeight)
+    Q_PROPERTY(int Slices READ Slices WRITE SetSlices)
+    Q_PROPERTY(int Stacks READ Stacks WRITE SetStacks)
+    Q_PROPERTY(int Loops READ Loops WRITE SetLoops)
+    // The ranges the mesh is drawn with (meshes::frustum).
+    Q_CLASSINFO("Range BottomRadius", "0..")
+    Q_CLASSINFO("Range Height", "0..")
+    Q_CLASSINFO("Range Slices", "3..256")
+    Q_CLASSINFO("Range Stacks", "1..256")
+    Q_CLASSINFO("Range Loops", "1..256")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     float BottomRadius() const { return m_bottomRadius; }
     void SetBottomRadius(float r);
     float Height() const { return m_height; }
@@ -103,8 +145,13 @@ protected:
 
 // Cylinder (or truncated cone) with both ends closed.
 class TGLCylinder : public TGLCylinderBase {
+    Q_GADGET
+    Q_PROPERTY(float TopRadius READ TopRadius WRITE SetTopRadius)
+    Q_CLASSINFO("Range TopRadius", "0..")
+
 public:
     using TGLCylinderBase::TGLCylinderBase;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLCylinder"; }
     float TopRadius() const { return m_topRadius; }
     void SetTopRadius(float r);
@@ -118,8 +165,11 @@ private:
 
 // Cone standing on its base: the apex at Height/2 above the position, the closed base below.
 class TGLCone : public TGLCylinderBase {
+    Q_GADGET
+
 public:
     using TGLCylinderBase::TGLCylinderBase;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLCone"; }
 
 protected:
@@ -128,8 +178,23 @@ protected:
 
 // Tube along Y with closed ring ends: outer and inner radii at the bottom and the top.
 class TGLAnnulus : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float BottomRadius READ BottomRadius WRITE SetBottomRadius)
+    Q_PROPERTY(float BottomInnerRadius READ BottomInnerRadius WRITE SetBottomInnerRadius)
+    Q_PROPERTY(float TopRadius READ TopRadius WRITE SetTopRadius)
+    Q_PROPERTY(float TopInnerRadius READ TopInnerRadius WRITE SetTopInnerRadius)
+    Q_PROPERTY(float Height READ Height WRITE SetHeight)
+    Q_PROPERTY(int Slices READ Slices WRITE SetSlices)
+    Q_CLASSINFO("Range BottomRadius", "0..")
+    Q_CLASSINFO("Range BottomInnerRadius", "0..")
+    Q_CLASSINFO("Range TopRadius", "0..")
+    Q_CLASSINFO("Range TopInnerRadius", "0..")
+    Q_CLASSINFO("Range Height", "0..")
+    Q_CLASSINFO("Range Slices", "3..256")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLAnnulus"; }
     float BottomRadius() const { return m_bottomRadius; }
     void SetBottomRadius(float r);
@@ -160,8 +225,15 @@ private:
 // Flat rectangle in the object's XY plane facing its +Z: Width along X, Height along Y.
 // Pitch it by 90 degrees to lay it on the floor facing up.
 class TGLPlane : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float Width READ Width WRITE SetWidth)
+    Q_PROPERTY(float Height READ Height WRITE SetHeight)
+    Q_CLASSINFO("Range Width", "0..")
+    Q_CLASSINFO("Range Height", "0..")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLPlane"; }
     float Width() const { return m_width; }
     void SetWidth(float w);
@@ -181,8 +253,22 @@ private:
 // A light at the object's position (omni, spot) or shining along its direction (parallel).
 // Lights anywhere in the tree light the whole scene while Shining and visible.
 class TGLLightSource : public TGLBaseSceneObject {
+    Q_GADGET
+    Q_PROPERTY(float ConstAttenuation READ ConstAttenuation WRITE SetConstAttenuation)
+    Q_PROPERTY(float LinearAttenuation READ LinearAttenuation WRITE SetLinearAttenuation)
+    Q_PROPERTY(float QuadraticAttenuation READ QuadraticAttenuation WRITE SetQuadraticAttenuation)
+    Q_PROPERTY(bool Shining READ Shining WRITE SetShining)
+    Q_PROPERTY(float SpotCutOff READ SpotCutOff WRITE SetSpotCutOff)
+    Q_PROPERTY(float SpotExponent READ SpotExponent WRITE SetSpotExponent)
+    Q_CLASSINFO("Range ConstAttenuation", "0..")
+    Q_CLASSINFO("Range LinearAttenuation", "0..")
+    Q_CLASSINFO("Range QuadraticAttenuation", "0..")
+    Q_CLASSINFO("Range SpotCutOff", "0..180")
+    Q_CLASSINFO("Range SpotExponent", "0..128")
+
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
+    const QMetaObject* PropertyTable() const override { return &staticMetaObject; }
     const char* ClassName() const override { return "TGLLightSource"; }
 
     TGLLightStyle LightStyle() const { return m_style; }

@@ -9,6 +9,8 @@
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
 #include "platform/x11_window_system.h"
+#include "shell/editors/icon_properties.h"
+#include "shell/editors/transform_editor.h"
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
@@ -73,6 +75,13 @@ int main(int argc, char** argv)
     auto form2 = std::make_unique<TForm2>();
     form2->SetOwnerWindow(form1.get());
     form1->SetErrorDialog(form2.get());
+    auto formTR = std::make_unique<TFormTR>(form1->Model(), services.programFolder,
+                                          form1->DesktopManagerCommands().openDocument);
+    formTR->SetOwnerWindow(form1.get());
+    form1->FormTR = formTR.get();
+    auto formU = std::make_unique<TFormU>(form1->Model());
+    formU->SetOwnerWindow(form1.get());
+    form1->FormU = formU.get();
     auto formDM = std::make_unique<TFormDM>(services.programFolder, services.userFolder,
                                           form1->DesktopManagerCommands());
     formDM->SetOwnerWindow(form1.get());
@@ -89,6 +98,10 @@ int main(int argc, char** argv)
 
     form1->FormDM = nullptr;
     formDM.reset();
+    form1->FormU = nullptr;
+    formU.reset();
+    form1->FormTR = nullptr;
+    formTR.reset();
     form1->SetErrorDialog(nullptr);
     form2.reset();
     form1.reset();

@@ -14,6 +14,8 @@
 #include "shell/display_mode_hook.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/effects/settings_panel_controls.h"
+#include "shell/editors/command_line.h"
+#include "shell/editors/transform_editor.h"
 #include "shell/error_dialog.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_file.h"
@@ -77,6 +79,10 @@ TForm1::TForm1(ShellServices services)
     };
     port.objectPressed = [this](engine::TGLBaseSceneObject* object) { objectPressed(object); };
     port.objectDragged = [this](engine::TGLBaseSceneObject* object) { objectDragged(object); };
+    port.nothingPressed = [this] {
+        if (FormTR)
+            FormTR->NothingPressed();
+    };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
     // A freed object leaves the title strip and the menus at once, not at the next pointer move.
     m_model->OnObjectFreed = [this](engine::TGLBaseSceneObject* object) {
@@ -169,6 +175,7 @@ void TForm1::buildComponents()
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
     Panel10->SetVisible(false);
+    new CommandLine(*this, Panel10, *m_model); // the command line's label and field; lives with the window
     PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 200, 200 });
     PrevPanel->SetVisible(false);
     // The view is a native window: what is shown over it must be one too, stacked above it.
@@ -254,6 +261,13 @@ void TForm1::buildMenus()
     RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
     RxPopupMenu4->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
                           [this] { DesktopManager1Click(); });
+    TMenuItem* scene3D = RxPopupMenu4->FindItem(QStringLiteral("N3DScene1"));
+    if (!scene3D)
+        scene3D = RxPopupMenu4->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
+    auto* transformEditor = new TMenuItem(QStringLiteral("N3DCoordinatesEdior1"),
+                                          QStringLiteral("Transformation Editor..."), scene3D);
+    transformEditor->OnClick = [this] { N3DCoordinatesEdior1Click(); };
+    scene3D->SubMenu()->addAction(transformEditor);
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
         m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
     });

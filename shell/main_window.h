@@ -41,6 +41,8 @@ class TaskCubes;
 class TForm2;
 class TFormDM;
 class TFormProcInfo;
+class TFormTR;
+class TFormU;
 struct DesktopCommands;
 class QMouseEvent;
 class QTimer;
@@ -148,6 +150,13 @@ public:
     void DesktopManager1Click();
     // Lays the items of the user's desktop folder out as icons.
     void ImportWindowsDesktopIconsto3D1Click();
+    // The transformation editor and the icon properties window, once the main block has made them.
+    TFormTR* FormTR = nullptr;
+    TFormU* FormU = nullptr;
+    void N3DCoordinatesEdior1Click();
+    void Iconexecutes1Click();
+    void IconTitle1Click();
+    void IconScale1Click();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();

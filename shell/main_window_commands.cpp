@@ -13,6 +13,8 @@
 #include "platform/ui/file_properties_dialog.h"
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
+#include "shell/editors/icon_properties.h"
+#include "shell/editors/transform_editor.h"
 #include "shell/main_window.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/persistence/desk_manager.h"
@@ -232,12 +234,13 @@ void TForm1::buildIconMenus()
     DeleteIcon1 = RxPopupMenu2->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
                                         [this] { DeleteIcon1Click(); });
     RxPopupMenu2->AddItem(QStringLiteral("N7"), QStringLiteral("-"));
-    Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."));
+    Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."),
+                                          [this] { Iconexecutes1Click(); });
     RxPopupMenu2->AddItem(QStringLiteral("N8"), QStringLiteral("-"));
     RxPopupMenu2->AddItem(QStringLiteral("IconColor1"), QStringLiteral("Icon Color..."), [this] { IconColor1Click(); });
     IconTexture1 = RxPopupMenu2->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."),
                                          [this] { IconTexture1Click(); });
-    RxPopupMenu2->AddItem(QStringLiteral("IconTitle1"), QStringLiteral("Icon Title..."));
+    RxPopupMenu2->AddItem(QStringLiteral("IconTitle1"), QStringLiteral("Icon Title..."), [this] { IconTitle1Click(); });
     RxPopupMenu2->AddItem(QStringLiteral("N9"), QStringLiteral("-"));
     IconShape1 = RxPopupMenu2->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
     const struct { const char* name; const char* caption; int shape; } shapes[] = {
@@ -254,7 +257,7 @@ void TForm1::buildIconMenus()
     auto* loadModel = new TMenuItem(QStringLiteral("LoadModel1"), QStringLiteral("Load Model..."), IconShape1);
     loadModel->OnClick = [this] { LoadModel1Click(); };
     IconShape1->SubMenu()->addAction(loadModel);
-    RxPopupMenu2->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."));
+    RxPopupMenu2->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."), [this] { IconScale1Click(); });
     RxPopupMenu2->AddItem(QStringLiteral("N10"), QStringLiteral("-"));
     FileProperties1 = RxPopupMenu2->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
                                             [this] { FileProperties1Click(); });
@@ -338,6 +341,31 @@ void TForm1::LoadModel1Click()
     m_model->ModelFile = file;
     if (m_model->MenuObject == icon)
         m_model->ChangeIconShape(ShapeModel, icon);
+}
+
+void TForm1::N3DCoordinatesEdior1Click()
+{
+    if (FormTR)
+        FormTR->ShowEditor();
+}
+
+void TForm1::Iconexecutes1Click()
+{
+    // The window works on the icon the menu acts on.
+    if (FormU && m_model->MenuObject)
+        FormU->ShowIconPath(m_model->MenuObject);
+}
+
+void TForm1::IconTitle1Click()
+{
+    if (FormU && m_model->MenuObject)
+        FormU->ShowIconTitle(m_model->MenuObject);
+}
+
+void TForm1::IconScale1Click()
+{
+    if (FormU)
+        FormU->ShowIconProperties(m_model->MenuObject);
 }
 
 // ---- Running programs -------------------------------------------------------------------------

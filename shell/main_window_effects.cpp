@@ -6,6 +6,7 @@
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
+#include "shell/editors/transform_editor.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/main_window.h"
 #include "shell/scene/desktop_scene.h"
@@ -376,6 +377,8 @@ void TForm1::ListBox1Click()
 
 void TForm1::objectPressed(engine::TGLBaseSceneObject* object)
 {
+    if (FormTR)
+        FormTR->ObjectPressed(object); // picks while its "Pick Object" is down
     if (m_panel.SpeedButton2->Down()) {
         m_panel.RxLabel1->SetCaption(object->Name());
         m_panel.SpeedButton2->SetDown(false);
@@ -388,6 +391,8 @@ void TForm1::objectPressed(engine::TGLBaseSceneObject* object)
 
 void TForm1::objectDragged(engine::TGLBaseSceneObject* object)
 {
+    if (FormTR)
+        FormTR->ObjectDragged(object);
     const QString first = m_panel.RxLabel1->Caption(), second = m_panel.RxLabel2->Caption();
     if ((object->Name() != first && object->Name() != second) || !SceneEffects::HasThorEffect(object))
         return;

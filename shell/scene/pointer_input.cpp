@@ -121,6 +121,8 @@ PointerResult PointerInput::MouseDown(const PointerEvent& event)
     } else {
         s.UnhighlightSelection();
         s.Selection.clear();
+        if (m_port.nothingPressed)
+            m_port.nothingPressed();
     }
     return {};
 }

@@ -64,6 +64,8 @@ struct PointerPort {
     std::function<void(int nesting)> panelStepPause;
     // A press on an object (editors and effects waiting for a pick take it here).
     std::function<void(engine::TGLBaseSceneObject* object)> objectPressed;
+    // A press over no object (an editor waiting for a pick lets go of its object here).
+    std::function<void()> nothingPressed;
     // The pointer moved an object (effects tied to it follow).
     std::function<void(engine::TGLBaseSceneObject* object)> objectDragged;
 };
