@@ -34,8 +34,10 @@ struct PointerResult;
 class RunningPrograms;
 class TaskCubes;
 class TForm2;
+class TFormCI;
 class TFormDM;
 class TFormProcInfo;
+class TFormWB;
 struct DesktopCommands;
 class QMouseEvent;
 class QTimer;
@@ -140,6 +142,12 @@ public:
     void DesktopManager1Click();
     // Lays the items of the user's desktop folder out as icons.
     void ImportWindowsDesktopIconsto3D1Click();
+    // The web browser and the computer information windows, once the main block has made them.
+    TFormWB* FormWB = nullptr;
+    void WebBrowser1Click();
+    TFormCI* FormCI = nullptr;
+    // Builds the report afresh, then shows the window.
+    void ComputerInfo1Click();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();

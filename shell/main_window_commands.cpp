@@ -14,6 +14,8 @@
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
 #include "shell/main_window.h"
+#include "shell/accessories/comp_inf.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_import.h"
 #include "shell/scene/desktop_scene.h"
@@ -467,4 +469,23 @@ void TForm1::HideWindowsTaskBar1Click()
     setGeometry(QRect(QPoint(0, 0), m_services.windows->screenSize()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(true);
+}
+
+void TForm1::WebBrowser1Click()
+{
+    if (!FormWB)
+        return;
+    FormWB->show();
+    FormWB->raise();
+    FormWB->activateWindow();
+}
+
+void TForm1::ComputerInfo1Click()
+{
+    if (!FormCI)
+        return;
+    FormCI->BuildComputerReport();
+    FormCI->show();
+    FormCI->raise();
+    FormCI->activateWindow();
 }
