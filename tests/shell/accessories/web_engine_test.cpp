@@ -1,6 +1,7 @@
 // The web browser on the real engine module of the program folder, with local pages only; and
 // the main window's menu entries that open the browser and the computer information.
 #include "common/atomic_file.h"
+#include "common/errors.h"
 #include "fake_browser.h"
 #include "shell/accessories/browser_loader.h"
 #include "shell/accessories/comp_inf.h"
@@ -16,7 +17,10 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +50,19 @@ void writePage(const QString& fileName, const QString& title, const QString& bod
 {
     WriteTextLines(fileName, { QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>").arg(title),
                                QStringLiteral("<body>%1</body></html>").arg(body) });
+}
+
+// The client windows of the display, bottom to top, as the window manager stacks them.
+QList<quint64> stackingOrder()
+{
+    QProcess xprop;
+    xprop.start("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" });
+    xprop.waitForFinished(5000);
+    QList<quint64> windows;
+    static const QRegularExpression id("0x[0-9a-f]+");
+    for (auto match = id.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())); match.hasNext();)
+        windows << match.next().captured().toULongLong(nullptr, 16);
+    return windows;
 }
 
 } // namespace
@@ -139,4 +156,35 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
 
     form.FormWB = nullptr;
     form.FormCI = nullptr;
+}
+
+TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)
+{
+    ShellFixture shell;
+    TForm1& form = shell.start(false);
+    WebBrowserPort port;
+    port.loadEngine = []() -> std::unique_ptr<BrowserEngine> { throw Error("The engine cannot start here."); };
+    TFormWB browser(shell.folder(), shell.folder(), port);
+    browser.SetOwnerWindow(&form);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+
+    // While the dialog's own loop runs: once it is up, where it stands, then close it.
+    qsizetype dialogAt = -1, browserAt = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shell.errorDialog->isVisible())
+            return;
+        QTest::qWait(300); // the window manager stacks it
+        const QList<quint64> order = stackingOrder();
+        dialogAt = order.indexOf(quint64(shell.errorDialog->winId()));
+        browserAt = order.indexOf(quint64(browser.winId()));
+        shell.errorDialog->hide();
+    });
+    poll.start(50);
+    QTest::mouseClick(browser.RxSpeedButton5, Qt::LeftButton);
+    poll.stop();
+    EXPECT_EQ(shell.errorDialog->Memo1->toPlainText(), "The engine cannot start here.");
+    ASSERT_GE(browserAt, 0);
+    EXPECT_GT(dialogAt, browserAt) << "the error dialog is below the browser";
 }
