@@ -83,6 +83,8 @@ void TFormWB::buildComponents()
     arial.setPixelSize(13);
     ComboBox1->setFont(arial);
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox { background: white; }"));
+    // The box has the focus and hands keys to its line edit itself, past the edit's filters.
+    ComboBox1->installEventFilter(this);
     ComboBox1->lineEdit()->installEventFilter(this);
     connect(ComboBox1, &QComboBox::textActivated, this, [this] { RunGuarded([this] { NavigateToAddress(); }); });
 
@@ -146,7 +148,7 @@ bool TFormWB::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter in the address box opens the address; the box itself would also pick a list item
     // that matches, opening it twice.
-    if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunGuarded([this] { NavigateToAddress(); });

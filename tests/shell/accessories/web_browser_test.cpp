@@ -44,11 +44,11 @@ struct Browser {
         return *form;
     }
 
-    // Types into the address box and presses Enter, as the user does.
+    // Types into the address box and presses Enter, as the user does: the box has the focus.
     void type(const QString& address)
     {
         form->ComboBox1->setEditText(address);
-        QTest::keyClick(form->ComboBox1->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(form->ComboBox1, Qt::Key_Return);
     }
 
     QStringList tabs() const

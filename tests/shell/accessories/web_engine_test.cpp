@@ -97,14 +97,14 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
 
     // An address typed without a scheme shows why it cannot be opened, not an empty page.
     form.ComboBox1->setEditText("www.example.org");
-    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - www.example.org"; }))
         << form.windowTitle().toStdString();
     EXPECT_EQ(form.PageControl1->tabText(0), "example.org");
 
     // A local file by its path, then back to the page before.
     form.ComboBox1->setEditText(folder + "next.html");
-    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Next Page"; })) << form.windowTitle().toStdString();
     EXPECT_TRUE(waitFor([&] { return form.ComboBox1->currentText() == QUrl::fromLocalFile(folder + "next.html").toString(); }));
     form.RxSpeedButton1Click();
