@@ -18,8 +18,9 @@ public:
     virtual QWidget* widget() const = 0;
     // Opens the address; what the engine cannot open it shows as its own error page.
     virtual void navigate(const QUrl& url) = 0;
-    // Shows the page of this HTML text in place of the current one.
-    virtual void showHtml(const QString& html) = 0;
+    // Shows the page of this HTML text in place of the current one; its completion (also when
+    // the page's history comes back to it) names the given address, not the engine's own.
+    virtual void showHtml(const QString& html, const QString& address) = 0;
     // Back and forward in this page's history; nothing at either end.
     virtual void goBack() = 0;
     virtual void goForward() = 0;

@@ -271,7 +271,7 @@ void TFormWB::openInCurrent(const QString& address)
     if (!browser)
         return;
     if (const std::optional<QString> problem = BrowserAddressProblem(address))
-        browser->showHtml(AddressProblemPage(address, *problem));
+        browser->showHtml(AddressProblemPage(address, *problem), address);
     else
         browser->navigate(BrowserUrl(address));
 }

@@ -4,11 +4,13 @@
 #include "shell/accessories/browser_engine.h"
 
 #include <QDir>
+#include <QHash>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <utility>
 
 namespace {
 
@@ -31,20 +33,34 @@ public:
         });
         // A failed load shows the engine's error page, which completes too.
         QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool) {
+            const QUrl url = m_view->url();
+            QString address = url.toString();
+            // A page of our HTML has a "data:" address holding the whole page.
+            if (url.scheme() == QLatin1String("data")) {
+                if (!m_pendingAddress.isNull())
+                    m_htmlAddresses.insert(url, std::exchange(m_pendingAddress, QString()));
+                address = m_htmlAddresses.value(url, address);
+            }
             if (OnDocumentComplete)
-                OnDocumentComplete(m_view->url().toString());
+                OnDocumentComplete(address);
         });
     }
     ~WebEngineView() override { delete m_view; }
 
     QWidget* widget() const override { return m_view; }
     void navigate(const QUrl& url) override { m_view->load(url); }
-    void showHtml(const QString& html) override { m_view->setHtml(html); }
+    void showHtml(const QString& html, const QString& address) override
+    {
+        m_pendingAddress = address;
+        m_view->setHtml(html);
+    }
     void goBack() override { m_view->back(); }
     void goForward() override { m_view->forward(); }
 
 private:
     QWebEngineView* m_view;
+    QString m_pendingAddress;             // of the HTML being shown
+    QHash<QUrl, QString> m_htmlAddresses; // the addresses of the HTML pages shown
 };
 
 class WebEngine : public BrowserEngine {

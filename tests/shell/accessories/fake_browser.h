@@ -27,7 +27,7 @@ public:
     }
     QWidget* widget() const override { return m_widget; }
     void navigate(const QUrl& url) override { record(QStringLiteral("navigate ") + url.toString()); }
-    void showHtml(const QString& html) override
+    void showHtml(const QString& html, const QString&) override
     {
         const qsizetype start = html.indexOf(QLatin1String("<title>")) + 7;
         record(QStringLiteral("html ") + html.mid(start, html.indexOf(QLatin1String("</title>")) - start));

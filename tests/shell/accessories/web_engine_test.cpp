@@ -101,6 +101,9 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
     EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - www.example.org"; }))
         << form.windowTitle().toStdString();
     EXPECT_EQ(form.PageControl1->tabText(0), "example.org");
+    // Its completion leaves the address as typed in the box (the engine's own is the whole page).
+    QTest::qWait(300);
+    EXPECT_EQ(form.ComboBox1->currentText(), "www.example.org");
 
     // A local file by its path, then back to the page before.
     form.ComboBox1->setEditText(folder + "next.html");
