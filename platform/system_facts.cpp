@@ -139,12 +139,16 @@ std::optional<QString> systemFontFolder()
 {
     if (!FcInit())
         return std::nullopt;
+    // The configured folders come in no particular order, the user's own among them, and some
+    // are configured but empty ("/usr/local/share/fonts").
     std::optional<QString> folder;
-    if (FcStrList* dirs = FcConfigGetFontDirs(nullptr)) {
+    const QString home = QDir::homePath() + u'/';
+    if (FcStrList* dirs = FcConfigGetConfigDirs(nullptr)) {
         while (FcChar8* dir = FcStrListNext(dirs)) {
-            const QString path = TextFromBytes(QByteArrayView(reinterpret_cast<const char*>(dir)));
-            if (QFileInfo(path).isDir()) {
-                folder = QDir::cleanPath(path);
+            const QString path = QDir::cleanPath(TextFromBytes(QByteArrayView(reinterpret_cast<const char*>(dir))));
+            const QDir fonts(path);
+            if (!path.startsWith(home) && fonts.exists() && !fonts.isEmpty()) {
+                folder = path;
                 break;
             }
         }

@@ -36,7 +36,8 @@ std::optional<QString> accountOwnerName();
 // Whether the font configuration smooths (antialiases) fonts by default.
 std::optional<bool> fontSmoothing();
 
-// The first folder the font configuration takes fonts from ("/usr/share/fonts").
+// The system's font folder: a folder the font configuration takes fonts from, outside the
+// user's home and not empty ("/usr/share/fonts").
 std::optional<QString> systemFontFolder();
 
 // The folder of the system's shared libraries: where the running C library was loaded from,

@@ -67,8 +67,9 @@ TEST(SystemFacts, ThisMachineTellsItsFolders)
     ASSERT_TRUE(root);
     EXPECT_TRUE(QFileInfo(*libraries).isDir()) << libraries->toStdString();
     EXPECT_TRUE(libraries->startsWith(*root == "/" ? "/" : *root + "/")) << libraries->toStdString();
+    // A configured but empty folder is no font folder (the first one configured may be one).
     if (const std::optional<QString> fonts = systemFontFolder()) {
-        EXPECT_TRUE(QFileInfo(*fonts).isDir()) << fonts->toStdString();
+        EXPECT_FALSE(QDir(*fonts).isEmpty()) << fonts->toStdString();
     }
     EXPECT_TRUE(readMemoryStatus().totalKiB.value_or(0) > 0);
 }
