@@ -22,9 +22,6 @@
 
 int main(int argc, char** argv)
 {
-    // The web browser's engine, loaded as a module at its first page, draws through Qt's global
-    // OpenGL share context, which exists only when asked for before the application is made.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Quitting is the main window's decision (its close may be declined).
     app.setQuitOnLastWindowClosed(false);

@@ -9,6 +9,7 @@
 inline constexpr const char* BrowserModuleName = "libhv_webengine.so";
 
 // Makes the browser engine of the module in the folder (ending in "/"), once the system lets the
-// engine's sandbox run (platform/browser_sandbox.h). Raises Error saying why it cannot: the
-// sandbox, a missing or broken module (named with the loader's reason).
+// engine's sandbox run (platform/browser_sandbox.h); first makes Qt's global OpenGL share
+// context, which the engine draws through. Raises Error saying why it cannot: the sandbox, no
+// OpenGL, a missing or broken module (named with the loader's reason).
 std::unique_ptr<BrowserEngine> LoadBrowserEngine(const QString& moduleFolder, const BrowserEngineOptions& options);

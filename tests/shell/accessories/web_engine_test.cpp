@@ -25,12 +25,6 @@
 
 namespace {
 
-// As the shell's main block does before the application is made (the test main makes it).
-const bool sharedContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 bool engineInProcess()
 {
     return bytesOf(QStringLiteral("/proc/self/maps")).contains("libQt6WebEngineCore");
