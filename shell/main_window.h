@@ -144,6 +144,7 @@ public:
     void ImportWindowsDesktopIconsto3D1Click();
     // The web browser and the computer information windows, once the main block has made them.
     TFormWB* FormWB = nullptr;
+    // Shows the web browser as it was left (its engine loads with its first page).
     void WebBrowser1Click();
     TFormCI* FormCI = nullptr;
     // Builds the report afresh, then shows the window.
