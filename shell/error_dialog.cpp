@@ -31,8 +31,10 @@ TForm2::TForm2(QWidget* parent)
     Name = QStringLiteral("Form2");
     InstallFontSubstitutions();
     setWindowTitle(QStringLiteral("Halvorn 3D - Error Dialog"));
+    // Above every window: the accessory windows stay on top, and an error of theirs shown below
+    // them would leave them blocked by a dialog nobody sees.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(433, 289);
     SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
 

@@ -11,6 +11,9 @@
 #include "platform/x11_window_system.h"
 #include "shell/editors/icon_properties.h"
 #include "shell/editors/transform_editor.h"
+#include "shell/accessories/browser_loader.h"
+#include "shell/accessories/comp_inf.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
@@ -87,6 +90,20 @@ int main(int argc, char** argv)
     formDM->SetOwnerWindow(form1.get());
     formDM->FormCreate();
     form1->FormDM = formDM.get();
+    WebBrowserPort browserPort;
+    // The engine module lies beside the executable, in the program folder.
+    browserPort.loadEngine = [storage = TFormWB::StorageFolder(services.userFolder)] {
+        return LoadBrowserEngine(ProgramFolder(), BrowserEngineOptions { storage });
+    };
+    browserPort.openDocument = [system = windows.get()](const QString& target) { system->openDocument(target); };
+    auto formWB = std::make_unique<TFormWB>(services.programFolder, services.userFolder, std::move(browserPort));
+    formWB->SetOwnerWindow(form1.get());
+    formWB->FormCreate();
+    form1->FormWB = formWB.get();
+    auto formCI = std::make_unique<TFormCI>([userFolder = services.userFolder] { return ReadComputerFacts(userFolder); },
+                                            QLatin1String(VendorAddress));
+    formCI->SetOwnerWindow(form1.get());
+    form1->FormCI = formCI.get();
     form1->ShowAsDesktop();
     form1->activateWindow();
 
@@ -96,6 +113,10 @@ int main(int argc, char** argv)
     const int result = app.exec();
     termination.stop();
 
+    form1->FormCI = nullptr;
+    formCI.reset();
+    form1->FormWB = nullptr;
+    formWB.reset();
     form1->FormDM = nullptr;
     formDM.reset();
     form1->FormU = nullptr;

@@ -268,6 +268,7 @@ void TForm1::buildMenus()
                                           QStringLiteral("Transformation Editor..."), scene3D);
     transformEditor->OnClick = [this] { N3DCoordinatesEdior1Click(); };
     scene3D->SubMenu()->addAction(transformEditor);
+    RxPopupMenu4->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
         m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
     });
@@ -282,6 +283,7 @@ void TForm1::buildMenus()
     RxPopupMenu5->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
                           [this] { HideWindowsTaskBar1Click(); });
     RxPopupMenu5->AddItem(QStringLiteral("N2"), QStringLiteral("-"));
+    RxPopupMenu5->AddItem(QStringLiteral("ComputerInfo1"), QStringLiteral("Computer Info"), [this] { ComputerInfo1Click(); });
     RxPopupMenu5->AddItem(QStringLiteral("ImportWindowsDesktopIconsto3D1"),
                           QStringLiteral("Import Windows Desktop Icons to 3D"),
                           [this] { ImportWindowsDesktopIconsto3D1Click(); });

@@ -39,10 +39,12 @@ class RunningPrograms;
 class SceneEffects;
 class TaskCubes;
 class TForm2;
+class TFormCI;
 class TFormDM;
 class TFormProcInfo;
 class TFormTR;
 class TFormU;
+class TFormWB;
 struct DesktopCommands;
 class QMouseEvent;
 class QTimer;
@@ -157,6 +159,13 @@ public:
     void Iconexecutes1Click();
     void IconTitle1Click();
     void IconScale1Click();
+    // The web browser and the computer information windows, once the main block has made them.
+    TFormWB* FormWB = nullptr;
+    // Shows the web browser as it was left (its engine loads with its first page).
+    void WebBrowser1Click();
+    TFormCI* FormCI = nullptr;
+    // Builds the report afresh, then shows the window.
+    void ComputerInfo1Click();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();

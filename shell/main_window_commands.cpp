@@ -12,6 +12,8 @@
 #include "engine/viewer.h"
 #include "platform/ui/file_properties_dialog.h"
 #include "platform/window_system.h"
+#include "shell/accessories/comp_inf.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/icon_properties.h"
 #include "shell/editors/transform_editor.h"
@@ -501,4 +503,23 @@ void TForm1::HideWindowsTaskBar1Click()
     setGeometry(QRect(QPoint(0, 0), m_services.windows->screenSize()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(true);
+}
+
+void TForm1::WebBrowser1Click()
+{
+    if (!FormWB)
+        return;
+    FormWB->show();
+    FormWB->raise();
+    FormWB->activateWindow();
+}
+
+void TForm1::ComputerInfo1Click()
+{
+    if (!FormCI)
+        return;
+    FormCI->BuildComputerReport();
+    FormCI->show();
+    FormCI->raise();
+    FormCI->activateWindow();
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The web browser's rules without a browser: the address history kept in "web_history.txt", the
+// tab caption made from an address, and how a typed address reaches the browser control.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// The most addresses the history keeps; beyond it the oldest go, so the file cannot grow for ever.
+inline constexpr qsizetype WebHistoryLimit = 1000;
+
+// The history in a file: each line that can be an address (not blank, no control characters, at
+// most 64 Ki characters), once each ignoring letter case (the first kept), the most recent
+// WebHistoryLimit. A damaged or binary file gives what is readable; a missing one gives none.
+QStringList ReadWebHistory(const QString& fileName);
+
+// Writes the most recent WebHistoryLimit addresses, one a line, replacing the file atomically.
+// Raises FileCreateError when the file cannot be written; the old file then stays as it was.
+void WriteWebHistory(const QString& fileName, const QStringList& history);
+
+// Appends the address unless the history holds it already, compared without regard to letter
+// case, and drops the oldest beyond WebHistoryLimit. True when it was appended.
+bool AddToWebHistory(QStringList& history, const QString& address);
+
+// Whether the history holds the address, compared without regard to letter case.
+bool WebHistoryHolds(const QStringList& history, const QString& address);
+
+// The longest tab caption; a longer address is shortened to it.
+inline constexpr qsizetype PageCaptionLimit = 20;
+
+// The tab caption for an address. Up to PageCaptionLimit characters: the address; after the
+// first "." when it holds "www."; after the first "/" and the character after it when it holds
+// "http://" (this rule wins). A longer address gets the same rules, loses any "<scheme>://" left
+// in front, and is cut to PageCaptionLimit characters ending in "…".
+QString PageCaption(const QString& address);
+
+// The address as the browser control takes it: an absolute local path ("/...") is that file,
+// anything else is read as written (no scheme is guessed or added).
+QUrl BrowserUrl(const QString& address);
+
+// Why the browser control cannot open the address as written, or nothing when it can: it names
+// no scheme ("www.example.org"), or it is no valid address.
+std::optional<QString> BrowserAddressProblem(const QString& address);
+
+// The page shown in place of an address the browser control refuses: the address and why.
+QString AddressProblemPage(const QString& address, const QString& problem);

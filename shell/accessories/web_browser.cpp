@@ -1,0 +1,338 @@
+// The web browser window: pages on tabs over the browser engine, the address box and its history.
+#include "shell/accessories/web_browser.h"
+
+#include "common/cvsaver.h"
+#include "common/errors.h"
+#include "shell/accessories/web_addresses.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+TFormWB* FormWB = nullptr;
+
+namespace {
+
+constexpr int buttonWidth = 65;
+constexpr int buttonHeight = 41;
+constexpr int panelHeight = 89;
+constexpr int statusHeight = 20;
+constexpr int gaugeWidth = 150;
+const QString captionPrefix = QStringLiteral("Halvorn3D: WebBrowser");
+
+// A widget that its one child fills.
+QVBoxLayout* fillWith(QWidget* parent)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+TFormWB::TFormWB(const QString& programFolder, const QString& userFolder, WebBrowserPort port, QWidget* parent)
+    : Form(parent), m_programFolder(programFolder), m_userFolder(userFolder), m_port(std::move(port))
+{
+    Name = QStringLiteral("FormWB");
+    FormWB = this;
+    setWindowTitle(captionPrefix);
+    setWindowFlag(Qt::Window);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
+    resize(685, 472); // client area
+    buildComponents();
+    layoutComponents();
+    OnClose = [this] { FormClose(); };
+    ChooseFile = [this] { return QFileDialog::getOpenFileName(this); };
+}
+
+TFormWB::~TFormWB()
+{
+    m_pages.clear();
+    m_engine.reset();
+    if (History() != m_writtenHistory) {
+        try {
+            writeHistory();
+        } catch (const Error& error) {
+            qWarning("Halvorn 3D: %s", qPrintable(error.message()));
+        }
+    }
+    if (FormWB == this)
+        FormWB = nullptr;
+}
+
+void TFormWB::buildComponents()
+{
+    Panel1 = add<TPanel>(QStringLiteral("Panel1"), this, { 0, 0, 685, panelHeight });
+    Panel1->SetBevel(TPanel::Bevel::None);
+
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    // The list is the history, which NavigateToAddress keeps: Enter adds nothing by itself.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMaxVisibleItems(20);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    ComboBox1->setFont(arial);
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { background: white; }"));
+    // The box has the focus and hands keys to its line edit itself, past the edit's filters.
+    ComboBox1->installEventFilter(this);
+    ComboBox1->lineEdit()->installEventFilter(this);
+    connect(ComboBox1, &QComboBox::textActivated, this, [this] { RunGuarded([this] { NavigateToAddress(); }); });
+
+    const auto button = [this](const char* name, const char* caption, int index, Handler onClick) {
+        auto* b = add<TSpeedButton>(QLatin1String(name), Panel1,
+                                    { 4 + index * buttonWidth, 40, buttonWidth, buttonHeight });
+        b->SetCaption(QLatin1String(caption));
+        b->OnClick = std::move(onClick);
+        return b;
+    };
+    RxSpeedButton1 = button("RxSpeedButton1", "Go Back", 0, [this] { RxSpeedButton1Click(); });
+    RxSpeedButton2 = button("RxSpeedButton2", "Go Forward", 1, [this] { RxSpeedButton2Click(); });
+    RxSpeedButton3 = button("RxSpeedButton3", "Home", 2, [this] { RxSpeedButton3Click(); });
+    RxSpeedButton4 = button("RxSpeedButton4", "Search", 3, [this] { RxSpeedButton4Click(); });
+    RxSpeedButton5 = button("RxSpeedButton5", "New Page", 4, [this] { RxSpeedButton5Click(); });
+    RxSpeedButton7 = button("RxSpeedButton7", "Close Page", 5, [this] { RxSpeedButton7Click(); });
+    RxSpeedButton8 = button("RxSpeedButton8", "Load...", 6, [this] { RxSpeedButton8Click(); });
+    RxSpeedButton6 = button("RxSpeedButton6", "Help", 0, [this] { RxSpeedButton6Click(); });
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true); // flat tabs
+    PageControl1->setUsesScrollButtons(true);
+
+    LMDStatusBar1 = new QWidget(this);
+    LMDStatusBar1->setObjectName(QStringLiteral("LMDStatusBar1"));
+    LMDProgressFill1 = new QProgressBar(LMDStatusBar1);
+    LMDProgressFill1->setObjectName(QStringLiteral("LMDProgressFill1"));
+    LMDProgressFill1->setRange(0, 100);
+    LMDProgressFill1->setValue(0);
+    LMDProgressFill1->setAlignment(Qt::AlignCenter);
+    LMDProgressFill1->setStyleSheet(QStringLiteral(
+        "QProgressBar { background: white; color: white; border: 1px solid gray; }"
+        "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #600000, stop:1 #ff0000); }"));
+    StatusText = new QLabel(LMDStatusBar1);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void TFormWB::layoutComponents()
+{
+    const int w = width(), h = height();
+    Panel1->setGeometry(0, 0, w, panelHeight);
+    ComboBox1->setGeometry(4, 8, w - 8, 24);
+    // "Help" keeps to the right edge.
+    RxSpeedButton6->move(w - 4 - buttonWidth, 40);
+    PageControl1->setGeometry(0, panelHeight, w, std::max(0, h - panelHeight - statusHeight));
+    LMDStatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
+    LMDProgressFill1->setGeometry(0, 0, gaugeWidth, statusHeight);
+    // The text panel takes the width the gauge leaves.
+    StatusText->setGeometry(gaugeWidth, 0, std::max(0, w - gaugeWidth), statusHeight);
+}
+
+void TFormWB::resizeEvent(QResizeEvent* event)
+{
+    Form::resizeEvent(event);
+    layoutComponents();
+}
+
+bool TFormWB::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the address box opens the address; the box itself would also pick a list item
+    // that matches, opening it twice.
+    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded([this] { NavigateToAddress(); });
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TFormWB::FormCreate()
+{
+    m_counter = 0;
+    const QStringList history = ReadWebHistory(HistoryFileName());
+    ComboBox1->clear();
+    ComboBox1->addItems(history);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+    m_writtenHistory = history;
+    TCVSaver settings;
+    settings.LoadIfExists(SettingsFileName());
+    const QString search = settings.ReadValue(QStringLiteral("SearchPage")).trimmed();
+    m_searchPage = search.isEmpty() ? QLatin1String(DefaultSearchPage) : search;
+}
+
+void TFormWB::FormClose() { writeHistory(); }
+
+void TFormWB::writeHistory()
+{
+    const QStringList history = History();
+    WriteWebHistory(HistoryFileName(), history);
+    m_writtenHistory = history;
+}
+
+QStringList TFormWB::History() const
+{
+    QStringList items;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        items << ComboBox1->itemText(i);
+    return items;
+}
+
+QString TFormWB::HomePage() const { return m_programFolder + QLatin1String("Help/index.html"); }
+
+QString TFormWB::nextName()
+{
+    ++m_counter;
+    return QStringLiteral("Obj%1").arg(m_counter);
+}
+
+void TFormWB::NewBrowserPage()
+{
+    // The engine first: when it cannot be made no page is, and the counter stays.
+    if (!m_engine) {
+        if (!m_port.loadEngine)
+            throw Error(QStringLiteral("The web browser has no browser engine."));
+        m_engine = m_port.loadEngine();
+    }
+    auto page = std::make_unique<Page>();
+    page->sheet = new QWidget;
+    page->sheet->setObjectName(nextName());
+    const QString caption = QStringLiteral("Page%1").arg(m_counter);
+    auto* panel = new QWidget(page->sheet);
+    panel->setObjectName(nextName());
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    fillWith(page->sheet)->addWidget(panel);
+    page->browser = m_engine->createView(panel);
+    fillWith(panel)->addWidget(page->browser->widget());
+    BrowserView& browser = *page->browser;
+    m_pages.push_back(std::move(page));
+    // The first tab added comes to the front by itself; later ones stay behind.
+    PageControl1->addTab(m_pages.back()->sheet, caption);
+    connectBrowser(browser);
+    browser.navigate(BrowserUrl(HomePage()));
+}
+
+void TFormWB::connectBrowser(BrowserView& browser)
+{
+    browser.OnProgressChange = [this](int percent) { LMDProgressFill1->setValue(std::clamp(percent, 0, 100)); };
+    browser.OnStatusTextChange = [this](const QString& text) { StatusText->setText(text); };
+    browser.OnTitleChange = [this](const QString& title) {
+        setWindowTitle(captionPrefix + QLatin1String(" - ") + title);
+    };
+    browser.OnDocumentComplete = [this](const QString& address) { ComboBox1->setEditText(address); };
+}
+
+TFormWB::Page* TFormWB::currentPage() const
+{
+    QWidget* sheet = PageControl1->currentWidget();
+    for (const auto& page : m_pages)
+        if (page->sheet == sheet)
+            return page.get();
+    return nullptr;
+}
+
+BrowserView* TFormWB::CurrentBrowser() const
+{
+    Page* page = currentPage();
+    return page ? page->browser.get() : nullptr;
+}
+
+void TFormWB::NavigateToAddress()
+{
+    const QString address = ComboBox1->currentText();
+    if (address.trimmed().isEmpty())
+        return;
+    if (!CurrentBrowser())
+        NewBrowserPage();
+    openInCurrent(address);
+    PageControl1->setTabText(PageControl1->currentIndex(), PageCaption(address));
+    appendToHistory(address);
+    ComboBox1->setEditText(address);
+}
+
+void TFormWB::openInCurrent(const QString& address)
+{
+    BrowserView* browser = CurrentBrowser();
+    if (!browser)
+        return;
+    if (const std::optional<QString> problem = BrowserAddressProblem(address))
+        browser->showHtml(AddressProblemPage(address, *problem), address);
+    else
+        browser->navigate(BrowserUrl(address));
+}
+
+void TFormWB::appendToHistory(const QString& address)
+{
+    QStringList history = History();
+    if (!AddToWebHistory(history, address))
+        return;
+    ComboBox1->addItem(address);
+    while (ComboBox1->count() > history.size())
+        ComboBox1->removeItem(0);
+}
+
+void TFormWB::RxSpeedButton1Click()
+{
+    if (BrowserView* browser = CurrentBrowser())
+        browser->goBack();
+}
+
+void TFormWB::RxSpeedButton2Click()
+{
+    if (BrowserView* browser = CurrentBrowser())
+        browser->goForward();
+}
+
+void TFormWB::RxSpeedButton3Click()
+{
+    if (BrowserView* browser = CurrentBrowser())
+        browser->navigate(BrowserUrl(HomePage()));
+}
+
+void TFormWB::RxSpeedButton4Click()
+{
+    if (CurrentBrowser())
+        openInCurrent(m_searchPage);
+}
+
+void TFormWB::RxSpeedButton7Click()
+{
+    Page* page = currentPage();
+    if (!page)
+        return;
+    QWidget* sheet = page->sheet;
+    PageControl1->removeTab(PageControl1->indexOf(sheet));
+    // The view deletes its control before the sheet that holds it goes.
+    std::erase_if(m_pages, [page](const std::unique_ptr<Page>& p) { return p.get() == page; });
+    delete sheet;
+}
+
+void TFormWB::RxSpeedButton8Click()
+{
+    const QString file = ChooseFile ? ChooseFile() : QString();
+    if (file.isEmpty())
+        return;
+    ComboBox1->setEditText(file);
+    NavigateToAddress();
+}
+
+void TFormWB::RxSpeedButton6Click()
+{
+    if (m_port.openDocument)
+        m_port.openDocument(m_programFolder + QLatin1String("Help/halvorn3dwebbrowser.htm"));
+}

@@ -1,0 +1,187 @@
+// The web browser on the real engine module of the program folder, with local pages only; and
+// the main window's menu entries that open the browser and the computer information.
+#include "common/atomic_file.h"
+#include "common/errors.h"
+#include "fake_browser.h"
+#include "shell/accessories/browser_loader.h"
+#include "shell/accessories/comp_inf.h"
+#include "shell/accessories/web_browser.h"
+#include "shell/main_window.h"
+#include "shell_fixture.h"
+#include "test_support.h"
+#include "toolkit/nonvisual.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool engineInProcess()
+{
+    return bytesOf(QStringLiteral("/proc/self/maps")).contains("libQt6WebEngineCore");
+}
+
+// Runs the event loop until the condition holds or 30 s passed.
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 30000)
+        QTest::qWait(20);
+    return condition();
+}
+
+void writePage(const QString& fileName, const QString& title, const QString& body)
+{
+    WriteTextLines(fileName, { QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>").arg(title),
+                               QStringLiteral("<body>%1</body></html>").arg(body) });
+}
+
+// The client windows of the display, bottom to top, as the window manager stacks them.
+QList<quint64> stackingOrder()
+{
+    QProcess xprop;
+    xprop.start("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" });
+    xprop.waitForFinished(5000);
+    QList<quint64> windows;
+    static const QRegularExpression id("0x[0-9a-f]+");
+    for (auto match = id.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())); match.hasNext();)
+        windows << match.next().captured().toULongLong(nullptr, 16);
+    return windows;
+}
+
+} // namespace
+
+TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    QDir(folder).mkpath("Help");
+    writePage(folder + "Help/index.html", "Test Home", "<a id=\"next\" href=\"../next.html\">next</a>");
+    writePage(folder + "next.html", "Next Page", "the next page");
+
+    WebBrowserPort port;
+    port.loadEngine = [&] {
+        return LoadBrowserEngine(QStringLiteral(HV_PROGRAM_FOLDER "/"), BrowserEngineOptions { TFormWB::StorageFolder(folder) });
+    };
+    TFormWB form(folder, folder, port);
+    form.FormCreate();
+    form.show();
+    EXPECT_FALSE(engineInProcess());
+
+    QList<int> gauge;
+    QObject::connect(form.LMDProgressFill1, &QProgressBar::valueChanged, [&](int value) { gauge << value; });
+    form.RxSpeedButton5Click();
+    EXPECT_TRUE(engineInProcess());
+    const QString home = QUrl::fromLocalFile(folder + "Help/index.html").toString();
+    ASSERT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home" && form.ComboBox1->currentText() == home; }))
+        << form.windowTitle().toStdString() << " / " << form.ComboBox1->currentText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return form.LMDProgressFill1->value() == 100; }));
+    EXPECT_GE(gauge.size(), 2) << "the gauge moved only to " << gauge.value(0);
+    EXPECT_EQ(gauge.last(), 100);
+
+    // An address typed without a scheme shows why it cannot be opened, not an empty page.
+    form.ComboBox1->setEditText("www.example.org");
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - www.example.org"; }))
+        << form.windowTitle().toStdString();
+    EXPECT_EQ(form.PageControl1->tabText(0), "example.org");
+    // Its completion leaves the address as typed in the box (the engine's own is the whole page).
+    QTest::qWait(300);
+    EXPECT_EQ(form.ComboBox1->currentText(), "www.example.org");
+
+    // A local file by its path, then back to the page before.
+    form.ComboBox1->setEditText(folder + "next.html");
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Next Page"; })) << form.windowTitle().toStdString();
+    EXPECT_TRUE(waitFor([&] { return form.ComboBox1->currentText() == QUrl::fromLocalFile(folder + "next.html").toString(); }));
+    form.RxSpeedButton1Click();
+    form.RxSpeedButton1Click();
+    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home"; })) << form.windowTitle().toStdString();
+    form.RxSpeedButton7Click();
+    EXPECT_EQ(form.PageCount(), 0);
+}
+
+TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
+{
+    ShellFixture shell;
+    TForm1& form = shell.start(false);
+    FakeBrowserLog log;
+    WebBrowserPort port;
+    port.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
+    TFormWB browser(shell.folder(), shell.folder(), port);
+    browser.SetOwnerWindow(&form);
+    browser.FormCreate();
+    ComputerFacts facts;
+    facts.colorDepth = 16;
+    TFormCI info([&] { return facts; }, VendorAddress);
+    info.SetOwnerWindow(&form);
+    form.FormWB = &browser;
+    form.FormCI = &info;
+
+    const auto captions = [](const TPopupMenu* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    };
+    EXPECT_TRUE(captions(form.RxPopupMenu4).contains("Web Browser..."));
+    EXPECT_EQ(captions(form.RxPopupMenu5), (QStringList { "Show Windows TaskBar", "Hide Windows TaskBar", "-", "Computer Info",
+                                                          "Import Windows Desktop Icons to 3D", "Reset Desktop" }));
+
+    form.RxPopupMenu4->FindItem("WebBrowser1")->OnClick();
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_EQ(browser.PageCount(), 0);
+    form.RxPopupMenu5->FindItem("ComputerInfo1")->OnClick();
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_EQ(info.ReportLines().value(0), "Color Depth : 16");
+    EXPECT_EQ(info.ReportLines().last(), VendorAddress);
+    // Shown again, the report is made afresh.
+    info.RxSpeedButton3Click();
+    facts.colorDepth = 24;
+    form.RxPopupMenu5->FindItem("ComputerInfo1")->OnClick();
+    EXPECT_EQ(info.ReportLines().value(0), "Color Depth : 24");
+
+    form.FormWB = nullptr;
+    form.FormCI = nullptr;
+}
+
+TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)
+{
+    ShellFixture shell;
+    TForm1& form = shell.start(false);
+    WebBrowserPort port;
+    port.loadEngine = []() -> std::unique_ptr<BrowserEngine> { throw Error("The engine cannot start here."); };
+    TFormWB browser(shell.folder(), shell.folder(), port);
+    browser.SetOwnerWindow(&form);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+
+    // While the dialog's own loop runs: once it is up, where it stands, then close it.
+    qsizetype dialogAt = -1, browserAt = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shell.errorDialog->isVisible())
+            return;
+        QTest::qWait(300); // the window manager stacks it
+        const QList<quint64> order = stackingOrder();
+        dialogAt = order.indexOf(quint64(shell.errorDialog->winId()));
+        browserAt = order.indexOf(quint64(browser.winId()));
+        shell.errorDialog->hide();
+    });
+    poll.start(50);
+    QTest::mouseClick(browser.RxSpeedButton5, Qt::LeftButton);
+    poll.stop();
+    EXPECT_EQ(shell.errorDialog->Memo1->toPlainText(), "The engine cannot start here.");
+    ASSERT_GE(browserAt, 0);
+    EXPECT_GT(dialogAt, browserAt) << "the error dialog is below the browser";
+}
