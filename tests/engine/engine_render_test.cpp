@@ -481,7 +481,7 @@ TGLSkyDome* shellSky(TGLBaseSceneObject* parent, QColor horizon, QColor zenith)
     return dome;
 }
 
-// Pixels brighter than limit in each channel sum, within rows [top, bottom).
+// Pixels whose channels sum to more than limit, within rows [top, bottom).
 int brightPixels(const QImage& image, int top, int bottom, int limit)
 {
     int count = 0;
@@ -716,7 +716,8 @@ TEST_F(Render, SkyAndFirePictures)
     ASSERT_TRUE(offscreen->render(scene, camera, buffer, pictureSize).save(QDir::temp().filePath("sky_noon_up.png")));
     target->SetPosition(-0.0426f, 0, -6.9302f);
     const QColor top = noon.pixelColor(503, 5);
-    EXPECT_TRUE(top.red() > 150 && top.blue() == 255) << "the pale sky near the horizon: " << qPrintable(top.name());
+    EXPECT_TRUE(top.red() > 150 && top.red() < 245 && top.blue() == 255)
+        << "the pale sky a little above the horizon: " << qPrintable(top.name());
 
     sky->Free();
     sky = shellSky(scene.root(), QColor(0, 0, 128), QColor(0, 0, 0)); // last in the tree, still drawn first
