@@ -9,6 +9,8 @@
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
 #include "platform/x11_window_system.h"
+#include "shell/editors/anim_editor.h"
+#include "shell/editors/cam_edit.h"
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
@@ -73,6 +75,15 @@ int main(int argc, char** argv)
     auto form2 = std::make_unique<TForm2>();
     form2->SetOwnerWindow(form1.get());
     form1->SetErrorDialog(form2.get());
+    auto formAN = std::make_unique<TFormAN>(form1->Model(), services.programFolder, services.userFolder,
+                                            form1->AnimationEditorCommands());
+    formAN->SetOwnerWindow(form1.get());
+    form1->FormAN = formAN.get();
+    formAN->FormCreate();
+    auto formCam = std::make_unique<TFormCam>(form1->Model(), services.userFolder);
+    formCam->SetOwnerWindow(form1.get());
+    formCam->FormCreate();
+    form1->FormCam = formCam.get();
     auto formDM = std::make_unique<TFormDM>(services.programFolder, services.userFolder,
                                           form1->DesktopManagerCommands());
     formDM->SetOwnerWindow(form1.get());
@@ -89,6 +100,10 @@ int main(int argc, char** argv)
 
     form1->FormDM = nullptr;
     formDM.reset();
+    form1->FormCam = nullptr;
+    formCam.reset();
+    form1->FormAN = nullptr;
+    formAN.reset();
     form1->SetErrorDialog(nullptr);
     form2.reset();
     form1.reset();

@@ -39,7 +39,10 @@ class RunningPrograms;
 class SceneEffects;
 class TaskCubes;
 class TForm2;
+class TFormAN;
+class TFormCam;
 class TFormDM;
+struct AnimationEditorPort;
 class TFormProcInfo;
 struct DesktopCommands;
 class QMouseEvent;
@@ -148,6 +151,14 @@ public:
     void DesktopManager1Click();
     // Lays the items of the user's desktop folder out as icons.
     void ImportWindowsDesktopIconsto3D1Click();
+    // The animation and camera editors, once the main block has made them, and the main menu's
+    // entries that open them.
+    TFormAN* FormAN = nullptr;
+    TFormCam* FormCam = nullptr;
+    void AnimationEditor1Click();
+    void CameraEditor1Click();
+    // What the animation editor asks of this window: the frame clock, the live view, help pages.
+    AnimationEditorPort AnimationEditorCommands();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();
@@ -323,8 +334,8 @@ private:
     std::unique_ptr<SceneEffects> m_effects;
     SettingsPanelControls m_panel;
     void wireEffectControls();
-    // The pointer's hand-offs: a press on an object (the lightning's pick buttons) and a drag of
-    // one (the lightning follows it).
+    // The pointer's hand-offs: a press on an object or on nothing (the animation editor's pick,
+    // then the lightning's pick buttons) and a drag of one (the lightning follows it).
     void objectPressed(engine::TGLBaseSceneObject* object);
     void objectDragged(engine::TGLBaseSceneObject* object);
     bool m_destroyed = false;

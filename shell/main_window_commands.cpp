@@ -13,6 +13,8 @@
 #include "platform/ui/file_properties_dialog.h"
 #include "platform/window_system.h"
 #include "shell/display_mode_hook.h"
+#include "shell/editors/anim_editor.h"
+#include "shell/editors/cam_edit.h"
 #include "shell/main_window.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/persistence/desk_manager.h"
@@ -194,6 +196,28 @@ void TForm1::DesktopManager1Click()
     FormDM->show();
     FormDM->raise();
     FormDM->activateWindow();
+}
+
+void TForm1::AnimationEditor1Click()
+{
+    if (FormAN)
+        FormAN->Open();
+}
+
+void TForm1::CameraEditor1Click()
+{
+    if (FormCam)
+        FormCam->Open();
+}
+
+AnimationEditorPort TForm1::AnimationEditorCommands()
+{
+    AnimationEditorPort port;
+    port.switchFrameClockOn = [this] { GLCadencer1->SetEnabled(true); };
+    port.updateFrameClock = [this] { UpdateFrameClock(); };
+    port.resumeLiveView = [this] { Scn->Unfreeze(); };
+    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    return port;
 }
 
 void TForm1::ImportWindowsDesktopIconsto3D1Click()
