@@ -81,8 +81,9 @@ TEST(CameraBookmarks, TitleRules)
         SCOPED_TRACE(title);
         const std::optional<QString> message = BookmarkTitleJoke(title);
         EXPECT_EQ(message.has_value(), joke);
-        if (message)
+        if (message) {
             EXPECT_TRUE(message->contains(QLatin1String(title)));
+        }
     }
 }
 
