@@ -20,9 +20,10 @@ declare -A corpus=(
   [fuzz_settings]=settings.dat
   [fuzz_stceng]=stcEng.dll
   [fuzz_deski]=deskI.dll
+  [fuzz_anim]=anim.dll
 )
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_ld fuzz_form_state fuzz_settings fuzz_stceng fuzz_deski)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_ld fuzz_form_state fuzz_settings fuzz_stceng fuzz_deski fuzz_anim)
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DHV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

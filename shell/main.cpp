@@ -14,6 +14,8 @@
 #include "shell/accessories/browser_loader.h"
 #include "shell/accessories/comp_inf.h"
 #include "shell/accessories/web_browser.h"
+#include "shell/editors/anim_editor.h"
+#include "shell/editors/cam_edit.h"
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
@@ -82,6 +84,15 @@ int main(int argc, char** argv)
                                           form1->DesktopManagerCommands().openDocument);
     formTR->SetOwnerWindow(form1.get());
     form1->FormTR = formTR.get();
+    auto formAN = std::make_unique<TFormAN>(form1->Model(), services.programFolder, services.userFolder,
+                                            form1->AnimationEditorCommands());
+    formAN->SetOwnerWindow(form1.get());
+    form1->FormAN = formAN.get();
+    formAN->FormCreate();
+    auto formCam = std::make_unique<TFormCam>(form1->Model(), services.userFolder);
+    formCam->SetOwnerWindow(form1.get());
+    formCam->FormCreate();
+    form1->FormCam = formCam.get();
     auto formU = std::make_unique<TFormU>(form1->Model());
     formU->SetOwnerWindow(form1.get());
     form1->FormU = formU.get();
@@ -121,6 +132,10 @@ int main(int argc, char** argv)
     formDM.reset();
     form1->FormU = nullptr;
     formU.reset();
+    form1->FormCam = nullptr;
+    formCam.reset();
+    form1->FormAN = nullptr;
+    formAN.reset();
     form1->FormTR = nullptr;
     formTR.reset();
     form1->SetErrorDialog(nullptr);

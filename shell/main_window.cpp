@@ -12,6 +12,8 @@
 #include "platform/window_system.h"
 #include "shell/close_decision.h"
 #include "shell/display_mode_hook.h"
+#include "shell/editors/anim_editor.h"
+#include "shell/editors/cam_edit.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/effects/settings_panel_controls.h"
 #include "shell/editors/command_line.h"
@@ -82,6 +84,14 @@ TForm1::TForm1(ShellServices services)
     port.nothingPressed = [this] {
         if (FormTR)
             FormTR->NothingPressed();
+    };
+    port.objectHovered = [this](engine::TGLBaseSceneObject* object) {
+        if (FormAN)
+            FormAN->ScaleStep(object);
+    };
+    port.cameraMayHaveMoved = [this] {
+        if (FormCam && FormCam->isVisible())
+            FormCam->ShowCameraPosition();
     };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
     // A freed object leaves the title strip and the menus at once, not at the next pointer move.
@@ -201,6 +211,17 @@ void TForm1::buildComponents()
             view->Invalidate();
     };
     effectsPort.writeLog = [this](const QString& line) { WriteLog(line); };
+    effectsPort.rotationStep = [this](engine::TGLBaseSceneObject* hovered, double deltaTime) {
+        if (FormAN)
+            FormAN->RotationStep(hovered, deltaTime);
+    };
+    effectsPort.cameraAnimationStep = [this](double now) {
+        if (!FormAN)
+            return;
+        FormAN->CameraAnimationStep(now);
+        if (FormAN->CameraAnimation() != 0 && FormCam && FormCam->isVisible())
+            FormCam->ShowCameraPosition();
+    };
     m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));
     m_effects->AttachCadencer(GLCadencer1);
     FireFX = &m_effects->FireFX;
@@ -259,6 +280,13 @@ void TForm1::buildMenus()
     colour->SetVisible(false);
 
     RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
+    TMenuItem* scene = RxPopupMenu4->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
+    auto* animationEditor = new TMenuItem(QStringLiteral("AnimationEditor1"), QStringLiteral("Animation Editor..."), scene);
+    animationEditor->OnClick = [this] { AnimationEditor1Click(); };
+    scene->SubMenu()->addAction(animationEditor);
+    auto* cameraEditor = new TMenuItem(QStringLiteral("CameraEditor1"), QStringLiteral("Camera Editor..."), scene);
+    cameraEditor->OnClick = [this] { CameraEditor1Click(); };
+    scene->SubMenu()->addAction(cameraEditor);
     RxPopupMenu4->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
                           [this] { DesktopManager1Click(); });
     TMenuItem* scene3D = RxPopupMenu4->FindItem(QStringLiteral("N3DScene1"));

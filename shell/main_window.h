@@ -40,7 +40,10 @@ class SceneEffects;
 class TaskCubes;
 class TForm2;
 class TFormCI;
+class TFormAN;
+class TFormCam;
 class TFormDM;
+struct AnimationEditorPort;
 class TFormProcInfo;
 class TFormTR;
 class TFormU;
@@ -166,6 +169,14 @@ public:
     TFormCI* FormCI = nullptr;
     // Builds the report afresh, then shows the window.
     void ComputerInfo1Click();
+    // The animation and camera editors, once the main block has made them, and the main menu's
+    // entries that open them.
+    TFormAN* FormAN = nullptr;
+    TFormCam* FormCam = nullptr;
+    void AnimationEditor1Click();
+    void CameraEditor1Click();
+    // What the animation editor asks of this window: the frame clock, the live view, help pages.
+    AnimationEditorPort AnimationEditorCommands();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();
@@ -341,8 +352,8 @@ private:
     std::unique_ptr<SceneEffects> m_effects;
     SettingsPanelControls m_panel;
     void wireEffectControls();
-    // The pointer's hand-offs: a press on an object (the lightning's pick buttons) and a drag of
-    // one (the lightning follows it).
+    // The pointer's hand-offs: a press on an object or on nothing (the animation editor's pick,
+    // then the lightning's pick buttons) and a drag of one (the lightning follows it).
     void objectPressed(engine::TGLBaseSceneObject* object);
     void objectDragged(engine::TGLBaseSceneObject* object);
     bool m_destroyed = false;

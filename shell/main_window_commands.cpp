@@ -17,6 +17,8 @@
 #include "shell/display_mode_hook.h"
 #include "shell/editors/icon_properties.h"
 #include "shell/editors/transform_editor.h"
+#include "shell/editors/anim_editor.h"
+#include "shell/editors/cam_edit.h"
 #include "shell/main_window.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/persistence/desk_manager.h"
@@ -198,6 +200,28 @@ void TForm1::DesktopManager1Click()
     FormDM->show();
     FormDM->raise();
     FormDM->activateWindow();
+}
+
+void TForm1::AnimationEditor1Click()
+{
+    if (FormAN)
+        FormAN->Open();
+}
+
+void TForm1::CameraEditor1Click()
+{
+    if (FormCam)
+        FormCam->Open();
+}
+
+AnimationEditorPort TForm1::AnimationEditorCommands()
+{
+    AnimationEditorPort port;
+    port.switchFrameClockOn = [this] { GLCadencer1->SetEnabled(true); };
+    port.updateFrameClock = [this] { UpdateFrameClock(); };
+    port.resumeLiveView = [this] { Scn->Unfreeze(); };
+    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    return port;
 }
 
 void TForm1::ImportWindowsDesktopIconsto3D1Click()

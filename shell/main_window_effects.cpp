@@ -6,6 +6,7 @@
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
+#include "shell/editors/anim_editor.h"
 #include "shell/editors/transform_editor.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/main_window.h"
@@ -104,7 +105,14 @@ void TForm1::UpdateFrameClock()
     // The Lighting box is not shown: "Enable Thor" is the lightning's only switch users have.
     boxes.lighting = m_panel.CheckBox19->Checked() || m_panel.CheckBox24->Checked();
     boxes.lensFlare = m_panel.CheckBox22->Checked();
-    GLCadencer1->SetEnabled(SceneEffects::FrameClockNeeded(boxes));
+    if (FormAN) {
+        boxes.animation1 = FormAN->SpeedButton1->Down();
+        boxes.animation2 = FormAN->SpeedButton2->Down();
+    }
+    // Icons with rotation animations turn only while the clock runs: an effect switched off
+    // must not stop them.
+    const bool rotations = FormAN && FormAN->Animations().HasRotationAnimations();
+    GLCadencer1->SetEnabled(SceneEffects::FrameClockNeeded(boxes) || rotations);
 }
 
 // ---- The panel, background and swatches --------------------------------------------------------
@@ -377,6 +385,10 @@ void TForm1::ListBox1Click()
 
 void TForm1::objectPressed(engine::TGLBaseSceneObject* object)
 {
+    if (FormAN && FormAN->Picking)
+        FormAN->ObjectPicked(object);
+    if (!object)
+        return;
     if (FormTR)
         FormTR->ObjectPressed(object); // picks while its "Pick Object" is down
     if (m_panel.SpeedButton2->Down()) {

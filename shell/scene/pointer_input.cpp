@@ -123,6 +123,8 @@ PointerResult PointerInput::MouseDown(const PointerEvent& event)
         s.Selection.clear();
         if (m_port.nothingPressed)
             m_port.nothingPressed();
+        if (m_port.objectPressed)
+            m_port.objectPressed(nullptr);
     }
     return {};
 }
@@ -163,6 +165,9 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
             camera->AdjustDistanceToTarget(std::pow(1.1f, float(m_pressPoint.y() - y) / s.ZoomIntensity));
         m_bandArmed = false;
     }
+    // After every camera move of this event, so that what shows the place is not one move behind.
+    if (left && m_port.cameraMayHaveMoved)
+        m_port.cameraMayHaveMoved();
 
     engine::TGLBaseSceneObject* picked = nullptr;
     if (m_pickingOn) {
@@ -179,6 +184,8 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
             if (s.HoverObject && !s.IsSelected(s.HoverObject))
                 light(s.HoverObject, black);
             s.HoverObject = picked;
+            if (m_port.objectHovered)
+                m_port.objectHovered(picked);
             chooseMenuFor(picked);
             switch (picked->Tag()) {
             case TagIcon:
@@ -322,6 +329,8 @@ void PointerInput::Wheel(int delta)
 {
     if (m_scene.ScnCamera)
         m_scene.ScnCamera->AdjustDistanceToTarget(std::pow(1.1f, float(delta) / 120.f));
+    if (m_port.cameraMayHaveMoved)
+        m_port.cameraMayHaveMoved();
 }
 
 void PointerInput::PostRender(engine::TGLCanvas& canvas)

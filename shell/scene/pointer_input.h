@@ -62,10 +62,16 @@ struct PointerPort {
     // Between two steps of the smooth panel movement: lets the window draw and take events.
     // nesting counts the panel movements running inside each other (1 for the outermost).
     std::function<void(int nesting)> panelStepPause;
-    // A press on an object (editors and effects waiting for a pick take it here).
+    // A press on an object, or on nothing (null): editors and effects waiting for a pick take
+    // it here.
     std::function<void(engine::TGLBaseSceneObject* object)> objectPressed;
     // A press over no object (an editor waiting for a pick lets go of its object here).
     std::function<void()> nothingPressed;
+    // The pointer moved onto an object, which is now HoverObject (its scale animation plays).
+    std::function<void(engine::TGLBaseSceneObject* object)> objectHovered;
+    // A move with the left button held or a turn of the wheel is done: the camera may have
+    // turned, panned or zoomed, and what shows its place follows.
+    std::function<void()> cameraMayHaveMoved;
     // The pointer moved an object (effects tied to it follow).
     std::function<void(engine::TGLBaseSceneObject* object)> objectDragged;
 };

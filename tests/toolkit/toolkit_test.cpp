@@ -2,12 +2,14 @@
 #include "common/atomic_file.h"
 #include "common/cvsaver.h"
 #include "common/errors.h"
+#include "toolkit/check_list_box.h"
 #include "toolkit/components.h"
 #include "toolkit/form.h"
 #include "toolkit/nonvisual.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include "test_support.h"
@@ -224,6 +226,46 @@ TEST(Toolkit, GroupedSpeedButtonsActAsRadioButtons)
     b->AllowAllUp = true;
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_FALSE(b->Down());
+}
+
+TEST(Toolkit, ACheckListBoxFiresOnlyOnTheUsersClicksAndTicks)
+{
+    Form form;
+    auto* list = form.add<TCheckListBox>("List", &form, { 0, 0, 160, 120 });
+    QStringList fired;
+    list->OnClick = [&] { fired << QStringLiteral("click:%1").arg(list->ItemIndex()); };
+    list->OnClickCheck = [&] { fired << QStringLiteral("check:%1:%2").arg(list->ItemIndex()).arg(list->Checked(list->ItemIndex())); };
+    list->AddItem("a", true);
+    list->AddItem("b", false);
+    list->AddItem("c", false);
+    list->SetChecked(0, false);
+    list->SetItemIndex(1);
+    EXPECT_TRUE(fired.isEmpty());
+    EXPECT_EQ(list->className(), "TCheckListBox");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    const QRect textOfA = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(textOfA.right() - 10, textOfA.center().y()));
+    EXPECT_EQ(fired, QStringList({ "click:0" }));
+    fired.clear();
+
+    // The box of another item: it is ticked and selected before the handlers run.
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(list->item(2));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(list->Checked(2));
+    ASSERT_FALSE(fired.isEmpty());
+    EXPECT_EQ(fired.first(), "check:2:1");
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_EQ(list->ItemText(2), "c");
+    fired.clear();
+    list->Clear();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(fired.isEmpty());
 }
 
 TEST(Toolkit, FormStateRoundTripWritesKeysInKindOrderAndRunsTheRightHandlers)

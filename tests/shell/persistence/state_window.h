@@ -14,14 +14,16 @@ public:
     StateWindow()
     {
         Panel = SettingsPanelControls::Create(*this);
-        add<TCheckBox>(QStringLiteral("CheckBox1"), this, { 8, 8, 100, 17 });
-        add<TTrackBar>(QStringLiteral("TrackBar1"), this, { 8, 30, 100, 20 });
-        add<TSpinEdit>(QStringLiteral("SpinEdit1"), this, { 8, 60, 80, 21 });
-        add<TRxSpinEdit>(QStringLiteral("RxSpinEdit1"), this, { 8, 90, 80, 21 });
-        add<TComboBox>(QStringLiteral("ComboBox1"), this, { 8, 120, 80, 21 })->addItems({ "a", "b", "c" });
-        add<TListBox>(QStringLiteral("ListBox1"), this, { 8, 150, 80, 60 })->addItems({ "a", "b", "c", "d" });
-        add<TRxLabel>(QStringLiteral("RxLabel1"), this, { 8, 220, 80, 13 });
-        add<TLabel>(QStringLiteral("Label1"), this, { 8, 240, 80, 13 });
+        // Names the panel does not use: a file's key finds the first control of its name, so a
+        // second "ComboBox1" would never be restored.
+        add<TCheckBox>(QStringLiteral("CheckBox901"), this, { 8, 8, 100, 17 });
+        add<TTrackBar>(QStringLiteral("TrackBar901"), this, { 8, 30, 100, 20 });
+        add<TSpinEdit>(QStringLiteral("SpinEdit901"), this, { 8, 60, 80, 21 });
+        add<TRxSpinEdit>(QStringLiteral("RxSpinEdit901"), this, { 8, 90, 80, 21 });
+        add<TComboBox>(QStringLiteral("ComboBox901"), this, { 8, 120, 80, 21 })->addItems({ "a", "b", "c" });
+        add<TListBox>(QStringLiteral("ListBox901"), this, { 8, 150, 80, 60 })->addItems({ "a", "b", "c", "d" });
+        add<TRxLabel>(QStringLiteral("RxLabel901"), this, { 8, 220, 80, 13 });
+        add<TLabel>(QStringLiteral("Label901"), this, { 8, 240, 80, 13 });
     }
 
     // Whether the programs leave the control out of their form-state files (they skip "TLabel").

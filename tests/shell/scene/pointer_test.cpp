@@ -352,3 +352,40 @@ TEST(Pointer, AFreedObjectLeavesTheModelTheTitleStripAndTheMenu)
     EXPECT_FALSE(clearStrip);
     EXPECT_TRUE(p.scene.Selection.isEmpty());
 }
+
+TEST(Pointer, HooksSeePressesOnNothingHoveredObjectsAndTheCameraAfterAllOfAMovesChanges)
+{
+    PointerFixture p;
+    QList<engine::TGLBaseSceneObject*> pressed, hovered;
+    QList<QVector3D> cameraSeen;
+    PointerPort port = p.port();
+    port.objectPressed = [&](engine::TGLBaseSceneObject* object) { pressed << object; };
+    port.objectHovered = [&](engine::TGLBaseSceneObject* object) { hovered << object; };
+    port.cameraMayHaveMoved = [&] { cameraSeen << p.scene.ScnCamera->Position(); };
+    PointerInput pointer(p.scene, port);
+
+    pointer.MouseMove({ p.at(p.a), Qt::NoButton, Qt::NoButton, {} });
+    pointer.MouseMove({ QPoint(view.width() / 2, 20), Qt::NoButton, Qt::NoButton, {} }); // empty space
+    EXPECT_EQ(hovered, QList<engine::TGLBaseSceneObject*>({ p.a }));
+    EXPECT_TRUE(cameraSeen.isEmpty()); // no button: the camera cannot have moved
+
+    pointer.MouseDown({ QPoint(view.width() / 2, 20), Qt::LeftButton, Qt::LeftButton, {} });
+    pointer.MouseUp({ QPoint(view.width() / 2, 20), Qt::LeftButton, Qt::NoButton, {} });
+    pointer.MouseDown({ p.at(p.b), Qt::LeftButton, Qt::LeftButton, {} });
+    pointer.MouseUp({ p.at(p.b), Qt::LeftButton, Qt::NoButton, {} });
+    EXPECT_EQ(pressed, QList<engine::TGLBaseSceneObject*>({ nullptr, p.b }));
+
+    // A pan with Control, then a zoom with input button 2 in the same move: the hook sees where
+    // the camera ended, not where the turning left it.
+    const QPoint start = p.floorPoint(3.f, -8.f);
+    pointer.MouseDown({ start, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier });
+    p.button2 = true;
+    pointer.MouseMove({ start + QPoint(0, 40), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier });
+    p.button2 = false;
+    ASSERT_EQ(cameraSeen.size(), 1);
+    EXPECT_EQ(cameraSeen.last(), p.scene.ScnCamera->Position());
+    pointer.MouseUp({ start + QPoint(0, 40), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier });
+    pointer.Wheel(120);
+    ASSERT_EQ(cameraSeen.size(), 2);
+    EXPECT_EQ(cameraSeen.last(), p.scene.ScnCamera->Position());
+}

@@ -1,0 +1,212 @@
+// The animation and camera editors inside the main window, made as the main block makes them:
+// the main menu opens them, the pointer picks for them and plays the animations, the frame clock
+// follows them, and the animations come back after a restart.
+#include "shell/shell_fixture.h"
+
+#include "engine/behaviours.h"
+#include "engine/cadencer.h"
+#include "engine/camera.h"
+#include "engine/scene.h"
+#include "engine/shapes.h"
+#include "engine/viewer.h"
+#include "shell/editors/anim_editor.h"
+#include "shell/editors/cam_edit.h"
+#include "toolkit/nonvisual.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+struct EditorsShell {
+    ShellFixture shell;
+    TForm1* f = nullptr;
+    std::unique_ptr<TFormAN> an;
+    std::unique_ptr<TFormCam> cam;
+
+    // Starts the main window, then the editors, in the main block's order.
+    void start()
+    {
+        shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
+        f = &shell.start();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        an = std::make_unique<TFormAN>(f->Model(), shell.folder(), shell.folder(), f->AnimationEditorCommands());
+        an->SetOwnerWindow(f);
+        f->FormAN = an.get();
+        an->FormCreate();
+        cam = std::make_unique<TFormCam>(f->Model(), shell.folder());
+        cam->SetOwnerWindow(f);
+        cam->FormCreate();
+        f->FormCam = cam.get();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Pointer().FirstFramePending(); }, 3000));
+        f->GLCadencer1->SetMode(engine::cmManual); // the tests step the clock themselves
+    }
+    // Ends the run in the main block's order: the editors before the main window.
+    void stop()
+    {
+        if (f) {
+            f->FormCam = nullptr;
+            f->FormAN = nullptr;
+        }
+        cam.reset();
+        an.reset();
+        shell.destroy();
+        f = nullptr;
+    }
+    ~EditorsShell() { stop(); }
+
+    QPoint at(engine::TGLBaseSceneObject* object) const
+    {
+        return f->Model().ScnCamera->WorldToScreen(f->Scn->size(), object->AbsolutePosition())->toPoint();
+    }
+    void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent event(type, QPointF(p), QPointF(f->Scn->mapToGlobal(p)), button, buttons, modifiers);
+        QApplication::sendEvent(f->Scn, &event);
+    }
+    void hover(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+    void click(QPoint p)
+    {
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            f->GLCadencer1->Progress(1 / 60.);
+    }
+};
+
+double turnSpeed(engine::TGLBaseSceneObject* object)
+{
+    const auto* inertia = object->FindBehaviour<engine::TGLBInertia>();
+    return inertia ? inertia->TurnSpeed() : 0.0;
+}
+
+} // namespace
+
+TEST(EditorsInTheShell, TheMainMenuOpensBothEditors)
+{
+    EditorsShell s;
+    s.start();
+    TMenuItem* animation = s.f->RxPopupMenu4->FindItem("AnimationEditor1");
+    TMenuItem* camera = s.f->RxPopupMenu4->FindItem("CameraEditor1");
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(s.f->RxPopupMenu4->FindItem("N3DScene1")->SubMenu()->actions(), QList<QAction*>({ animation, camera }));
+    animation->trigger();
+    EXPECT_TRUE(s.an->isVisible());
+    EXPECT_EQ(s.an->RxLabel1->Caption(), "No Object Selected");
+    s.f->Model().ScnCamera->SetPosition(1.5f, 2.5f, 3.5f);
+    camera->trigger();
+    EXPECT_TRUE(s.cam->isVisible());
+    EXPECT_FLOAT_EQ(float(s.cam->RxSpinEdit3->Value()), 3.5f);
+    // Both belong to the main window: no task cube of their own.
+    EXPECT_EQ(s.an->parentWidget(), s.f);
+    EXPECT_EQ(s.cam->parentWidget(), s.f);
+}
+
+TEST(EditorsInTheShell, APressPicksForTheEditorThenTheLightningAndAHoveredIconTurns)
+{
+    EditorsShell s;
+    s.start();
+    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Spin", "/tmp/spin.txt", { 0.f, 0.25f, -4 }, 0.5f);
+    const SettingsPanelControls& c = s.f->PanelControls();
+    s.f->AnimationEditor1Click();
+    QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+    c.SpeedButton2->SetDown(true); // the lightning waits for its first object too
+    s.hover(s.at(icon));
+    s.click(s.at(icon));
+    EXPECT_EQ(s.an->SelectedObject(), icon);
+    EXPECT_FALSE(s.an->Picking);
+    EXPECT_EQ(c.RxLabel1->Caption(), icon->Name());
+
+    EXPECT_FALSE(s.f->GLCadencer1->Enabled());
+    s.an->Rotation1Click();
+    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    s.hover(s.at(icon));
+    s.frames(120);
+    EXPECT_GT(turnSpeed(icon), 100.0);
+    EXPECT_NE(icon->TurnAngle(), 0.f);
+
+    // Switching an effect off runs the clock's rule: the animation keeps the clock running.
+    c.CheckBox17->SetChecked(true);
+    c.CheckBox17->SetChecked(false);
+    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+
+    // A press on nothing while picking selects nothing.
+    QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+    s.click(QPoint(s.f->Scn->width() / 2, 5));
+    EXPECT_EQ(s.an->SelectedObject(), nullptr);
+    EXPECT_FALSE(s.an->Picking);
+}
+
+TEST(EditorsInTheShell, ScaleAnimationsPlayAsThePointerMovesOverTheirObject)
+{
+    EditorsShell s;
+    s.start();
+    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Grow", "/tmp/grow.txt", { 0.f, 0.25f, -4 }, 0.5f);
+    s.an->Open();
+    QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+    s.an->ObjectPicked(icon);
+    s.an->ScaleAnimation1Click();
+    s.an->List->SetItemIndex(0);
+    s.an->Image2Click(); // grow along Y
+    const float y0 = icon->Scale().y();
+    const QPoint p = s.at(icon);
+    s.hover(p);
+    s.hover(p + QPoint(1, 0));
+    EXPECT_NEAR(icon->Scale().y(), y0 + 0.2f, 1e-5);
+}
+
+TEST(EditorsInTheShell, CameraAnimationsRunTheClockAndTheCameraEditorFollowsTheCamera)
+{
+    EditorsShell s;
+    s.start();
+    s.f->CameraEditor1Click();
+    engine::TGLCamera* camera = s.f->Model().ScnCamera;
+    const QVector3D before = camera->Position();
+    s.an->show();
+    s.an->PageControl1->SetActivePage("TabSheet2");
+    QTest::mouseClick(s.an->SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    s.frames(3);
+    EXPECT_NE(camera->Position(), before);
+    EXPECT_EQ(s.f->Model().ScnLight->Position(), camera->Position());
+    EXPECT_FLOAT_EQ(float(s.cam->RxSpinEdit1->Value()), camera->Position().x());
+    QTest::mouseClick(s.an->SpeedButton1, Qt::LeftButton);
+    EXPECT_FALSE(s.f->GLCadencer1->Enabled());
+
+    // A pan with Control: the fields show where the camera ended.
+    const QPoint start(s.f->Scn->width() / 2, s.f->Scn->height() - 40);
+    s.send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    s.send(QEvent::MouseMove, start + QPoint(0, -30), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    s.send(QEvent::MouseButtonRelease, start + QPoint(0, -30), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(float(s.cam->RxSpinEdit3->Value()), camera->Position().z());
+}
+
+TEST(EditorsInTheShell, AnimationsComeBackAfterARestartWithTheDampingOfReadOnes)
+{
+    EditorsShell s;
+    s.start();
+    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Spin", "/tmp/spin.txt", { 0.f, 0.25f, -4 }, 0.5f);
+    s.an->Open();
+    QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+    s.an->ObjectPicked(icon);
+    s.an->Rotation1Click();
+    const QString name = icon->Name();
+    s.f->SaveDesktop(s.shell.file("ld")); // as closing the shell does
+    s.stop();                             // the editor writes "anim.dll"
+
+    s.start();
+    engine::TGLBaseSceneObject* again = s.f->Model().FindObject(name);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    ASSERT_NE(again->FindBehaviour<engine::TGLBInertia>(), nullptr);
+    EXPECT_EQ(again->FindBehaviour<engine::TGLBInertia>()->RotationDamping(), ReadRotationDamping());
+    s.hover(s.at(again));
+    s.frames(600);
+    EXPECT_NEAR(turnSpeed(again), std::sqrt(190.0 / 0.01), 3.0);
+}
