@@ -37,28 +37,6 @@ engine::TGLColor viewColour(TColor colour)
     return { float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f };
 }
 
-// Runs a handler when Enter is pressed in an edit field.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                RunGuarded(m_onEnter);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 } // namespace
 
 void TForm1::wireEffectControls()
@@ -68,7 +46,7 @@ void TForm1::wireEffectControls()
     c.Panel7->OnClick = [this] { Panel7Click(); };
     c.Panel18->OnClick = [this] { Panel18Click(); };
     c.RxSpeedButton1->OnClick = [this] { RxSpeedButton1Click(); };
-    c.Edit2->installEventFilter(new EnterFilter(c.Edit2, [this] { Edit2KeyPress(); }));
+    OnEnterKey(c.Edit2, [this] { Edit2KeyPress(); });
     c.CheckBox23->OnClick = [this] { m_model->SmoothPanelMovement = m_panel.CheckBox23->Checked(); };
     c.CheckBox12->OnClick = [this] { CheckBox12Click(); };
     c.TrackBar1->OnChange = [this] { TrackBar1Change(); };
@@ -82,7 +60,7 @@ void TForm1::wireEffectControls()
         slider->OnChange = [this] { FireSlidersChange(); };
     c.CheckBox18->OnClick = [this] { CheckBox18Click(); };
     c.ComboBox1->OnChange = [this] { ComboBox1Change(); };
-    c.Edit5->installEventFilter(new EnterFilter(c.Edit5, [this] { Edit5KeyPress(); }));
+    OnEnterKey(c.Edit5, [this] { Edit5KeyPress(); });
     c.SpeedButton19->OnClick = [this] { SpeedButton19Click(); };
     c.CheckBox19->OnClick = [this] { CheckBox19Click(); };
     c.CheckBox24->OnClick = [this] { CheckBox24Click(); };

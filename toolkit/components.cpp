@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -737,6 +738,34 @@ TButton::TButton(QWidget* parent)
 TGroupBox::TGroupBox(QWidget* parent)
     : QGroupBox(parent), Component(this, "TGroupBox", StateKind::None)
 {
+}
+
+namespace {
+class EnterKeyFilter : public QObject {
+public:
+    EnterKeyFilter(QObject* parent, Handler onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                RunGuarded(m_onEnter);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Handler m_onEnter;
+};
+} // namespace
+
+void OnEnterKey(QWidget* field, Handler onEnter)
+{
+    field->installEventFilter(new EnterKeyFilter(field, std::move(onEnter)));
 }
 
 void TGroupBox::mouseReleaseEvent(QMouseEvent* event)

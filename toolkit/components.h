@@ -393,5 +393,9 @@ private:
     QStringList m_pageNames;
 };
 
+// Runs onEnter (guarded) when Return or Enter is pressed in the field; the key goes no further.
+// Other keys are typed as usual.
+void OnEnterKey(QWidget* field, Handler onEnter);
+
 // Converts a filter of the form "Bitmap (*.bmp)|*.bmp|All (*.*)|*.*" to Qt's ";;" form.
 QString ToQtFileFilter(const QString& filter);

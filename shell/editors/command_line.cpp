@@ -13,28 +13,6 @@
 
 namespace {
 
-// Runs the command line when Enter is pressed in its field; other keys are typed normally.
-class EnterKey : public QObject {
-public:
-    EnterKey(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) { }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                RunGuarded(m_onEnter);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 void addNodes(QTreeWidgetItem* parent, const SceneTreeNode& node)
 {
     auto* item = new QTreeWidgetItem(parent, { node.text });
@@ -92,7 +70,7 @@ CommandLine::CommandLine(Form& form, TPanel* panel, DesktopScene& model)
     Label17->SetCaption(QStringLiteral("Command Line : "));
     Edit4 = form.add<TEdit>(QStringLiteral("Edit4"), panel, { 8, 22, 417, 24 });
     Edit4->SetText(QStringLiteral("-p"));
-    Edit4->installEventFilter(new EnterKey(Edit4, [this] { Edit4KeyPress(); }));
+    OnEnterKey(Edit4, [this] { Edit4KeyPress(); });
 }
 
 void CommandLine::Edit4KeyPress()

@@ -95,7 +95,8 @@ TEST(EditorsInTheShell, TheMainMenuOpensBothEditors)
     TMenuItem* camera = s.f->RxPopupMenu4->FindItem("CameraEditor1");
     ASSERT_NE(animation, nullptr);
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(s.f->RxPopupMenu4->FindItem("N3DScene1")->SubMenu()->actions(), QList<QAction*>({ animation, camera }));
+    // The editors come first in the "3D Scene" menu (the transformation editor follows them).
+    EXPECT_EQ(s.f->RxPopupMenu4->FindItem("N3DScene1")->SubMenu()->actions().mid(0, 2), QList<QAction*>({ animation, camera }));
     animation->trigger();
     EXPECT_TRUE(s.an->isVisible());
     EXPECT_EQ(s.an->RxLabel1->Caption(), "No Object Selected");
