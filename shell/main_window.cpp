@@ -429,7 +429,7 @@ void TForm1::FormCreate()
     // What the restored boxes did before the desktop's icons or the panoramas' list were there.
     startupStep(QStringLiteral("ApplyRestoredEffects"), [this] {
         if (m_panel.CheckBox12->Checked())
-            m_effects->SetDesktopTransparency(true, Transparency);
+            m_effects->SetDesktopTransparency(true, m_effects->Transparency);
         if (m_panel.CheckBox25->Checked() && !m_effects->Panorama())
             CheckBox25Click();
         // The desktop's load makes "ThisComp" and the icons anew: a lightning on one went with it.

@@ -247,8 +247,6 @@ public:
     void ListBox1Click();
     // The settings panel's controls.
     const SettingsPanelControls& PanelControls() const { return m_panel; }
-    float Transparency = 0.5f;
-    int TimeOfDay = 1;
     engine::TGLFireFXManager* FireFX = nullptr;
     engine::TGLFireFXManager* GLFireFXManager1 = nullptr;
     engine::TGLThorFXManager* GLThorFXManager1 = nullptr;

@@ -485,7 +485,7 @@ void TForm1::Refresh1Click()
     BuildTaskCubes();
     KeepEffectsLast();
     if (m_panel.CheckBox12->Checked())
-        m_effects->SetDesktopTransparency(true, Transparency);
+        m_effects->SetDesktopTransparency(true, m_effects->Transparency);
 }
 
 void TForm1::RxSpinEdit3Change()

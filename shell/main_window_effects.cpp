@@ -13,6 +13,7 @@
 #include "shell/scene/desktop_scene.h"
 
 #include <QColorDialog>
+#include <array>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,6 +36,12 @@ engine::TGLColor viewColour(TColor colour)
 {
     const QColor c = ColorToQColor(colour);
     return { float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f };
+}
+
+// Both views the window draws through: what one shows, the other must too.
+std::array<engine::TGLSceneViewer*, 2> views(const TForm1& form)
+{
+    return { form.Scn, form.GLFullScreenViewer1->Viewer() };
 }
 
 } // namespace
@@ -153,7 +160,7 @@ void TForm1::RxSpeedButton1Click()
 void TForm1::Panel7Click()
 {
     if (chooseColour(this, Panel7))
-        for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
+        for (engine::TGLSceneViewer* view : views(*this))
             view->SetBackgroundColor(viewColour(Panel7->Color()));
 }
 
@@ -170,14 +177,14 @@ void TForm1::Edit2KeyPress()
 
 // ---- Effects ------------------------------------------------------------------------------------
 
-void TForm1::CheckBox12Click() { m_effects->SetDesktopTransparency(m_panel.CheckBox12->Checked(), Transparency); }
+void TForm1::CheckBox12Click() { m_effects->SetDesktopTransparency(m_panel.CheckBox12->Checked(), m_effects->Transparency); }
 
 void TForm1::TrackBar1Change()
 {
     if (!m_panel.CheckBox12->Checked())
         return;
-    Transparency = float(m_panel.TrackBar1->Position()) / 100.f;
-    m_effects->SetDesktopTransparency(true, Transparency);
+    m_effects->Transparency = float(m_panel.TrackBar1->Position()) / 100.f;
+    m_effects->SetDesktopTransparency(true, m_effects->Transparency);
 }
 
 void TForm1::CheckBox13Click()
@@ -202,7 +209,7 @@ void TForm1::ApplyAntialiasing(bool on)
         else if (m_panel.RadioButton9->Checked())
             level = engine::aa4xHQ;
     }
-    for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
+    for (engine::TGLSceneViewer* view : views(*this))
         view->SetAntiAliasing(level);
 }
 
@@ -227,25 +234,25 @@ void TForm1::FireSlidersChange()
 
 void TForm1::BuildSkyAndGround()
 {
-    const engine::TGLColor horizon = SkyAt(TimeOfDay).horizon;
+    const engine::TGLColor horizon = SkyAt(m_effects->TimeOfDay).horizon;
     // The view takes the horizon's colour also when the ground's picture fails: the sky is there.
     struct Background {
         TForm1* form;
         engine::TGLColor colour;
         ~Background()
         {
-            for (engine::TGLSceneViewer* view : { form->Scn, form->GLFullScreenViewer1->Viewer() })
+            for (engine::TGLSceneViewer* view : views(*form))
                 view->SetBackgroundColor(colour);
             form->Panel7->SetColor(QColorToColor(QColor::fromRgbF(colour.red, colour.green, colour.blue)));
         }
     } background { this, horizon };
-    m_effects->BuildSkyAndGround(TimeOfDay, m_panel.Edit5->Text(), ProgramFolder());
+    m_effects->BuildSkyAndGround(m_effects->TimeOfDay, m_panel.Edit5->Text(), ProgramFolder());
 }
 
 void TForm1::RemoveSkyAndGround()
 {
     m_effects->RemoveSkyAndGround();
-    for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
+    for (engine::TGLSceneViewer* view : views(*this))
         view->SetBackgroundColor(viewColour(Panel7->Color()));
 }
 
@@ -261,7 +268,7 @@ void TForm1::ComboBox1Change()
 {
     if (!m_panel.CheckBox18->Checked())
         return;
-    TimeOfDay = std::clamp(m_panel.ComboBox1->ItemIndex(), 0, 3);
+    m_effects->TimeOfDay = std::clamp(m_panel.ComboBox1->ItemIndex(), 0, 3);
     BuildSkyAndGround();
 }
 
@@ -302,7 +309,7 @@ void TForm1::CheckBox24Click()
 
 void TForm1::CheckBox20Click()
 {
-    for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
+    for (engine::TGLSceneViewer* view : views(*this))
         view->SetFogEnable(m_panel.CheckBox20->Checked());
 }
 
@@ -310,7 +317,7 @@ void TForm1::TrackBar6Change()
 {
     if (!m_panel.CheckBox20->Checked())
         return;
-    for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() }) {
+    for (engine::TGLSceneViewer* view : views(*this)) {
         view->Buffer().FogEnvironment.FogColor.alpha = float(m_panel.TrackBar6->Position()) / 3000.f;
         view->InvalidateAll();
     }

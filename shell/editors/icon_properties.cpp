@@ -3,7 +3,7 @@
 #include "common/atomic_file.h"
 #include "engine/freeform.h"
 #include "engine/scene.h"
-#include "shell/editors/property_inspector.h"
+#include "shell/editors/property_grid.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/titles.h"
 
@@ -123,9 +123,9 @@ void TFormU::ShowObjectProperties(engine::TGLBaseSceneObject* object)
 {
     // Made anew each time: it shows the values of the moment.
     delete JVInspector1;
-    JVInspector1 = new PropertyInspector(m_model.GLD, ScalePage);
+    JVInspector1 = new PropertyGrid(m_model.GLD, ScalePage);
     ScalePage->layout()->addWidget(JVInspector1);
-    JVInspector1->Inspect(object);
+    JVInspector1->ShowObject(object);
 }
 
 void TFormU::RxSpeedButton1Click()

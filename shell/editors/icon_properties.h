@@ -13,7 +13,7 @@
 
 namespace engine { class TGLBaseSceneObject; }
 class DesktopScene;
-class PropertyInspector;
+class PropertyGrid;
 
 class TFormU : public Form {
 public:
@@ -61,7 +61,7 @@ public:
     TSpeedButton* SpeedButton2 = nullptr;
     TCheckBox* CheckBox1 = nullptr;
     QWidget* ScalePage = nullptr;
-    PropertyInspector* JVInspector1 = nullptr;
+    PropertyGrid* JVInspector1 = nullptr;
 
 private:
     void buildComponents();

@@ -106,7 +106,7 @@ const QStringList& HiddenPropertyNames()
     return names;
 }
 
-QList<ObjectProperty> InspectableProperties(const engine::TGLBaseSceneObject& object)
+QList<ObjectProperty> EditableProperties(const engine::TGLBaseSceneObject& object)
 {
     QList<ObjectProperty> properties;
     const QMetaObject* table = object.PropertyTable();

@@ -24,7 +24,7 @@ const QStringList& HiddenPropertyNames();
 
 // Every published property of the object, in the order of its property table (the base class's
 // first), without those of HiddenPropertyNames.
-QList<ObjectProperty> InspectableProperties(const engine::TGLBaseSceneObject& object);
+QList<ObjectProperty> EditableProperties(const engine::TGLBaseSceneObject& object);
 
 // The value of a published property as text ("0.4", "7", "True", "(1, 2, 3)"); the empty text
 // for a name the object does not publish.

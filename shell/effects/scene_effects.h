@@ -76,6 +76,10 @@ public:
     SceneEffects& operator=(const SceneEffects&) = delete;
 
     engine::TGLRandom Random;
+    // The transparent desktop's alpha (its slider / 100) and the sky's time of day (0 morning,
+    // 1 noon, 2 afternoon, 3 night), as the panel last set them.
+    float Transparency = 0.5f;
+    int TimeOfDay = 1;
     engine::TGLFireFXManager FireFX;
     engine::TGLFireFXManager GLFireFXManager1;
     engine::TGLThorFXManager GLThorFXManager1;

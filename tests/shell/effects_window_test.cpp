@@ -40,7 +40,7 @@ TEST(EffectsTab, TimeOfDayWaitsForTheSkyBoxButEnterInTheGroundFieldBuildsIt)
 
     c.ComboBox1->SetItemIndex(3);
     form.ComboBox1Change();
-    EXPECT_EQ(form.TimeOfDay, 1);
+    EXPECT_EQ(form.Effects().TimeOfDay, 1);
     EXPECT_EQ(form.Effects().Sky(), nullptr);
 
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -98,7 +98,7 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
         shell.destroy();
     }
     TForm1& again = shell.start(false);
-    EXPECT_EQ(again.TimeOfDay, 3);
+    EXPECT_EQ(again.Effects().TimeOfDay, 3);
     EXPECT_EQ(starsOf(again), 1024);
     EXPECT_NE(again.Effects().Ground(), nullptr);
     ASSERT_NE(again.Effects().FireRing(), nullptr);

@@ -10,7 +10,7 @@
 #include "engine/viewer.h"
 #include "shell/editors/command_line.h"
 #include "shell/editors/icon_properties.h"
-#include "shell/editors/property_inspector.h"
+#include "shell/editors/property_grid.h"
 #include "shell/editors/transform_editor.h"
 #include "shell/persistence/desk_manager.h"
 
@@ -127,7 +127,7 @@ TEST(EditorsInTheWindow, TheInspectorGrowsAnIconTheTitleWindowRenamesItAndBothSu
     TFormU& window = *shell.formU;
     ASSERT_TRUE(window.isVisible());
     EXPECT_EQ(window.Notebook1->ActivePage(), "Icon_scale");
-    PropertyInspector* inspector = window.JVInspector1;
+    PropertyGrid* inspector = window.JVInspector1;
     ASSERT_TRUE(inspector);
     QTreeWidgetItem* radius = inspector->topLevelItem(0)->child(0);
     ASSERT_EQ(radius->text(0), "Radius");

@@ -2,7 +2,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "shell/editors/icon_properties.h"
-#include "shell/editors/property_inspector.h"
+#include "shell/editors/property_grid.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/icon_shapes.h"
 #include "shell/message_answers.h"

@@ -4,7 +4,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "shell/editors/object_properties.h"
-#include "shell/editors/property_inspector.h"
+#include "shell/editors/property_grid.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ private:
 QStringList namesOf(const engine::TGLBaseSceneObject& object)
 {
     QStringList names;
-    for (const ObjectProperty& property : InspectableProperties(object))
+    for (const ObjectProperty& property : EditableProperties(object))
         names << property.name;
     return names;
 }
@@ -68,11 +68,11 @@ TEST(ObjectProperties, EachShapeListsItsOwnParametersAndNoneOfTheHiddenNames)
         for (const char* hidden : { "Position", "Scale", "Name", "Hint", "Tag", "Visible", "TurnAngle" })
             EXPECT_GE(c.object->PropertyTable()->indexOfProperty(hidden), 0) << hidden;
     }
-    const QList<ObjectProperty> properties = InspectableProperties(*sphere);
+    const QList<ObjectProperty> properties = EditableProperties(*sphere);
     EXPECT_EQ(properties[0].value, "0.4");
     EXPECT_EQ(properties[1].value, "7");
     EXPECT_TRUE(properties[0].editable);
-    EXPECT_FALSE(InspectableProperties(*cases[4].object)[0].editable); // a model is loaded by its command
+    EXPECT_FALSE(EditableProperties(*cases[4].object)[0].editable); // a model is loaded by its command
 }
 
 TEST(ObjectProperties, ATextThatDoesNotFitIsRefusedNamingPropertyAndValueAndTheObjectKeepsItsValue)
@@ -124,17 +124,17 @@ TEST(ObjectProperties, ATextThatDoesNotFitIsRefusedNamingPropertyAndValueAndTheO
     EXPECT_TRUE(ring->Glowing());
 }
 
-TEST(PropertyInspector, AnEditAppliesAtOnceARefusalShowsTheOldValueAndAFreedObjectIsLetGo)
+TEST(PropertyGrid, AnEditAppliesAtOnceARefusalShowsTheOldValueAndAFreedObjectIsLetGo)
 {
     engine::TGLScene scene;
     auto* sphere = scene.root()->AddNewChild<engine::TGLSphere>();
     sphere->SetName("Icon7");
     sphere->SetRadius(0.4f);
     const uint64_t changes = sphere->ChangeCount();
-    PropertyInspector inspector(&scene, nullptr);
+    PropertyGrid inspector(&scene, nullptr);
     QStringList refusals;
     inspector.Refused = [&](const QString& message) { refusals << message; };
-    inspector.Inspect(sphere);
+    inspector.ShowObject(sphere);
     ASSERT_EQ(inspector.topLevelItemCount(), 1);
     EXPECT_EQ(inspector.topLevelItem(0)->text(0), "Icon7");
     EXPECT_EQ(inspector.PropertyNames(), QStringList({ "Radius", "Slices", "Stacks", "BottomAngle", "TopAngle" }));

@@ -1,4 +1,4 @@
-#include "shell/editors/property_inspector.h"
+#include "shell/editors/property_grid.h"
 
 #include "engine/scene.h"
 #include "shell/editors/object_properties.h"
@@ -23,7 +23,7 @@ public:
 
 } // namespace
 
-PropertyInspector::PropertyInspector(engine::TGLScene* scene, QWidget* parent) : QTreeWidget(parent)
+PropertyGrid::PropertyGrid(engine::TGLScene* scene, QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("JVInspector1"));
     setColumnCount(2);
@@ -44,11 +44,11 @@ PropertyInspector::PropertyInspector(engine::TGLScene* scene, QWidget* parent) :
     if (scene)
         connect(scene, &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) {
             if (object == m_object)
-                Inspect(nullptr);
+                ShowObject(nullptr);
         });
 }
 
-void PropertyInspector::Inspect(engine::TGLBaseSceneObject* object)
+void PropertyGrid::ShowObject(engine::TGLBaseSceneObject* object)
 {
     m_filling = true;
     clear();
@@ -60,7 +60,7 @@ void PropertyInspector::Inspect(engine::TGLBaseSceneObject* object)
         QFont bold = m_category->font(NameColumn);
         bold.setBold(true);
         m_category->setFont(NameColumn, bold);
-        for (const ObjectProperty& property : InspectableProperties(*object)) {
+        for (const ObjectProperty& property : EditableProperties(*object)) {
             auto* row = new QTreeWidgetItem(m_category, { property.name, property.value });
             if (property.editable)
                 row->setFlags(row->flags() | Qt::ItemIsEditable);
@@ -72,7 +72,7 @@ void PropertyInspector::Inspect(engine::TGLBaseSceneObject* object)
     m_filling = false;
 }
 
-QStringList PropertyInspector::PropertyNames() const
+QStringList PropertyGrid::PropertyNames() const
 {
     QStringList names;
     for (int i = 0; m_category && i < m_category->childCount(); ++i)
@@ -80,13 +80,13 @@ QStringList PropertyInspector::PropertyNames() const
     return names;
 }
 
-QString PropertyInspector::ShownValue(const QString& name) const
+QString PropertyGrid::ShownValue(const QString& name) const
 {
     const QTreeWidgetItem* row = rowOf(name);
     return row ? row->text(ValueColumn) : QString();
 }
 
-QTreeWidgetItem* PropertyInspector::rowOf(const QString& name) const
+QTreeWidgetItem* PropertyGrid::rowOf(const QString& name) const
 {
     for (int i = 0; m_category && i < m_category->childCount(); ++i)
         if (m_category->child(i)->text(NameColumn) == name)
@@ -94,7 +94,7 @@ QTreeWidgetItem* PropertyInspector::rowOf(const QString& name) const
     return nullptr;
 }
 
-void PropertyInspector::refreshValues()
+void PropertyGrid::refreshValues()
 {
     if (!m_object)
         return;
@@ -107,7 +107,7 @@ void PropertyInspector::refreshValues()
     m_filling = false;
 }
 
-bool PropertyInspector::EditProperty(const QString& name, const QString& text)
+bool PropertyGrid::EditProperty(const QString& name, const QString& text)
 {
     if (!m_object || !rowOf(name))
         return false;
@@ -119,7 +119,7 @@ bool PropertyInspector::EditProperty(const QString& name, const QString& text)
     return !refusal;
 }
 
-void PropertyInspector::itemEdited(QTreeWidgetItem* item, int column)
+void PropertyGrid::itemEdited(QTreeWidgetItem* item, int column)
 {
     if (m_filling || column != ValueColumn || !item || item->parent() != m_category)
         return;

@@ -1,9 +1,9 @@
 #pragma once
-// PropertyInspector: lists the published properties of one scene object by name with their
+// PropertyGrid: lists the published properties of one scene object by name with their
 // values (shell/editors/object_properties.h), under a category row named after the object, and
 // sets a value the user edits on the object at once. A value that does not fit is refused with a
 // message naming the property and the value, and the row shows the object's value again. When the
-// scene frees the object, the inspector lets go of it and empties.
+// scene frees the object, the grid lets go of it and empties.
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -14,14 +14,14 @@ class TGLBaseSceneObject;
 class TGLScene;
 } // namespace engine
 
-class PropertyInspector : public QTreeWidget {
+class PropertyGrid : public QTreeWidget {
 public:
-    // scene: the scene whose freed objects the inspector lets go of.
-    PropertyInspector(engine::TGLScene* scene, QWidget* parent);
+    // scene: the scene whose freed objects the grid lets go of.
+    PropertyGrid(engine::TGLScene* scene, QWidget* parent);
 
     // Shows the object's properties as they are now (not refreshed when the object changes
-    // elsewhere); null empties the inspector.
-    void Inspect(engine::TGLBaseSceneObject* object);
+    // elsewhere); null empties the grid.
+    void ShowObject(engine::TGLBaseSceneObject* object);
     engine::TGLBaseSceneObject* Object() const { return m_object; }
 
     // The names and shown values of the listed properties, in order.
