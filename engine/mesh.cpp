@@ -1,5 +1,6 @@
 #include "engine/mesh.h"
 
+#include <algorithm>
 #include <QtMath>
 #include <atomic>
 #include <map>
@@ -108,6 +109,16 @@ uint32_t TGLMesh::addVertex(const QVector3D& p, const QVector3D& n, float u, flo
 void TGLMesh::finish()
 {
     id = g_nextMeshId++;
+    // Software rasterisers set up every triangle, also those that can never cover a pixel.
+    size_t kept = 0;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const QVector3D a = position(indices[i]), b = position(indices[i + 1]), c = position(indices[i + 2]);
+        if (a == b || b == c || a == c)
+            continue;
+        std::copy(indices.begin() + qsizetype(i), indices.begin() + qsizetype(i) + 3, indices.begin() + qsizetype(kept));
+        kept += 3;
+    }
+    indices.resize(kept);
     bounds = TGLAabb();
     for (int i = 0; i < vertexCount(); ++i)
         bounds.add(position(uint32_t(i)));
@@ -169,7 +180,9 @@ TGLMeshPtr sphere(int slices, int stacks, float bottomAngle, float topAngle)
             const float lat = lat0 + (lat1 - lat0) * f;
             for (int s = 0; s <= slices; ++s) {
                 const float a = TwoPi * float(s) / float(slices);
-                const QVector3D p(std::cos(lat) * std::sin(a), std::sin(lat), std::cos(lat) * std::cos(a));
+                // At a pole every vertex of the ring is the pole itself (cos(90°) in float is not 0).
+                const float across = std::abs(lat) >= float(M_PI / 2) ? 0.f : std::cos(lat);
+                const QVector3D p(across * std::sin(a), std::sin(lat), across * std::cos(a));
                 m.addVertex(p, p, float(s) / float(slices), f);
             }
         }
@@ -189,9 +202,14 @@ TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices
     slices = std::clamp(slices, 3, 256);
     stacks = std::clamp(stacks, 1, 256);
     loops = std::clamp(loops, 1, 256);
+    // The side's stacks only carry the lighting between top and bottom: a small object shows
+    // the same with one.
+    const TGLMeshPtr coarse =
+        stacks > 1 ? frustum(bottomRadius, topRadius, height, slices, 1, loops, bottomCap, topCap) : nullptr;
     static MeshCache<std::tuple<float, float, float, int, int, int, bool, bool>> cache;
     return cache.get({bottomRadius, topRadius, height, slices, stacks, loops, bottomCap, topCap},
                      [&](TGLMesh& m) {
+        m.coarse = coarse;
         const float h = height * 0.5f;
         addSide(m, -h, bottomRadius, h, topRadius, slices, stacks, false);
         if (bottomCap && bottomRadius > 0)

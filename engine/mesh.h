@@ -18,6 +18,9 @@ struct TGLMesh {
     TGLAabb bounds;
     // Unique over the run, for caches keyed by mesh.
     uint64_t id = 0;
+    // The same outline with fewer vertices, drawn for objects a few dozen pixels high; null when
+    // the mesh has none.
+    std::shared_ptr<const TGLMesh> coarse;
 
     int vertexCount() const { return int(vertices.size() / FloatsPerVertex); }
     int triangleCount() const { return int(indices.size() / 3); }
@@ -29,7 +32,8 @@ struct TGLMesh {
     // Adds one vertex and returns its index.
     uint32_t addVertex(const QVector3D& p, const QVector3D& n, float u, float v);
     void addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
-    // Gives the mesh its id and bounds; call once when it is complete.
+    // Gives the mesh its id and bounds and drops triangles that cover no area (two corners in one
+    // place, as at the centre of a disc); call once when it is complete.
     void finish();
 };
 
@@ -45,7 +49,7 @@ TGLMeshPtr plane();
 // Sphere of radius 1 from latitude bottomAngle to topAngle (degrees, -90..90).
 TGLMeshPtr sphere(int slices, int stacks, float bottomAngle, float topAngle);
 // Frustum along Y from -height/2 to height/2 with radii at bottom and top, closed by discs;
-// a radius of 0 gives a cone. loops rings the discs.
+// a radius of 0 gives a cone. loops rings the discs. With several stacks its coarse mesh has one.
 TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices, int stacks, int loops,
                    bool bottomCap, bool topCap);
 // Tube along Y with outer and inner radii at bottom and top, closed by rings.

@@ -34,7 +34,11 @@ constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
 constexpr int StreamFloats = 9;
 constexpr GLenum TextureArrayTarget = 0x8C1A; // GL_TEXTURE_2D_ARRAY
 
-const char* const VertexShader = R"(#version 330 core
+// The object shaders come in variants (see ProgramVariant): software OpenGL runs both sides of
+// a branch, so work a batch cannot need is compiled out rather than skipped at run time. Two-
+// sided lighting only where back faces can show, texture sampling only in batches that hold a
+// texture (and only of the kind bound), fog only when it is on.
+const char* const VertexShader = R"(
 layout(location = 0) in vec3 aPosition; // eye space
 layout(location = 1) in vec3 aNormal;   // eye space
 layout(location = 2) in vec2 aTexCoord;
@@ -52,10 +56,16 @@ uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off) (below -
 uniform float uLightSpotExponent[8];
 
 out vec4 vFront;
+#if TWO_SIDED
 out vec4 vBack;
+#endif
+#if TEXTURED
 out vec3 vTexCoord;
-out vec3 vEye;
 flat out int vTextureMode;
+#endif
+#if FOG
+out vec3 vEye;
+#endif
 
 vec4 shade(vec3 n, vec3 p, vec4 diffuse, vec4 ambient, vec4 emission)
 {
@@ -85,13 +95,15 @@ void main()
 {
     int object = int(aObject + 0.5);
     ivec2 at = ivec2((object % 128) * 7, object / 128);
-    vec4 texture = texelFetch(uObjects, at + ivec2(6, 0), 0);
     vec3 n = normalize(aNormal);
-    vEye = aPosition;
     vFront = shade(n, aPosition, texelFetch(uObjects, at, 0), texelFetch(uObjects, at + ivec2(2, 0), 0),
                    texelFetch(uObjects, at + ivec2(1, 0), 0));
+#if TWO_SIDED
     vBack = shade(-n, aPosition, texelFetch(uObjects, at + ivec2(3, 0), 0), texelFetch(uObjects, at + ivec2(5, 0), 0),
                   texelFetch(uObjects, at + ivec2(4, 0), 0));
+#endif
+#if TEXTURED
+    vec4 texture = texelFetch(uObjects, at + ivec2(6, 0), 0);
     vTextureMode = int(texture.y + 0.5);
     if (texture.z > 0.5) {
         // Sphere (environment) mapping: texture coordinates from the reflected sight line.
@@ -101,21 +113,33 @@ void main()
     } else {
         vTexCoord = vec3(aTexCoord, texture.x);
     }
+#endif
+#if FOG
+    vEye = aPosition;
+#endif
     gl_Position = uProjection * vec4(aPosition, 1.0);
 }
 )";
 
-const char* const FragmentShader = R"(#version 330 core
+const char* const FragmentShader = R"(
 in vec4 vFront;
+#if TWO_SIDED
 in vec4 vBack;
+#endif
+#if TEXTURED
 in vec3 vTexCoord;
-in vec3 vEye;
 flat in int vTextureMode;
+#endif
+#if FOG
+in vec3 vEye;
+#endif
 
-uniform sampler2D uTexture;
+#if TEXTURED == 1
 uniform sampler2DArray uTextureArray;
-uniform bool uUseArray;
-uniform int uFogMode;       // -1 off, 0 linear, 1 exp, 2 exp2
+#elif TEXTURED == 2
+uniform sampler2D uTexture;
+#endif
+uniform int uFogMode;       // 0 linear, 1 exp, 2 exp2
 uniform bool uFogRadial;
 uniform vec4 uFogColor;     // alpha = density
 uniform float uFogStart, uFogEnd;
@@ -124,9 +148,18 @@ out vec4 fragColor;
 
 void main()
 {
+#if TWO_SIDED
     vec4 c = gl_FrontFacing ? vFront : vBack;
+#else
+    vec4 c = vFront;
+#endif
+#if TEXTURED
     if (vTextureMode != 0) {
-        vec4 t = uUseArray ? texture(uTextureArray, vTexCoord) : texture(uTexture, vTexCoord.xy);
+#if TEXTURED == 1
+        vec4 t = texture(uTextureArray, vTexCoord);
+#else
+        vec4 t = texture(uTexture, vTexCoord.xy);
+#endif
         if (vTextureMode == 1)
             c *= t;
         else if (vTextureMode == 2)
@@ -136,20 +169,36 @@ void main()
         else
             c = vec4(mix(c.rgb, vec3(1.0), t.rgb), c.a * t.a);
     }
-    if (uFogMode >= 0) {
-        float z = uFogRadial ? length(vEye) : -vEye.z;
-        float f;
-        if (uFogMode == 0)
-            f = (uFogEnd - z) / max(uFogEnd - uFogStart, 1e-6);
-        else if (uFogMode == 1)
-            f = exp(-uFogColor.a * z);
-        else
-            f = exp(-(uFogColor.a * z) * (uFogColor.a * z));
-        c.rgb = mix(uFogColor.rgb, c.rgb, clamp(f, 0.0, 1.0));
-    }
+#endif
+#if FOG
+    float z = uFogRadial ? length(vEye) : -vEye.z;
+    float f;
+    if (uFogMode == 0)
+        f = (uFogEnd - z) / max(uFogEnd - uFogStart, 1e-6);
+    else if (uFogMode == 1)
+        f = exp(-uFogColor.a * z);
+    else
+        f = exp(-(uFogColor.a * z) * (uFogColor.a * z));
+    c.rgb = mix(uFogColor.rgb, c.rgb, clamp(f, 0.0, 1.0));
+#endif
     fragColor = c;
 }
 )";
+
+// Which variant of the object shaders a batch is drawn with.
+struct ProgramVariant {
+    bool twoSided = true;
+    int textured = 0; // 0 none, 1 a layer of a texture array, 2 a texture of its own
+    bool fog = false;
+    int index() const { return (twoSided ? 6 : 0) + textured * 2 + (fog ? 1 : 0); }
+};
+constexpr int ProgramVariants = 12;
+
+QByteArray variantSource(const char* body, const ProgramVariant& v)
+{
+    return QByteArray("#version 330 core\n#define TWO_SIDED ") + (v.twoSided ? "1" : "0") + "\n#define TEXTURED " +
+           QByteArray::number(v.textured) + "\n#define FOG " + (v.fog ? "1" : "0") + "\n" + body;
+}
 
 // A texture on the GPU: a layer of a shared array, or a texture of its own.
 struct GpuTexture {
@@ -167,20 +216,23 @@ struct TextureBinding {
 };
 
 // A run of consecutive objects drawn with one call: same blending, culling and bound texture.
+// plain: it holds an untextured object large on screen, so it is drawn without texture sampling
+// and takes no textured object.
 struct Batch {
     size_t firstIndex, indexCount;
     int blending, cull;
     TextureBinding texture;
+    bool plain;
 };
 
 enum Uniform {
     uProjection, uObjects, uSceneAmbient, uLightCount, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
-    uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uUseArray, uFogMode, uFogRadial, uFogColor, uFogStart,
+    uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uFogMode, uFogRadial, uFogColor, uFogStart,
     uFogEnd, UniformCount
 };
 const char* const UniformNames[UniformCount] = {
     "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightPosition", "uLightDiffuse", "uLightAmbient",
-    "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray", "uUseArray",
+    "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray",
     "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
 
@@ -195,9 +247,20 @@ bool fitsLayer(const TGLTexture& texture)
 struct TGLRenderer::Impl {
     QOpenGLContext* context = nullptr;
     QOpenGLExtraFunctions* gl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> program;
-    GLint uniforms[UniformCount] = {};
+    // The shader variants, built when first needed; uniformsFrame: the frame whose settings
+    // (projection, lights, fog) the variant holds.
+    struct Program {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        GLint uniforms[UniformCount] = {};
+        uint64_t uniformsFrame = 0;
+        bool failed = false;
+    };
+    Program programs[ProgramVariants];
+    bool ready = false;
     QString error;
+    // This frame's settings every variant gets.
+    QMatrix4x4 frameProjection;
+    const TGLSceneBuffer* frameBuffer = nullptr;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::vector<GLuint> arrays;
     std::vector<std::pair<int, int>> freeLayers;
@@ -248,14 +311,19 @@ struct TGLRenderer::Impl {
     void setFrustum(const QMatrix4x4& viewProjection);
     bool outOfSight(const TGLBaseSceneObject& object) const;
     void gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size);
+    // large: the object covers much of the view, so its batch should not sample textures for it.
     void addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
-                   const TGLSceneBuffer& buffer);
+                   const TGLSceneBuffer& buffer, bool large);
     void uploadStream();
     // Draws the uploaded stream; bound textures and state carry over between calls.
     void drawBatches();
     void unbindStream();
     void computeLights(const TGLScene& scene, const QMatrix4x4& view);
-    void setLights();
+    // Builds the variant when needed; false (with error set) when its shaders do not build.
+    bool buildProgram(const ProgramVariant& variant);
+    // Binds the variant with this frame's settings; null when it cannot be built.
+    Program* useProgram(const ProgramVariant& variant);
+    void setLights(Program& p);
     void makeKey(const TGLScene& scene, QSize size, const TGLCamera* camera, const QMatrix4x4& view,
                  const QMatrix4x4& projection, const TGLSceneBuffer& buffer);
     void release();
@@ -303,17 +371,10 @@ bool TGLRenderer::initialize()
     }
     d->gl = d->context->extraFunctions();
     d->gl->initializeOpenGLFunctions();
-    auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, VertexShader) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentShader) || !program->link()) {
-        d->error = QStringLiteral("TGLRenderer::initialize(): the shaders do not build: %1").arg(program->log());
+    // The commonest variant is built now, so a driver that cannot build the shaders says so here.
+    if (!d->buildProgram(ProgramVariant{true, 1, false}) || !d->effects.initialize(d->gl, d->error))
         return false;
-    }
-    for (int i = 0; i < UniformCount; ++i)
-        d->uniforms[i] = program->uniformLocation(UniformNames[i]);
-    if (!d->effects.initialize(d->gl, d->error))
-        return false;
-    d->program = std::move(program);
+    d->ready = true;
     QOpenGLExtraFunctions* gl = d->gl;
     gl->glGenVertexArrays(1, &d->vao);
     gl->glGenBuffers(1, &d->vertexBuffer);
@@ -347,7 +408,62 @@ bool TGLRenderer::initialize()
 
 bool TGLRenderer::isInitialized() const
 {
-    return bool(d->program);
+    return d->ready;
+}
+
+bool TGLRenderer::Impl::buildProgram(const ProgramVariant& variant)
+{
+    Program& p = programs[variant.index()];
+    if (p.program)
+        return true;
+    if (p.failed)
+        return false;
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, variantSource(VertexShader, variant)) ||
+        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, variantSource(FragmentShader, variant)) ||
+        !program->link()) {
+        error = QStringLiteral("TGLRenderer: the shaders (two-sided %1, textured %2, fog %3) do not build: %4")
+                    .arg(variant.twoSided)
+                    .arg(variant.textured)
+                    .arg(variant.fog)
+                    .arg(program->log());
+        p.failed = true;
+        return false;
+    }
+    for (int i = 0; i < UniformCount; ++i)
+        p.uniforms[i] = program->uniformLocation(UniformNames[i]);
+    p.program = std::move(program);
+    return true;
+}
+
+TGLRenderer::Impl::Program* TGLRenderer::Impl::useProgram(const ProgramVariant& variant)
+{
+    if (!buildProgram(variant)) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    Program& p = programs[variant.index()];
+    p.program->bind();
+    if (p.uniformsFrame == frame)
+        return &p;
+    p.uniformsFrame = frame;
+    QOpenGLShaderProgram& program = *p.program;
+    const GLint* u = p.uniforms;
+    program.setUniformValue(u[uTexture], 0);
+    program.setUniformValue(u[uTextureArray], 1);
+    program.setUniformValue(u[uObjects], 2);
+    program.setUniformValue(u[uProjection], frameProjection);
+    program.setUniformValue(u[uSceneAmbient], frameBuffer->AmbientColor.toVector());
+    if (variant.fog) {
+        const TGLFogEnvironment& fog = frameBuffer->FogEnvironment;
+        program.setUniformValue(u[uFogMode], int(fog.FogMode));
+        program.setUniformValue(u[uFogRadial], fog.FogDistance == fdEyeRadial);
+        program.setUniformValue(u[uFogColor], fog.FogColor.toVector());
+        program.setUniformValue(u[uFogStart], fog.FogStart);
+        program.setUniformValue(u[uFogEnd], fog.FogEnd);
+    }
+    setLights(p);
+    return &p;
 }
 
 QString TGLRenderer::errorString() const
@@ -391,7 +507,9 @@ void TGLRenderer::Impl::release()
     freeLayers.clear();
     msaaFbo.reset();
     effects.release();
-    program.reset();
+    for (Program& p : programs)
+        p = Program();
+    ready = false;
 }
 
 void TGLRenderer::Impl::freeTexture(GpuTexture& t)
@@ -543,18 +661,20 @@ void TGLRenderer::Impl::computeLights(const TGLScene& scene, const QMatrix4x4& v
     l.count = count;
 }
 
-void TGLRenderer::Impl::setLights()
+void TGLRenderer::Impl::setLights(Program& p)
 {
     const Lights& l = lights;
-    program->setUniformValue(uniforms[uLightCount], l.count);
+    QOpenGLShaderProgram& program = *p.program;
+    const GLint* u = p.uniforms;
+    program.setUniformValue(u[uLightCount], l.count);
     if (l.count == 0)
         return;
-    program->setUniformValueArray(uniforms[uLightPosition], l.position, l.count);
-    program->setUniformValueArray(uniforms[uLightDiffuse], l.diffuse, l.count);
-    program->setUniformValueArray(uniforms[uLightAmbient], l.ambient, l.count);
-    program->setUniformValueArray(uniforms[uLightAttenuation], l.attenuation, l.count);
-    program->setUniformValueArray(uniforms[uLightSpot], l.spot, l.count);
-    program->setUniformValueArray(uniforms[uLightSpotExponent], l.exponent, l.count, 1);
+    program.setUniformValueArray(u[uLightPosition], l.position, l.count);
+    program.setUniformValueArray(u[uLightDiffuse], l.diffuse, l.count);
+    program.setUniformValueArray(u[uLightAmbient], l.ambient, l.count);
+    program.setUniformValueArray(u[uLightAttenuation], l.attenuation, l.count);
+    program.setUniformValueArray(u[uLightSpot], l.spot, l.count);
+    program.setUniformValueArray(u[uLightSpotExponent], l.exponent, l.count, 1);
 }
 
 namespace {
@@ -612,7 +732,7 @@ void TGLRenderer::Impl::makeKey(const TGLScene& scene, QSize size, const TGLCame
 }
 
 void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
-                                  const TGLSceneBuffer& buffer)
+                                  const TGLSceneBuffer& buffer, bool large)
 {
     QMatrix4x4 model = object.AbsoluteMatrix();
     const QVector3D s = object.MeshScale();
@@ -675,14 +795,21 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
     for (uint32_t i : mesh.indices)
         indices.push_back(base + i);
 
+    // An untextured object joins any batch, unless it is large and the batch samples a texture
+    // (every one of its pixels would pay for sampling); a textured one joins a batch of its
+    // texture, or one without a texture that holds nothing large.
     Batch* last = batches.empty() ? nullptr : &batches.back();
-    const bool textureFits = !last || mode == 0 || last->texture.id == 0 || last->texture == binding;
+    const bool plain = mode == 0 && large;
+    const bool textureFits = !last || (mode == 0 ? !plain || last->texture.id == 0
+                                                 : last->texture == binding || (last->texture.id == 0 && !last->plain));
     if (last && last->blending == blending && last->cull == cull && textureFits) {
         last->indexCount += mesh.indices.size();
         if (mode != 0)
             last->texture = binding;
+        last->plain = last->plain || plain;
     } else {
-        batches.push_back({firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding()});
+        batches.push_back(
+            {firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding(), plain});
     }
 }
 
@@ -726,6 +853,9 @@ void TGLRenderer::Impl::gather(const TGLBaseSceneObject& node, const QMatrix4x4&
             const QRect rect = extent.empty() ? QRect(QPoint(), size)
                                               : TGLFrameDamage::ScreenRect(viewProjection * model, extent.min,
                                                                            extent.max, size);
+            // Small on screen, a shape with a coarse mesh looks the same with it.
+            if (mesh->coarse && std::max(rect.width(), rect.height()) <= CoarseMeshPixels)
+                mesh = mesh->coarse;
             drawn.push_back({child->Serial(), child->ChangeCount(), mesh.get(), model, rect});
             // A texture in sight stays uploaded, also while partial frames do not draw it.
             const TGLTexture& texture = child->Material().Texture();
@@ -774,9 +904,17 @@ void TGLRenderer::Impl::uploadStream()
 
 void TGLRenderer::Impl::drawBatches()
 {
-    int blendingSet = -1, cullSet = -1, useArraySet = -1;
+    int blendingSet = -1, cullSet = -1, programSet = -1;
     GLuint arrayBound = ~0u, textureBound = ~0u;
     for (const Batch& b : batches) {
+        // Culled batches never show a back face: their variant lights the front alone.
+        const ProgramVariant variant{b.cull == 0, b.texture.id == 0 ? 0 : b.texture.array ? 1 : 2,
+                                     frameBuffer->FogEnable};
+        if (variant.index() != programSet) {
+            if (!useProgram(variant))
+                continue;
+            programSet = variant.index();
+        }
         if (b.blending != blendingSet) {
             if (b.blending == bmOpaque) {
                 gl->glDisable(GL_BLEND);
@@ -796,10 +934,6 @@ void TGLRenderer::Impl::drawBatches()
             cullSet = b.cull;
         }
         if (b.texture.id) {
-            if (int(b.texture.array) != useArraySet) {
-                program->setUniformValue(uniforms[uUseArray], b.texture.array);
-                useArraySet = int(b.texture.array);
-            }
             if (b.texture.array && b.texture.id != arrayBound) {
                 gl->glActiveTexture(GL_TEXTURE1);
                 gl->glBindTexture(TextureArrayTarget, b.texture.id);
@@ -831,7 +965,7 @@ void TGLRenderer::Impl::unbindStream()
 TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer,
                               QSize size, unsigned targetFbo, const FrameOptions& options)
 {
-    if (!d->program || size.isEmpty())
+    if (!d->ready || size.isEmpty())
         return {};
     QOpenGLExtraFunctions* gl = d->gl;
     ++d->frame;
@@ -935,24 +1069,15 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         for (const Impl::Candidate& c : d->candidates) {
             const bool reaches = damage.full || std::any_of(areas.begin(), areas.end(),
                                                             [&](const QRect& r) { return r.intersects(c.rect); });
+            // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
+            const qint64 area = qint64(c.rect.width()) * c.rect.height();
+            const bool large = area >= std::min<qint64>(16384, qint64(size.width()) * size.height() / 16);
             if (reaches)
-                d->addObject(*c.object, *c.mesh, view, buffer); // uploads new textures on the way
+                d->addObject(*c.object, *c.mesh, view, buffer, large); // uploads new textures on the way
         }
 
-        d->program->bind();
-        d->program->setUniformValue(d->uniforms[uTexture], 0);
-        d->program->setUniformValue(d->uniforms[uTextureArray], 1);
-        d->program->setUniformValue(d->uniforms[uObjects], 2);
-        d->program->setUniformValue(d->uniforms[uUseArray], false);
-        d->program->setUniformValue(d->uniforms[uProjection], projection);
-        d->program->setUniformValue(d->uniforms[uSceneAmbient], buffer.AmbientColor.toVector());
-        const TGLFogEnvironment& fog = buffer.FogEnvironment;
-        d->program->setUniformValue(d->uniforms[uFogMode], buffer.FogEnable ? int(fog.FogMode) : -1);
-        d->program->setUniformValue(d->uniforms[uFogRadial], fog.FogDistance == fdEyeRadial);
-        d->program->setUniformValue(d->uniforms[uFogColor], fog.FogColor.toVector());
-        d->program->setUniformValue(d->uniforms[uFogStart], fog.FogStart);
-        d->program->setUniformValue(d->uniforms[uFogEnd], fog.FogEnd);
-        d->setLights();
+        d->frameProjection = projection;
+        d->frameBuffer = &buffer;
         if (!d->batches.empty()) {
             d->uploadStream();
             for (const QRect& r : areas) {
@@ -961,7 +1086,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
             }
             d->unbindStream();
         }
-        d->program->release();
+        gl->glUseProgram(0);
         // The particles last: lit by nothing, hidden by what stands before them.
         d->effects.drawParticles(areas, clip);
         d->drawCalls += d->effects.drawCalls();

@@ -32,6 +32,10 @@ namespace engine {
 class TGLCamera;
 class TGLScene;
 
+// Objects at most this many pixels wide and high on screen are drawn with their mesh's coarse
+// version, where it has one.
+inline constexpr int CoarseMeshPixels = 64;
+
 class TGLRenderer {
 public:
     TGLRenderer();

@@ -47,7 +47,7 @@ struct Desktop {
         floor->SetPitchAngle(90);
         floor->Material().SetFaceCulling(fcNoCull);
 
-        const int columns = int(std::ceil(std::sqrt(count * 7.0 / 8.8)));
+        const int columns = std::max(1, int(std::ceil(std::sqrt(count * 7.0 / 8.8))));
         const int rows = (count + columns - 1) / columns;
         const float spacing = std::min(7.f / columns, 8.8f / rows);
         const float side = std::min(0.5f, spacing * 0.7f);
@@ -103,6 +103,80 @@ BENCHMARK(BM_DrawFrame)
     ->ArgNames({"cubes", "ownTextures"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime() // llvmpipe draws on worker threads: count their work too
+    ->UseRealTime();
+
+// The shell's 1000-icon desktop as the orbit benchmark builds it: spheres, cubes, cylinders and
+// cones of size 0.12 in rows of 35, each with a title picture of its own, at 1280 x 1024 (or at
+// a quarter of each side, which keeps the vertex work and cuts the pixels to 1/16).
+// aa: 0 none, 2 the shell's default 2x.
+void BM_IconsFrame(benchmark::State& state)
+{
+    Desktop desktop(0, true);
+    QImage picture(63, 25, QImage::Format_RGB32);
+    for (int i = 0; i < 1000; ++i) {
+        TGLBaseSceneObject* icon = nullptr;
+        const float size = 0.12f;
+        switch (i % 4) {
+        case 0: {
+            auto* sphere = new TGLSphere(desktop.scene.root());
+            sphere->SetRadius(size);
+            sphere->SetSlices(7);
+            sphere->SetStacks(7);
+            icon = sphere;
+            break;
+        }
+        case 1: {
+            auto* cube = new TGLCube(desktop.scene.root());
+            cube->SetWidth(size);
+            cube->SetHeight(size);
+            cube->SetDepth(size);
+            icon = cube;
+            break;
+        }
+        case 2: {
+            auto* cylinder = new TGLCylinder(desktop.scene.root());
+            cylinder->SetTopRadius(size);
+            cylinder->SetBottomRadius(size);
+            cylinder->SetHeight(size);
+            icon = cylinder;
+            break;
+        }
+        default: {
+            auto* cone = new TGLCone(desktop.scene.root());
+            cone->SetBottomRadius(size);
+            cone->SetHeight(size);
+            icon = cone;
+            break;
+        }
+        }
+        icon->SetPosition(float(i % 35) / 5.f - 3.5f, 0.1f, -float(i / 35) / 3.5f);
+        icon->SetTag(86);
+        TGLTexture& texture = icon->Material().Texture();
+        texture.SetEnabled(true);
+        texture.SetTextureMode(tmModulate);
+        picture.fill(QColor::fromHsv(i * 37 % 360, 200, 255));
+        QPainter painter(&picture);
+        painter.drawText(1, 18, QStringLiteral("Doc %1").arg(i));
+        painter.end();
+        texture.SetImage(picture);
+    }
+    const QSize view = state.range(0) ? QSize(1280, 1024) : QSize(320, 256);
+    TGLSceneBuffer buffer;
+    buffer.BackgroundColor = TGLColor::fromRgb(58, 110, 165);
+    buffer.AntiAliasing = state.range(1) ? aa2x : aaNone;
+    renderer()->renderFrame(desktop.scene, desktop.camera, buffer, view);
+    for (auto _ : state) {
+        // A turned camera each frame, as in an orbit: every frame is drawn whole.
+        desktop.camera->MoveAroundTarget(0, 0.5f);
+        renderer()->renderFrame(desktop.scene, desktop.camera, buffer, view);
+    }
+    state.counters["draws"] = renderer()->renderer().lastDrawCalls();
+}
+BENCHMARK(BM_IconsFrame)
+    ->ArgsProduct({{1, 0}, {0, 2}})
+    ->ArgNames({"full1280", "aa"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // Particles like the fire pit's flames, the fireworks' trail behind the rising rocket, or its

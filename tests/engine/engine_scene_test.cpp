@@ -3,6 +3,7 @@
 #include "engine/cadencer.h"
 #include "engine/camera.h"
 #include "engine/freeform.h"
+#include "engine/mesh.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/skydome.h"
@@ -300,6 +301,43 @@ TEST_F(DesktopCamera, FreeingTheTargetLeavesTheCameraWithout)
     target->Free();
     EXPECT_EQ(camera->TargetObject(), nullptr);
     EXPECT_FALSE(std::isnan(camera->ViewMatrix()(0, 0)));
+}
+
+// Software OpenGL sets up every triangle it is given: the meshes hold none that cover no area,
+// and a frustum of several stacks offers a coarse mesh of the same outline.
+TEST(Meshes, NoZeroAreaTrianglesAndACoarseFrustumOfTheSameOutline)
+{
+    struct Case {
+        const char* what;
+        engine::TGLMeshPtr mesh;
+        int triangles;
+    };
+    const std::vector<Case> cases = {
+        // Each pole's ring of seven quads keeps one triangle a quad.
+        {"sphere 7 x 7", engine::meshes::sphere(7, 7, -90, 90), 7 * 7 * 2 - 2 * 7},
+        {"half sphere", engine::meshes::sphere(8, 4, 0, 90), 8 * 4 * 2 - 8},
+        // Side 16 x 4 quads; each disc of one loop is a fan of 16.
+        {"cylinder", engine::meshes::frustum(0.5f, 0.5f, 1, 16, 4, 1, true, true), 16 * 4 * 2 + 2 * 16},
+        // The apex row of the side keeps one triangle a quad too.
+        {"cone", engine::meshes::frustum(0.5f, 0, 1, 16, 4, 1, true, true), 16 * 4 * 2 - 16 + 16},
+        {"coarse cylinder", engine::meshes::frustum(0.5f, 0.5f, 1, 16, 4, 1, true, true)->coarse, 16 * 2 + 2 * 16},
+        {"discs of two loops", engine::meshes::frustum(0.5f, 0.5f, 1, 6, 1, 2, true, true), 6 * 2 + 2 * (6 + 12)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.mesh) << c.what;
+        EXPECT_EQ(c.mesh->triangleCount(), c.triangles) << c.what;
+        for (size_t i = 0; i < c.mesh->indices.size(); i += 3) {
+            const QVector3D a = c.mesh->position(c.mesh->indices[i]), b = c.mesh->position(c.mesh->indices[i + 1]),
+                            d = c.mesh->position(c.mesh->indices[i + 2]);
+            EXPECT_GT(QVector3D::crossProduct(b - a, d - a).length(), 0.f) << c.what << ", triangle " << i / 3;
+        }
+    }
+    const engine::TGLMeshPtr full = engine::meshes::frustum(0.5f, 0.2f, 1, 16, 4, 1, true, true);
+    ASSERT_TRUE(full->coarse);
+    EXPECT_EQ(full->coarse->bounds.min, full->bounds.min);
+    EXPECT_EQ(full->coarse->bounds.max, full->bounds.max);
+    EXPECT_FALSE(full->coarse->coarse);
+    EXPECT_FALSE(engine::meshes::frustum(0.5f, 0.2f, 1, 16, 1, 1, true, true)->coarse);
 }
 
 TEST(Materials, ChangesReachTheSceneAndNewImagesANewRevision)

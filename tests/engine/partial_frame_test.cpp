@@ -236,6 +236,13 @@ TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
          [](Desk& d) { d.other->Translate({0.3f, 0, 0}); }, Change::Partial},
         {"fog, object moved",
          [](Desk& d) { d.other->Translate({-0.3f, 0, 0}); }, Change::Partial},
+        // An untextured floor is drawn without texture sampling; the plain cube on it is drawn
+        // among the titled cubes in a whole frame, but with the floor alone where only it moved.
+        // Small enough, the cylinder is drawn with its coarse mesh (one stack instead of four).
+        {"shrunk to a coarse mesh", [](Desk& d) { d.scene.root()->children().back()->SetScale(0.6f, 0.6f, 0.6f); },
+         Change::Partial},
+        {"plain floor, plain object moved",
+         [](Desk& d) { d.other->Translate({0.2f, 0, 0.2f}); }, Change::Partial},
         {"particles moved", [](Desk& d) { d.sparks->Move({0.1f, 0.05f, 0}); }, Change::Partial},
         {"particles appeared",
          [](Desk& d) { d.glass->AddNewEffect<Sparks>()->Set(column({-2.5f, 0, 1}, 5)); }, Change::Partial},
@@ -254,8 +261,27 @@ TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
             desk.buffer.FogEnable = true;
             desk.buffer.FogEnvironment.FogEnd = 14;
         }
+        TGLCylinder* cylinder = nullptr;
+        auto cylinderPixels = [&] {
+            const QRect r = TGLFrameDamage::ScreenRect(
+                desk.camera->ProjectionMatrix(view) * desk.camera->ViewMatrix() * cylinder->AbsoluteMatrix(),
+                cylinder->LocalExtent().min, cylinder->LocalExtent().max, view);
+            return std::max(r.width(), r.height());
+        };
+        if (std::string(change.what).starts_with("shrunk")) {
+            cylinder = new TGLCylinder(desk.scene.root());
+            cylinder->SetPosition(0.5f, 0.8f, 1.5f);
+            cylinder->SetScale(2, 2, 2);
+            cylinder->Material().Texture().SetImage(Desk::picture("Gamma", Qt::magenta));
+            cylinder->Material().Texture().SetEnabled(true);
+            EXPECT_GT(cylinderPixels(), CoarseMeshPixels);
+        }
+        if (std::string(change.what).starts_with("plain floor"))
+            desk.floor->Material().Texture().SetEnabled(false);
         partial.renderFrame(desk.scene, desk.camera, desk.buffer, view);
         change.apply(desk);
+        if (cylinder)
+            EXPECT_LE(cylinderPixels(), CoarseMeshPixels);
         const TGLDamage damage = partial.renderFrame(desk.scene, desk.camera, desk.buffer, view, true);
         const QImage drawnOver = partial.grab();
         const QImage whole = full.render(desk.scene, desk.camera, desk.buffer, view);
