@@ -48,6 +48,13 @@ bool TGLOffscreenRenderer::initialize()
 TGLDamage TGLOffscreenRenderer::renderFrame(const TGLScene& scene, const TGLCamera* camera,
                                             const TGLSceneBuffer& buffer, QSize size, bool onlyChanges)
 {
+    return renderFrame(scene, camera, buffer, size, onlyChanges, false, false);
+}
+
+TGLDamage TGLOffscreenRenderer::renderFrame(const TGLScene& scene, const TGLCamera* camera,
+                                            const TGLSceneBuffer& buffer, QSize size, bool onlyChanges,
+                                            bool plainWhileMoving, bool settle)
+{
     if (!m_context || !m_renderer.isInitialized())
         return {};
     m_context->makeCurrent(m_surface.get());
@@ -58,6 +65,8 @@ TGLDamage TGLOffscreenRenderer::renderFrame(const TGLScene& scene, const TGLCame
     }
     TGLRenderer::FrameOptions options;
     options.targetHoldsLastFrame = onlyChanges && kept;
+    options.plainWhileMoving = plainWhileMoving;
+    options.settle = settle;
     const TGLDamage damage = m_renderer.render(scene, camera, buffer, size, m_fbo->handle(), options);
     m_context->functions()->glFinish();
     return damage;

@@ -34,6 +34,9 @@ public:
     // Returns the pixels drawn.
     TGLDamage renderFrame(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
                           bool onlyChanges = false);
+    // As above, with the moving-view options of TGLRenderer::FrameOptions.
+    TGLDamage renderFrame(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
+                          bool onlyChanges, bool plainWhileMoving, bool settle);
     // The last frame as an image (top row first), with postRender's 2D drawing over it when given.
     QImage grab(const std::function<void(TGLCanvas&)>& postRender = {});
     // renderFrame, then grab.

@@ -274,6 +274,16 @@ struct TGLRenderer::Impl {
     std::vector<Batch> batches;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
     int msaaSamples = 0; // asked for when msaaFbo was made
+    // Frames drawn without multisampling went to the target since msaaFbo's last frame.
+    bool msaaStale = false;
+    // The target's depth buffer is the last frame's (it was drawn into, not resolved into).
+    bool targetHoldsDepth = false;
+    // A plain frame stands where a multisampled one was asked for.
+    bool owesMultisample = false;
+    // The last frame drawn was plain because the whole view changed.
+    bool lastFrameMoving = false;
+    // The last frame's key, to see the whole view change.
+    QByteArray lastKey;
     // The objects of this frame that are in sight, in drawing order, and what the damage
     // tracker compares of them; reused from frame to frame.
     struct Candidate {
@@ -506,6 +516,8 @@ void TGLRenderer::Impl::release()
     arrays.clear();
     freeLayers.clear();
     msaaFbo.reset();
+    msaaStale = targetHoldsDepth = owesMultisample = lastFrameMoving = false;
+    lastKey.clear();
     effects.release();
     for (Program& p : programs)
         p = Program();
@@ -972,25 +984,6 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     d->drawCalls = 0;
     d->objectCount = 0;
 
-    // Multisampled frames are drawn into an own buffer and resolved into the target.
-    const int samples = buffer.samples();
-    bool bufferKept = true;
-    if (samples > 0) {
-        // Compared with the count asked for, not the one obtained: drivers round it (llvmpipe
-        // gives 4 for 2), and a buffer made anew every frame also makes every frame whole.
-        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaSamples != samples) {
-            QOpenGLFramebufferObjectFormat format;
-            format.setSamples(samples);
-            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-            d->msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
-            d->msaaSamples = samples;
-            bufferKept = false;
-        }
-    } else if (d->msaaFbo) {
-        d->msaaFbo.reset();
-        bufferKept = false;
-    }
-
     // What is in sight, and what changed since the last frame.
     QMatrix4x4 view, projection;
     d->candidates.clear();
@@ -1007,6 +1000,43 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
     }
     d->makeKey(scene, size, camera, view, projection, buffer);
+
+    // While the whole view keeps changing (the camera moves), frames may be drawn without the
+    // multisampling asked for: it costs software OpenGL as much again as the frame. The
+    // multisampled frame is owed until a caller settles.
+    const int wanted = buffer.samples();
+    const bool viewChanged = !d->lastKey.isEmpty() && d->key != d->lastKey;
+    d->lastKey = d->key;
+    bool plain = false;
+    if (wanted > 0 && options.plainWhileMoving) {
+        if (viewChanged)
+            d->owesMultisample = true;
+        plain = viewChanged || (d->owesMultisample && !options.settle);
+    }
+    d->lastFrameMoving = plain && viewChanged;
+    const int samples = plain ? 0 : wanted;
+
+    // Multisampled frames are drawn into an own buffer and resolved into the target; the buffer
+    // holds the last frame unless plain frames went to the target since. Frames without
+    // multisampling are drawn into the target, whose depth is then the last frame's.
+    bool bufferKept = true;
+    if (samples > 0) {
+        // Compared with the count asked for, not the one obtained: drivers round it (llvmpipe
+        // gives 4 for 2), and a buffer made anew every frame also makes every frame whole.
+        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaSamples != samples) {
+            QOpenGLFramebufferObjectFormat format;
+            format.setSamples(samples);
+            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            d->msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            d->msaaSamples = samples;
+            bufferKept = false;
+        }
+        bufferKept = bufferKept && !d->msaaStale;
+    } else {
+        if (!plain)
+            d->msaaFbo.reset();
+        bufferKept = d->targetHoldsDepth;
+    }
     d->changedElsewhere.assign(options.alsoChanged.begin(), options.alsoChanged.end());
     d->effects.compareParticles(d->changedElsewhere);
     TGLDamage damage = d->damage.Compare(size, d->key, d->drawn, d->changedElsewhere);
@@ -1108,7 +1138,24 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         gl->glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     }
     gl->glDisable(GL_SCISSOR_TEST);
+    d->targetHoldsDepth = samples == 0;
+    if (samples > 0) {
+        d->msaaStale = false;
+        d->owesMultisample = false;
+    } else if (plain) {
+        d->msaaStale = true;
+    }
     return damage;
+}
+
+bool TGLRenderer::owesMultisample() const
+{
+    return d->owesMultisample;
+}
+
+bool TGLRenderer::lastFrameMoving() const
+{
+    return d->lastFrameMoving;
 }
 
 } // namespace engine

@@ -58,6 +58,11 @@ public:
         bool targetHoldsLastFrame = false;
         // Rectangles (pixels, y down) to draw again whatever the scene did: a 2D overlay's.
         std::vector<QRect> alsoChanged;
+        // Frames whose whole view changed (the camera moved), and the frames after them until
+        // one settles, are drawn without the multisampling the buffer asks for; see owesMultisample.
+        bool plainWhileMoving = false;
+        // Draws the multisampled frame owed, whole, even when nothing changed.
+        bool settle = false;
     };
 
     // Draws one frame into the framebuffer object targetFbo (0 = the default one) of the given
@@ -71,6 +76,12 @@ public:
     {
         return render(scene, camera, buffer, size, targetFbo, FrameOptions());
     }
+
+    // Frames went without the multisampling asked for (plainWhileMoving): a settling frame is owed.
+    bool owesMultisample() const;
+    // The last frame drawn went without multisampling because the whole view changed: a caller
+    // settles a little after the last such frame.
+    bool lastFrameMoving() const;
 
     // Frees every GL object; the current context must be the one used for rendering.
     void releaseResources();

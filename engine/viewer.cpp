@@ -24,6 +24,11 @@
 
 namespace engine {
 
+namespace {
+// How long the camera must stand still before the antialiased frame the moves went without.
+constexpr int SettleMs = 150;
+} // namespace
+
 // The native window the frames are drawn into. It owns the context and the renderer and paces the
 // frames; it takes no input of its own.
 class TGLSceneViewer::Surface : public QWindow {
@@ -96,6 +101,14 @@ protected:
 
     void timerEvent(QTimerEvent* event) override
     {
+        if (event->timerId() == m_settleTimer.timerId()) {
+            // The view has stood still a moment: the frame the moves went without comes now.
+            m_settleTimer.stop();
+            m_settling = true;
+            renderNow();
+            m_settling = false;
+            return;
+        }
         if (event->timerId() != m_frameTimer.timerId())
             return QWindow::timerEvent(event);
         m_frameTimer.stop();
@@ -166,6 +179,9 @@ private:
     std::vector<QRect> m_overlayAreas;
     QBasicTimer m_frameTimer;
     qint64 m_nextFrameNs = 0;
+    // Runs only after a frame drawn plain while the camera moved (see TGLRenderer::FrameOptions).
+    QBasicTimer m_settleTimer;
+    bool m_settling = false;
 };
 
 void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
@@ -192,6 +208,8 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
         m_viewer->OnPostRender(canvas);
     TGLRenderer::FrameOptions options;
     options.targetHoldsLastFrame = !full && !redrawAll && !frozen && m_holdsFrame && m_frameSize == pixels && !grabbed;
+    options.plainWhileMoving = true;
+    options.settle = m_settling || full || grabbed;
     std::vector<QRect> overlayAreas;
     for (const QRect& r : canvas.Areas())
         overlayAreas.push_back(toPixels(r));
@@ -217,6 +235,8 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
         const TGLScene& scene = m_viewer->m_scene ? *m_viewer->m_scene : *noScene;
         damage = m_renderer.render(scene, m_viewer->m_camera, m_viewer->m_buffer, pixels,
                                    m_context->defaultFramebufferObject(), options);
+        if (m_renderer.lastFrameMoving())
+            m_settleTimer.start(SettleMs, this);
         if (damage.none())
             return;
         // The drawing is painted again only where the scene was: elsewhere it is still there.

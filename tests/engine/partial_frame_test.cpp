@@ -298,3 +298,49 @@ TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
         }
     }
 }
+
+// While the camera moves, frames go without the multisampling asked for (it costs software
+// OpenGL as much again as the frame); the view standing still, one settling frame brings it back.
+TEST(PartialFrame, AMovingViewGoesWithoutMultisamplingUntilItSettles)
+{
+    TGLOffscreenRenderer moving, still;
+    ASSERT_TRUE(moving.initialize()) << moving.errorString().toStdString();
+    ASSERT_TRUE(still.initialize());
+    const QSize view(400, 300);
+    Desk desk;
+    desk.buffer.AntiAliasing = aa2x;
+    TGLSceneBuffer plain = desk.buffer;
+    plain.AntiAliasing = aaNone;
+    const TGLRenderer& renderer = moving.renderer();
+    auto frame = [&](bool settle) {
+        const TGLDamage damage = moving.renderFrame(desk.scene, desk.camera, desk.buffer, view, true, true, settle);
+        return std::pair{damage, moving.grab()};
+    };
+
+    frame(false);
+    EXPECT_FALSE(renderer.owesMultisample()) << "the first frame is antialiased";
+    desk.camera->MoveAroundTarget(0, 5);
+    const auto [turned, turnedImage] = frame(false);
+    EXPECT_TRUE(turned.full && renderer.lastFrameMoving() && renderer.owesMultisample());
+    EXPECT_TRUE(samePixels(turnedImage, still.render(desk.scene, desk.camera, plain, view)));
+    EXPECT_FALSE(samePixels(turnedImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
+
+    desk.other->Translate({0.3f, 0, 0});
+    const auto [moved, movedImage] = frame(false);
+    EXPECT_TRUE(!moved.full && !moved.none()) << "an object moving on a still view costs its rectangle";
+    EXPECT_FALSE(renderer.lastFrameMoving());
+    EXPECT_TRUE(renderer.owesMultisample());
+    EXPECT_TRUE(samePixels(movedImage, still.render(desk.scene, desk.camera, plain, view)));
+    EXPECT_TRUE(frame(false).first.none()) << "nothing changed and nothing settles";
+
+    const auto [settled, settledImage] = frame(true);
+    EXPECT_TRUE(settled.full);
+    EXPECT_FALSE(renderer.owesMultisample());
+    EXPECT_TRUE(samePixels(settledImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
+
+    desk.other->Translate({-0.5f, 0, 0.2f});
+    const auto [after, afterImage] = frame(false);
+    EXPECT_TRUE(!after.full && !after.none()) << "partial frames go on antialiased";
+    EXPECT_TRUE(samePixels(afterImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
+    EXPECT_TRUE(frame(true).first.none()) << "settling with nothing owed draws nothing";
+}
