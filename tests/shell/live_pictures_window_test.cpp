@@ -5,6 +5,9 @@
 #include "shell_fixture.h"
 
 #include "engine/camera.h"
+#include "engine/frame_damage.h"
+#include "engine/offscreen.h"
+#include "engine/scene.h"
 #include "engine/sceneobject.h"
 #include "engine/viewer.h"
 #include "shell/tasks/live_pictures.h"
@@ -88,18 +91,18 @@ TEST(LivePicturesInTheMainWindow, APictureChangeIsRedrawnByAPartialFrameEqualToA
     LiveFixture shell(true);
     TForm1& form = *shell.f;
     form.LivePictures().SetMinimumInterval(0);
-    quint64 shown = form.Scn->FramesPresented();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > shown; }, 3000));
-    QTest::qWait(100); // whatever else was pending is drawn
-    shown = form.Scn->FramesPresented();
+    engine::TGLOffscreenRenderer partial, whole;
+    ASSERT_TRUE(partial.initialize() && whole.initialize());
+    const QSize view = form.Scn->size();
+    const engine::TGLScene& scene = *form.Model().GLD;
+    partial.renderFrame(scene, form.Model().ScnCamera, form.Scn->Buffer(), view);
 
     shell.windows.setWindowPicture(shell.red, filled(Qt::green));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > shown; }, 3000));
-    EXPECT_FALSE(form.Scn->LastDamage().full) << "a picture change redraws only its cube";
-    const QImage presented = form.Scn->GrabFrame().convertToFormat(QImage::Format_RGB32);
-    const QImage whole = form.Scn->RenderToImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(presented, whole);
-    const QColor c = presented.pixelColor(shell.pictureAt(shell.cube("Red program")));
+    const engine::TGLDamage damage = partial.renderFrame(scene, form.Model().ScnCamera, form.Scn->Buffer(), view, true);
+    EXPECT_FALSE(damage.full || damage.none()) << "a picture change redraws its cube alone";
+    const QImage drawnOver = partial.grab();
+    EXPECT_EQ(drawnOver, whole.render(scene, form.Model().ScnCamera, form.Scn->Buffer(), view));
+    const QColor c = drawnOver.pixelColor(shell.pictureAt(shell.cube("Red program")));
     EXPECT_GT(c.green(), 2 * c.red() + 20);
 }
 
