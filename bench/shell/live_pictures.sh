@@ -21,14 +21,15 @@ programs=()
 trap 'kill "${programs[@]}" 2>/dev/null || true; hv_stop_x; rm -rf "$work"' EXIT
 ticks=$(getconf CLK_TCK)
 
-# The windows: still logos in distinct colours, and the clock last, so it is topmost and its cube
-# the lowest.
+# The windows, 160 x 120 in two columns at the screen's sides, clear of the cubes: still logos in
+# distinct colours, and the clock last, so it is topmost and its cube the lowest.
 colours=(red blue green yellow cyan magenta orange purple brown pink)
+place() { echo "160x120+$(( ($1 % 2) * 1110 ))+$(( ($1 / 2) * 100 ))"; }
 for ((i = 1; i < windows; i++)); do
-  xlogo -bg "${colours[i % ${#colours[@]}]}" -geometry 200x150+$((i * 40))+$((i * 30)) >/dev/null 2>&1 &
+  xlogo -bg "${colours[i % ${#colours[@]}]}" -geometry "$(place "$i")" >/dev/null 2>&1 &
   programs+=($!)
 done
-xclock -update 1 -bg white -geometry 200x150+900+700 >/dev/null 2>&1 &
+xclock -update 1 -bg white -geometry "$(place 0)" >/dev/null 2>&1 &
 programs+=($!)
 sleep 2
 
@@ -41,7 +42,7 @@ measure() { # folder -> "cpu% rssMB"
   sleep 3 # the first poll builds the cubes
   # Zoomed out with the wheel over the floor until the twenty cubes stand in the view.
   xdotool mousemove 640 900
-  for _ in $(seq 12); do xdotool click 5; sleep 0.05; done
+  for _ in $(seq 6); do xdotool click 4; sleep 0.05; done
   xdotool mousemove 5 1015
   sleep 3
   t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")

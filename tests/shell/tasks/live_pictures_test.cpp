@@ -244,3 +244,20 @@ TEST(LiveWindowPictures, ARetitledCubeShowsItsNewTitleBesideThePicture)
     d.live->SetEnabled(false);
     EXPECT_EQ(d.face("Renamed"), newTitle);
 }
+
+TEST(LiveWindowPictures, WindowsOfOneCaptionEachShowTheirOwnPicture)
+{
+    Desktop d;
+    const platform::WindowId green = d.windows.addApplicationWindow("Red program", 102);
+    d.windows.setWindowPicture(green, filled(Qt::green));
+    d.rebuild();
+    d.live->Sync();
+    QList<QColor> shown;
+    for (engine::TGLBaseSceneObject* child : d.root->children())
+        if (child->Tag() == TagTaskCube && child->Hint() == "Red program") {
+            const QImage face = child->Material().Texture().Image();
+            shown << face.pixelColor(face.width() - 8, face.height() / 2);
+        }
+    EXPECT_EQ(shown, (QList<QColor> { Qt::green, Qt::red })); // topmost first
+    EXPECT_EQ(d.windows.watchedPictures().size(), 3);
+}
