@@ -8,6 +8,7 @@
 #include "shell/tasks/live_pictures.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -47,6 +48,24 @@ private:
     QImage m_picture;
 };
 
+// Tells when the pointer leaves a view: a preview must not stay behind when the pointer goes
+// straight onto a program's window.
+class PointerLeaves : public QObject {
+public:
+    PointerLeaves(QObject* parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave)
+            m_left();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_left;
+};
+
 } // namespace
 
 void TForm1::setupLivePictures()
@@ -75,6 +94,10 @@ void TForm1::setupLivePictures()
     m_liveHover->setSingleShot(true);
     m_liveHover->setInterval(LivePreviewDelayMs);
     QObject::connect(m_liveHover, &QTimer::timeout, this, [this] { showLivePreview(); });
+    Scn->installEventFilter(new PointerLeaves(this, [this] {
+        if (m_liveHoverSerial)
+            hideLivePreview();
+    }));
 }
 
 LiveWindowPictures& TForm1::LivePictures() { return *m_live; }

@@ -68,7 +68,7 @@ TEST(X11WindowPictures, CopiesAWindowAndFollowsItsChanges)
         return !picture.isNull() && middle(picture) == QColor(Qt::red);
     }));
     EXPECT_EQ(picture.size(), QSize(200, 150)) << "smaller than the bound: not scaled";
-    ::testing::Test::RecordProperty("sharedMemory", system->picturesThroughSharedMemory() ? "yes" : "no");
+    EXPECT_TRUE(system->picturesThroughSharedMemory()) << "a local Xvfb shares memory";
 
     told.clear();
     own.repaint(0x0000ff);
@@ -134,23 +134,50 @@ TEST(X11WindowPictures, AGoneWindowIsRefusedQuietly)
     EXPECT_FALSE(system->watchWindowPicture(0));
 }
 
+// A private Xvfb with one extension left out.
+struct ServerWithout {
+    QProcess server;
+    QByteArray display;
+    explicit ServerWithout(const char* extension)
+    {
+        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                                              "-extension", extension});
+        if (server.waitForReadyRead(10000))
+            display = ":" + server.readLine().trimmed();
+    }
+    ~ServerWithout()
+    {
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+};
+
 TEST(X11WindowPictures, AServerWithoutCompositeWatchesNothing)
 {
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                                          "-extension", "Composite"});
-    ASSERT_TRUE(server.waitForReadyRead(10000));
-    const QByteArray display = ":" + server.readLine().trimmed();
-    {
-        auto system = X11WindowSystem::connect(display);
-        ColouredWindow own(display, 0xff0000);
-        ASSERT_TRUE(waitUntil([&] { return own.viewable(); }));
-        EXPECT_FALSE(system->watchWindowPicture(own.window));
-        EXPECT_TRUE(system->takeWindowPicture(own.window, {256, 256}).isNull());
-        EXPECT_FALSE(system->picturesThroughSharedMemory());
-    }
-    server.terminate();
-    server.waitForFinished(5000);
+    ServerWithout x("Composite");
+    ASSERT_FALSE(x.display.isEmpty());
+    auto system = X11WindowSystem::connect(x.display);
+    ColouredWindow own(x.display, 0xff0000);
+    ASSERT_TRUE(waitUntil([&] { return own.viewable(); }));
+    EXPECT_FALSE(system->watchWindowPicture(own.window));
+    EXPECT_TRUE(system->takeWindowPicture(own.window, {256, 256}).isNull());
+}
+
+TEST(X11WindowPictures, WithoutSharedMemoryThePictureComesThroughGetImage)
+{
+    ServerWithout x("MIT-SHM");
+    ASSERT_FALSE(x.display.isEmpty());
+    auto system = X11WindowSystem::connect(x.display);
+    ColouredWindow own(x.display, 0x00ff00);
+    ASSERT_TRUE(waitUntil([&] { return own.viewable(); }));
+    ASSERT_TRUE(system->watchWindowPicture(own.window));
+    QImage picture;
+    EXPECT_TRUE(waitUntil([&] {
+        picture = system->takeWindowPicture(own.window, {100, 100});
+        return !picture.isNull() && middle(picture) == QColor(Qt::green);
+    }));
+    EXPECT_EQ(picture.size(), QSize(100, 75));
+    EXPECT_FALSE(system->picturesThroughSharedMemory());
 }
 
 } // namespace

@@ -135,6 +135,13 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     QTest::qWait(700);
     EXPECT_FALSE(preview->isVisible());
 
+    // Leaving the view (onto a program's window) hides it too.
+    shell.hover(onRed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }, 2000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form.Scn, &leave);
+    EXPECT_FALSE(preview->isVisible());
+
     form.SetLiveWindowPictures(false);
     shell.hover(onRed);
     QTest::qWait(700);
