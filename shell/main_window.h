@@ -382,7 +382,7 @@ private:
 // The live preview: shown after the pointer rests this long on a task cube, this large.
 inline constexpr int LivePreviewDelayMs = 500;
 inline constexpr QSize LivePreviewSize { 185, 153 };
-inline constexpr int PreviewMargin = 4;
+inline constexpr int LivePreviewMargin = 4;
 
 // How long after the user's last input the working desktop is saved when it changed.
 inline constexpr int AutosaveDelayMs = 3000;

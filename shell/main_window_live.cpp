@@ -36,7 +36,7 @@ protected:
         painter.fillRect(rect(), Qt::black);
         if (m_picture.isNull())
             return;
-        const QRect room = rect().adjusted(PreviewMargin, PreviewMargin, -PreviewMargin, -PreviewMargin);
+        const QRect room = rect().adjusted(LivePreviewMargin, LivePreviewMargin, -LivePreviewMargin, -LivePreviewMargin);
         QSize size = m_picture.size().scaled(room.size(), Qt::KeepAspectRatio);
         const QRect at(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2,
                        size.width(), size.height());
