@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -45,6 +46,9 @@ WindowRecord* FakeWindowSystem::find(WindowId window)
 void FakeWindowSystem::removeWindow(WindowId window)
 {
     m_windows.removeIf([window](const WindowRecord& r) { return r.handle == window; });
+    m_pictures.remove(window);
+    m_watched.remove(window);
+    m_picturesPending.remove(window);
     if (m_active == window)
         m_active = 0;
 }
@@ -118,18 +122,22 @@ std::optional<WindowRecord> FakeWindowSystem::windowRecord(WindowId window)
 void FakeWindowSystem::minimise(WindowId window)
 {
     record(QStringLiteral("minimise"), window);
-    if (WindowRecord* r = find(window))
+    if (WindowRecord* r = find(window); r && !r->minimised) {
         r->minimised = true;
+        pictureChanged(window);
+    }
 }
 
 void FakeWindowSystem::restore(WindowId window)
 {
     record(QStringLiteral("restore"), window);
     if (WindowRecord* r = find(window)) {
-        if (r->minimised)
+        if (r->minimised) {
             r->minimised = false;
-        else
+            pictureChanged(window);
+        } else {
             r->maximised = false;
+        }
     }
 }
 
@@ -144,7 +152,8 @@ void FakeWindowSystem::showNormal(WindowId window)
 {
     record(QStringLiteral("showNormal"), window);
     if (WindowRecord* r = find(window)) {
-        r->minimised = false;
+        if (std::exchange(r->minimised, false))
+            pictureChanged(window);
         r->maximised = false;
         m_active = window;
         raise(window);
@@ -155,7 +164,8 @@ void FakeWindowSystem::activate(WindowId window)
 {
     record(QStringLiteral("activate"), window);
     if (WindowRecord* r = find(window)) {
-        r->minimised = false;
+        if (std::exchange(r->minimised, false))
+            pictureChanged(window);
         m_active = window;
         raise(window);
     }
@@ -252,6 +262,52 @@ bool FakeWindowSystem::startProgram(const QStringList& argv, const QString& work
     record(QStringLiteral("startProgram"), 0, argv);
     m_lastWorkingDirectory = workingDirectory;
     return !m_launchesFail && !argv.isEmpty();
+}
+
+void FakeWindowSystem::setWindowPicture(WindowId window, const QImage& picture)
+{
+    if (!find(window))
+        return;
+    m_pictures.insert(window, picture);
+    pictureChanged(window);
+}
+
+void FakeWindowSystem::pictureChanged(WindowId window)
+{
+    if (!m_watched.contains(window) || m_picturesPending.contains(window))
+        return;
+    m_picturesPending.insert(window);
+    if (m_pictureChanged)
+        m_pictureChanged(window);
+}
+
+bool FakeWindowSystem::watchWindowPicture(WindowId window)
+{
+    if (!m_picturesAvailable || !find(window) || m_refusedPictures.contains(window))
+        return false;
+    m_watched.insert(window);
+    return true;
+}
+
+void FakeWindowSystem::unwatchWindowPicture(WindowId window)
+{
+    m_watched.remove(window);
+    m_picturesPending.remove(window);
+}
+
+QImage FakeWindowSystem::takeWindowPicture(WindowId window, QSize maxSize)
+{
+    if (!m_watched.contains(window))
+        return {};
+    m_picturesPending.remove(window);
+    const QImage picture = m_pictures.value(window);
+    const WindowRecord* r = find(window);
+    if (picture.isNull() || !r || r->minimised) // a minimised window is not on screen to copy
+        return {};
+    ++m_picturesTaken;
+    if (picture.width() <= maxSize.width() && picture.height() <= maxSize.height())
+        return picture;
+    return picture.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/window_system.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace platform {
@@ -53,6 +54,18 @@ public:
     // hidePanels raises std::runtime_error from now on (as when the display went away).
     void setPanelsFail(bool fail) { m_panelsFail = fail; }
 
+    // Pictures. A window's picture as the shell takes it (null: none yet). Setting it, and
+    // minimising or restoring the window, reports a change while the window is watched, once
+    // until the picture is taken, as the X server's damage reports do.
+    void setWindowPicture(WindowId window, const QImage& picture);
+    // This window refuses to be watched (as one whose pictures another program holds).
+    void refusePictures(WindowId window) { m_refusedPictures.insert(window); }
+    // No window can be watched (as on a server without Composite); true at first.
+    void setPicturesAvailable(bool available) { m_picturesAvailable = available; }
+    // The windows watched now, and how many pictures were taken so far.
+    QSet<WindowId> watchedPictures() const { return m_watched; }
+    int picturesTaken() const { return m_picturesTaken; }
+
     // Every action called so far, in order (queries such as listings are not actions), and
     // forgetting them.
     const QList<Action>& actions() const { return m_actions; }
@@ -85,8 +98,14 @@ public:
     void hidePointer() override;
     bool openDocument(const QString& target) override;
     bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
+    bool watchWindowPicture(WindowId window) override;
+    void unwatchWindowPicture(WindowId window) override;
+    QImage takeWindowPicture(WindowId window, QSize maxSize) override;
+    void setWindowPictureChanged(std::function<void(WindowId)> hook) override { m_pictureChanged = std::move(hook); }
 
 private:
+    void pictureChanged(WindowId window);
+
     void record(const QString& name, WindowId window, QStringList arguments = {});
     void removeProcess(qint64 pid);
 
@@ -103,6 +122,13 @@ private:
     int m_pointerHides = 0;
     bool m_launchesFail = false;
     bool m_panelsFail = false;
+    QHash<WindowId, QImage> m_pictures;
+    QSet<WindowId> m_watched;
+    QSet<WindowId> m_picturesPending; // changed since last taken
+    QSet<WindowId> m_refusedPictures;
+    bool m_picturesAvailable = true;
+    int m_picturesTaken = 0;
+    std::function<void(WindowId)> m_pictureChanged;
 };
 
 } // namespace platform

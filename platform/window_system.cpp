@@ -56,4 +56,12 @@ QString describe(const PanelInfo& panel)
         .arg(panel.hiddenByUs ? QStringLiteral(" hidden") : QString());
 }
 
+bool WindowSystem::watchWindowPicture(WindowId) { return false; }
+
+void WindowSystem::unwatchWindowPicture(WindowId) { }
+
+QImage WindowSystem::takeWindowPicture(WindowId, QSize) { return {}; }
+
+void WindowSystem::setWindowPictureChanged(std::function<void(WindowId)>) { }
+
 } // namespace platform

@@ -4,6 +4,7 @@
 // for unit tests; the shell only ever holds a WindowSystem&.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -149,6 +151,22 @@ public:
     // Starts argv[0] with the rest of argv as its arguments, detached, in workingDirectory (the
     // current one when empty). False when argv is empty or the program could not be started.
     virtual bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) = 0;
+
+    // Live pictures of other programs' windows. This base keeps none: a window system without
+    // them watches nothing, and the shell then shows no pictures.
+    //
+    // Starts keeping a picture of the window and reporting its changes. False when pictures are
+    // not offered (no Composite on the server), the window is gone or refuses; watching twice is
+    // one watch.
+    virtual bool watchWindowPicture(WindowId window);
+    // Stops watching the window and frees all that was kept for it; nothing when not watched.
+    virtual void unwatchWindowPicture(WindowId window);
+    // The window's picture now, scaled down in proportion to fit maxSize (never up); null when
+    // there is none (not watched, not on screen, gone). Taking it ends the pending change.
+    virtual QImage takeWindowPicture(WindowId window, QSize maxSize);
+    // The hook told, on the user-interface thread, that a watched window's picture changed: once
+    // per window until its picture is taken again, however often it changes meanwhile.
+    virtual void setWindowPictureChanged(std::function<void(WindowId)> hook);
 };
 
 // The two shell verbs as the real system carries them out (used by X11WindowSystem).

@@ -2,6 +2,7 @@
 #include "platform/x11_reply.h"
 
 #include "platform/processes.h"
+#include "platform/x11_pictures.h"
 #include "platform/restore_guardian.h"
 #include "platform/x11_restore_steps.h"
 
@@ -121,8 +122,30 @@ struct X11WindowSystem::Private {
     };
     QList<HiddenPanel> hiddenPanels;
 
+    // Live pictures, made at the first watch; tried once.
+    std::unique_ptr<X11WindowPictures> pictures;
+    bool picturesTried = false;
+    std::function<void(WindowId)> pictureChanged;
+
+    X11WindowPictures* picturesMade()
+    {
+        if (!picturesTried) {
+            picturesTried = true;
+            auto made = std::make_unique<X11WindowPictures>(display);
+            if (made->available()) {
+                made->changed = [this](quint32 window) {
+                    if (pictureChanged)
+                        pictureChanged(window);
+                };
+                pictures = std::move(made);
+            }
+        }
+        return pictures.get();
+    }
+
     ~Private()
     {
+        pictures.reset();
         changesNotifier.reset();
         if (ownsLister)
             xcb_disconnect(lister);
@@ -933,6 +956,33 @@ void X11WindowSystem::restoreWorkspaces()
     d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, {m_workspacesBefore}, Private::kRootMask);
     xcb_flush(d->connection);
     m_workspacesBefore = 0;
+}
+
+bool X11WindowSystem::watchWindowPicture(WindowId window)
+{
+    X11WindowPictures* pictures = d->picturesMade();
+    return pictures && pictures->watch(window);
+}
+
+void X11WindowSystem::unwatchWindowPicture(WindowId window)
+{
+    if (d->pictures)
+        d->pictures->unwatch(window);
+}
+
+QImage X11WindowSystem::takeWindowPicture(WindowId window, QSize maxSize)
+{
+    return d->pictures ? d->pictures->take(window, maxSize) : QImage();
+}
+
+void X11WindowSystem::setWindowPictureChanged(std::function<void(WindowId)> hook)
+{
+    d->pictureChanged = std::move(hook);
+}
+
+bool X11WindowSystem::picturesThroughSharedMemory() const
+{
+    return d->pictures && d->pictures->sharedMemory();
 }
 
 } // namespace platform

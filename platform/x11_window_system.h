@@ -53,6 +53,14 @@ public:
     void hidePointer() override;
     bool openDocument(const QString& target) override;
     bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
+    // Pictures through Composite and Damage on a connection of their own, opened at the first
+    // watch (x11_pictures.h); a server without them watches nothing.
+    bool watchWindowPicture(WindowId window) override;
+    void unwatchWindowPicture(WindowId window) override;
+    QImage takeWindowPicture(WindowId window, QSize maxSize) override;
+    void setWindowPictureChanged(std::function<void(WindowId)> hook) override;
+    // Whether pictures are copied through shared memory (false also before the first watch).
+    bool picturesThroughSharedMemory() const;
 
 private:
     struct Private;

@@ -23,6 +23,7 @@
 #include "shell/persistence/desktop_file.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/pointer_input.h"
+#include "shell/tasks/live_pictures.h"
 #include "shell/tasks/proc_info.h"
 #include "shell/tasks/running_programs.h"
 #include "shell/tasks/task_cubes.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(ShellServices services)
     port.cameraMayHaveMoved = [this] {
         if (FormCam && FormCam->isVisible())
             FormCam->ShowCameraPosition();
+        syncLivePictures();
     };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
     // A freed object leaves the title strip and the menus at once, not at the next pointer move.
@@ -112,6 +114,7 @@ TForm1::TForm1(ShellServices services)
     SetWidgetColor(this, clBlack);
     buildComponents();
     buildMenus();
+    setupLivePictures();
     SetApplicationErrorHandler([this](const QString& message) { AppEvents1Exception(message); });
     m_joystick = std::make_unique<platform::Joystick>();
 }
@@ -791,7 +794,11 @@ void TForm1::applyPointerResult(const PointerResult& result)
 
 void TForm1::ScnMouseDown(QMouseEvent* event) { m_pointer->MouseDown(pointerEvent(event)); }
 
-void TForm1::ScnMouseMove(QMouseEvent* event) { applyPointerResult(m_pointer->MouseMove(pointerEvent(event))); }
+void TForm1::ScnMouseMove(QMouseEvent* event)
+{
+    applyPointerResult(m_pointer->MouseMove(pointerEvent(event)));
+    liveHoverMoved();
+}
 
 void TForm1::ScnMouseUp(QMouseEvent* event) { applyPointerResult(m_pointer->MouseUp(pointerEvent(event))); }
 

@@ -10,6 +10,7 @@
 #include "toolkit/nonvisual.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,7 @@ class WindowSystem;
 
 class DesktopScene;
 class DisplayModeHook;
+class LiveWindowPictures;
 class OtherProcessesSpinner;
 class PointerInput;
 struct PointerResult;
@@ -207,6 +209,13 @@ public:
     TFormProcInfo* FormProcInfo = nullptr;
     // Turns the OtherProcesses cube.
     void Timer3Timer();
+    // The preference "Live window pictures": on, the task cubes on screen show live pictures of
+    // their windows (and a cube the pointer rests on a larger preview); off, the cubes look
+    // exactly as without them. On until the preferences say otherwise.
+    void SetLiveWindowPictures(bool on);
+    // The pictures on the task cubes, and the preview panel (tests look at both).
+    LiveWindowPictures& LivePictures();
+    QWidget* LivePreview() const;
 
     // --- Effects and the frame clock ---------------------------------------------------------
     // The scene effects: fireworks, fire pit, lightning and their managers.
@@ -306,6 +315,14 @@ private:
     void buildMenus();
     void buildIconMenus();
     void setupTasks();
+    // The live window pictures (shell/main_window_live.cpp): the model, the preview and its timer.
+    void setupLivePictures();
+    // Which windows are watched follows the cubes in view: after a poll, a rebuild, a camera move.
+    void syncLivePictures();
+    // After each pointer move: half a second on a task cube shows the preview; leaving it hides it.
+    void liveHoverMoved();
+    void showLivePreview();
+    void hideLivePreview();
     // F12: the window gets a sizeable frame, inside the work area, still below other windows.
     void showFramed();
     // Places the title strip, the view and the bottom bar in the window.
@@ -347,6 +364,11 @@ private:
     std::unique_ptr<RunningPrograms> m_programs;
     std::unique_ptr<TaskCubes> m_taskCubes;
     std::unique_ptr<OtherProcessesSpinner> m_spinner;
+    std::unique_ptr<LiveWindowPictures> m_live; // after m_programs: it reads the task list
+    QWidget* m_livePreview = nullptr;
+    QTimer* m_liveHover = nullptr;              // single shot, started by a move onto a task cube
+    quint64 m_liveHoverSerial = 0;              // the task cube the pointer rests on
+    quint32 m_livePreviewWindow = 0;            // the window the preview shows
     std::unique_ptr<SceneEffects> m_effects;
     SettingsPanelControls m_panel;
     void wireEffectControls();
@@ -356,6 +378,11 @@ private:
     void objectDragged(engine::TGLBaseSceneObject* object);
     bool m_destroyed = false;
 };
+
+// The live preview: shown after the pointer rests this long on a task cube, this large.
+inline constexpr int LivePreviewDelayMs = 500;
+inline constexpr QSize LivePreviewSize { 185, 153 };
+inline constexpr int LivePreviewMargin = 4;
 
 // How long after the user's last input the working desktop is saved when it changed.
 inline constexpr int AutosaveDelayMs = 3000;

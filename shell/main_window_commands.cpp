@@ -412,6 +412,7 @@ void TForm1::setupTasks()
 void TForm1::Timer1Timer()
 {
     m_programs->Timer1Timer();
+    syncLivePictures();
     Scn->Invalidate();
 }
 
@@ -425,6 +426,7 @@ void TForm1::BuildTaskCubes()
 {
     m_taskCubes->BuildTaskCubes(m_model->SceneRoot(), m_programs->Tasks().Items(), m_model->PanelWidth,
                                 Panel18->Color());
+    syncLivePictures();
 }
 
 void TForm1::BuildOtherProcesses()

@@ -125,6 +125,30 @@ TEST(FakeWindowSystem, TerminatesProcessesByNumber)
     EXPECT_FALSE(system.terminateProcess(1)) << "the shell itself";
 }
 
+TEST(FakeWindowSystem, PicturesAreReportedOnceUntilTakenAndGoWithTheirWindow)
+{
+    FakeWindowSystem system;
+    const WindowId a = system.addApplicationWindow("A", 10);
+    QList<WindowId> told;
+    system.setWindowPictureChanged([&](WindowId w) { told << w; });
+    QImage big(400, 300, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    system.setWindowPicture(a, big);
+    EXPECT_TRUE(told.isEmpty()); // not watched yet
+    EXPECT_TRUE(system.takeWindowPicture(a, {256, 256}).isNull());
+    ASSERT_TRUE(system.watchWindowPicture(a));
+    system.setWindowPicture(a, big);
+    system.setWindowPicture(a, big);
+    EXPECT_EQ(told, QList<WindowId>{a}); // once until taken
+    EXPECT_EQ(system.takeWindowPicture(a, {256, 256}).size(), QSize(256, 192)); // scaled in proportion
+    system.minimise(a);
+    EXPECT_EQ(told, (QList<WindowId>{a, a}));
+    EXPECT_TRUE(system.takeWindowPicture(a, {256, 256}).isNull()); // off screen
+    system.removeWindow(a);
+    EXPECT_TRUE(system.watchedPictures().isEmpty());
+    EXPECT_FALSE(system.watchWindowPicture(a));
+}
+
 TEST(FakeWindowSystem, PanelsPointerScreenAndShellVerbs)
 {
     FakeWindowSystem system;
