@@ -5,6 +5,7 @@
 #include "common/program_folder.h"
 #include "platform/fake_window_system.h"
 #include "platform/restore_guardian.h"
+#include "platform/session_service.h"
 #include "platform/termination_requests.h"
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
@@ -13,6 +14,8 @@
 #include "shell/editors/transform_editor.h"
 #include "shell/accessories/browser_loader.h"
 #include "shell/accessories/comp_inf.h"
+#include "shell/accessories/preferences.h"
+#include "shell/accessories/shutdown_dialog.h"
 #include "shell/accessories/web_browser.h"
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
@@ -80,6 +83,15 @@ int main(int argc, char** argv)
     auto form2 = std::make_unique<TForm2>();
     form2->SetOwnerWindow(form1.get());
     form1->SetErrorDialog(form2.get());
+    // The preferences apply their stored values to the main window as they are made.
+    auto formPref = std::make_unique<TFormPref>(services.programFolder, services.userFolder, form1->PreferencesCommands());
+    formPref->SetOwnerWindow(form1.get());
+    form1->FormPref = formPref.get();
+    formPref->FormCreate();
+    platform::LogindSessionService sessionService;
+    auto formShutdown = std::make_unique<TFormShutdown>(sessionService, [form = form1.get()] { form->EndSession(); });
+    formShutdown->SetOwnerWindow(form1.get());
+    form1->FormShutdown = formShutdown.get();
     auto formTR = std::make_unique<TFormTR>(form1->Model(), services.programFolder,
                                           form1->DesktopManagerCommands().openDocument);
     formTR->SetOwnerWindow(form1.get());
@@ -138,6 +150,10 @@ int main(int argc, char** argv)
     formAN.reset();
     form1->FormTR = nullptr;
     formTR.reset();
+    form1->FormShutdown = nullptr;
+    formShutdown.reset();
+    form1->FormPref = nullptr;
+    formPref.reset();
     form1->SetErrorDialog(nullptr);
     form2.reset();
     form1.reset();

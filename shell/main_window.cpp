@@ -303,6 +303,7 @@ void TForm1::buildMenus()
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
         m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
     });
+    buildPreferenceMenus();
     RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
     TMenuItem* exit = RxPopupMenu4->AddItem(QStringLiteral("ExitHalvorn3D1"), QStringLiteral("Exit Halvorn3D"),
                                             [this] { ExitHalvorn3D1Click(); });
@@ -626,7 +627,7 @@ bool TForm1::FormClose()
                      .arg(reason, leaving ? QStringLiteral("left without saving") : QStringLiteral("stayed")));
         return leaving;
     };
-    if (ConfirmOnExit)
+    if (ConfirmOnExit())
         steps.confirmExit = [this] {
             return QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Exit ? "),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)

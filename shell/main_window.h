@@ -47,6 +47,9 @@ class TFormCam;
 class TFormDM;
 struct AnimationEditorPort;
 class TFormProcInfo;
+class TFormPref;
+class TFormShutdown;
+struct PreferencesPort;
 class TFormTR;
 class TFormU;
 class TFormWB;
@@ -103,8 +106,8 @@ public:
     QString SettingsFolder() const { return m_services.settingsFolder; }
     // What the desktop manager asks of this window: save, load, apply, repaint.
     DesktopCommands DesktopManagerCommands();
-    // The preferences' "Confirmation on Exit".
-    bool ConfirmOnExit = false;
+    // The preferences' "Confirmation on Exit" (CheckBox1 of the preferences window, once made).
+    bool ConfirmOnExit() const;
 
     // --- Scene ---------------------------------------------------------------------------
     // The fixed scene, the graphics settings, the OtherProcesses cube and the task cubes.
@@ -179,6 +182,15 @@ public:
     void CameraEditor1Click();
     // What the animation editor asks of this window: the frame clock, the live view, help pages.
     AnimationEditorPort AnimationEditorCommands();
+    // The preferences window and the shut-down dialog, once the main block has made them, and
+    // the main menu's entries that open them.
+    TFormPref* FormPref = nullptr;
+    TFormShutdown* FormShutdown = nullptr;
+    void Halvorn3DPreferences1Click();
+    void GeneralPart1Click();
+    void Shutdowncomputerdialog1Click();
+    // What the preferences set in this window and its model.
+    PreferencesPort PreferencesCommands();
 
     // --- Taskbar and Start menu ----------------------------------------------------------
     void ShowWindowsTaskBar1Click();
@@ -314,6 +326,7 @@ private:
     void buildComponents();
     void buildMenus();
     void buildIconMenus();
+    void buildPreferenceMenus();
     void setupTasks();
     // The live window pictures (shell/main_window_live.cpp): the model, the preview and its timer.
     void setupLivePictures();

@@ -166,6 +166,7 @@ public:
     int RotationIntensity = 2; // R: pixels per degree of camera turn (0: turning off)
     int ZoomIntensity = 384;   // Z: pixels per 1.1 times the distance (0: zooming off)
     bool SmoothPanelMovement = true;
+    bool ImagePreviewOn = false; // the file browser's picture preview
 
 private:
     void forget(engine::TGLBaseSceneObject* object);

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
+#include "shell/accessories/preferences.h"
 #include "shell/message_answers.h"
 
 #include <QAbstractButton>
@@ -153,7 +154,10 @@ TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    form.ConfirmOnExit = true;
+    // The close reads the preferences' "Confirmation on Exit".
+    TFormPref preferences(shell.folder(), shell.folder(), {});
+    preferences.CheckBox1->SetChecked(true);
+    form.FormPref = &preferences;
     QString asked;
     QTimer::singleShot(50, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -166,6 +170,7 @@ TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.GLCadencer1->Enabled());
     EXPECT_TRUE(QFile::exists(shell.file("ld")));
+    form.FormPref = nullptr;
 }
 
 TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)

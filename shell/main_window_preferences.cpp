@@ -1,0 +1,66 @@
+// The main window's part of the preferences and the shut-down dialog: the menu entries that open
+// them and what the preferences set here.
+#include "shell/accessories/preferences.h"
+#include "shell/accessories/shutdown_dialog.h"
+#include "shell/main_window.h"
+#include "shell/scene/desktop_scene.h"
+
+#include "engine/viewer.h"
+#include "platform/window_system.h"
+
+void TForm1::buildPreferenceMenus()
+{
+    RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DPreferences1"), QStringLiteral("Halvorn3D Preferences..."),
+                          [this] { Halvorn3DPreferences1Click(); });
+    RxPopupMenu4->AddItem(QStringLiteral("Shutdowncomputerdialog1"), QStringLiteral("Shutdown computer dialog."),
+                          [this] { Shutdowncomputerdialog1Click(); });
+    if (TMenuItem* scene = RxPopupMenu4->FindItem(QStringLiteral("N3DScene1"))) {
+        auto* generalPart = new TMenuItem(QStringLiteral("GeneralPart1"), QStringLiteral("General Part..."), scene);
+        generalPart->OnClick = [this] { GeneralPart1Click(); };
+        scene->SubMenu()->addAction(generalPart);
+    }
+}
+
+bool TForm1::ConfirmOnExit() const { return FormPref && FormPref->CheckBox1->Checked(); }
+
+void TForm1::Halvorn3DPreferences1Click()
+{
+    if (FormPref)
+        FormPref->ShowPage(QStringLiteral("TabSheet1"));
+}
+
+void TForm1::GeneralPart1Click()
+{
+    if (FormPref)
+        FormPref->ShowPage(QStringLiteral("TabSheet2"));
+}
+
+void TForm1::Shutdowncomputerdialog1Click()
+{
+    if (FormShutdown)
+        FormShutdown->ShowDialog();
+}
+
+PreferencesPort TForm1::PreferencesCommands()
+{
+    PreferencesPort port;
+    port.setRefreshInterval = [this](int milliseconds) { Timer1->SetInterval(milliseconds); };
+    port.setLightFollowsCamera = [this](bool follows) { m_model->LightFollowsCamera = follows; };
+    port.refresh = [this] { Refresh1Click(); };
+    port.refreshIconTitles = [this] {
+        m_model->RefreshIconTitles();
+        Scn->Invalidate();
+    };
+    port.setImagePreview = [this](bool on) { m_model->ImagePreviewOn = on; };
+    port.applyLiveWindowPictures = [this](bool on) { SetLiveWindowPictures(on); };
+    port.setTitleQuality = [this](int quality, int heightDivisor) {
+        m_model->Titles.quality = quality;
+        m_model->Titles.heightDivisor = heightDivisor;
+    };
+    port.setCameraIntensities = [this](int rotation, int zoom) {
+        m_model->RotationIntensity = rotation;
+        m_model->ZoomIntensity = zoom;
+    };
+    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    return port;
+}
