@@ -185,8 +185,11 @@ TFormTC::TFormTC(QString programFolder, ThisComputerPort port, QString startFold
 
 TFormTC::~TFormTC()
 {
-    // The loader waits for its workers before the window's parts go.
+    // The loader waits for its workers before the window's parts go; the models' readers use the
+    // icon provider on their own threads, so they go before it does.
     m_loader.reset();
+    delete m_listModel;
+    delete m_treeModel;
 }
 
 void TFormTC::buildMenu()
@@ -266,6 +269,8 @@ void TFormTC::buildPanes()
     leftLayout->addWidget(ShellComboBox1);
 
     m_treeModel = new QFileSystemModel(this);
+    // The widgets' provider falls back to the style's pictures where no icon theme is installed.
+    m_treeModel->setIconProvider(&m_iconProvider);
     m_treeModel->setReadOnly(true);
     m_treeModel->setRootPath(QStringLiteral("/"));
     ShellTreeView1 = new QTreeView(left);
@@ -293,6 +298,7 @@ void TFormTC::buildPanes()
     QWidget* thumbnails = PageControl1->AddPage(QStringLiteral("TabSheet2"), QStringLiteral("Thumbnails"));
 
     m_listModel = new QFileSystemModel(this);
+    m_listModel->setIconProvider(&m_iconProvider);
     m_listModel->setReadOnly(false); // names are edited in place
     m_listModel->setRootPath(QString());
     m_listStack = new QStackedWidget(files);
@@ -355,9 +361,12 @@ void TFormTC::buildPanes()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    // Each panel draws its own sunken frame; the bar's item frames would double them.
+    StatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     const int widths[] = { 100, 350, 50 };
     for (int i = 0; i < 3; ++i) {
         m_status[i] = new QLabel(StatusBar1);
+        m_status[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_status[i]->setMinimumWidth(widths[i]);
         if (i < 2)
             m_status[i]->setFixedWidth(widths[i]);
@@ -405,6 +414,7 @@ void TFormTC::ShowFolder(const QString& folder)
     const QModelIndex treeIndex = m_treeModel->index(m_folder);
     if (treeIndex.isValid()) {
         ShellTreeView1->setCurrentIndex(treeIndex);
+        ShellTreeView1->expand(treeIndex);
         ShellTreeView1->scrollTo(treeIndex);
     }
     // The combo box names the place when the folder is one, else the folder itself.
@@ -413,7 +423,7 @@ void TFormTC::ShowFolder(const QString& folder)
         const int extra = int(m_places.size());
         if (ShellComboBox1->count() > extra)
             ShellComboBox1->removeItem(extra);
-        ShellComboBox1->addItem(QFileIconProvider().icon(QFileInfo(m_folder)), m_folder, m_folder);
+        ShellComboBox1->addItem(m_iconProvider.icon(QFileInfo(m_folder)), m_folder, m_folder);
         item = extra;
     }
     ShellComboBox1->setCurrentIndex(item);
@@ -757,7 +767,7 @@ QPixmap TFormTC::shellIconFor(const FolderEntry& entry)
         if (icon.isNull())
             icon = QIcon::fromTheme(type.genericIconName());
         if (icon.isNull())
-            icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
+            icon = m_iconProvider.icon(QAbstractFileIconProvider::File);
         cached = m_iconCache.insert(type.name(), icon.pixmap(32, 32));
     }
     return *cached;

@@ -11,6 +11,7 @@
 #include "toolkit/form.h"
 #include "toolkit/page_control.h"
 
+#include <QFileIconProvider>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -136,6 +137,7 @@ private:
     QPixmap shellIconFor(const FolderEntry& entry);
     QPixmap programPicture(const char* name, bool transparent);
 
+    QFileIconProvider m_iconProvider; // before the models that use it
     QString m_programFolder;
     ThisComputerPort m_port;
     QString m_folder;
