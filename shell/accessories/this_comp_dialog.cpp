@@ -39,12 +39,16 @@ constexpr int toolBarHeight = 33;
 constexpr int treeWidth = 209;
 // Tiles made per turn of the event loop: small enough that a press between two batches is
 // answered at once, large enough that a big folder is tiled within a second or two.
-constexpr int tilesPerBatch = 60;
+constexpr int tilesPerBatch = 30;
 
-QString captionStyle(bool selected)
+// A tile caption's colours: yellow with black text, or blue with white text while selected. Set
+// through the palette: style sheets on thousands of tiles cost more than the tiles themselves.
+void setCaptionColours(QLabel* caption, bool selected)
 {
-    return selected ? QStringLiteral("background: #0000ff; color: white; border: 1px inset gray;")
-                    : QStringLiteral("background: #ffff00; color: black; border: 1px inset gray;");
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::Window, selected ? QColor(0, 0, 255) : QColor(255, 255, 0));
+    palette.setColor(QPalette::WindowText, selected ? Qt::white : Qt::black);
+    caption->setPalette(palette);
 }
 
 // The button picture of "Create as 3D Icon": a small cube.
@@ -85,7 +89,9 @@ public:
         caption = new QLabel(this);
         caption->setObjectName(objectName() + QLatin1String("_L"));
         caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(captionStyle(false));
+        caption->setAutoFillBackground(true);
+        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setCaptionColours(caption, false);
         const int height = caption->fontMetrics().height() + 4;
         caption->setGeometry(0, 0, TileSize, height);
         caption->setText(caption->fontMetrics().elidedText(entry.name, Qt::ElideMiddle, TileSize - 6));
@@ -103,7 +109,7 @@ public:
     // The room below the caption the picture is fitted into.
     QSize PictureBox() const { return { TileSize - 2, TileSize - CaptionHeight() - 3 }; }
     void SetLowered(bool lowered) { setFrameShadow(lowered ? QFrame::Sunken : QFrame::Raised); }
-    void SetSelected(bool selected) { caption->setStyleSheet(captionStyle(selected)); }
+    void SetSelected(bool selected) { setCaptionColours(caption, selected); }
     void SetPicture(const QPixmap& pixmap, bool stretched)
     {
         picture->setScaledContents(stretched);
@@ -344,9 +350,12 @@ void TFormTC::buildPanes()
     TH->setWidgetResizable(false);
     // Tiles are laid out for the width left beside the scroll bar, so it is always there.
     TH->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TH->setStyleSheet(QStringLiteral(
+    // Black scroll bars; set on the bars alone, so the tiles inside stay free of style sheets.
+    const QString blackBar = QStringLiteral(
         "QScrollBar { background: black; } QScrollBar::handle { background: #505050; min-height: 20px; min-width: 20px; }"
-        " QScrollBar::handle:hover { background: #808080; } QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"));
+        " QScrollBar::handle:hover { background: #808080; } QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }");
+    TH->verticalScrollBar()->setStyleSheet(blackBar);
+    TH->horizontalScrollBar()->setStyleSheet(blackBar);
     auto* thumbnailsLayout = new QVBoxLayout(thumbnails);
     thumbnailsLayout->setContentsMargins(0, 0, 0, 0);
     thumbnailsLayout->addWidget(TH);

@@ -179,7 +179,7 @@ TEST(ThisComputerWindow, CreateAs3DIconHandsOverTheSelectedFileOfThePageInFront)
     ASSERT_EQ(f.iconRequests.size(), 2);
     EXPECT_FALSE(f.iconRequests[1]) << "no tile pressed: the page keeps its fields";
     form.PressThumbnail(0);
-    EXPECT_EQ(f.part(0, "_L")->styleSheet().contains("#0000ff"), true) << "the pressed tile's caption turns blue";
+    EXPECT_EQ(f.part(0, "_L")->palette().color(QPalette::Window), QColor(Qt::blue)) << "the pressed tile's caption turns blue";
     form.RxSpeedButton4Click();
     ASSERT_EQ(f.iconRequests.size(), 3);
     EXPECT_EQ(f.iconRequests[2], (NewIconFields { "beach.day.png", file }));
