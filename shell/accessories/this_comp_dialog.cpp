@@ -1,6 +1,8 @@
 // The This Computer window: folder combo box, folder tree, file list and picture tiles.
 #include "shell/accessories/this_comp_dialog.h"
 
+#include "shell/accessories/thumbnail_tile.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QBitmap>
@@ -15,7 +17,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMimeDatabase>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,16 +42,6 @@ constexpr int treeWidth = 209;
 // answered at once, large enough that a big folder is tiled within a second or two.
 constexpr int tilesPerBatch = 30;
 
-// A tile caption's colours: yellow with black text, or blue with white text while selected. Set
-// through the palette: style sheets on thousands of tiles cost more than the tiles themselves.
-void setCaptionColours(QLabel* caption, bool selected)
-{
-    QPalette palette = caption->palette();
-    palette.setColor(QPalette::Window, selected ? QColor(0, 0, 255) : QColor(255, 255, 0));
-    palette.setColor(QPalette::WindowText, selected ? Qt::white : Qt::black);
-    caption->setPalette(palette);
-}
-
 // The button picture of "Create as 3D Icon": a small cube.
 QIcon cubeIcon()
 {
@@ -72,101 +63,6 @@ QIcon cubeIcon()
 }
 
 } // namespace
-
-// One tile of the "Thumbnails" page: a raised panel "PT<k>" with its caption "PT<k>_L" and its
-// picture "PT<k>_M". The caption and the picture let presses through to the tile, which tells
-// the parts apart by where the press fell.
-class ThumbnailTile : public QFrame {
-public:
-    ThumbnailTile(QWidget* parent, int index, const FolderEntry& entry) : QFrame(parent), m_index(index), m_path(entry.path)
-    {
-        setObjectName(QStringLiteral("PT%1").arg(index));
-        setFrameStyle(QFrame::Panel | QFrame::Raised);
-        setLineWidth(1);
-        setToolTip(entry.path);
-        setAutoFillBackground(true);
-        setGeometry(0, 0, TileSize, TileSize);
-        caption = new QLabel(this);
-        caption->setObjectName(objectName() + QLatin1String("_L"));
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setAutoFillBackground(true);
-        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        setCaptionColours(caption, false);
-        const int height = caption->fontMetrics().height() + 4;
-        caption->setGeometry(0, 0, TileSize, height);
-        caption->setText(caption->fontMetrics().elidedText(entry.name, Qt::ElideMiddle, TileSize - 6));
-        caption->setToolTip(entry.name);
-        picture = new QLabel(this);
-        picture->setObjectName(objectName() + QLatin1String("_M"));
-        picture->setToolTip(entry.path);
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setGeometry(1, height + 2, TileSize - 2, TileSize - height - 3);
-    }
-
-    int Index() const { return m_index; }
-    const QString& Path() const { return m_path; }
-    int CaptionHeight() const { return caption->height(); }
-    // The room below the caption the picture is fitted into.
-    QSize PictureBox() const { return { TileSize - 2, TileSize - CaptionHeight() - 3 }; }
-    void SetLowered(bool lowered) { setFrameShadow(lowered ? QFrame::Sunken : QFrame::Raised); }
-    void SetSelected(bool selected) { setCaptionColours(caption, selected); }
-    void SetPicture(const QPixmap& pixmap, bool stretched)
-    {
-        picture->setScaledContents(stretched);
-        if (stretched)
-            picture->setGeometry(1, CaptionHeight() + 2, TileSize - 2, TileSize - CaptionHeight() - 3);
-        picture->setPixmap(pixmap);
-    }
-    bool HasPicture() const { return !picture->pixmap().isNull(); }
-
-    std::function<void(ThumbnailTile*, bool onPicture)> OnPress;
-    std::function<void(ThumbnailTile*)> OnOpen;
-
-    QLabel* caption;
-    QLabel* picture;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        const QPoint at = event->position().toPoint();
-        if (caption->geometry().contains(at)) {
-            // A press on the caption moves the tile within the scroll box until the release.
-            m_moveOffset = at;
-            m_moving = true;
-            raise();
-            return;
-        }
-        SetLowered(true);
-        if (OnPress)
-            OnPress(this, picture->geometry().contains(at));
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (!m_moving || !parentWidget())
-            return;
-        const QRect area = parentWidget()->rect();
-        QPoint to = mapToParent(event->position().toPoint()) - m_moveOffset;
-        to.setX(std::clamp(to.x(), 0, std::max(0, area.width() - width())));
-        to.setY(std::clamp(to.y(), 0, std::max(0, area.height() - height())));
-        move(to);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        m_moving = false;
-        SetLowered(false);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        if (picture->geometry().contains(event->position().toPoint()) && OnOpen)
-            OnOpen(this);
-    }
-
-private:
-    int m_index;
-    QString m_path;
-    QPoint m_moveOffset;
-    bool m_moving = false;
-};
 
 TFormTC::TFormTC(QString programFolder, ThisComputerPort port, QString startFolder, QWidget* parent)
     : Form(parent), m_programFolder(std::move(programFolder)), m_port(std::move(port))
