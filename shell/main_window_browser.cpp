@@ -56,6 +56,9 @@ bool TForm1::previewDragEvent(QEvent* event)
 
 void TForm1::ImagePreview(const QString& fileName)
 {
+    // Every pointer move over an icon comes here: the list file is read only when it can matter.
+    if (!ImagePreviewOn || fileName == PreviewedFile)
+        return;
     const PreviewStep step = DecidePreview(ImagePreviewOn, fileName, PreviewedFile,
                                            PictureExtensions::Read(ProgramFolder() + QLatin1String(PictureExtensionsFile)));
     if (step == PreviewStep::Nothing)
