@@ -16,3 +16,10 @@ convert -size 1024x512 gradient:'#2f6fd0'-'#bcd8f8' \( -seed 11 -size 1024x512 p
   -compose over -composite -quality 82 Panoramas/Clouds.jpg
 convert -size 1024x512 gradient:'#000010'-'#101838' \( -size 1024x512 xc:black -seed 3 +noise Random -colorspace gray \
   -threshold 99.7% \) -compose lighten -composite -quality 80 Panoramas/Night.jpg
+# The This Computer browser's tile pictures: a text page ("tsi.bmp") and a folder ("fsi.bmp",
+# drawn on magenta, the colour of its bottom left pixel, which the browser shows transparent).
+convert -size 48x48 xc:'#ffffff' -fill '#ffffff' -stroke '#404040' -draw 'rectangle 8,2 39,45' \
+  -stroke '#7090c0' -draw 'line 12,10 35,10' -draw 'line 12,16 35,16' -draw 'line 12,22 35,22' \
+  -draw 'line 12,28 35,28' -draw 'line 12,34 28,34' BMP3:tsi.bmp
+convert -size 64x64 xc:'#ff00ff' +antialias -fill '#e0b040' -stroke '#806020' -draw 'roundrectangle 4,10 30,20 3,3' \
+  -draw 'roundrectangle 4,16 59,55 4,4' -fill '#f4d070' -stroke none -draw 'rectangle 7,22 56,52' BMP3:fsi.bmp

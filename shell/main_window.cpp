@@ -189,8 +189,7 @@ void TForm1::buildComponents()
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
     Panel10->SetVisible(false);
     new CommandLine(*this, Panel10, *m_model); // the command line's label and field; lives with the window
-    PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 200, 200 });
-    PrevPanel->SetVisible(false);
+    buildPicturePreview();
     // The view is a native window: what is shown over it must be one too, stacked above it.
     for (QWidget* over : std::initializer_list<QWidget*>{ TOut, SettingsPanel, Panel10, PrevPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
@@ -740,6 +739,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (m_autosave && (type == QEvent::MouseButtonRelease || type == QEvent::Wheel || type == QEvent::KeyRelease))
         m_autosave->start();
+    if (watched == Image2 && previewDragEvent(event))
+        return true;
     // Keys pressed in the full-screen view are the main window's keys.
     if (GLFullScreenViewer1 && watched == GLFullScreenViewer1->Viewer()) {
         if (event->type() == QEvent::KeyPress) {
@@ -788,6 +789,12 @@ void TForm1::applyPointerResult(const PointerResult& result)
         SwitchToTaskCube(result.switchTo, m_programs->Tasks(), *m_services.windows);
     if (!result.openTarget.isEmpty())
         m_services.windows->openDocument(result.openTarget);
+    if (result.openThisComputer)
+        OpenThisComputer();
+    if (result.preview == PointerResult::Preview::Show)
+        ImagePreview(result.previewFile);
+    else if (result.preview == PointerResult::Preview::Hide)
+        HidePicturePreview();
     if (TPopupMenu* menu = menuFor(int(result.popup)))
         menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : view->mapToGlobal(result.popupAt));
     view->Invalidate();

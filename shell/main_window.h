@@ -11,10 +11,12 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 class TGLBaseSceneObject;
@@ -42,6 +44,8 @@ class SceneEffects;
 class TaskCubes;
 class TForm2;
 class TFormCI;
+class TFormTC;
+struct NewIconFields;
 class TFormAN;
 class TFormCam;
 class TFormDM;
@@ -54,6 +58,7 @@ class TFormTR;
 class TFormU;
 class TFormWB;
 struct DesktopCommands;
+class QLabel;
 class QMouseEvent;
 class QTimer;
 
@@ -174,6 +179,26 @@ public:
     TFormCI* FormCI = nullptr;
     // Builds the report afresh, then shows the window.
     void ComputerInfo1Click();
+    // The This Computer browser most recently opened (null once it is closed), and the flag that
+    // a New Icon request from it is open: the panel's OK restores the browser and clears it.
+    QPointer<TFormTC> FormTC;
+    bool BrowserIconPending = false;
+    // Opens a new This Computer window over the file system and makes it FormTC.
+    void OpenThisComputer();
+    // "Create as 3D Icon" of the browser: shows this window and the New Icon page (its fields
+    // filled when given), minimises the browser, sets BrowserIconPending.
+    void CreateIconFromBrowser(const std::optional<NewIconFields>& fields);
+    // The settings panel's OK while BrowserIconPending: the browser comes back (when it is still
+    // open) and the flag clears.
+    void RestoreBrowserAfterNewIcon();
+    // The picture preview (PrevPanel, Image2) at the top right of the view, while the model's
+    // ImagePreviewOn (the preferences' "Image Preview") is on; PreviewedFile the picture shown.
+    QString PreviewedFile;
+    // Shows the picture of a file whose extension is in "frmFiles.dll", scaled into Image2; hides
+    // the preview for other files; nothing while the preview is off or for the picture shown.
+    void ImagePreview(const QString& fileName);
+    // Hides the preview and forgets its file (while the preview is on).
+    void HidePicturePreview();
     // The animation and camera editors, once the main block has made them, and the main menu's
     // entries that open them.
     TFormAN* FormAN = nullptr;
@@ -293,6 +318,7 @@ public:
     TRadioButton* RadioButton11 = nullptr; // time mode "Normal"
     TPanel* Panel10 = nullptr;          // the hidden command line
     TPanel* PrevPanel = nullptr;        // the hidden picture preview
+    QLabel* Image2 = nullptr;           // its picture
     TPopupMenu* RxPopupMenu1 = nullptr; // desktop
     TPopupMenu* RxPopupMenu2 = nullptr; // icon
     TPopupMenu* RxPopupMenu3 = nullptr; // task cube
@@ -389,6 +415,10 @@ private:
     // then the lightning's pick buttons) and a drag of one (the lightning follows it).
     void objectPressed(engine::TGLBaseSceneObject* object);
     void objectDragged(engine::TGLBaseSceneObject* object);
+    // The preview panel and the drag of it by its picture (main_window_browser.cpp).
+    void buildPicturePreview();
+    bool previewDragEvent(QEvent* event);
+    QPoint m_previewDragOffset;
     bool m_destroyed = false;
 };
 

@@ -304,6 +304,7 @@ void TForm1::JvSpeedButton1Click()
     m_model->ForgetPointerObjects();
     if (Notebook1->ActivePage() == QLatin1String("newicon"))
         m_model->CreateNewIcon(Edit3->Text(), FilenameEdit3->FileName(), Panel9->Color());
+    RestoreBrowserAfterNewIcon();
     if (Notebook1->ActivePage() == QLatin1String("DeskSett"))
         ApplyDesktopBackground();
     Refresh1Click();

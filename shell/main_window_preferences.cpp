@@ -51,7 +51,12 @@ PreferencesPort TForm1::PreferencesCommands()
         m_model->RefreshIconTitles();
         Scn->Invalidate();
     };
-    port.setImagePreview = [this](bool on) { m_model->ImagePreviewOn = on; };
+    port.setImagePreview = [this](bool on) {
+        // A preview showing goes with the preference (hiding works only while it is on).
+        if (!on)
+            HidePicturePreview();
+        m_model->ImagePreviewOn = on;
+    };
     port.applyLiveWindowPictures = [this](bool on) { SetLiveWindowPictures(on); };
     port.setTitleQuality = [this](int quality, int heightDivisor) {
         m_model->Titles.quality = quality;

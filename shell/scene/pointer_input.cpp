@@ -178,9 +178,11 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
             light(s.FindObject(QStringLiteral("SButton")), black);
             LowerPanel();
             result.title = PointerResult::Title::Clear;
+            result.preview = PointerResult::Preview::Hide;
             m_panelAway = true;
             LowerPanel();
         } else {
+            result.preview = PointerResult::Preview::Hide;
             if (s.HoverObject && !s.IsSelected(s.HoverObject))
                 light(s.HoverObject, black);
             s.HoverObject = picked;
@@ -196,6 +198,10 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
                 if (const QString notice = s.MissingModelNotice(picked->Name()); !notice.isEmpty())
                     result.titleText = notice;
                 result.iconEntriesEnabled = picked->Hint() != QLatin1String(ThisComputerHint);
+                if (*result.iconEntriesEnabled) {
+                    result.preview = PointerResult::Preview::Show;
+                    result.previewFile = TargetPath(picked->Hint());
+                }
                 break;
             case TagTaskCube:
                 light(picked, white);
@@ -322,6 +328,8 @@ PointerResult PointerInput::DblClick()
     m_bandArmed = false;
     if (icon->Hint() != QLatin1String(ThisComputerHint))
         result.openTarget = TargetPath(icon->Hint());
+    else
+        result.openThisComputer = true;
     return result;
 }
 

@@ -48,6 +48,12 @@ struct PointerResult {
     engine::TGLBaseSceneObject* switchTo = nullptr;
     // A target to open with the desktop's opener (the "~/" form already resolved).
     QString openTarget;
+    // The This Computer icon was double-clicked: a new browser window opens.
+    bool openThisComputer = false;
+    // The picture preview: Show hands previewFile (an icon's target, resolved) to ImagePreview;
+    // Hide hides it (the pointer is over anything else, or over This Computer).
+    enum class Preview { Keep, Show, Hide } preview = Preview::Keep;
+    QString previewFile;
 };
 
 // What the pointer asks of the rest of the shell.
@@ -86,7 +92,7 @@ public:
     // A left click (after the release): the main menu in the corner square, or a switch to the
     // clicked task cube's program.
     PointerResult Click();
-    // A double click: the menu object's target to open (nothing for This Computer).
+    // A double click: the menu object's target to open, or for This Computer a new browser.
     PointerResult DblClick();
     // The wheel: the camera's distance to its target times 1.1 per notch (120) of delta.
     void Wheel(int delta);

@@ -239,7 +239,9 @@ TEST(Pointer, DoubleClickOpensTheIconsTargetAlsoAfterMovingOntoTheFloor)
     EXPECT_EQ(p.pointer.DblClick().openTarget, "/tmp/alpha.txt");
     p.hover(p.at(p.scene.FindObject("ThisComp")));
     EXPECT_EQ(p.pointer.DblClick().openTarget, "");
+    EXPECT_TRUE(p.pointer.DblClick().openThisComputer);
     p.hover(p.at(p.b));
+    EXPECT_FALSE(p.pointer.DblClick().openThisComputer);
     p.b->SetHint("~/notes.txt");
     EXPECT_EQ(p.pointer.DblClick().openTarget, TargetPath("~/notes.txt"));
 }
@@ -388,4 +390,26 @@ TEST(Pointer, HooksSeePressesOnNothingHoveredObjectsAndTheCameraAfterAllOfAMoves
     pointer.Wheel(120);
     ASSERT_EQ(cameraSeen.size(), 2);
     EXPECT_EQ(cameraSeen.last(), p.scene.ScnCamera->Position());
+}
+
+TEST(Pointer, AnIconsTargetIsPreviewedAndAnythingElseHidesThePreview)
+{
+    PointerFixture p;
+    p.b->SetHint("~/pictures/beach.jpg");
+    const struct {
+        QPoint at;
+        PointerResult::Preview preview;
+        QString file;
+    } cases[] = {
+        { p.at(p.a), PointerResult::Preview::Show, "/tmp/alpha.txt" },
+        { p.at(p.b), PointerResult::Preview::Show, TargetPath("~/pictures/beach.jpg") },
+        { p.at(p.scene.FindObject("ThisComp")), PointerResult::Preview::Hide, "" },
+        { p.floorPoint(2.f, -2.f), PointerResult::Preview::Hide, "" },
+        { QPoint(view.width() / 2, 20), PointerResult::Preview::Hide, "" },
+    };
+    for (const auto& c : cases) {
+        const PointerResult r = p.hover(c.at);
+        EXPECT_EQ(r.preview, c.preview) << c.file.toStdString();
+        EXPECT_EQ(r.previewFile, c.file);
+    }
 }
