@@ -3,6 +3,7 @@
 #include "shell/accessories/this_comp_dialog.h"
 #include "shell/accessories/thumbnail_loader.h"
 #include "shell/main_window.h"
+#include "shell/scene/desktop_scene.h"
 #include "platform/window_system.h"
 #include "engine/viewer.h"
 
