@@ -38,30 +38,6 @@ QPoint centreIn(Window& window, QWidget* component)
     return component->mapTo(&window, component->rect().center());
 }
 
-QImage screenshot(const char* name)
-{
-    const QString file = QStringLiteral(HV_TEST_OUTPUT "/") + QLatin1String(name);
-    runCommand("import", { "-window", "root", file });
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-// The mean difference of two pictures over the three colours inside a rectangle.
-double difference(const QImage& a, const QImage& b, QRect area)
-{
-    if (a.isNull() || a.size() != b.size())
-        return -1.;
-    area &= a.rect();
-    double sum = 0.;
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-            ++n;
-        }
-    return n ? sum / (3. * n) : 0.;
-}
-
 void click(const QString& window, QPoint at)
 {
     runCommand("xdotool", { "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1" });
@@ -73,25 +49,13 @@ void clickScreen(QPoint at)
 }
 
 // Opens an entry of the main menu's "3D Scene" submenu (0: Animation Editor, 1: Camera Editor)
-// and waits for the window titled so; its id, empty when it never showed.
+// and waits for the window titled so.
 QString openFromMainMenu(int entry, const QString& titlePattern)
 {
-    // No Esc to close a menu a lost key left open: Esc asks the shell to exit. A click outside
-    // a menu closes it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        clickScreen({ 35, 55 }); // the corner square of the view
-        QTest::qWait(700);
-        QStringList keys = { "key", "Down", "Right" };
-        for (int i = 0; i < entry; ++i)
-            keys << "Down";
-        keys << "Return";
-        runCommand("xdotool", keys);
-        const QString window =
-            runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });
-        if (!window.isEmpty())
-            return window.section(u'\n', 0, 0);
-    }
-    return {};
+    QStringList keys = { "Down", "Right" };
+    for (int i = 0; i < entry; ++i)
+        keys << "Down";
+    return openFromMainMenu(keys << "Return", titlePattern);
 }
 
 QString startAndWait(QProcess& shell, const ProgramFolder& folder)

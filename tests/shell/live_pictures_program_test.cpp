@@ -41,13 +41,6 @@ CubePlaces cubePlaces(int count, QSize viewport)
     return places;
 }
 
-QImage screenshot(const char* name)
-{
-    const QString file = QStringLiteral(HV_TEST_OUTPUT "/") + QLatin1String(name);
-    runCommand("import", { "-window", "root", file });
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
 // The mean colour of a 5 x 5 box.
 QColor around(const QImage& image, QPoint at)
 {

@@ -32,31 +32,6 @@ QPoint firstTaskCubePlace()
     return {};
 }
 
-QImage screenshot(const char* name)
-{
-    const QString file = QStringLiteral(HV_TEST_OUTPUT "/") + QLatin1String(name);
-    runCommand("import", { "-window", "root", file });
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-// The mean difference of two pictures over the three colours in a 9 x 9 box around a point.
-double difference(const QImage& a, const QImage& b, QPoint at)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0.;
-    double sum = 0.;
-    int n = 0;
-    for (int y = at.y() - 4; y <= at.y() + 4; ++y)
-        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
-            if (!a.rect().contains(x, y))
-                continue;
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-            ++n;
-        }
-    return n ? sum / (3. * n) : 0.;
-}
-
 constexpr double CubeDrawn = 20.;
 
 void click(const QString& window, QPoint at)
@@ -64,25 +39,13 @@ void click(const QString& window, QPoint at)
     runCommand("xdotool", { "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1" });
 }
 
-// Opens the main menu's entry `entry` (0: "3D Scene") and waits for the window titled so; its
-// id, empty when it never showed.
+// Opens the main menu's entry `entry` (0: "3D Scene") and waits for the window titled so.
 QString openFromMainMenu(int entry, const QString& titlePattern)
 {
-    // No Esc to close a menu a lost key left open: Esc asks the shell to exit.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        runCommand("xdotool", { "mousemove", "35", "55", "click", "1" }); // the corner square
-        QTest::qWait(700);
-        QStringList keys = { "key" };
-        for (int i = 0; i <= entry; ++i)
-            keys << "Down";
-        keys << "Return";
-        runCommand("xdotool", keys);
-        const QString window =
-            runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });
-        if (!window.isEmpty())
-            return window.section(u'\n', 0, 0);
-    }
-    return {};
+    QStringList keys;
+    for (int i = 0; i <= entry; ++i)
+        keys << "Down";
+    return openFromMainMenu(keys << "Return", titlePattern);
 }
 
 constexpr int PreferencesEntry = 4;

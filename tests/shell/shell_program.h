@@ -4,13 +4,17 @@
 #include "test_support.h"
 #include "x11_support.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 // Whether the window is mapped (viewable), from xwininfo.
 inline bool isViewable(const QString& window)
@@ -93,3 +97,53 @@ struct TestClient {
         process.waitForFinished();
     }
 };
+
+// The whole screen as the user sees it, saved under name in the tests' output folder.
+inline QImage screenshot(const char* name)
+{
+    const QString file = QStringLiteral(HV_TEST_OUTPUT "/") + QLatin1String(name);
+    runCommand("import", { "-window", "root", file });
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference of two pictures over the three colours inside a rectangle. Pictures that
+// cannot be compared (a screenshot missing, sizes differing) give NaN, which fails any bound.
+inline double difference(const QImage& a, const QImage& b, QRect area)
+{
+    if (a.isNull() || a.size() != b.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    area &= a.rect();
+    double sum = 0.;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+            ++n;
+        }
+    return n ? sum / (3. * n) : 0.;
+}
+
+// The same in a 9 x 9 box around a point.
+inline double difference(const QImage& a, const QImage& b, QPoint at)
+{
+    return difference(a, b, QRect(at - QPoint(4, 4), QSize(9, 9)));
+}
+
+// Opens the main menu at the view's corner square, presses keys (xdotool's key names) to reach
+// an entry and waits for the window titled titlePattern; its id, empty when it never showed.
+inline QString openFromMainMenu(const QStringList& keys, const QString& titlePattern)
+{
+    // No Esc to close a menu a lost key left open: Esc asks the shell to exit. A click outside
+    // a menu closes it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        runCommand("xdotool", { "mousemove", "35", "55", "click", "1" });
+        QTest::qWait(700);
+        runCommand("xdotool", QStringList{ "key" } + keys);
+        const QString window =
+            runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });
+        if (!window.isEmpty())
+            return window.section(u'\n', 0, 0);
+    }
+    return {};
+}

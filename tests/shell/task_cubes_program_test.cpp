@@ -42,31 +42,6 @@ QList<QPoint> taskCubePlaces(int count, QSize viewport)
     return places;
 }
 
-QImage screenshot(const char* name)
-{
-    const QString file = QStringLiteral(HV_TEST_OUTPUT "/") + QLatin1String(name);
-    runCommand("import", { "-window", "root", file });
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-// The mean difference of two pictures over the three colours in a 9 x 9 box around a point.
-double difference(const QImage& a, const QImage& b, QPoint at)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0.;
-    double sum = 0.;
-    int n = 0;
-    for (int y = at.y() - 4; y <= at.y() + 4; ++y)
-        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
-            if (!a.rect().contains(x, y))
-                continue;
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-            ++n;
-        }
-    return n ? sum / (3. * n) : 0.;
-}
-
 // A cube drawn where the empty scene showed floor or sky changes the picture there by far more.
 constexpr double CubeDrawn = 20.;
 
