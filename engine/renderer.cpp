@@ -438,6 +438,7 @@ bool TGLRenderer::Impl::buildProgram(const ProgramVariant& variant)
                     .arg(variant.fog)
                     .arg(program->log());
         p.failed = true;
+        qWarning("%s", qPrintable(error)); // once: the variant is not tried again
         return false;
     }
     for (int i = 0; i < UniformCount; ++i)
@@ -448,10 +449,8 @@ bool TGLRenderer::Impl::buildProgram(const ProgramVariant& variant)
 
 TGLRenderer::Impl::Program* TGLRenderer::Impl::useProgram(const ProgramVariant& variant)
 {
-    if (!buildProgram(variant)) {
-        qWarning("%s", qPrintable(error));
+    if (!buildProgram(variant))
         return nullptr;
-    }
     Program& p = programs[variant.index()];
     p.program->bind();
     if (p.uniformsFrame == frame)
