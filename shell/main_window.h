@@ -10,7 +10,6 @@
 #include "toolkit/nonvisual.h"
 
 #include <QPoint>
-#include <QSize>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +35,7 @@ class WindowSystem;
 class DesktopScene;
 class DisplayModeHook;
 class LiveWindowPictures;
+class LivePreview;
 class OtherProcessesSpinner;
 class PointerInput;
 struct PointerResult;
@@ -252,7 +252,7 @@ public:
     void SetLiveWindowPictures(bool on);
     // The pictures on the task cubes, and the preview panel (tests look at both).
     LiveWindowPictures& LivePictures();
-    QWidget* LivePreview() const;
+    QWidget* LivePreviewPanel() const;
 
     // --- Effects and the frame clock ---------------------------------------------------------
     // The scene effects: fireworks, fire pit, lightning and their managers.
@@ -360,8 +360,6 @@ private:
     void syncLivePictures();
     // After each pointer move: half a second on a task cube shows the preview; leaving it hides it.
     void liveHoverMoved();
-    void showLivePreview();
-    void hideLivePreview();
     // F12: the window gets a sizeable frame, inside the work area, still below other windows.
     void showFramed();
     // Places the title strip, the view and the bottom bar in the window.
@@ -404,10 +402,7 @@ private:
     std::unique_ptr<TaskCubes> m_taskCubes;
     std::unique_ptr<OtherProcessesSpinner> m_spinner;
     std::unique_ptr<LiveWindowPictures> m_live; // after m_programs: it reads the task list
-    QWidget* m_livePreview = nullptr;
-    QTimer* m_liveHover = nullptr;              // single shot, started by a move onto a task cube
-    quint64 m_liveHoverSerial = 0;              // the task cube the pointer rests on
-    quint32 m_livePreviewWindow = 0;            // the window the preview shows
+    LivePreview* m_livePreview = nullptr;
     std::unique_ptr<SceneEffects> m_effects;
     SettingsPanelControls m_panel;
     void wireEffectControls();
@@ -421,11 +416,6 @@ private:
     QPoint m_previewDragOffset;
     bool m_destroyed = false;
 };
-
-// The live preview: shown after the pointer rests this long on a task cube, this large.
-inline constexpr int LivePreviewDelayMs = 500;
-inline constexpr QSize LivePreviewSize { 185, 153 };
-inline constexpr int LivePreviewMargin = 4;
 
 // How long after the user's last input the working desktop is saved when it changed.
 inline constexpr int AutosaveDelayMs = 3000;

@@ -4,6 +4,8 @@
 #include "shell_fixture.h"
 #include "shell_program.h"
 
+#include "shell/live_preview.h"
+
 #include "engine/camera.h"
 #include "engine/sceneobject.h"
 

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "engine/sceneobject.h"
 #include "engine/viewer.h"
+#include "shell/live_preview.h"
 #include "shell/tasks/live_pictures.h"
 
 #include <QMouseEvent>
@@ -110,7 +111,7 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
 {
     LiveFixture shell(true);
     TForm1& form = *shell.f;
-    QWidget* preview = form.LivePreview();
+    QWidget* preview = form.LivePreviewPanel();
     const QPoint onRed = shell.at(shell.cube("Red program"));
     shell.hover(onRed);
     QTest::qWait(200);
