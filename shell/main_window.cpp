@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/picture_preview.h"
 
 #include "common/cvsaver.h"
 #include "common/errors.h"
@@ -189,7 +190,9 @@ void TForm1::buildComponents()
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
     Panel10->SetVisible(false);
     new CommandLine(*this, Panel10, *m_model); // the command line's label and field; lives with the window
-    buildPicturePreview();
+    PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 185, 153 });
+    m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
+    Image2 = m_picturePreview->Picture();
     // The view is a native window: what is shown over it must be one too, stacked above it.
     for (QWidget* over : std::initializer_list<QWidget*>{ TOut, SettingsPanel, Panel10, PrevPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
@@ -739,8 +742,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (m_autosave && (type == QEvent::MouseButtonRelease || type == QEvent::Wheel || type == QEvent::KeyRelease))
         m_autosave->start();
-    if (watched == Image2 && previewDragEvent(event))
-        return true;
     // Keys pressed in the full-screen view are the main window's keys.
     if (GLFullScreenViewer1 && watched == GLFullScreenViewer1->Viewer()) {
         if (event->type() == QEvent::KeyPress) {

@@ -36,6 +36,8 @@ class DesktopScene;
 class DisplayModeHook;
 class LiveWindowPictures;
 class LivePreview;
+class PicturePreview;
+struct PicturePreviewPort;
 class OtherProcessesSpinner;
 class PointerInput;
 struct PointerResult;
@@ -191,9 +193,9 @@ public:
     // The settings panel's OK while BrowserIconPending: the browser comes back (when it is still
     // open) and the flag clears.
     void RestoreBrowserAfterNewIcon();
-    // The picture preview (PrevPanel, Image2) at the top right of the view, while the model's
-    // ImagePreviewOn (the preferences' "Image Preview") is on; PreviewedFile the picture shown.
-    QString PreviewedFile;
+    // The picture preview (PrevPanel, Image2, shell/picture_preview.h) at the top right of the
+    // view, while the model's ImagePreviewOn (the preferences' "Image Preview") is on.
+    const QString& PreviewedFile() const;
     // Shows the picture of a file whose extension is in "frmFiles.dll", scaled into Image2; hides
     // the preview for other files; nothing while the preview is off or for the picture shown.
     void ImagePreview(const QString& fileName);
@@ -411,9 +413,8 @@ private:
     void objectPressed(engine::TGLBaseSceneObject* object);
     void objectDragged(engine::TGLBaseSceneObject* object);
     // The preview panel and the drag of it by its picture (main_window_browser.cpp).
-    void buildPicturePreview();
-    bool previewDragEvent(QEvent* event);
-    QPoint m_previewDragOffset;
+    PicturePreview* m_picturePreview = nullptr;
+    PicturePreviewPort PicturePreviewCommands();
     bool m_destroyed = false;
 };
 

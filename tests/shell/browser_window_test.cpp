@@ -132,7 +132,7 @@ TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)
     s.f->Model().ImagePreviewOn = true;
     s.hover(s.at(icon));
     ASSERT_TRUE(s.f->PrevPanel->isVisible());
-    EXPECT_EQ(s.f->PreviewedFile, s.file("beach.png"));
+    EXPECT_EQ(s.f->PreviewedFile(), s.file("beach.png"));
     EXPECT_EQ(s.f->PrevPanel->size(), QSize(185, 153));
     EXPECT_EQ(s.f->Image2->pixmap().size(), QSize(183, 137)) << "scaled down in proportion";
     EXPECT_EQ(s.f->PrevPanel->geometry().right(), s.f->Scn->geometry().right() - 2);
@@ -140,7 +140,7 @@ TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)
 
     s.hover(s.at(s.f->Model().FindObject("ThisComp")));
     EXPECT_FALSE(s.f->PrevPanel->isVisible());
-    EXPECT_EQ(s.f->PreviewedFile, "");
+    EXPECT_EQ(s.f->PreviewedFile(), "");
     s.hover(s.at(icon));
     EXPECT_TRUE(s.f->PrevPanel->isVisible());
     s.hover(s.at(text));
