@@ -429,8 +429,8 @@ bool TGLRenderer::Impl::buildProgram(const ProgramVariant& variant)
     if (p.failed)
         return false;
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, variantSource(VertexShader, variant)) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, variantSource(FragmentShader, variant)) ||
+    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, variantSource(VertexShader, variant)) ||
+        !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, variantSource(FragmentShader, variant)) ||
         !program->link()) {
         error = QStringLiteral("TGLRenderer: the shaders (two-sided %1, textured %2, fog %3) do not build: %4")
                     .arg(variant.twoSided)

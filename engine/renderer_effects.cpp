@@ -80,8 +80,8 @@ std::unique_ptr<QOpenGLShaderProgram> buildProgram(const char* vertex, const cha
                                                    QString& error)
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program->link()) {
+    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
+        !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program->link()) {
         error = QStringLiteral("TGLRenderer::initialize(): the %1 shaders do not build: %2")
                     .arg(QLatin1String(what), program->log());
         return {};
