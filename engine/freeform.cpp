@@ -2,12 +2,15 @@
 
 #include "engine/raycast.h"
 
+#include "engine/model_import.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStringList>
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -19,31 +22,41 @@ namespace {
 std::mutex g_cacheMutex;
 std::map<std::pair<QString, qint64>, std::weak_ptr<const TGLMesh>> g_modelCache;
 
-void appendNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parentTransform, TGLMesh& out)
+// The model reader module, loaded at the first need and kept to the end of the run. It is looked
+// for in the application's library paths, the program folder among them.
+struct ModelModule {
+    TGLModelReadEntry read = nullptr;
+    TGLModelPatternsEntry patterns = nullptr;
+    QString error; // why there is none
+};
+
+const ModelModule& modelModule()
 {
-    const aiMatrix4x4 transform = parentTransform * node->mTransformation;
-    aiMatrix3x3 normalTransform(transform);
-    normalTransform.Inverse().Transpose();
-    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-        const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
-        if (!(mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
-            continue;
-        const uint32_t base = uint32_t(out.vertexCount());
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const aiVector3D p = transform * mesh->mVertices[v];
-            aiVector3D n = mesh->HasNormals() ? normalTransform * mesh->mNormals[v] : aiVector3D(0, 1, 0);
-            n.Normalize();
-            const aiVector3D uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][v] : aiVector3D(0, 0, 0);
-            out.addVertex({p.x, p.y, p.z}, {n.x, n.y, n.z}, uv.x, uv.y);
+    static const ModelModule module = [] {
+        ModelModule m;
+        QStringList tried;
+        for (const QString& folder : QCoreApplication::libraryPaths()) {
+            const QString file = QDir(folder).filePath(QLatin1String(ModelModuleName));
+            if (!QFileInfo::exists(file))
+                continue;
+            QLibrary library(file);
+            library.setLoadHints(QLibrary::PreventUnloadHint);
+            m.read = reinterpret_cast<TGLModelReadEntry>(library.resolve(ModelReadEntryName));
+            m.patterns = reinterpret_cast<TGLModelPatternsEntry>(library.resolve(ModelPatternsEntryName));
+            if (m.read && m.patterns)
+                return m;
+            tried << QStringLiteral("%1 (%2)").arg(file, library.errorString());
         }
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiFace& face = mesh->mFaces[f];
-            if (face.mNumIndices == 3)
-                out.addTriangle(base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]);
-        }
-    }
-    for (unsigned c = 0; c < node->mNumChildren; ++c)
-        appendNode(scene, node->mChildren[c], transform, out);
+        m.read = nullptr;
+        m.patterns = nullptr;
+        m.error = tried.isEmpty() ? QStringLiteral("the model reader %1 is in none of the folders %2")
+                                        .arg(QLatin1String(ModelModuleName),
+                                             QCoreApplication::libraryPaths().join(QLatin1String(", ")))
+                                  : QStringLiteral("the model reader cannot be loaded: %1")
+                                        .arg(tried.join(QLatin1String("; ")));
+        return m;
+    }();
+    return module;
 }
 
 } // namespace
@@ -67,18 +80,31 @@ bool TGLFreeForm::LoadFromFile(const QString& fileName)
         }
     }
 
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(
-        QFile::encodeName(info.absoluteFilePath()).toStdString(),
-        aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
-            aiProcess_SortByPType | aiProcess_ValidateDataStructure);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2")
-                      .arg(fileName, QString::fromUtf8(importer.GetErrorString()));
+    const ModelModule& module = modelModule();
+    if (!module.read) {
+        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2").arg(fileName, module.error);
+        return false;
+    }
+    TGLImportedModel model;
+    std::string readError;
+    if (!module.read(QFile::encodeName(info.absoluteFilePath()).constData(), model, readError)) {
+        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2").arg(fileName, QString::fromStdString(readError));
+        return false;
+    }
+    const size_t vertexCount = model.positions.size() / 3;
+    if (model.normals.size() != 3 * vertexCount || model.uvs.size() != 2 * vertexCount ||
+        std::any_of(model.indices.begin(), model.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
+        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: the model's faces name vertices it does not hold")
+                      .arg(fileName);
         return false;
     }
     auto mesh = std::make_shared<TGLMesh>();
-    appendNode(scene, scene->mRootNode, aiMatrix4x4(), *mesh);
+    for (size_t v = 0; v < vertexCount; ++v)
+        mesh->addVertex({model.positions[3 * v], model.positions[3 * v + 1], model.positions[3 * v + 2]},
+                        {model.normals[3 * v], model.normals[3 * v + 1], model.normals[3 * v + 2]}, model.uvs[2 * v],
+                        model.uvs[2 * v + 1]);
+    for (size_t i = 0; i + 2 < model.indices.size(); i += 3)
+        mesh->addTriangle(model.indices[i], model.indices[i + 1], model.indices[i + 2]);
     if (mesh->indices.empty()) {
         m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: the model holds no triangles").arg(fileName);
         return false;
@@ -115,13 +141,15 @@ bool TGLFreeForm::RayCastLocal(const TGLRay& ray, float& t) const
 
 QString ModelFileFilter()
 {
-    Assimp::Importer importer;
     std::string list; // "*.3ds;*.obj;..."
-    importer.GetExtensionList(list);
+    if (modelModule().patterns)
+        modelModule().patterns(list);
     QStringList patterns = QString::fromStdString(list).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& p : patterns)
         p = p.trimmed().toLower();
     patterns.removeDuplicates();
+    if (patterns.isEmpty()) // no model reader: the open dialog still opens
+        return QStringLiteral("All files (*)");
     patterns.sort();
     return QStringLiteral("3D models (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }

@@ -1,5 +1,6 @@
-// A mesh object loaded from a model file with Assimp. The model's own materials are not used:
-// the object's Material colours and textures it like any other shape.
+// A mesh object loaded from a model file (read by the model reader module, model_import.h). The
+// model's own materials are not used: the object's Material colours and textures it like any other
+// shape.
 #pragma once
 
 #include "engine/sceneobject.h"
@@ -46,8 +47,8 @@ private:
     bool m_useMeshMaterials = false;
 };
 
-// The filter text of the loadable model formats for an open dialog, from Assimp's extension
-// list, e.g. "3D models (*.3ds *.obj ...);;All files (*)".
+// The filter text of the loadable model formats for an open dialog, from the model reader's list,
+// e.g. "3D models (*.3ds *.obj ...);;All files (*)"; only "All files (*)" without the reader.
 QString ModelFileFilter();
 
 } // namespace engine

@@ -8,6 +8,8 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The modules the engine and the shell load (the model reader) lie in the program folder.
+    QCoreApplication::addLibraryPath(QStringLiteral(HV_PROGRAM_FOLDER));
     QLocale::setDefault(QLocale::c());
     return RUN_ALL_TESTS();
 }
