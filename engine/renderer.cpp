@@ -382,8 +382,9 @@ bool TGLRenderer::initialize()
     d->gl = d->context->extraFunctions();
     d->gl->initializeOpenGLFunctions();
     // The commonest variant is built now, so a driver that cannot build the shaders says so here.
-    if (!d->buildProgram(ProgramVariant{true, 1, false}) || !d->effects.initialize(d->gl, d->error))
+    if (!d->buildProgram(ProgramVariant{true, 1, false}))
         return false;
+    d->effects.initialize(d->gl);
     d->ready = true;
     QOpenGLExtraFunctions* gl = d->gl;
     gl->glGenVertexArrays(1, &d->vao);

@@ -82,7 +82,7 @@ std::unique_ptr<QOpenGLShaderProgram> buildProgram(const char* vertex, const cha
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
         !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program->link()) {
-        error = QStringLiteral("TGLRenderer::initialize(): the %1 shaders do not build: %2")
+        error = QStringLiteral("TGLRenderer: the %1 shaders do not build: %2")
                     .arg(QLatin1String(what), program->log());
         return {};
     }
@@ -112,15 +112,9 @@ TGLEffectsRenderer::TGLEffectsRenderer() = default;
 
 TGLEffectsRenderer::~TGLEffectsRenderer() = default;
 
-bool TGLEffectsRenderer::initialize(QOpenGLExtraFunctions* gl, QString& error)
+void TGLEffectsRenderer::initialize(QOpenGLExtraFunctions* gl)
 {
     m_gl = gl;
-    m_skyProgram = buildProgram(SkyVertexShader, SkyFragmentShader, "sky", error);
-    m_particleProgram = buildProgram(ParticleVertexShader, ParticleFragmentShader, "particle", error);
-    if (!m_skyProgram || !m_particleProgram)
-        return false;
-    m_skyMatrix = m_skyProgram->uniformLocation("uMatrix");
-    m_particleMatrix = m_particleProgram->uniformLocation("uMatrix");
     GLuint ids[4] = {};
     gl->glGenVertexArrays(2, ids);
     m_skyVao = ids[0];
@@ -142,12 +136,11 @@ bool TGLEffectsRenderer::initialize(QOpenGLExtraFunctions* gl, QString& error)
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_skyUploaded.clear();
     m_particleCapacity = m_quadCapacity = 0;
-    return true;
 }
 
 void TGLEffectsRenderer::release()
 {
-    if (!m_gl || !m_skyProgram)
+    if (!m_gl || !m_skyVao)
         return;
     const GLuint arrays[2] = {m_skyVao, m_particleVao};
     m_gl->glDeleteVertexArrays(2, arrays);
@@ -156,8 +149,26 @@ void TGLEffectsRenderer::release()
     m_skyVao = m_particleVao = m_skyBuffer = m_skyIndexBuffer = m_particleBuffer = m_particleIndexBuffer = 0;
     m_skyUploaded.clear();
     m_particleCapacity = m_quadCapacity = 0;
-    m_skyProgram.reset();
-    m_particleProgram.reset();
+    m_sky = {};
+    m_particle = {};
+}
+
+TGLEffectsRenderer::LazyProgram* TGLEffectsRenderer::program(LazyProgram& p, const char* vertex, const char* fragment,
+                                                             const char* what)
+{
+    if (p.program)
+        return &p;
+    if (p.failed)
+        return nullptr;
+    QString error;
+    p.program = buildProgram(vertex, fragment, what, error);
+    if (!p.program) {
+        p.failed = true;
+        qWarning("%s", qPrintable(error)); // once: the effect is left out from now on
+        return nullptr;
+    }
+    p.matrix = p.program->uniformLocation("uMatrix");
+    return &p;
 }
 
 void TGLEffectsRenderer::beginFrame()
@@ -298,9 +309,12 @@ void TGLEffectsRenderer::drawSky(const std::vector<QRect>& areas, const std::fun
 {
     if (m_skyDraws.empty())
         return;
+    LazyProgram* sky = program(m_sky, SkyVertexShader, SkyFragmentShader, "sky");
+    if (!sky)
+        return;
     QOpenGLExtraFunctions* gl = m_gl;
     uploadSky();
-    m_skyProgram->bind();
+    sky->program->bind();
     gl->glBindVertexArray(m_skyVao);
     // Behind everything: drawn first, leaving the depth buffer clear for the objects.
     gl->glDisable(GL_DEPTH_TEST);
@@ -311,7 +325,7 @@ void TGLEffectsRenderer::drawSky(const std::vector<QRect>& areas, const std::fun
     for (const QRect& area : areas) {
         scissor(area);
         for (const SkyDraw& draw : m_skyDraws) {
-            m_skyProgram->setUniformValue(m_skyMatrix, draw.matrix);
+            sky->program->setUniformValue(sky->matrix, draw.matrix);
             if (draw.indexCount > 0) {
                 gl->glDrawElements(GL_TRIANGLES, GLsizei(draw.indexCount), GL_UNSIGNED_INT,
                                    reinterpret_cast<void*>(draw.firstIndex * sizeof(uint32_t)));
@@ -326,13 +340,16 @@ void TGLEffectsRenderer::drawSky(const std::vector<QRect>& areas, const std::fun
     gl->glDisable(ProgramPointSize);
     gl->glDepthMask(GL_TRUE);
     gl->glBindVertexArray(0);
-    m_skyProgram->release();
+    sky->program->release();
 }
 
 void TGLEffectsRenderer::drawParticles(const std::vector<QRect>& areas,
                                        const std::function<void(const QRect&)>& scissor)
 {
     if (m_sprites.empty())
+        return;
+    LazyProgram* particle = program(m_particle, ParticleVertexShader, ParticleFragmentShader, "particle");
+    if (!particle)
         return;
     QOpenGLExtraFunctions* gl = m_gl;
     // Only the particles that reach a damaged rectangle, in their order: where they overlap, the
@@ -371,8 +388,8 @@ void TGLEffectsRenderer::drawParticles(const std::vector<QRect>& areas,
     }
     gl->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_particleVertices.data());
 
-    m_particleProgram->bind();
-    m_particleProgram->setUniformValue(m_particleMatrix, m_projection);
+    particle->program->bind();
+    particle->program->setUniformValue(particle->matrix, m_projection);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthFunc(GL_LEQUAL);
     gl->glDepthMask(GL_FALSE);
@@ -390,7 +407,7 @@ void TGLEffectsRenderer::drawParticles(const std::vector<QRect>& areas,
     gl->glDisable(GL_DEPTH_TEST);
     gl->glBindVertexArray(0);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_particleProgram->release();
+    particle->program->release();
 }
 
 } // namespace engine

@@ -34,8 +34,9 @@ public:
     TGLEffectsRenderer();
     ~TGLEffectsRenderer();
 
-    // Builds the shaders and buffers in the current context; false with error set when it cannot.
-    bool initialize(QOpenGLExtraFunctions* gl, QString& error);
+    // Makes the buffers in the current context. The shaders are built at their first use; one
+    // that does not build is reported once and its effect left out.
+    void initialize(QOpenGLExtraFunctions* gl);
     // Frees the GL objects; the context must be current.
     void release();
 
@@ -80,10 +81,17 @@ private:
         int firstStar = 0, starCount = 0;
     };
     void uploadSky();
+    // A program built at its first use: most scenes have neither sky nor particles, and every
+    // program costs the driver memory.
+    struct LazyProgram {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        int matrix = -1;
+        bool failed = false; // reported once, not tried again
+    };
+    LazyProgram* program(LazyProgram& p, const char* vertex, const char* fragment, const char* what);
 
     QOpenGLExtraFunctions* m_gl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> m_skyProgram, m_particleProgram;
-    int m_skyMatrix = -1, m_particleMatrix = -1;
+    LazyProgram m_sky, m_particle;
     unsigned m_skyVao = 0, m_skyBuffer = 0, m_skyIndexBuffer = 0;
     unsigned m_particleVao = 0, m_particleBuffer = 0, m_particleIndexBuffer = 0;
     size_t m_particleCapacity = 0, m_quadCapacity = 0;
