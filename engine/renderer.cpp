@@ -13,6 +13,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <unordered_map>
 
 #ifdef __GLIBC__
@@ -47,12 +48,13 @@ layout(location = 3) in float aObject;
 uniform mat4 uProjection;
 uniform sampler2D uObjects;        // per object: 6 colours, then (layer, mode, sphere map, 0)
 uniform vec4 uSceneAmbient;
-uniform int uLightCount;
+uniform int uLightCount;            // parallel lights first, then point lights, then spots
+uniform ivec2 uLightEnds;          // where the parallel lights and the plain point lights end
 uniform vec4 uLightPosition[8];    // eye space; w = 0 for parallel light
 uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightAmbient[8];
 uniform vec3 uLightAttenuation[8]; // constant, linear, quadratic
-uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off) (below -1.5: no spot)
+uniform vec4 uLightSpot[8];        // eye-space direction, cos(cut-off)
 uniform float uLightSpotExponent[8];
 
 out vec4 vFront;
@@ -67,25 +69,35 @@ flat out int vTextureMode;
 out vec3 vEye;
 #endif
 
+// The attenuation of point light i at p, and the direction towards it.
+float pointLight(int i, vec3 p, out vec3 l)
+{
+    vec3 d = uLightPosition[i].xyz - p;
+    float dist = length(d);
+    l = d / max(dist, 1e-6);
+    vec3 k = uLightAttenuation[i];
+    return 1.0 / max(k.x + k.y * dist + k.z * dist * dist, 1e-6);
+}
+
+// One loop per kind of light rather than one loop with branches: a software rasteriser runs both
+// sides of a branch for every vertex, and the spot cone's pow is dear.
 vec4 shade(vec3 n, vec3 p, vec4 diffuse, vec4 ambient, vec4 emission)
 {
     vec3 c = emission.rgb + uSceneAmbient.rgb * ambient.rgb;
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < uLightEnds.x; ++i) {
+        vec3 l = normalize(uLightPosition[i].xyz);
+        c += uLightAmbient[i].rgb * ambient.rgb + max(dot(n, l), 0.0) * uLightDiffuse[i].rgb * diffuse.rgb;
+    }
+    for (int i = uLightEnds.x; i < uLightEnds.y; ++i) {
         vec3 l;
-        float att = 1.0;
-        if (uLightPosition[i].w == 0.0) {
-            l = normalize(uLightPosition[i].xyz);
-        } else {
-            vec3 d = uLightPosition[i].xyz - p;
-            float dist = length(d);
-            l = d / max(dist, 1e-6);
-            vec3 k = uLightAttenuation[i];
-            att = 1.0 / max(k.x + k.y * dist + k.z * dist * dist, 1e-6);
-            if (uLightSpot[i].w > -1.5) {
-                float s = dot(-l, normalize(uLightSpot[i].xyz));
-                att *= s < uLightSpot[i].w ? 0.0 : pow(max(s, 0.0), uLightSpotExponent[i]);
-            }
-        }
+        float att = pointLight(i, p, l);
+        c += att * (uLightAmbient[i].rgb * ambient.rgb + max(dot(n, l), 0.0) * uLightDiffuse[i].rgb * diffuse.rgb);
+    }
+    for (int i = uLightEnds.y; i < uLightCount; ++i) {
+        vec3 l;
+        float att = pointLight(i, p, l);
+        float s = dot(-l, normalize(uLightSpot[i].xyz));
+        att *= s < uLightSpot[i].w ? 0.0 : pow(max(s, 0.0), uLightSpotExponent[i]);
         c += att * (uLightAmbient[i].rgb * ambient.rgb + max(dot(n, l), 0.0) * uLightDiffuse[i].rgb * diffuse.rgb);
     }
     return vec4(c, diffuse.a);
@@ -226,12 +238,12 @@ struct Batch {
 };
 
 enum Uniform {
-    uProjection, uObjects, uSceneAmbient, uLightCount, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
+    uProjection, uObjects, uSceneAmbient, uLightCount, uLightEnds, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
     uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uFogMode, uFogRadial, uFogColor, uFogStart,
     uFogEnd, UniformCount
 };
 const char* const UniformNames[UniformCount] = {
-    "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightPosition", "uLightDiffuse", "uLightAmbient",
+    "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightEnds", "uLightPosition", "uLightDiffuse", "uLightAmbient",
     "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray",
     "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
@@ -305,6 +317,7 @@ struct TGLRenderer::Impl {
         QVector3D attenuation[MaxLights];
         GLfloat exponent[MaxLights];
         int count = 0;
+        int parallelEnd = 0, pointEnd = 0; // parallel lights first, then point lights, then spots
     } lights;
     uint64_t frame = 0;
     int drawCalls = 0;
@@ -656,8 +669,10 @@ void TGLRenderer::Impl::computeLights(const TGLScene& scene, const QMatrix4x4& v
             if (!light || !light->Shining() || count >= MaxLights)
                 continue;
             const QMatrix4x4 m = view * light->AbsoluteMatrix();
+            // A parallel light shines along its direction, the z axis of its own frame (the
+            // direction is already in the matrix: mapping it through again would turn it twice).
             if (light->LightStyle() == lsParallel)
-                l.position[count] = QVector4D(-m.mapVector(light->Direction()), 0.f);
+                l.position[count] = QVector4D(-m.mapVector(QVector3D(0, 0, 1)).normalized(), 0.f);
             else
                 l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
             l.diffuse[count] = light->Diffuse().toVector();
@@ -671,6 +686,23 @@ void TGLRenderer::Impl::computeLights(const TGLScene& scene, const QMatrix4x4& v
         }
     }
     l.count = count;
+    // Grouped by kind for the shader, each group in tree order.
+    int order[MaxLights];
+    std::iota(order, order + count, 0);
+    auto kind = [&](int i) { return l.position[i].w() == 0.f ? 0 : l.spot[i].w() < -1.5f ? 1 : 2; };
+    std::stable_sort(order, order + count, [&](int a, int b) { return kind(a) < kind(b); });
+    l.parallelEnd = int(std::count_if(order, order + count, [&](int i) { return kind(i) == 0; }));
+    l.pointEnd = l.parallelEnd + int(std::count_if(order, order + count, [&](int i) { return kind(i) == 1; }));
+    const Lights unsorted = l;
+    for (int i = 0; i < count; ++i) {
+        const int from = order[i];
+        l.position[i] = unsorted.position[from];
+        l.diffuse[i] = unsorted.diffuse[from];
+        l.ambient[i] = unsorted.ambient[from];
+        l.attenuation[i] = unsorted.attenuation[from];
+        l.spot[i] = unsorted.spot[from];
+        l.exponent[i] = unsorted.exponent[from];
+    }
 }
 
 void TGLRenderer::Impl::setLights(Program& p)
@@ -679,6 +711,7 @@ void TGLRenderer::Impl::setLights(Program& p)
     QOpenGLShaderProgram& program = *p.program;
     const GLint* u = p.uniforms;
     program.setUniformValue(u[uLightCount], l.count);
+    gl->glUniform2i(u[uLightEnds], l.parallelEnd, l.pointEnd); // the program is bound
     if (l.count == 0)
         return;
     program.setUniformValueArray(u[uLightPosition], l.position, l.count);

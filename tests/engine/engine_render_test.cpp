@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace engine;
 
@@ -120,6 +121,60 @@ TEST_F(Render, ALitCubeIsBrighterOnTheSideFacingTheLight)
     const QColor right = image.pixelColor(pixelOf({0.35f, 0, 0.3f}));
     const QColor left = image.pixelColor(pixelOf({-0.35f, 0, 0.55f}));
     EXPECT_GT(right.red(), left.red() + 40);
+}
+
+TEST_F(Render, LightsOfEveryKindAddUpInAnyOrder)
+{
+    // A dim grey cube face turned to the camera, lit by lights of each kind, alone and together
+    // in several tree orders. Below saturation each light adds what it adds alone.
+    auto* cube = new TGLCube(scene.root());
+    cube->Material().FrontProperties().SetDiffuse(TGLColor(0.3f, 0.3f, 0.3f));
+    cube->Material().FrontProperties().SetAmbient(TGLColor(0.1f, 0.1f, 0.1f));
+    const QPoint face = pixelOf({0, 0, 0.5f});
+    enum Kind { Parallel, Point, SpotAt, SpotAway };
+    auto addLight = [&](Kind kind) {
+        auto* light = new TGLLightSource(scene.root());
+        light->SetDiffuse(TGLColor(0.6f, 0.6f, 0.6f));
+        light->SetAmbient(TGLColor(0, 0, 0));
+        light->SetPosition(0, 0, 6);
+        light->SetLightStyle(kind == Parallel ? lsParallel : kind == Point ? lsOmni : lsSpot);
+        if (kind == Parallel)
+            light->SetDirection({0.6f, 0, -0.8f}); // it shines along its direction, onto the face at a slant
+        if (kind == SpotAt || kind == SpotAway) {
+            light->SetSpotCutOff(20);
+            light->SetSpotDirection(kind == SpotAt ? QVector3D(0, 0, -1) : QVector3D(0, 0, 1));
+        }
+        return light;
+    };
+    auto litBy = [&](const std::vector<Kind>& kinds) {
+        std::vector<TGLLightSource*> lights;
+        for (Kind k : kinds)
+            lights.push_back(addLight(k));
+        const int red = render().pixelColor(face).red();
+        for (TGLLightSource* light : lights)
+            delete light;
+        return red;
+    };
+    const int dark = litBy({});
+    std::map<Kind, int> alone;
+    for (Kind k : {Parallel, Point, SpotAt, SpotAway})
+        alone[k] = litBy({k}) - dark;
+    // Diffuse 0.3 x light 0.6 x the cosine of the angle of incidence, of 255.
+    EXPECT_NEAR(alone[Parallel], 0.3 * 0.6 * 0.8 * 255, 3);
+    EXPECT_NEAR(alone[Point], 0.3 * 0.6 * 255, 3);
+    EXPECT_NEAR(alone[SpotAt], 0.3 * 0.6 * 255, 3);
+    EXPECT_EQ(alone[SpotAway], 0);
+    const std::vector<std::vector<Kind>> sets = {
+        {SpotAway, Parallel}, {SpotAt, Point}, {Point, Parallel}, {SpotAway, Point, Parallel},
+        {Parallel, SpotAt, Point}, {SpotAt, SpotAway, Point, Parallel},
+    };
+    for (const auto& set : sets) {
+        int expected = dark;
+        for (Kind k : set)
+            expected += alone[k];
+        ASSERT_LT(expected, 250) << "the case saturates and proves nothing";
+        EXPECT_NEAR(litBy(set), expected, 3) << "lights " << ::testing::PrintToString(set);
+    }
 }
 
 namespace {
