@@ -1,8 +1,7 @@
 #include "engine/freeform.h"
 
-#include "engine/raycast.h"
-
 #include "engine/model_import.h"
+#include "engine/raycast.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
