@@ -87,7 +87,8 @@ bool TGLFreeForm::LoadFromFile(const QString& fileName)
     TGLImportedModel model;
     std::string readError;
     if (!module.read(QFile::encodeName(info.absoluteFilePath()).constData(), model, readError)) {
-        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2").arg(fileName, QString::fromStdString(readError));
+        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2")
+                      .arg(fileName, QString::fromStdString(readError));
         return false;
     }
     const size_t vertexCount = model.positions.size() / 3;

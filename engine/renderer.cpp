@@ -48,7 +48,7 @@ layout(location = 3) in float aObject;
 uniform mat4 uProjection;
 uniform sampler2D uObjects;        // per object: 6 colours, then (layer, mode, sphere map, 0)
 uniform vec4 uSceneAmbient;
-uniform int uLightCount;            // parallel lights first, then point lights, then spots
+uniform int uLightCount;           // parallel lights first, then point lights, then spots
 uniform ivec2 uLightEnds;          // where the parallel lights and the plain point lights end
 uniform vec4 uLightPosition[8];    // eye space; w = 0 for parallel light
 uniform vec4 uLightDiffuse[8];
@@ -238,13 +238,13 @@ struct Batch {
 };
 
 enum Uniform {
-    uProjection, uObjects, uSceneAmbient, uLightCount, uLightEnds, uLightPosition, uLightDiffuse, uLightAmbient, uLightAttenuation,
-    uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uFogMode, uFogRadial, uFogColor, uFogStart,
-    uFogEnd, UniformCount
+    uProjection, uObjects, uSceneAmbient, uLightCount, uLightEnds, uLightPosition, uLightDiffuse, uLightAmbient,
+    uLightAttenuation, uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uFogMode, uFogRadial, uFogColor,
+    uFogStart, uFogEnd, UniformCount
 };
 const char* const UniformNames[UniformCount] = {
-    "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightEnds", "uLightPosition", "uLightDiffuse", "uLightAmbient",
-    "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray",
+    "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightEnds", "uLightPosition", "uLightDiffuse",
+    "uLightAmbient", "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray",
     "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
 
