@@ -19,7 +19,7 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 programs=()
 trap 'kill "${programs[@]}" 2>/dev/null || true; hv_stop_x; rm -rf "$work"' EXIT
-ticks=$(getconf CLK_TCK)
+source bench/shell/bench_lib.sh
 
 # The windows, 160 x 120 in two columns at the screen's sides, clear of the cubes: still logos in
 # distinct colours, and the clock last, so it is topmost and its cube the lowest.
@@ -34,39 +34,16 @@ programs+=($!)
 sleep 2
 
 measure() { # folder -> "cpu% rssMB"
-  local copy="$work/prog" pid t0 t1 rss
-  rm -rf "$copy"; cp -a "$1" "$copy"; rm -f "$copy/installed"
-  ( cd "$copy" && HOME="$work/home" exec ./halvorn3d >/dev/null 2>&1 ) &
-  pid=$!
-  for _ in $(seq 100); do xdotool search --pid "$pid" >/dev/null 2>&1 && break; sleep 0.1; done
+  bench_launch "$1"
   sleep 3 # the first poll builds the cubes
   # Zoomed out with the wheel over the floor until the twenty cubes stand in the view.
   xdotool mousemove 640 900
   for _ in $(seq 6); do xdotool click 4; sleep 0.05; done
   xdotool mousemove 5 1015
   sleep 3
-  t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  sleep 10
-  t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  bench_sample "$bench_pid"
   import -window root "$work/last.png" 2>/dev/null && cp "$work/last.png" "${LIVE_BENCH_SHOT:-/dev/null}" 2>/dev/null || true
-  kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  awk -v a="$t0" -v b="$t1" -v hz="$ticks" -v r="$rss" 'BEGIN { printf "%.1f %.0f\n", (b - a) * 100 / hz / 10, r / 1024 }'
+  bench_stop "$bench_pid"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-declare -A cpu mem
-for ((round = 1; round <= rounds; round++)); do
-  for folder in "$@"; do
-    read -r c m < <(measure "$folder")
-    echo "round $round  $folder  cpu ${c}%  rss ${m} MB" >&2
-    cpu[$folder]+="$c "
-    mem[$folder]+="$m "
-  done
-done
-printf '%-40s %12s %12s\n' "program folder (${windows} windows, ${rounds} rounds)" "CPU % core" "RSS MB"
-for folder in "$@"; do
-  printf '%-40s %12s %12s\n' "$folder" "$(tr ' ' '\n' <<<"${cpu[$folder]}" | grep . | median)" \
-    "$(tr ' ' '\n' <<<"${mem[$folder]}" | grep . | median)"
-done
+bench_rounds "$rounds" "program folder (${windows} windows, ${rounds} rounds)" "$@"
