@@ -159,6 +159,40 @@ bool restorePanelState(std::istringstream& in, const std::string& display, std::
     return true;
 }
 
+bool restoreWorkspaces(std::istringstream& in, const std::string& display, std::string& error)
+{
+    xcb_window_t root = 0;
+    uint32_t count = 0;
+    in >> root >> count;
+    if (!in || count == 0) {
+        error = "the workspaces step lacks fields";
+        return false;
+    }
+    Connection connection(display);
+    if (connection.broken()) {
+        error = "cannot connect to display \"" + display + "\"";
+        return false;
+    }
+    xcb_connection_t* c = connection.c;
+    // Without a window manager nobody keeps workspaces; a killed one leaves a stale check window.
+    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t checkWindow = windowProperty(c, root, check);
+    if (!checkWindow || windowProperty(c, checkWindow, check) != checkWindow)
+        return true;
+    // Sent as a pager sends it, as the shell did when it asked for one workspace.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = root;
+    event.type = intern(c, "_NET_NUMBER_OF_DESKTOPS");
+    event.data.data32[0] = count;
+    discard(c, xcb_send_event_checked(c, 0, root,
+                                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                      reinterpret_cast<const char*>(&event)));
+    Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return true;
+}
+
 } // namespace
 
 bool applyDisplayConfiguration(xcb_connection_t* c, const DisplayConfiguration& to, uint16_t currentWidth,
@@ -205,6 +239,13 @@ std::string panelStateRestoreStep(const std::string& display, uint32_t root, uin
     return out.str();
 }
 
+std::string workspacesRestoreStep(const std::string& display, uint32_t root, uint32_t count)
+{
+    std::ostringstream out;
+    out << "workspaces " << displayField(display) << ' ' << root << ' ' << count;
+    return out.str();
+}
+
 bool runRestoreStep(const std::string& step, std::string& error)
 {
     std::istringstream in(step);
@@ -214,6 +255,8 @@ bool runRestoreStep(const std::string& step, std::string& error)
         return restoreDisplay(in, display, error);
     if (kind == "panel-state" && !display.empty())
         return restorePanelState(in, display, error);
+    if (kind == "workspaces" && !display.empty())
+        return restoreWorkspaces(in, display, error);
     error = "bad step \"" + step + "\"";
     return false;
 }

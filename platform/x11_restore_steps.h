@@ -1,5 +1,6 @@
 // What the restore guardian (hv3dguard) puts back on the display after the shell died: the
-// display configuration before a mode change, and the _NET_WM_STATE of hidden panels. A step
+// display configuration before a mode change, the _NET_WM_STATE of hidden panels, and the number
+// of workspaces the window manager had before the shell asked for one. A step
 // travels to the guardian as one line of text; the guardian runs it from a process of its own,
 // so nothing of it runs in the dying shell. Used by x11_display_modes.cpp, x11_window_system.cpp
 // and the guardian; no X11 type shows here (xcb_connection_t is forward-declared).
@@ -39,6 +40,9 @@ std::string displayRestoreStep(const std::string& display, const DisplayConfigur
 // window manager manages it again (the server maps it from the shell's save-set).
 std::string panelStateRestoreStep(const std::string& display, uint32_t root, uint32_t window,
                                   const std::vector<uint32_t>& stateAtoms);
+
+// The step that asks the window manager on `root` for `count` workspaces again.
+std::string workspacesRestoreStep(const std::string& display, uint32_t root, uint32_t count);
 
 // Carries out a step made by one of the functions above, on a connection of its own. False with
 // error set ("cannot connect to display ":1"", "bad step "..."") when it could not.

@@ -1,5 +1,6 @@
 // Changes the display the way the shell does, with the shell's restore guardian beside it: a
-// display mode, hidden panels. "hold" leaves them changed; "undo" puts both back itself first.
+// display mode, hidden panels, one workspace. "hold" leaves them changed; "undo" puts them back
+// itself first.
 // Then it prints "ready <guardian's pid>" and waits, with no signal handler of its own, for the
 // test to end it by a signal.
 #include "platform/restore_guardian.h"
@@ -23,9 +24,11 @@ int main(int argc, char** argv)
     modes->addMode({800, 600});
     modes->setMode({800, 600});
     windows->hidePanels();
+    windows->keepOneWorkspace();
     if (undo) {
         modes->restoreOriginal();
         windows->showPanels();
+        windows->restoreWorkspaces();
     }
     std::printf("ready %lld\n", static_cast<long long>(guardian.processId()));
     std::fflush(stdout);

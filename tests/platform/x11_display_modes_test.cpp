@@ -21,6 +21,21 @@ QSize screenSize()
     return X11WindowSystem::connect()->screenSize();
 }
 
+// The window manager's number of workspaces (_NET_NUMBER_OF_DESKTOPS), 0 when unset.
+uint32_t workspaceCount()
+{
+    auto windows = X11WindowSystem::connect();
+    xcb_connection_t* c = windows->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atomNamed(c, "_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    uint32_t count = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        count = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return count;
+}
+
 TEST(X11DisplayModes, SetsAModeAndRestoresTheOriginal)
 {
     auto modes = X11DisplayModes::connect();
@@ -80,6 +95,19 @@ struct ScreenSizeKept {
     }
 };
 
+// Puts the window manager's number of workspaces back when a failed restore left it changed.
+struct WorkspacesKept {
+    const uint32_t count = workspaceCount();
+    ~WorkspacesKept()
+    {
+        if (count > 0 && workspaceCount() != count) {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"), {"set_num_desktops", QString::number(count)});
+            xdotool.waitForFinished(5000);
+        }
+    }
+};
+
 // Starts hv_guard_helper ("hold" or "undo"), which changes the display beside its restore
 // guardian; returns the guardian's pid once the helper says it is ready, 0 when it never does.
 qint64 startHelper(QProcess& helper, const char* how)
@@ -92,11 +120,13 @@ qint64 startHelper(QProcess& helper, const char* how)
 }
 
 // However the shell dies, nothing of it runs: the server maps the panel from the save-set of the
-// connection that hid it, the guardian restores the mode and asks for the panel's state again,
-// then ends.
+// connection that hid it, the guardian restores the mode, asks for the panel's state and for the
+// workspaces again, then ends.
 TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDies)
 {
     const QSize original = screenSize();
+    const uint32_t workspaces = workspaceCount();
+    ASSERT_GT(workspaces, 1u) << "openbox's default configuration has several workspaces";
     const struct {
         const char* name;
         int signal;
@@ -104,6 +134,7 @@ TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDies)
     for (const auto& death : deaths) {
         SCOPED_TRACE(death.name);
         const ScreenSizeKept kept;
+        const WorkspacesKept workspacesKept;
         Clients clients;
         auto windows = X11WindowSystem::connect();
         const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0",
@@ -117,6 +148,7 @@ TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDies)
         ASSERT_NE(guardian, 0);
         EXPECT_EQ(screenSize(), QSize(800, 600));
         EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, dock); }));
+        EXPECT_TRUE(waitUntil([&] { return workspaceCount() == 1; }));
 
         ::kill(pid_t(helper.processId()), death.signal);
         ASSERT_TRUE(helper.waitForFinished(5000));
@@ -127,16 +159,21 @@ TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDies)
         EXPECT_EQ(back->type, WindowType::Dock);
         EXPECT_TRUE(waitUntil([&] { return stateAtomsOf(windows->connection(), dock).contains(above); }))
             << "the panel lost its state";
+        EXPECT_TRUE(waitUntil([&] { return workspaceCount() == workspaces; }))
+            << "the workspaces stay at " << workspaceCount();
         EXPECT_TRUE(waitUntil([&] { return !processRunning(guardian); })) << "the guardian outlives the shell";
     }
 }
 
 // A shell that put the display back itself leaves the guardian and the server nothing to do: a
-// mode and a hidden panel that someone else set up since stay as they are when it dies.
+// mode, a hidden panel and one workspace that someone else set up since stay as they are when it
+// dies.
 TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
 {
     const QSize original = screenSize();
+    const uint32_t workspaces = workspaceCount();
     const ScreenSizeKept kept;
+    const WorkspacesKept workspacesKept;
     Clients clients;
     auto windows = X11WindowSystem::connect();
     const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0"}).at(0);
@@ -147,12 +184,15 @@ TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
     ASSERT_NE(guardian, 0);
     EXPECT_EQ(screenSize(), original);
     ASSERT_TRUE(waitUntilShown(*windows, dock));
+    EXPECT_TRUE(waitUntil([&] { return workspaceCount() == workspaces; }));
 
     auto ours = X11DisplayModes::connect();
     ASSERT_TRUE(ours->addMode({1024, 768}));
     ours->setMode({1024, 768});
     windows->hidePanels();
+    windows->keepOneWorkspace();
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, dock); }));
+    EXPECT_TRUE(waitUntil([&] { return workspaceCount() == 1; }));
 
     ::kill(pid_t(helper.processId()), SIGKILL);
     ASSERT_TRUE(helper.waitForFinished(5000));
@@ -160,9 +200,12 @@ TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
     EXPECT_EQ(screenSize(), QSize(1024, 768)) << "the guardian restored a mode already restored";
     EXPECT_FALSE(waitUntil([&] { return findRecord(*windows, dock).has_value(); }, 500))
         << "the server mapped a panel the helper had shown again";
+    EXPECT_EQ(workspaceCount(), 1u) << "the guardian asked for workspaces already given back";
     windows->showPanels();
+    windows->restoreWorkspaces();
     ours->restoreOriginal();
     EXPECT_EQ(screenSize(), original);
+    EXPECT_TRUE(waitUntil([&] { return workspaceCount() == workspaces; }));
 }
 
 // A display of our own without a window manager: the windows are the root's mapped children.
