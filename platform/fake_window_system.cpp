@@ -99,7 +99,8 @@ void FakeWindowSystem::removeProcess(qint64 pid)
 
 void FakeWindowSystem::addPanel(WindowId window, const QRect& bounds)
 {
-    m_panels.append({window, bounds, false});
+    // A dock that appears while the panels are kept hidden is hidden too, as on X11.
+    m_panels.append({window, bounds, m_keepingPanelsHidden});
 }
 
 void FakeWindowSystem::record(const QString& name, WindowId window, QStringList arguments)
@@ -220,6 +221,7 @@ void FakeWindowSystem::hidePanels()
     record(QStringLiteral("hidePanels"), 0);
     if (m_panelsFail)
         throw std::runtime_error("the panels cannot be hidden");
+    m_keepingPanelsHidden = true;
     for (PanelInfo& panel : m_panels)
         panel.hiddenByUs = true;
 }
@@ -227,6 +229,7 @@ void FakeWindowSystem::hidePanels()
 void FakeWindowSystem::showPanels()
 {
     record(QStringLiteral("showPanels"), 0);
+    m_keepingPanelsHidden = false;
     for (PanelInfo& panel : m_panels)
         panel.hiddenByUs = false;
 }

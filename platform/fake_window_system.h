@@ -122,6 +122,7 @@ private:
     int m_pointerHides = 0;
     bool m_launchesFail = false;
     bool m_panelsFail = false;
+    bool m_keepingPanelsHidden = false; // from hidePanels() to showPanels()
     QHash<WindowId, QImage> m_pictures;
     QSet<WindowId> m_watched;
     QSet<WindowId> m_picturesPending; // changed since last taken

@@ -124,9 +124,11 @@ public:
     // Panels: the dock windows on screen, then those hidePanels() hid, with their last bounds.
     virtual QList<PanelInfo> panels() = 0;
     // Hides every dock window, remembering it and its state so that showPanels() brings it back
-    // as it was. Also done for the shell if it dies from a signal.
+    // as it was (also done for the shell if it dies from a signal), and keeps them hidden until
+    // showPanels(): a hidden panel that is mapped again is unmapped again, and a dock that
+    // appears meanwhile is hidden too.
     virtual void hidePanels() = 0;
-    // Shows again the panels hidePanels() hid, with their window state intact.
+    // Shows again the panels hidePanels() hid, with their window state intact, and lets docks be.
     virtual void showPanels() = 0;
 
     // Makes one of the shell's own windows the desktop: kept below every other window and left out

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -121,6 +123,15 @@ struct X11WindowSystem::Private {
         int guardToken = 0;
     };
     QList<HiddenPanel> hiddenPanels;
+    // From hidePanels() to showPanels() the panels stay hidden whatever the window manager does:
+    // it lists a new window before it maps it, so a hide can come before the map and do nothing,
+    // and a panel that maps itself again would come back. A hidden panel that is mapped is
+    // unmapped again, and a dock that appears meanwhile is hidden as well (the shell is the
+    // desktop; "Show Windows TaskBar" and the exit show them all).
+    bool keepingPanelsHidden = false;
+    bool clientListChanged = false; // _NET_CLIENT_LIST changed since the last look for new docks
+    bool dockLookQueued = false;
+    QObject queuedCalls; // the context of calls queued to the event loop, which end with this
 
     // Live pictures, made at the first watch; tried once.
     std::unique_ptr<X11WindowPictures> pictures;
@@ -410,6 +421,8 @@ struct X11WindowSystem::Private {
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
                 const xcb_atom_t a = change->atom;
+                if (change->window == root && a == ewmh._NET_CLIENT_LIST)
+                    clientListChanged = true;
                 if (a == ewmh._NET_WM_NAME || a == XCB_ATOM_WM_NAME || a == XCB_ATOM_WM_TRANSIENT_FOR
                     || a == ewmh._NET_WM_STATE)
                     if (auto known = listed.find(change->window); known != listed.end())
@@ -418,8 +431,19 @@ struct X11WindowSystem::Private {
                 const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
                 if (auto known = listed.find(destroyed->window); known != listed.end())
                     known->record.reset();
+            } else if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                hideAgain(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
             }
             std::free(event);
+        }
+        if (clientListChanged && keepingPanelsHidden && !dockLookQueued) {
+            // Looked for from the event loop, never inside a listing that is taking changes.
+            dockLookQueued = true;
+            QTimer::singleShot(0, &queuedCalls, [this] {
+                dockLookQueued = false;
+                if (keepingPanelsHidden && std::exchange(clientListChanged, false))
+                    hideDocks();
+            });
         }
         // A broken connection leaves its socket readable for good: stop listening to it.
         if (changesNotifier && xcb_connection_has_error(lister))
@@ -469,11 +493,75 @@ struct X11WindowSystem::Private {
         }
         // Windows that left the list are no longer watched (they may live on, unmapped).
         const uint32_t none = 0;
+        // Hidden panels stay watched: their mapping is to be seen.
         for (auto gone = previous.constBegin(); watching && gone != previous.constEnd(); ++gone)
-            xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, gone.key(), XCB_CW_EVENT_MASK, &none).sequence);
+            if (!hiddenPanel(gone.key()))
+                xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, gone.key(), XCB_CW_EVENT_MASK, &none).sequence);
         xcb_flush(lister);
         std::reverse(records.begin(), records.end()); // topmost first
         return records;
+    }
+
+    HiddenPanel* hiddenPanel(xcb_window_t w)
+    {
+        for (HiddenPanel& panel : hiddenPanels)
+            if (panel.window == w)
+                return &panel;
+        return nullptr;
+    }
+
+    // A hidden panel was mapped (by the window manager, whose map came after the hide, or by its
+    // program): unmapped again, with the place the window manager gave it kept for showing it.
+    void hideAgain(xcb_window_t w)
+    {
+        HiddenPanel* panel = keepingPanelsHidden ? hiddenPanel(w) : nullptr;
+        if (!panel)
+            return;
+        if (const QRect placed = bounds(w); !placed.isEmpty())
+            panel->bounds = placed;
+        ignoreErrors(xcb_unmap_window_checked(connection, w));
+        xcb_flush(connection);
+    }
+
+    // Hides every dock window not hidden yet: keeps its id, state and bounds, then unmaps it.
+    void hideDocks()
+    {
+        RestoreGuardian* guardian = RestoreGuardian::current();
+        const uint32_t watchMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (const WindowRecord& record : topLevelWindows()) {
+            if (record.type != WindowType::Dock || hiddenPanel(record.handle))
+                continue;
+            // Withdrawing a window makes the window manager drop both its entry in the client list
+            // and its _NET_WM_STATE, so both are kept here.
+            HiddenPanel panel{record.handle, stateAtoms(record.handle), bounds(record.handle)};
+            // Should the shell die without showing it (a crash, SIGKILL), the server maps the panel
+            // again when the connection that unmapped it closes: it is in that connection's save-set.
+            // The restore guardian then asks the window manager for the state it had.
+            if (guardian && !panel.state.isEmpty())
+                panel.guardToken = guardian->remember(panelStateRestoreStep(
+                    display.toStdString(), root, panel.window,
+                    std::vector<uint32_t>(panel.state.constBegin(), panel.state.constEnd())));
+            // Its map notices come to the lister, also once the window manager no longer lists it.
+            if (watching)
+                xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, record.handle,
+                                                                               XCB_CW_EVENT_MASK, &watchMask).sequence);
+            ignoreErrors(xcb_change_save_set_checked(connection, XCB_SET_MODE_INSERT, record.handle));
+            ignoreErrors(xcb_unmap_window_checked(connection, record.handle));
+            hiddenPanels.append(panel);
+        }
+        xcb_flush(connection);
+        if (watching)
+            xcb_flush(lister);
+    }
+
+    // Whether the lister hears of changes to the client list (while panels are kept hidden).
+    void watchClientList(bool on)
+    {
+        if (!watching)
+            return;
+        const uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
+        xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, root, XCB_CW_EVENT_MASK, &mask).sequence);
+        xcb_flush(lister);
     }
 
     QList<WindowRecord> topLevelWindows()
@@ -849,31 +937,18 @@ QList<PanelInfo> X11WindowSystem::panels()
 
 void X11WindowSystem::hidePanels()
 {
-    RestoreGuardian* guardian = RestoreGuardian::current();
-    for (const WindowRecord& record : d->topLevelWindows()) {
-        const bool alreadyHidden = std::any_of(d->hiddenPanels.begin(), d->hiddenPanels.end(),
-                                               [&](const Private::HiddenPanel& p) { return p.window == record.handle; });
-        if (record.type != WindowType::Dock || alreadyHidden)
-            continue;
-        // Withdrawing a window makes the window manager drop both its entry in the client list
-        // and its _NET_WM_STATE, so both are kept here.
-        Private::HiddenPanel panel{record.handle, d->stateAtoms(record.handle), d->bounds(record.handle)};
-        // Should the shell die without showing it (a crash, SIGKILL), the server maps the panel
-        // again when the connection that unmapped it closes: it is in that connection's save-set.
-        // The restore guardian then asks the window manager for the state it had.
-        if (guardian && !panel.state.isEmpty())
-            panel.guardToken = guardian->remember(panelStateRestoreStep(
-                d->display.toStdString(), d->root, panel.window,
-                std::vector<uint32_t>(panel.state.constBegin(), panel.state.constEnd())));
-        d->ignoreErrors(xcb_change_save_set_checked(d->connection, XCB_SET_MODE_INSERT, record.handle));
-        d->ignoreErrors(xcb_unmap_window_checked(d->connection, record.handle));
-        d->hiddenPanels.append(panel);
-    }
-    xcb_flush(d->connection);
+    d->keepingPanelsHidden = true;
+    d->watchClientList(true);
+    d->hideDocks();
 }
 
 void X11WindowSystem::showPanels()
 {
+    if (d->keepingPanelsHidden) {
+        d->keepingPanelsHidden = false;
+        d->clientListChanged = false;
+        d->watchClientList(false);
+    }
     if (d->hiddenPanels.isEmpty())
         return;
     // Restore the state only after the window manager has let go of the window, or its clean-up
@@ -941,6 +1016,9 @@ void X11WindowSystem::keepOneWorkspace()
         || count <= 1)
         return;
     m_workspacesBefore = count;
+    // Should the shell die without giving them back, the restore guardian asks for them.
+    if (RestoreGuardian* guardian = RestoreGuardian::current())
+        m_workspacesGuardToken = guardian->remember(workspacesRestoreStep(d->display.toStdString(), d->root, count));
     // To the first workspace first, so the user's windows there stay where they are; the window
     // manager moves the windows of the workspaces that go to the one left.
     // Sent as a pager sends them (xcb-ewmh's request for the number went unheeded by openbox).
@@ -956,6 +1034,8 @@ void X11WindowSystem::restoreWorkspaces()
     d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, {m_workspacesBefore}, Private::kRootMask);
     xcb_flush(d->connection);
     m_workspacesBefore = 0;
+    if (RestoreGuardian* guardian = RestoreGuardian::current())
+        guardian->forget(std::exchange(m_workspacesGuardToken, 0));
 }
 
 bool X11WindowSystem::watchWindowPicture(WindowId window)

@@ -67,6 +67,7 @@ private:
     X11WindowSystem(xcb_connection_t* connection, int screen, bool ownsConnection, QByteArray display);
     std::unique_ptr<Private> d;
     uint32_t m_workspacesBefore = 0; // what keepOneWorkspace() found; 0 when it was not called
+    int m_workspacesGuardToken = 0;  // the restore guardian's step that asks for them after a crash
 };
 
 } // namespace platform

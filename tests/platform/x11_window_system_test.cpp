@@ -499,6 +499,63 @@ TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
     EXPECT_FALSE(system->panels().first().hiddenByUs);
 }
 
+// Whether a window is viewable, asked on a connection of its own.
+bool viewable(WindowId window)
+{
+    auto other = X11WindowSystem::connect();
+    xcb_connection_t* c = other->connection();
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return result;
+}
+
+// The window manager lists a new window before it maps it, so a hide can come before the map and
+// a panel's program can map its window again: the panels stay hidden until they are shown, and a
+// dock that appears meanwhile is hidden too. Afterwards docks are left alone.
+TEST_F(X11WindowSystemTest, HiddenPanelsStayHiddenUntilShown)
+{
+    const WindowId dock = clients.start({"--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0"}).at(0);
+    ASSERT_TRUE(waitUntilShown(*system, dock));
+    system->hidePanels();
+    ASSERT_TRUE(waitUntil([&] { return !findRecord(*system, dock) && !viewable(dock); }));
+
+    // Mapped again from elsewhere, as a window manager's late map or the panel's program does;
+    // the other connection hears the map and the unmap that follows.
+    auto other = X11WindowSystem::connect();
+    xcb_connection_t* c = other->connection();
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, dock, XCB_CW_EVENT_MASK, &structure);
+    xcb_map_window(c, dock);
+    xcb_flush(c);
+    bool mapped = false, unmappedAfter = false;
+    EXPECT_TRUE(waitUntil([&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const int type = event->response_type & 0x7f;
+            mapped = mapped || type == XCB_MAP_NOTIFY;
+            unmappedAfter = unmappedAfter || (mapped && type == XCB_UNMAP_NOTIFY);
+            std::free(event);
+        }
+        return unmappedAfter;
+    })) << (mapped ? "a hidden panel came back" : "the window manager never mapped the panel");
+    EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, dock) && !viewable(dock); }));
+
+    const WindowId late = clients.start({"--caption", "Late panel", "--type", "dock", "--geometry", "1280x24+0+1000"}).at(0);
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<PanelInfo> panels = system->panels();
+        return !viewable(late) && panels.size() == 2
+            && std::all_of(panels.begin(), panels.end(), [](const PanelInfo& p) { return p.hiddenByUs; });
+    }, 5000)) << "a dock that appeared while the panels were hidden stays on screen";
+
+    system->showPanels();
+    EXPECT_TRUE(waitUntil([&] { return viewable(dock) && viewable(late); })) << "not every panel came back";
+    const WindowId after = clients.start({"--caption", "After", "--type", "dock", "--geometry", "200x24+0+500"}).at(0);
+    EXPECT_TRUE(waitUntilShown(*system, after));
+    EXPECT_FALSE(waitUntil([&] { return !viewable(after) || !viewable(dock); }, 500))
+        << "a dock was hidden after the panels were shown";
+}
+
 TEST_F(X11WindowSystemTest, APanelThatClosedWhileHiddenIsForgotten)
 {
     QProcess* process = nullptr;
