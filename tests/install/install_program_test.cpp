@@ -211,7 +211,8 @@ TEST_P(InstalledPrograms, KeepEveryFileTheyWriteInTheUsersFolders)
     shell.start(prefix("bin/halvorn3d"), {});
     ASSERT_TRUE(shell.waitForStarted());
     const QString pid = QString::number(shell.processId());
-    const QStringList search = { "search", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" };
+    // --all: by default xdotool takes a window that has the pid or the name.
+    const QStringList search = { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" };
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runCommand("xdotool", search).isEmpty(); }, 20000))
         << "the shell's window never showed";
     QTest::qWait(1000);

@@ -72,7 +72,10 @@ inline QString startShell(QProcess& shell, const ProgramFolder& folder)
     QString window;
     (void)QTest::qWaitFor( // an empty id tells the caller
         [&] {
-            window = runCommand("xdotool", { "search", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
+            // --all: xdotool joins its conditions with "or" by default, and the shell's native
+            // child windows (the view, the overlays) carry its pid: the first of them would pass
+            // for the main window, 20 pixels lower and 40 shorter.
+            window = runCommand("xdotool", { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
                          .section(u'\n', 0, 0);
             return !window.isEmpty();
         },
