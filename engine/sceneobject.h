@@ -133,6 +133,10 @@ public:
     void SetTagFloat(float v) { m_tagFloat = v; }
     const QString& Hint() const { return m_hint; }
     void SetHint(const QString& hint) { m_hint = hint; }
+    // A value the object's maker keeps with it (a task cube's window id); the engine neither
+    // reads nor stores it, and no property table shows it.
+    quint64 UserData() const { return m_userData; }
+    void SetUserData(quint64 data) { m_userData = data; }
     // Hidden objects and their children are neither drawn nor picked.
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
@@ -277,6 +281,7 @@ private:
     int m_tag = 0;
     float m_tagFloat = 0.f;
     QString m_hint;
+    quint64 m_userData = 0;
     bool m_visible = true;
 
     QVector3D m_position{0, 0, 0};

@@ -4,6 +4,7 @@
 #include "engine/sceneobject.h"
 #include "engine/shapes.h"
 #include "shell/scene/titles.h"
+#include "shell/tasks/task_cubes.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -113,23 +114,10 @@ void LiveWindowPictures::SetEnabled(bool on)
 
 platform::WindowId LiveWindowPictures::WindowOf(const engine::TGLBaseSceneObject* cube) const
 {
-    if (!cube || cube->Tag() != TagTaskCube)
-        return 0;
-    // The cubes are built one per task-list item, in order: while the cube's place still holds
-    // its caption, that item is its window, so programs with one caption (many "xlogo") each
-    // show their own picture. Otherwise the first item of its caption, as the cube's commands.
-    int place = 0;
-    if (m_root)
-        for (const engine::TGLBaseSceneObject* child : m_root->children()) {
-            if (child == cube)
-                break;
-            place += child->Tag() == TagTaskCube;
-        }
-    const TaskEntries& items = m_tasks.Items();
-    if (place < items.size() && items[place].caption.compare(cube->Hint(), Qt::CaseInsensitive) == 0)
-        return items[place].window;
-    const int index = IndexOfCaption(items, cube->Hint());
-    return index < 0 ? 0 : m_tasks.WindowAt(index);
+    // The window the cube was made for, while it is listed: programs with one caption (many
+    // "xlogo") each show their own picture.
+    const platform::WindowId window = WindowOfTaskCube(cube);
+    return IndexOfWindow(m_tasks.Items(), window) >= 0 ? window : 0;
 }
 
 QImage LiveWindowPictures::Picture(platform::WindowId window) const { return m_live.value(window).picture; }

@@ -75,9 +75,8 @@ public:
     bool Minimised(platform::WindowId window) const;
     // The windows watched now.
     QList<platform::WindowId> Watched() const { return m_live.keys(); }
-    // The window of a task cube (0 when none is listed), without changing the current item: the
-    // item at the cube's place among the task cubes when it has the cube's caption (so windows
-    // of one caption each show their own picture), else the first item of its caption.
+    // The window a task cube was made for while it is listed (0 otherwise), without changing the
+    // current item: windows of one caption each show their own picture.
     platform::WindowId WindowOf(const engine::TGLBaseSceneObject* cube) const;
     // Whether a change waits for its turn (the throttle's timer is running).
     bool ChangePending() const { return m_timer.isActive(); }

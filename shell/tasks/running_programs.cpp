@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 bool IsApplicationWindow(const platform::WindowRecord& window)
@@ -44,6 +45,16 @@ int IndexOfCaption(const TaskEntries& entries, const QString& caption)
     return -1;
 }
 
+int IndexOfWindow(const TaskEntries& entries, platform::WindowId window)
+{
+    if (window == 0)
+        return -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].window == window)
+            return i;
+    return -1;
+}
+
 void RemoveOwnEntries(TaskEntries& entries, qint64 ownProcess, const QList<platform::WindowId>& ownWindows)
 {
     entries.removeIf([&](const TaskEntry& entry) {
@@ -51,18 +62,34 @@ void RemoveOwnEntries(TaskEntries& entries, qint64 ownProcess, const QList<platf
     });
 }
 
+bool SameWindows(const TaskEntries& fresh, const TaskEntries& known)
+{
+    if (fresh.size() != known.size())
+        return false;
+    QSet<platform::WindowId> knownWindows;
+    knownWindows.reserve(known.size());
+    for (const TaskEntry& entry : known)
+        knownWindows.insert(entry.window);
+    for (const TaskEntry& entry : fresh)
+        if (!knownWindows.contains(entry.window))
+            return false;
+    return true;
+}
+
 bool TasksUnchanged(const TaskEntries& fresh, const TaskEntries& known)
 {
     if (fresh.size() != known.size())
         return false;
-    // Case-folded captions in a set: one look-up per fresh entry instead of a scan of known.
-    QSet<QString> knownCaptions;
-    knownCaptions.reserve(known.size());
+    // One look-up per fresh entry instead of a scan of known.
+    QHash<platform::WindowId, QString> captions;
+    captions.reserve(known.size());
     for (const TaskEntry& entry : known)
-        knownCaptions.insert(entry.caption.toCaseFolded());
-    for (const TaskEntry& entry : fresh)
-        if (!knownCaptions.contains(entry.caption.toCaseFolded()))
+        captions.insert(entry.window, entry.caption);
+    for (const TaskEntry& entry : fresh) {
+        const auto it = captions.constFind(entry.window);
+        if (it == captions.constEnd() || it->compare(entry.caption, Qt::CaseInsensitive) != 0)
             return false;
+    }
     return true;
 }
 
@@ -125,7 +152,9 @@ PollResult RunningPrograms::Timer1Timer()
     try {
         m_fresh = ListApplicationWindows(m_windows.topLevelWindows());
         RemoveOwnEntries(m_fresh, m_ownProcess, m_ownWindows);
-        if (m_fresh.size() == m_known.size()) {
+        // The cubes follow the set of windows: a window that went and another that came at one
+        // poll leave the count as it was, and titles repeat (many "xlogo").
+        if (SameWindows(m_fresh, m_known)) {
             if (TasksUnchanged())
                 return PollResult::Unchanged;
             forgetPointerObjects();
@@ -163,9 +192,9 @@ bool RunningPrograms::CloseProgramOfTask(int index)
 {
     if (index < 0 || index >= m_tasks.Count() || !stillAsListed(m_tasks.Items()[index]))
         return false;
-    const platform::WindowId window = m_tasks.Items()[index].window;
-    m_windows.quit(window);
-    m_windows.close(window);
+    // Only asked: a program told to quit at once ends before its window's close has run, and
+    // what the user had not saved is lost.
+    m_windows.close(m_tasks.Items()[index].window);
     return true;
 }
 
@@ -236,7 +265,13 @@ void SwitchToWindow(platform::WindowSystem& windows, platform::WindowId window)
 {
     if (window == 0)
         return;
+    const std::optional<platform::WindowRecord> before = windows.windowRecord(window);
     MinimizeWindow(windows, window);
+    if (before && before->maximised) {
+        // Restoring or showing it normally would give up its maximised size.
+        windows.activate(window);
+        return;
+    }
     RestoreWindow(windows, window);
     windows.showNormal(window);
 }

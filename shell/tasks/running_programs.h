@@ -48,9 +48,13 @@ TaskEntries ListTaskWindows(const QList<platform::WindowRecord>& windows);
 void RemoveOwnEntries(TaskEntries& entries, qint64 ownProcess, const QList<platform::WindowId>& ownWindows);
 // Index of the first entry with this caption (any letter case), or -1.
 int IndexOfCaption(const TaskEntries& entries, const QString& caption);
+// Index of the entry of this window, or -1 (also for window 0).
+int IndexOfWindow(const TaskEntries& entries, platform::WindowId window);
 
-// True when both lists have as many entries and every caption of fresh is in known (any letter
-// case). Repeated captions are not counted, so A, A, B against A, B, B is unchanged.
+// True when both lists hold the same windows (by id, in any order). Captions do not matter: two
+// programs may show one title, and a title names no window.
+bool SameWindows(const TaskEntries& fresh, const TaskEntries& known);
+// True when both lists hold the same windows, each with the caption it had (any letter case).
 bool TasksUnchanged(const TaskEntries& fresh, const TaskEntries& known);
 
 // The task list: the windows that get task cubes, in listing order, and its current item (the
@@ -96,10 +100,11 @@ public:
     // The shell's own windows, left out of both lists whatever process the system names for them.
     void SetOwnWindows(QList<platform::WindowId> windows) { m_ownWindows = std::move(windows); }
 
-    // Called during a tick whose window set changed at equal count, before the lists are
-    // refreshed: the task cubes of vanished captions take the new captions (fresh, known).
+    // Called during a tick whose windows are the same but some retitled, before the lists are
+    // refreshed: each task cube takes the caption its own window has now (fresh, known).
     std::function<void(const TaskEntries& fresh, const TaskEntries& known)> OnRetitleTaskCubes;
-    // Called during a tick whose window count changed, after the lists were refreshed.
+    // Called during a tick whose set of windows changed (by id, whatever the count), after the
+    // lists were refreshed.
     std::function<void()> OnBuildTaskCubes;
     // Called when cubes are retitled or rebuilt: HoverObject and MenuObject must become none.
     std::function<void()> OnForgetPointerObjects;
@@ -119,9 +124,9 @@ public:
     void RefreshTaskLists();
     // FreshTasks against KnownTasks, as the free function.
     bool TasksUnchanged() const { return ::TasksUnchanged(m_fresh, m_known); }
-    // One poll: lists FreshTasks; at equal count and changed captions retitles the cubes and
-    // refreshes; at another count refreshes and rebuilds. Any error is caught, logged as
-    // SysTimerErrorLine, and the next tick starts over.
+    // One poll: lists FreshTasks; with the same windows (by id) and changed captions retitles
+    // the cubes and refreshes; with another set of windows refreshes and rebuilds. Any error is
+    // caught, logged as SysTimerErrorLine, and the next tick starts over.
     PollResult Timer1Timer();
 
     // Ends the program of a task's window at once (time-out 0), when the window is still the one
@@ -130,9 +135,10 @@ public:
     platform::EndResult EndProgramOf(const TaskEntry& task);
     // The same for the task list's item index (Error when there is no such item).
     platform::EndResult EndProgramOfTask(int index);
-    // "Close Process": asks the program of the task list's item index to quit and its window to
-    // close, when the window is still the one listed (same process and class); false, with
-    // nothing sent, otherwise.
+    // "Close Process": asks the window of the task list's item index to close, as its close box
+    // does (the program may save, ask or refuse), when the window is still the one listed (same
+    // process and class); false, with nothing sent, otherwise. Ending a program that does not
+    // listen is "Terminate Process".
     bool CloseProgramOfTask(int index);
 
 private:
@@ -165,7 +171,8 @@ void PostWindowCommand(platform::WindowSystem& windows, platform::WindowId windo
 void MinimizeWindow(platform::WindowSystem& windows, platform::WindowId window);
 void MaximizeWindow(platform::WindowSystem& windows, platform::WindowId window);
 void RestoreWindow(platform::WindowSystem& windows, platform::WindowId window);
-// Minimise, restore, show normally: how a click brings a window to the front.
+// Minimise, restore, show normally: how a click brings a window to the front. A maximised
+// window comes back maximised, as with "Switch To".
 void SwitchToWindow(platform::WindowSystem& windows, platform::WindowId window);
 // "Switch To": minimise, activate, restore. A maximised window comes back maximised: the
 // activation already brings it back as it was, so it is not restored (that would un-maximise it).

@@ -85,6 +85,7 @@ void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntri
         cube->SetPosition(0.f, 0.55f * float(k + 1) - 0.25f, taskCubeZ(floor));
         cube->SetTag(TagTaskCube);
         cube->SetHint(tasks[k].caption);
+        cube->SetUserData(tasks[k].window);
         {
             TitleStyleRestore restore(m_titles);
             m_titles.ellipsis = true;
@@ -105,36 +106,30 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
 {
     if (!root)
         return;
-    QSet<int> used;
-    for (const TaskEntry& entry : fresh) {
-        const int position = IndexOfCaption(known, entry.caption);
-        if (position >= 0)
-            used.insert(position);
-    }
-    for (const TaskEntry& entry : fresh) {
-        if (IndexOfCaption(known, entry.caption) >= 0)
+    std::vector<engine::TGLBaseSceneObject*> cubes;
+    for (engine::TGLBaseSceneObject* child : root->children())
+        if (child->Tag() == TagTaskCube)
+            cubes.push_back(child);
+    for (engine::TGLBaseSceneObject* cube : cubes) {
+        const platform::WindowId window = WindowOfTaskCube(cube);
+        const int now = IndexOfWindow(fresh, window);
+        const int before = IndexOfWindow(known, window);
+        if (now < 0 || (before >= 0 && known[before].caption == fresh[now].caption))
             continue;
-        int position = 0;
-        while (position < known.size() && used.contains(position))
-            ++position;
-        if (position >= known.size())
-            continue;
-        engine::TGLCube* cube = FindCubeByTarget(root, known[position].caption);
-        if (!cube)
-            continue;
-        cube->SetHint(entry.caption);
+        // As the task list keeps it, which the cube's Hint is read against.
+        const QString caption = fresh[now].caption.left(TaskCaptionLimit);
+        cube->SetHint(caption);
         {
             TitleStyleRestore restore(m_titles);
             m_titles.keepMaterial = true;
             m_titles.cut = true;
             m_titles.ellipsis = false;
             m_titles.maxLength = 20;
-            MakeTitleTexture(cube, entry.caption, QString(), m_titles, m_records, m_userFolder, panelWidth);
+            MakeTitleTexture(cube, caption, QString(), m_titles, m_records, m_userFolder, panelWidth);
         }
         m_titles.keepMaterial = false;
         m_titles.cut = false;
         m_titles.maxLength = 5;
-        used.insert(position);
     }
 }
 
@@ -183,11 +178,16 @@ engine::TGLCube* FindCubeByTarget(const engine::TGLBaseSceneObject* root, const 
     return nullptr;
 }
 
-int TaskIndexOf(const engine::TGLBaseSceneObject* object, const TaskList& tasks)
+platform::WindowId WindowOfTaskCube(const engine::TGLBaseSceneObject* object)
 {
     if (!object || object->Tag() != TagTaskCube)
-        return -1;
-    return IndexOfCaption(tasks.Items(), object->Hint());
+        return 0;
+    return platform::WindowId(object->UserData());
+}
+
+int TaskIndexOf(const engine::TGLBaseSceneObject* object, const TaskList& tasks)
+{
+    return IndexOfWindow(tasks.Items(), WindowOfTaskCube(object));
 }
 
 platform::WindowId TaskWindowOf(const engine::TGLBaseSceneObject* object, TaskList& tasks)

@@ -51,13 +51,14 @@ public:
 
     // Frees every task cube, then makes one per task under root, titled with its caption on the
     // task cube colour (cut to 14 characters with "..." from 14 on), named "process" + the next
-    // object number; then keeps the effects last.
+    // object number, holding its task's window (WindowOfTaskCube); then keeps the effects last.
     void BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& tasks, float panelWidth,
                         TColor cubeColour);
     // Frees every child of root with the task cube tag.
     void ClearTaskCubes(engine::TGLBaseSceneObject* root);
-    // Gives the cubes of captions that vanished (known) the captions that appeared (fresh), in
-    // order, titled anew (cut to 19 characters, no "...") with the material kept.
+    // Gives each task cube whose window has another caption in fresh than in known that caption,
+    // titled anew (cut to 19 characters, no "...") with the material kept. Cubes are matched to
+    // windows by id, so repeated titles never move a title to another program's cube.
     void RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& fresh, const TaskEntries& known,
                           float panelWidth);
     // Frees and makes again the OtherProcesses cube, with the kept 64 x 64 picture filled with
@@ -77,8 +78,10 @@ private:
 // The first cube among root's own children whose Hint is exactly caption (letter case counts),
 // whatever its tag; or null.
 engine::TGLCube* FindCubeByTarget(const engine::TGLBaseSceneObject* root, const QString& caption);
-// The task-list index of a task cube's window: the first item captioned as the cube's Hint (any
-// letter case); -1 for no object, another tag, or no such item.
+// The window a task cube was made for; 0 for no object or another kind of object.
+platform::WindowId WindowOfTaskCube(const engine::TGLBaseSceneObject* object);
+// The task-list index of a task cube's own window (by id, never by caption: another program can
+// copy a title); -1 for no object, another tag, or a window no longer listed.
 int TaskIndexOf(const engine::TGLBaseSceneObject* object, const TaskList& tasks);
 // The window of a task cube (0 when TaskIndexOf finds none); its item becomes the current one.
 platform::WindowId TaskWindowOf(const engine::TGLBaseSceneObject* object, TaskList& tasks);

@@ -97,29 +97,39 @@ TEST(WindowTests, ApplicationAndTaskListTestsDifferWhereTheyShould)
     }
 }
 
-TEST(WindowTests, TasksUnchangedComparesCaptionsAsASetAndCounts)
+TEST(WindowTests, TheListsCompareWindowsByIdAndTheirOwnCaptions)
 {
-    const auto list = [](std::initializer_list<const char*> names) {
+    // Entries as (caption, window id).
+    const auto list = [](std::initializer_list<std::pair<const char*, platform::WindowId>> items) {
         TaskEntries entries;
-        for (const char* n : names)
-            entries.append({ QString::fromLatin1(n), 1 });
+        for (const auto& [caption, id] : items)
+            entries.append({ QString::fromLatin1(caption), id });
         return entries;
     };
     struct Case {
+        const char* what;
         TaskEntries fresh, known;
-        bool unchanged;
+        bool sameWindows, unchanged;
     };
     const Case cases[] = {
-        { list({ "A", "B" }), list({ "A", "B" }), true },
-        { list({ "B", "A" }), list({ "A", "B" }), true },     // order does not matter
-        { list({ "a", "B" }), list({ "A", "b" }), true },     // nor letter case
-        { list({ "A", "A", "B" }), list({ "A", "B", "B" }), true }, // repeats are not counted
-        { list({ "A", "C" }), list({ "A", "B" }), false },
-        { list({ "A", "B", "C" }), list({ "A", "B" }), false },
-        { list({}), list({}), true },
+        { "as they were", list({ { "A", 1 }, { "B", 2 } }), list({ { "A", 1 }, { "B", 2 } }), true, true },
+        { "another order", list({ { "B", 2 }, { "A", 1 } }), list({ { "A", 1 }, { "B", 2 } }), true, true },
+        { "another letter case", list({ { "a", 1 }, { "B", 2 } }), list({ { "A", 1 }, { "b", 2 } }), true, true },
+        { "a window retitled", list({ { "A", 1 }, { "C", 2 } }), list({ { "A", 1 }, { "B", 2 } }), true, false },
+        { "two windows swap titles", list({ { "B", 1 }, { "A", 2 } }), list({ { "A", 1 }, { "B", 2 } }), true, false },
+        { "one window went, another came with its title", list({ { "A", 1 }, { "B", 3 } }),
+          list({ { "A", 1 }, { "B", 2 } }), false, false },
+        { "repeated titles, another window", list({ { "A", 1 }, { "A", 3 } }), list({ { "A", 1 }, { "A", 2 } }), false,
+          false },
+        { "one more", list({ { "A", 1 }, { "B", 2 }, { "C", 3 } }), list({ { "A", 1 }, { "B", 2 } }), false, false },
+        { "none", list({}), list({}), true, true },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TasksUnchanged(c.fresh, c.known), c.unchanged) << captions(c.fresh).join(',').toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameWindows(c.fresh, c.known), c.sameWindows) << c.what;
+        EXPECT_EQ(TasksUnchanged(c.fresh, c.known), c.unchanged) << c.what;
+    }
+    EXPECT_EQ(IndexOfWindow(list({ { "A", 1 }, { "A", 2 } }), 2), 1);
+    EXPECT_EQ(IndexOfWindow(list({ { "A", 1 } }), 0), -1);
 }
 
 TEST(RunningProgramsTest, RefreshListsBothWaysWithoutTheShellsOwnWindowsAndCutsTaskCaptions)
@@ -202,17 +212,30 @@ TEST(RunningProgramsTest, WindowsThatPassOnlyOneTestChangeOnlyTheirList)
     EXPECT_EQ(p.programs.KnownTasks().size(), 2);
 }
 
-TEST(RunningProgramsTest, RepeatedCaptionsSwappingIsNoChange)
+// Titles name no window: the cubes follow the windows by id. A window that closes while another
+// opens with its title between two polls is a new set of windows, and a title that moves from
+// one window to another retitles both.
+TEST(RunningProgramsTest, ThePollFollowsWindowsNotTitles)
 {
     Poll p;
     p.windows.addApplicationWindow(QStringLiteral("A"), 10);
     const platform::WindowId second = p.windows.addApplicationWindow(QStringLiteral("A"), 11);
-    p.windows.addApplicationWindow(QStringLiteral("B"), 12);
+    const platform::WindowId third = p.windows.addApplicationWindow(QStringLiteral("B"), 12);
     p.programs.RefreshTaskLists();
+
     p.windows.retitle(second, QStringLiteral("B"));
-    EXPECT_EQ(captions(ListApplicationWindows(p.windows.topLevelWindows())), (QStringList { "B", "B", "A" }));
+    p.windows.retitle(third, QStringLiteral("A"));
+    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Retitled);
+    EXPECT_EQ(p.retitles, 1);
+
+    // Between two polls "B" closes and another "B" opens: as many windows, as many titles.
+    p.windows.removeWindow(second);
+    const platform::WindowId newcomer = p.windows.addApplicationWindow(QStringLiteral("B"), 13);
+    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Rebuilt);
+    EXPECT_EQ(p.builds, 1);
+    EXPECT_GE(IndexOfWindow(p.programs.Tasks().Items(), newcomer), 0);
+    EXPECT_LT(IndexOfWindow(p.programs.Tasks().Items(), second), 0);
     EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Unchanged);
-    EXPECT_EQ(p.builds + p.retitles, 0);
 }
 
 TEST(RunningProgramsTest, AFailingTickIsLoggedClearsTheBusyFlagAndTheNextStartsOver)
@@ -286,29 +309,39 @@ TEST(RunningProgramsTest, CloseProcessAsksOnlyTheProgramOfTheWindowAsListed)
     RunningPrograms programs(windows);
     programs.RefreshTaskLists(); // Editor, Viewer
 
-    // The id of "Viewer" now belongs to another program: neither quit nor close reaches it.
+    // The id of "Viewer" now belongs to another program: no close request reaches it.
     giveIdToAnotherProgram(windows, reused, "Viewer", 30);
     EXPECT_FALSE(programs.CloseProgramOfTask(1));
     EXPECT_TRUE(windows.actions().isEmpty());
     EXPECT_FALSE(programs.CloseProgramOfTask(5));
 
+    // Only the window is asked to close, as its close box does: a program told to quit as well
+    // ended before its window could save what the user had.
     EXPECT_TRUE(programs.CloseProgramOfTask(0));
-    const QList<FakeWindowSystem::Action> expected { { "quit", editor, {} }, { "close", editor, {} } };
+    const QList<FakeWindowSystem::Action> expected { { "close", editor, {} } };
     EXPECT_EQ(windows.actions(), expected);
 }
 
-TEST(WindowCommandsTest, AClickMinimisesRestoresAndShowsNormally)
+TEST(WindowCommandsTest, AClickMinimisesRestoresAndShowsNormallyAndKeepsAMaximisedWindowMaximised)
 {
     FakeWindowSystem windows;
-    const platform::WindowId w = windows.addApplicationWindow(QStringLiteral("Editor"), 10);
-    windows.find(w)->maximised = true;
-    SwitchToWindow(windows, w);
-    MaximizeWindow(windows, w);
+    const platform::WindowId plain = windows.addApplicationWindow(QStringLiteral("Editor"), 10);
+    const platform::WindowId large = windows.addApplicationWindow(QStringLiteral("Browser"), 11);
+    windows.find(large)->maximised = true;
+    SwitchToWindow(windows, plain);
     SwitchToWindow(windows, 0);
-    const QList<FakeWindowSystem::Action> expected {
-        { "minimise", w, {} }, { "restore", w, {} }, { "showNormal", w, {} }, { "maximise", w, {} } };
+    QList<FakeWindowSystem::Action> expected { { "minimise", plain, {} }, { "restore", plain, {} },
+                                               { "showNormal", plain, {} } };
     EXPECT_EQ(windows.actions(), expected);
-    EXPECT_EQ(windows.activeWindow(), w);
+    EXPECT_EQ(windows.activeWindow(), plain);
+
+    windows.clearActions();
+    SwitchToWindow(windows, large);
+    expected = { { "minimise", large, {} }, { "activate", large, {} } };
+    EXPECT_EQ(windows.actions(), expected);
+    EXPECT_TRUE(windows.find(large)->maximised);
+    EXPECT_FALSE(windows.find(large)->minimised);
+    EXPECT_EQ(windows.activeWindow(), large);
 }
 
 TEST(WindowCommandsTest, SwitchToBringsAWindowBackAsItWasMaximisedOrNot)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr float Eps = 1e-5f;
@@ -150,22 +152,34 @@ TEST(TaskCubesTest, ABuiltTitleIsCutWithEllipsisARetitledOneLongerWithout)
     EXPECT_FALSE(s.titles.keepMaterial);
 }
 
-TEST(TaskCubesTest, RetitleGivesVanishedCaptionsCubesToNewOnesInOrder)
+// Each cube shows its own window's title: two windows of one title and a title that moves from
+// one window to another never move a title onto another program's cube.
+TEST(TaskCubesTest, RetitleGivesEachCubeItsOwnWindowsCaption)
 {
     Scene s;
-    s.cubes.BuildTaskCubes(s.root, tasks({ "A", "B", "C", "D" }), s.panelWidth, clYellow);
-    // B and D went, X and Y came; the cubes keep their places.
-    s.cubes.RetitleTaskCubes(s.root, tasks({ "Y", "a", "X", "C" }), tasks({ "A", "B", "C", "D" }), s.panelWidth);
+    const TaskEntries known = tasks({ "A", "B", "Same", "Same" });
+    s.cubes.BuildTaskCubes(s.root, known, s.panelWidth, clYellow);
+    TaskEntries fresh = known;
+    fresh[0].caption = QStringLiteral("a");
+    fresh[1].caption = QStringLiteral("Same");
+    fresh[3].caption = QStringLiteral("B");
+    std::rotate(fresh.begin(), fresh.begin() + 1, fresh.end()); // the listing's order changes too
+    s.cubes.RetitleTaskCubes(s.root, fresh, known, s.panelWidth);
     QStringList hints;
-    for (const engine::TGLCube* cube : s.taskCubes())
+    QList<platform::WindowId> windows;
+    for (const engine::TGLCube* cube : s.taskCubes()) {
         hints << cube->Hint();
-    EXPECT_EQ(hints, (QStringList { "A", "Y", "C", "X" }));
+        windows << WindowOfTaskCube(cube);
+    }
+    EXPECT_EQ(hints, (QStringList { "a", "Same", "Same", "B" }));
+    EXPECT_EQ(windows, (QList<platform::WindowId> { known[0].window, known[1].window, known[2].window, known[3].window }));
 }
 
-TEST(TaskCubesTest, LookUpsByCaption)
+TEST(TaskCubesTest, LookUps)
 {
     Scene s;
-    s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Editor", "Mail" }), s.panelWidth, clYellow);
+    const TaskEntries built = tasks({ "Editor", "Editor", "Mail" });
+    s.cubes.BuildTaskCubes(s.root, built, s.panelWidth, clYellow);
     auto* plain = s.root->AddNewChild<engine::TGLCube>();
     plain->SetHint("Notes");
     const QList<engine::TGLCube*> cubes = s.taskCubes();
@@ -174,18 +188,18 @@ TEST(TaskCubesTest, LookUpsByCaption)
     EXPECT_EQ(FindCubeByTarget(s.root, "editor"), nullptr); // letter case counts here
     EXPECT_EQ(FindCubeByTarget(s.root, "Notes"), plain);     // any cube, whatever its tag
 
+    // Each cube reaches its own window, wherever the list has it now; another program that took
+    // the same title is never reached through it.
     TaskList list;
-    TaskEntries entries = tasks({ "EDITOR", "Editor", "Mail" });
-    list.SetItems(entries);
-    // Both "Editor" cubes reach the first item, found without regard to letter case.
-    EXPECT_EQ(TaskWindowOf(cubes[1], list), entries[0].window);
-    EXPECT_EQ(list.ItemIndex(), 0);
-    EXPECT_EQ(TaskWindowOf(cubes[2], list), entries[2].window);
+    list.SetItems({ built[2], { QStringLiteral("Editor"), 0x500001, 30, QStringLiteral("Impostor") }, built[1] });
+    EXPECT_EQ(TaskWindowOf(cubes[1], list), built[1].window);
     EXPECT_EQ(list.ItemIndex(), 2);
-    EXPECT_EQ(TaskWindowOf(plain, list), 0u);   // not a task cube
+    EXPECT_EQ(TaskWindowOf(cubes[2], list), built[2].window);
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_EQ(TaskWindowOf(cubes[0], list), 0u); // its window is no longer listed
+    EXPECT_EQ(TaskWindowOf(plain, list), 0u);    // not a task cube
     EXPECT_EQ(TaskWindowOf(nullptr, list), 0u);
-    cubes[2]->SetHint("Gone");
-    EXPECT_EQ(TaskWindowOf(cubes[2], list), 0u);
+    EXPECT_EQ(WindowOfTaskCube(plain), 0u);
 }
 
 TEST(TaskCubesTest, TerminateProcessAsksFirstAndEndsOnlyTheListedProgram)
@@ -204,11 +218,28 @@ TEST(TaskCubesTest, TerminateProcessAsksFirstAndEndsOnlyTheListedProgram)
     EXPECT_TRUE(windows.actions().isEmpty());
     EXPECT_TRUE(TerminateProcessOfCube(cube, programs, [](const QString&) { return true; }));
     EXPECT_FALSE(windows.processExists(10));
-    // A cube whose caption is no longer listed sends nothing.
+    // A cube whose window is no longer listed sends nothing.
     windows.clearActions();
-    cube->SetHint("Gone");
+    programs.RefreshTaskLists();
     EXPECT_FALSE(TerminateProcessOfCube(cube, programs, [](const QString&) { return true; }));
     EXPECT_TRUE(windows.actions().isEmpty());
+}
+
+// A program that copies another's title cannot take the user's Terminate: the cube ends the
+// program of the window it was made for.
+TEST(TaskCubesTest, TerminateOnOneOfTwoWindowsOfOneTitleEndsThatOne)
+{
+    Scene s;
+    platform::FakeWindowSystem windows;
+    windows.addApplicationWindow("Same", 10);
+    windows.addApplicationWindow("Same", 20); // listed first, topmost
+    RunningPrograms programs(windows);
+    programs.RefreshTaskLists();
+    s.cubes.BuildTaskCubes(s.root, programs.Tasks().Items(), s.panelWidth, clYellow);
+    engine::TGLCube* lower = s.taskCubes().last();
+    EXPECT_TRUE(TerminateProcessOfCube(lower, programs, [](const QString&) { return true; }));
+    EXPECT_FALSE(windows.processExists(10));
+    EXPECT_TRUE(windows.processExists(20)) << "the other program of the same title was ended";
 }
 
 TEST(OtherProcessesTest, BuiltBesideTheFloorWithItsCircledPicture)
