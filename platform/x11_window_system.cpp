@@ -50,7 +50,6 @@ struct FixedFacts {
     bool appWindow = false;
     QString className;
     qint64 processId = 0;
-    bool hasNetName = true; // has _NET_WM_NAME; if not, WM_NAME is read as well
 };
 
 // A window of the last listing: its fixed facts and, while no change has been seen since it was
@@ -187,9 +186,10 @@ struct X11WindowSystem::Private {
     WindowCookies requestWindow(xcb_connection_t* c, xcb_window_t w, const FixedFacts* known) const
     {
         WindowCookies k;
+        // Both names, every time: a window may drop its UTF-8 name and name itself with WM_NAME
+        // alone (xdotool's set_window does), and what it had once says nothing of what it has now.
         k.netName = getProperty(c, w, ewmh._NET_WM_NAME, ewmh.UTF8_STRING);
-        if (!known || !known->hasNetName)
-            k.name = getProperty(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+        k.name = getProperty(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
         k.transientFor = xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
         k.state = getProperty(c, w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
         if (!known) {
@@ -276,8 +276,7 @@ struct X11WindowSystem::Private {
         record.handle = w;
         record.visible = true;
         const QByteArray utf8Name = propertyBytes(netName.value);
-        known.hasNetName = netName && netName->type == ewmh.UTF8_STRING;
-        if (known.hasNetName)
+        if (netName && netName->type == ewmh.UTF8_STRING)
             record.caption = QString::fromUtf8(utf8Name);
         else if (name && name->type == ewmh.UTF8_STRING)
             record.caption = QString::fromUtf8(propertyBytes(name.value));

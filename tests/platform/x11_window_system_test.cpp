@@ -210,6 +210,15 @@ TEST_F(X11WindowSystemTest, AListingSeesEveryChangeMadeBeforeIt)
             EXPECT_EQ(m->owner, owner);
         }
     }
+    // The modern window's name rewritten as a plain STRING (as `xdotool set_window --name` does):
+    // the next listing reads the name the window has now.
+    xcb_delete_property(other, modern, atom("_NET_WM_NAME"));
+    set(modern, "WM_NAME", XCB_ATOM_STRING, 8, "Plain", 5);
+    for (X11WindowSystem* listing : {system.get(), onQt.get()}) {
+        const std::optional<WindowRecord> m = findRecord(*listing, modern);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->caption, QStringLiteral("Plain")) << (listing == onQt.get() ? "on Qt's connection" : "");
+    }
     xcb_disconnect(other);
 
     // A minimised window is seen minimised by the next listing on either connection.
