@@ -81,8 +81,12 @@ PointerResult PointerInput::MouseDown(const PointerEvent& event)
 {
     DesktopScene& s = m_scene;
     const int x = event.at.x(), y = event.at.y();
-    if (event.buttons.testFlag(Qt::LeftButton))
+    if (event.buttons.testFlag(Qt::LeftButton)) {
         m_leftDown = true;
+        // A new press: what the last one dragged (it may have ended outside the view, with no
+        // click) no longer counts.
+        m_cameraMoved = m_bandEnded = false;
+    }
     m_pressPoint = m_previousPoint = event.at;
     engine::TGLBaseSceneObject* picked = pick(event.at);
     if (picked != s.HoverObject) {
@@ -164,6 +168,8 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
         if (s.ZoomIntensity != 0 && camera)
             camera->AdjustDistanceToTarget(std::pow(1.1f, float(m_pressPoint.y() - y) / s.ZoomIntensity));
         m_bandArmed = false;
+        m_cameraMoved = true; // a zoom, not a click on what lies under its end
+
     }
     // After every camera move of this event, so that what shows the place is not one move behind.
     if (left && m_port.cameraMayHaveMoved)
@@ -299,6 +305,8 @@ PointerResult PointerInput::MouseUp(const PointerEvent& event)
                     s.Selection << hit.object->Name();
         s.HighlightSelection();
         m_bandSelecting = false;
+        // The click that follows the release is the band's end, not a click on a task cube.
+        m_bandEnded = true;
     }
     if (event.button == Qt::RightButton && m_activeMenu != PointerMenu::None) {
         result.popup = m_activeMenu;
@@ -313,9 +321,9 @@ PointerResult PointerInput::Click()
     engine::TGLBaseSceneObject* hover = m_scene.HoverObject;
     if (InMenuBox())
         result.popup = PointerMenu::Main;
-    if (hover && hover->Tag() == TagTaskCube && !m_cameraMoved && !m_bandSelecting && !m_port.inputButton1())
+    if (hover && hover->Tag() == TagTaskCube && !m_cameraMoved && !m_bandEnded && !m_port.inputButton1())
         result.switchTo = hover;
-    m_cameraMoved = false;
+    m_cameraMoved = m_bandEnded = false;
     return result;
 }
 

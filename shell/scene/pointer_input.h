@@ -140,7 +140,8 @@ private:
     bool m_leftDown = false;
     bool m_bandArmed = false;
     bool m_bandSelecting = false;
-    bool m_cameraMoved = false;
+    bool m_cameraMoved = false; // the press turned, panned or zoomed the camera
+    bool m_bandEnded = false;   // the release ended a band selection
     bool m_panelAway = false;
     bool m_firstFramePending = false;
     bool m_switchPending = false;

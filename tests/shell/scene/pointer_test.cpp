@@ -316,6 +316,42 @@ TEST(Pointer, TaskCubesAreMarkedWithButtonOneAndSwitchedToOnAClick)
     EXPECT_FALSE(p.pointer.SwitchPending());
 }
 
+// Only a click switches: a band or an X-zoom drag that ends over a task cube is no click on it
+// (the view reports the release before the click).
+TEST(Pointer, ADragThatEndsOverATaskCubeDoesNotSwitch)
+{
+    PointerFixture p;
+    auto* cube = p.scene.SceneRoot()->AddNewChild<engine::TGLCube>();
+    cube->SetName("process1");
+    cube->SetTag(TagTaskCube);
+    cube->SetHint("Editor");
+    cube->SetPosition(0.f, 0.3f, -8.4f);
+    cube->SetWidth(2.f);
+    p.scene.FixedObjects << cube->Name();
+    const QPoint atCube = p.at(cube);
+    const QPoint floor = p.floorPoint(-2.2f, -3.3f);
+
+    struct Case {
+        const char* what;
+        bool zoomKey;
+    };
+    for (const Case& c : { Case { "band", false }, Case { "X-zoom", true } }) {
+        p.hover(floor);
+        p.press(floor);
+        p.button2 = c.zoomKey;
+        p.move(atCube);
+        p.frame();
+        p.release(atCube);
+        p.button2 = false;
+        EXPECT_EQ(p.pointer.Click().switchTo, nullptr) << c.what;
+        // The next plain click on the cube switches.
+        p.hover(atCube);
+        p.press(atCube);
+        p.release(atCube);
+        EXPECT_EQ(p.pointer.Click().switchTo, cube) << "after the " << c.what;
+    }
+}
+
 TEST(Pointer, AFreedObjectLeavesTheModelTheTitleStripAndTheMenu)
 {
     PointerFixture p;
