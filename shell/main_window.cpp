@@ -526,7 +526,11 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
     QCoreApplication::processEvents();
     switch (key) {
     case Qt::Key_Escape:
-        m_exitRequested = true; // carried out by the next tick of Timer2
+        // Carried out by the next tick of Timer2, which runs from the first release over the view
+        // on. An Esc before that is a stray key of the start-up (in the login session it would log
+        // the user out at the first click), not a wish to leave.
+        if (m_releasedOverView)
+            m_exitRequested = true;
         break;
     case Qt::Key_F12:
         showFramed();
@@ -781,8 +785,10 @@ void TForm1::applyPointerResult(const PointerResult& result)
     if (result.iconEntriesEnabled)
         for (TMenuItem* item : { Iconexecutes1, DeleteIcon1, IconTexture1, IconShape1, FileProperties1 })
             item->SetEnabled(*result.iconEntriesEnabled);
-    if (result.startSwitchTimer)
+    if (result.startSwitchTimer) {
+        m_releasedOverView = true;
         Timer2->SetEnabled(true);
+    }
     engine::TGLSceneViewer* view = activeView();
     if (result.startMenuAt && m_services.showApplicationsMenu)
         m_services.showApplicationsMenu(view->mapToGlobal(*result.startMenuAt));

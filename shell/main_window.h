@@ -394,6 +394,7 @@ private:
     int m_startupFailures = 0; // start-up steps that failed
     bool m_keyZ = false, m_keyX = false, m_keySpace = false;
     bool m_exitRequested = false;
+    bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
     QTimer* m_autosave = nullptr;       // single shot, restarted by every input
     QStringList m_savedCompanion;       // "ldd" and "ld" as last saved (or loaded)
     QStringList m_savedDesktop;

@@ -132,13 +132,17 @@ TEST(MainWindow, EscAfterAClickEndsTheShellAndWritesItsFiles)
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    // Esc before any release over the view: nothing happens, Timer2 is not running.
+    // Esc before any release over the view: nothing happens, Timer2 is not running; nor later,
+    // at the first click (a stray key at start-up must not end the desktop then).
     QTest::keyClick(&form, Qt::Key_Escape);
-    QTest::qWait(60);
+    EXPECT_FALSE(form.Timer2->Enabled());
     EXPECT_TRUE(form.isVisible());
-
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
     EXPECT_TRUE(form.Timer2->Enabled());
+    form.Timer2->OnTimer();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible()) << "an Esc from before the first click ended the shell";
+
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));
     EXPECT_TRUE(QFile::exists(shell.file("ld")));
