@@ -193,8 +193,7 @@ void TFormCam::SpeedButton2Click()
     }
     if (const auto joke = BookmarkTitleJoke(title))
         QMessageBox::information(this, messageCaption, *joke);
-    m_bookmarks.Save(title, QVector3D(float(RxSpinEdit1->Value()), float(RxSpinEdit2->Value()),
-                                      float(RxSpinEdit3->Value())));
+    m_bookmarks.Save(title, { RxSpinEdit1->Value(), RxSpinEdit2->Value(), RxSpinEdit3->Value() });
     syncList(List->ItemIndex());
     // Both files at once: a position whose title is not listed would be lost to the user.
     writeFiles();

@@ -30,10 +30,9 @@ std::optional<QString> BookmarkTitleJoke(const QString& title)
         .arg(title);
 }
 
-void CameraBookmarks::Save(const QString& title, const QVector3D& position)
+void CameraBookmarks::Save(const QString& title, const std::array<double, 3>& position)
 {
-    Lines << OneLine(title) << FloatToStr(double(position.x())) << FloatToStr(double(position.y()))
-          << FloatToStr(double(position.z()));
+    Lines << OneLine(title) << FloatToStr(position[0]) << FloatToStr(position[1]) << FloatToStr(position[2]);
     Titles << OneLine(title);
 }
 

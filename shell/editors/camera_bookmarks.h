@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
+
+#include <array>
 #include <optional>
 
 inline constexpr int BookmarkLength = 4; // title, X, Y, Z
@@ -23,8 +25,9 @@ public:
     QStringList Lines;
     QStringList Titles;
 
-    // Appends a bookmark: its four lines and its listed title (titles may repeat).
-    void Save(const QString& title, const QVector3D& position);
+    // Appends a bookmark: its four lines and its listed title (titles may repeat). The position
+    // is written as given, in double precision, so typed decimals (1.1) stay as typed.
+    void Save(const QString& title, const std::array<double, 3>& position);
     // The first line of the first whole bookmark whose title equals the text, letter case
     // ignored, or nothing. Only title lines are compared: a title that reads like a coordinate
     // never finds a coordinate line.

@@ -28,6 +28,14 @@ TEST(CameraBookmarks, EqualTitlesInAnyLetterCaseAllFindTheFirstSaved)
     EXPECT_EQ(b.PositionAt(*b.FindBookmark("home"), "EngPersp.dll"), QVector3D(7, 8, 9));
 }
 
+// What the user typed is saved as typed: 1.1 as "1.1", not as a 32-bit float's 1.10000002384186.
+TEST(CameraBookmarks, TypedDecimalsAreSavedAsTyped)
+{
+    CameraBookmarks b;
+    b.Save("Desk", { 1.1, -0.3, 123456.789 });
+    EXPECT_EQ(b.Lines, (QStringList { "Desk", "1.1", "-0.3", "123456.789" }));
+}
+
 TEST(CameraBookmarks, ATitleThatReadsLikeACoordinateIsNeverFoundAtOne)
 {
     CameraBookmarks b;
