@@ -182,6 +182,13 @@ void TForm1::ResetDesktop1Click()
 {
     const QString fileName = ProgramFolder() + QLatin1String("default");
     if (QFileInfo(fileName).isFile()) {
+        // Every icon of the user's is replaced, and the autosave keeps the result: asked first,
+        // as "Delete All Icons" is, with No the default.
+        if (QMessageBox::question(this, QStringLiteral("Halvorn 3D"),
+                                  QStringLiteral("Reset Desktop ? Your icons are replaced by the shipped desktop."),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
         LoadDesktop(fileName);
     } else {
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),

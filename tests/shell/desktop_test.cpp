@@ -1,4 +1,5 @@
 // Desktop icons and desktop files through the main window.
+#include "message_answers.h"
 #include "shell_fixture.h"
 #include "example_desktop.h"
 
@@ -166,6 +167,16 @@ TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
 
     ASSERT_TRUE(QFile::copy(QStringLiteral(HV_PROGRAM_FOLDER "/default"), shell.file("default")));
     form.Model().CreateIcon(1, "Gone", "", {}, 1);
+    const QStringList before = iconNames(form);
+    {
+        // Asked first: every icon of the user's would go. No keeps them.
+        MessageAnswers answers({ QMessageBox::No });
+        form.ResetDesktop1Click();
+        EXPECT_EQ(answers.texts,
+                  QStringList { "Reset Desktop ? Your icons are replaced by the shipped desktop." });
+        EXPECT_EQ(iconNames(form), before);
+    }
+    MessageAnswers answers({ QMessageBox::Yes });
     form.ResetDesktop1Click();
     EXPECT_EQ(iconNames(form).size(), 4);
     EXPECT_EQ(form.Model().Records.GetTitle(iconNames(form)[1]), "Home");
