@@ -284,6 +284,20 @@ struct TGLRenderer::Impl {
     std::vector<uint32_t> indices;
     std::vector<float> objects;
     std::vector<Batch> batches;
+    // How often the stream's storage grew while this frame was streamed (see lastStreamGrowths).
+    struct StreamCapacities {
+        size_t vertices, indices, objects, batches;
+        int grownFrom(const StreamCapacities& o) const
+        {
+            return int(vertices != o.vertices) + int(indices != o.indices) + int(objects != o.objects) +
+                   int(batches != o.batches);
+        }
+    };
+    StreamCapacities streamCapacities() const
+    {
+        return {vertices.capacity(), indices.capacity(), objects.capacity(), batches.capacity()};
+    }
+    int streamGrowths = 0;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
     int msaaSamples = 0; // asked for when msaaFbo was made
     // Frames drawn without multisampling went to the target since msaaFbo's last frame.
@@ -304,6 +318,8 @@ struct TGLRenderer::Impl {
         QRect rect;
     };
     std::vector<Candidate> candidates;
+    // The candidates this frame streams (all of them in a full frame).
+    std::vector<const Candidate*> streamed;
     std::vector<TGLDrawnObject> drawn;
     TGLFrameDamage damage;
     QByteArray key;
@@ -502,6 +518,11 @@ int TGLRenderer::lastDrawCalls() const
 int TGLRenderer::lastObjectCount() const
 {
     return d->objectCount;
+}
+
+int TGLRenderer::lastStreamGrowths() const
+{
+    return d->streamGrowths;
 }
 
 void TGLRenderer::releaseResources()
@@ -779,6 +800,7 @@ void TGLRenderer::Impl::makeKey(const TGLScene& scene, QSize size, const TGLCame
 void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
                                   const TGLSceneBuffer& buffer, bool large)
 {
+    const StreamCapacities before = streamCapacities();
     QMatrix4x4 model = object.AbsoluteMatrix();
     const QVector3D s = object.MeshScale();
     if (s != QVector3D(1, 1, 1))
@@ -835,10 +857,13 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
         out[7] = in[7];
         out[8] = objectNumber;
     }
+    // Appended without reserving the exact size: a reserve per object made the vector copy the
+    // whole stream once per object (a first frame quadratic in the icon count). The frame reserves
+    // its total up front, and the vector grows geometrically beyond that.
     const size_t firstIndex = indices.size();
-    indices.reserve(firstIndex + mesh.indices.size());
-    for (uint32_t i : mesh.indices)
-        indices.push_back(base + i);
+    indices.resize(firstIndex + mesh.indices.size());
+    std::transform(mesh.indices.begin(), mesh.indices.end(), indices.begin() + long(firstIndex),
+                   [base](uint32_t i) { return base + i; });
 
     // An untextured object joins any batch, unless it is large and the batch samples a texture
     // (every one of its pixels would pay for sampling); a textured one joins a batch of its
@@ -856,6 +881,7 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
         batches.push_back(
             {firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding(), plain});
     }
+    streamGrowths += streamCapacities().grownFrom(before);
 }
 
 void TGLRenderer::Impl::setFrustum(const QMatrix4x4& m)
@@ -1016,6 +1042,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     ++d->frame;
     d->drawCalls = 0;
     d->objectCount = 0;
+    d->streamGrowths = 0;
 
     // What is in sight, and what changed since the last frame.
     QMatrix4x4 view, projection;
@@ -1129,14 +1156,28 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->batches.clear();
         // A partial frame streams only the objects that reach into a damaged rectangle; each
         // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
+        d->streamed.clear();
+        size_t vertexCount = 0, indexCount = 0;
         for (const Impl::Candidate& c : d->candidates) {
-            const bool reaches = damage.full || std::any_of(areas.begin(), areas.end(),
-                                                            [&](const QRect& r) { return r.intersects(c.rect); });
+            if (damage.full ||
+                std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); })) {
+                d->streamed.push_back(&c);
+                vertexCount += size_t(c.mesh->vertexCount());
+                indexCount += c.mesh->indices.size();
+            }
+        }
+        // The whole stream's room at once: one allocation however many objects there are.
+        const Impl::StreamCapacities before = d->streamCapacities();
+        d->vertices.reserve(vertexCount * StreamFloats);
+        d->indices.reserve(indexCount);
+        const size_t tableRows = (d->streamed.size() + ObjectsPerRow - 1) / ObjectsPerRow;
+        d->objects.reserve(tableRows * ObjectsPerRow * ObjectTexels * 4);
+        d->streamGrowths = d->streamCapacities().grownFrom(before);
+        for (const Impl::Candidate* c : d->streamed) {
             // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
-            const qint64 area = qint64(c.rect.width()) * c.rect.height();
+            const qint64 area = qint64(c->rect.width()) * c->rect.height();
             const bool large = area >= std::min<qint64>(16384, qint64(size.width()) * size.height() / 16);
-            if (reaches)
-                d->addObject(*c.object, *c.mesh, view, buffer, large); // uploads new textures on the way
+            d->addObject(*c->object, *c->mesh, view, buffer, large); // uploads new textures on the way
         }
 
         d->frameProjection = projection;

@@ -89,6 +89,9 @@ public:
     // Draw calls and objects drawn in the last frame (for benchmarks and tests).
     int lastDrawCalls() const;
     int lastObjectCount() const;
+    // How often the storage of the last frame's vertex stream grew while it was built: a handful
+    // however many objects were drawn (the stream's room is taken once per frame).
+    int lastStreamGrowths() const;
 
 private:
     struct Impl;

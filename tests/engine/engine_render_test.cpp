@@ -341,6 +341,32 @@ TEST_F(Render, ObjectsOutOfSightAreLeftOutAndTheRestDrawn)
     EXPECT_TRUE(colourNear(image.pixelColor(159, 60), Qt::green));
 }
 
+// The stream of a frame takes its room once: a reserve per object copied the whole stream per
+// object, which made the first frame of a large desktop quadratic in its icons (minutes at 100,000).
+TEST_F(Render, TheStreamOfTwentyThousandIconsTakesItsRoomOnceAFrame)
+{
+    const int columns = 200, rows = 100;
+    const auto addIcons = [&](int first) {
+        for (int i = first; i < first + columns * rows / 2; ++i) {
+            auto* icon = new TGLCube(scene.root());
+            icon->SetWidth(0.02f);
+            icon->SetHeight(0.02f);
+            icon->SetDepth(0.02f);
+            icon->SetPosition(-4.f + 8.f * float(i % columns) / columns, -3.f + 6.f * float(i / columns) / rows, 0);
+            paintFlat(icon, TGLColor(1, 1, 0));
+        }
+    };
+    addIcons(0);
+    offscreen->renderFrame(scene, camera, buffer, size);
+    EXPECT_EQ(offscreen->renderer().lastObjectCount(), columns * rows / 2);
+    EXPECT_LE(offscreen->renderer().lastStreamGrowths(), 4);
+    // A later frame that needs more room than the last one took pays for it once too.
+    addIcons(columns * rows / 2);
+    offscreen->renderFrame(scene, camera, buffer, size);
+    EXPECT_EQ(offscreen->renderer().lastObjectCount(), columns * rows);
+    EXPECT_LE(offscreen->renderer().lastStreamGrowths(), 4);
+}
+
 TEST_F(Render, HiddenObjectsAndTheirChildrenAreNotDrawn)
 {
     auto* parent = new TGLCube(scene.root());
