@@ -30,8 +30,12 @@ TGLBaseSceneObject::~TGLBaseSceneObject()
     if (m_scene)
         m_scene->objectDestroyed(this);
     if (m_parent) {
+        // Searched from the back: objects are mostly freed last first (a desktop cleared, the
+        // children of a freed parent), and a search from the front made clearing n icons cost n^2.
         auto& siblings = m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        const auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+        if (it != siblings.rend())
+            siblings.erase(std::next(it).base());
     }
     NotifyChange();
 }
