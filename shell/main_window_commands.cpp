@@ -9,6 +9,7 @@
 #include "engine/freeform.h"
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
+#include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "platform/ui/file_properties_dialog.h"
 #include "platform/window_system.h"
@@ -401,7 +402,7 @@ void TForm1::setupTasks()
 {
     m_programs = std::make_unique<RunningPrograms>(*m_services.windows);
     m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects, UserFolder());
-    m_spinner = std::make_unique<OtherProcessesSpinner>();
+    m_spinner = std::make_unique<OtherProcessesSpinner>(*m_model->GLD);
     m_programs->OnBuildTaskCubes = [this] { BuildTaskCubes(); };
     m_programs->OnRetitleTaskCubes = [this](const TaskEntries& fresh, const TaskEntries& known) {
         m_taskCubes->RetitleTaskCubes(m_model->SceneRoot(), fresh, known, m_model->PanelWidth);
@@ -417,7 +418,7 @@ void TForm1::Timer1Timer()
     Scn->Invalidate();
 }
 
-void TForm1::Timer3Timer() { m_spinner->Tick(m_model->SceneRoot()); }
+void TForm1::Timer3Timer() { m_spinner->Tick(); }
 
 void TForm1::GLCadencer1Progress(double deltaTime, double now) { m_effects->Progress(deltaTime, now); }
 
@@ -432,7 +433,8 @@ void TForm1::BuildTaskCubes()
 
 void TForm1::BuildOtherProcesses()
 {
-    m_taskCubes->BuildOtherProcesses(m_model->SceneRoot(), m_model->OtherProcessesColour, m_model->PanelWidth);
+    m_spinner->Follow(
+        m_taskCubes->BuildOtherProcesses(m_model->SceneRoot(), m_model->OtherProcessesColour, m_model->PanelWidth));
 }
 
 void TForm1::KeepEffectsLast() { ::KeepEffectsLast(m_model->SceneRoot()); }
