@@ -267,6 +267,7 @@ void TGLBaseSceneObject::invalidateSubtree()
 
 void TGLBaseSceneObject::invalidateTransforms()
 {
+    ++m_placeChanges;
     invalidateSubtree();
     NotifyChange();
 }

@@ -126,13 +126,13 @@ public:
 
     // --- Marks ------------------------------------------------------------------------------
     const QString& Name() const { return m_name; }
-    void SetName(const QString& name) { m_name = name; }
+    void SetName(const QString& name) { m_name = name; ++m_placeChanges; }
     int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; }
+    void SetTag(int tag) { m_tag = tag; ++m_placeChanges; }
     float TagFloat() const { return m_tagFloat; }
     void SetTagFloat(float v) { m_tagFloat = v; }
     const QString& Hint() const { return m_hint; }
-    void SetHint(const QString& hint) { m_hint = hint; }
+    void SetHint(const QString& hint) { m_hint = hint; ++m_placeChanges; }
     // Hidden objects and their children are neither drawn nor picked.
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
@@ -250,12 +250,17 @@ public:
     uint64_t Serial() const { return m_serial; }
     // Grows with every change of something drawn of this object (its own look, place or shape).
     uint64_t ChangeCount() const { return m_changes; }
+    // Grows with every change of what a file keeping the object would hold: its own place,
+    // orientation, scale and shape, and its marks (name, tag, hint). Not its look: a highlight
+    // is no change to save.
+    uint64_t PlaceChangeCount() const { return m_placeChanges; }
 
 protected:
     // Shapes call this when a size changes: the extent and mesh are taken again.
     void shapeChanged()
     {
         m_boundsValid = false;
+        ++m_placeChanges;
         NotifyChange();
     }
 
@@ -271,6 +276,7 @@ private:
     TGLBaseSceneObject* m_parent = nullptr;
     uint64_t m_serial;
     uint64_t m_changes = 0;
+    uint64_t m_placeChanges = 0;
     std::vector<TGLBaseSceneObject*> m_children;
 
     QString m_name;

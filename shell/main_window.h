@@ -395,8 +395,9 @@ private:
     bool m_keyZ = false, m_keyX = false, m_keySpace = false;
     bool m_exitRequested = false;
     QTimer* m_autosave = nullptr;       // single shot, restarted by every input
-    QStringList m_savedCompanion;       // "ldd" and "ld" as last saved (or loaded)
-    QStringList m_savedDesktop;
+    // "ldd" as last saved (or loaded), and the model's DesktopRevision() that "ld" then held.
+    QStringList m_savedCompanion;
+    uint64_t m_savedRevision = 0;
     bool m_leaveWithoutSaving = false; // the next close skips the save (the session ends)
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none

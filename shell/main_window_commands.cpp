@@ -104,13 +104,14 @@ void TForm1::SaveDesktop(const QString& fileName)
     TCVSaver companion;
     companion.SkipClass(QStringLiteral("TLabel"));
     companion.ReadForm(*this);
+    const uint64_t revision = m_model->DesktopRevision();
     const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
     // Each written whole or not at all: a failure leaves the old file as it was.
     companion.SaveFile(fileName + u'd');
     WriteTextLines(fileName, desktop);
     if (fileName == UserFolder() + QLatin1String("ld")) {
         m_savedCompanion = companion.Lines();
-        m_savedDesktop = desktop;
+        m_savedRevision = revision;
     }
 }
 
@@ -119,7 +120,9 @@ void TForm1::autosaveWorkingDesktop()
     TCVSaver companion;
     companion.SkipClass(QStringLiteral("TLabel"));
     companion.ReadForm(*this);
-    if (companion.Lines() == m_savedCompanion && FormatDesktopFile(m_model->CurrentDesktop()) == m_savedDesktop)
+    // The model's revision says whether the desktop changed: formatting the whole desktop to
+    // compare it froze the interface for a tenth of a second at 10,000 icons.
+    if (companion.Lines() == m_savedCompanion && m_model->DesktopRevision() == m_savedRevision)
         return; // nothing the exit would save has changed
     try {
         SaveDesktop(UserFolder() + QLatin1String("ld"));
