@@ -27,8 +27,15 @@ namespace {
 constexpr int MaxLights = 8;
 // Frames a cached mesh or texture may go undrawn before it is released.
 constexpr uint64_t KeepFrames = 300;
-// Layers of the shared texture arrays: pictures up to this size are stretched into one.
-constexpr int LayerWidth = 256, LayerHeight = 64, LayerLevels = 9, LayersPerArray = 128, FirstArrayLayers = 16;
+// Layers of the shared texture arrays: a picture that fits one is stretched into the smallest
+// that fits. Both sizes keep the 4:1 shape, so a title drawn small samples a level of the same
+// resolution from either: a 113 x 25 title looks the same from a 128 x 32 layer (22 KB with its
+// mipmaps) as from a 256 x 64 one (87 KB), which every title took before.
+struct LayerSize {
+    int width, height, levels;
+};
+constexpr LayerSize LayerSizes[] = {{128, 32, 8}, {256, 64, 9}};
+constexpr int LayerSizeCount = 2, LayersPerArray = 128, FirstArrayLayers = 16;
 // Per object, in the object table the shaders read: six colours and the texture settings.
 constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
 // Per streamed vertex: eye-space position and normal, texture coordinates, object number.
@@ -248,10 +255,16 @@ const char* const UniformNames[UniformCount] = {
     "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
 
-bool fitsLayer(const TGLTexture& texture)
+// The smallest layer size the picture fits, or -1 when it needs a texture of its own.
+int layerSizeOf(const TGLTexture& texture)
 {
+    if (texture.TextureWrap() != twBoth)
+        return -1;
     const QSize s = texture.Image().size();
-    return s.width() <= LayerWidth && s.height() <= LayerHeight && texture.TextureWrap() == twBoth;
+    for (int i = 0; i < LayerSizeCount; ++i)
+        if (s.width() <= LayerSizes[i].width && s.height() <= LayerSizes[i].height)
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -274,8 +287,11 @@ struct TGLRenderer::Impl {
     QMatrix4x4 frameProjection;
     const TGLSceneBuffer* frameBuffer = nullptr;
     std::unordered_map<uint64_t, GpuTexture> textures;
+    // The texture arrays, each of one layer size, and the free layers (array, layer) of each size.
     std::vector<GLuint> arrays;
-    std::vector<std::pair<int, int>> freeLayers;
+    std::vector<int> arraySize;
+    qint64 layerBytes = 0;
+    std::vector<std::pair<int, int>> freeLayers[LayerSizeCount];
     // This frame's stream: vertices in eye space, indices, the object table, the batches.
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, objectTexture = 0;
     size_t vertexCapacity = 0, indexCapacity = 0;
@@ -342,7 +358,7 @@ struct TGLRenderer::Impl {
     void (*minSampleShading)(GLfloat) = nullptr;
 
     TextureBinding textureFor(const TGLTexture& texture, float& layer);
-    void uploadLayer(GpuTexture& t, const TGLTexture& texture);
+    void uploadLayer(GpuTexture& t, const TGLTexture& texture, int size);
     void uploadOwn(GpuTexture& t, const TGLTexture& texture);
     void freeTexture(GpuTexture& t);
     // The six planes of the view (inside: dot(plane, (p, 1)) >= 0), to skip objects out of sight.
@@ -525,6 +541,11 @@ int TGLRenderer::lastStreamGrowths() const
     return d->streamGrowths;
 }
 
+qint64 TGLRenderer::layerBytes() const
+{
+    return d->layerBytes;
+}
+
 void TGLRenderer::releaseResources()
 {
     d->release();
@@ -548,7 +569,10 @@ void TGLRenderer::Impl::release()
     if (!arrays.empty())
         gl->glDeleteTextures(GLsizei(arrays.size()), arrays.data());
     arrays.clear();
-    freeLayers.clear();
+    arraySize.clear();
+    layerBytes = 0;
+    for (auto& free : freeLayers)
+        free.clear();
     msaaFbo.reset();
     msaaStale = targetHoldsDepth = owesMultisample = lastFrameMoving = false;
     lastKey.clear();
@@ -564,7 +588,7 @@ void TGLRenderer::Impl::freeTexture(GpuTexture& t)
         gl->glDeleteTextures(1, &t.id);
     t.id = 0;
     if (t.layer >= 0)
-        freeLayers.emplace_back(t.array, t.layer);
+        freeLayers[arraySize[size_t(t.array)]].emplace_back(t.array, t.layer);
     t.array = t.layer = -1;
 }
 
@@ -580,40 +604,46 @@ void TGLRenderer::Impl::evictUnused()
     }
 }
 
-void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture)
+void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture, int size)
 {
+    const LayerSize& dims = LayerSizes[size];
+    std::vector<std::pair<int, int>>& free = freeLayers[size];
     if (t.layer < 0) {
-        if (freeLayers.empty()) {
+        if (free.empty()) {
             GLuint id = 0;
             gl->glGenTextures(1, &id);
             gl->glBindTexture(TextureArrayTarget, id);
-            // The first arrays are small: a desktop of a few icons must not hold 11 MB of layers.
-            const int layers = std::min(LayersPerArray, FirstArrayLayers << std::min<size_t>(arrays.size(), 8));
-            gl->glTexStorage3D(TextureArrayTarget, LayerLevels, GL_RGBA8, LayerWidth, LayerHeight, layers);
+            // The first arrays are small: a desktop of a few icons must not hold megabytes of layers.
+            const auto ofSize = std::count(arraySize.begin(), arraySize.end(), size);
+            const int layers = std::min(LayersPerArray, FirstArrayLayers << std::min<long>(ofSize, 8));
+            gl->glTexStorage3D(TextureArrayTarget, dims.levels, GL_RGBA8, dims.width, dims.height, layers);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_S, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_T, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             const int array = int(arrays.size());
             arrays.push_back(id);
+            arraySize.push_back(size);
+            for (int l = 0; l < dims.levels; ++l)
+                layerBytes += qint64(layers) * std::max(1, dims.width >> l) * std::max(1, dims.height >> l) * 4;
             for (int layer = layers - 1; layer >= 0; --layer)
-                freeLayers.emplace_back(array, layer);
+                free.emplace_back(array, layer);
         }
-        std::tie(t.array, t.layer) = freeLayers.back();
-        freeLayers.pop_back();
+        std::tie(t.array, t.layer) = free.back();
+        free.pop_back();
     }
     gl->glBindTexture(TextureArrayTarget, arrays[size_t(t.array)]);
     // GL's first row is the bottom one: texture coordinate v = 1 is the picture's top.
     QImage level = texture.Image()
                        .convertToFormat(QImage::Format_RGBA8888)
-                       .scaled(LayerWidth, LayerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .scaled(dims.width, dims.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .mirrored();
     if (texture.TextureFormat() == tfRGB)
         level = level.convertToFormat(QImage::Format_RGBX8888);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    for (int l = 0; l < LayerLevels; ++l) {
+    for (int l = 0; l < dims.levels; ++l) {
         if (l > 0)
-            level = level.scaled(std::max(1, LayerWidth >> l), std::max(1, LayerHeight >> l), Qt::IgnoreAspectRatio,
+            level = level.scaled(std::max(1, dims.width >> l), std::max(1, dims.height >> l), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
         gl->glTexSubImage3D(TextureArrayTarget, l, 0, 0, t.layer, level.width(), level.height(), 1, GL_RGBA,
                             GL_UNSIGNED_BYTE, level.constBits());
@@ -653,14 +683,14 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
     t.lastFrame = frame;
     if (added || t.revision != texture.Revision()) {
         t.revision = texture.Revision();
-        const bool layered = fitsLayer(texture);
-        // A picture that changes size class moves between an array layer and an own texture.
-        if (layered && t.id)
+        const int size = layerSizeOf(texture);
+        // A picture that changes size moves between layer sizes, or between a layer and an own texture.
+        if (size >= 0 && t.id)
             freeTexture(t);
-        if (!layered && t.layer >= 0)
+        if (t.layer >= 0 && (size < 0 || arraySize[size_t(t.array)] != size))
             freeTexture(t);
-        if (layered)
-            uploadLayer(t, texture);
+        if (size >= 0)
+            uploadLayer(t, texture, size);
         else
             uploadOwn(t, texture);
     }

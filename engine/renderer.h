@@ -92,6 +92,9 @@ public:
     // How often the storage of the last frame's vertex stream grew while it was built: a handful
     // however many objects were drawn (the stream's room is taken once per frame).
     int lastStreamGrowths() const;
+    // Bytes of texture the shared layers of small pictures take (every level of every layer,
+    // used or free), as the driver holds them.
+    qint64 layerBytes() const;
 
 private:
     struct Impl;
