@@ -140,7 +140,7 @@ void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + 
 
 void DesktopScene::MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture)
 {
-    ::MakeTitleTexture(object, title, picture, Titles, Records, m_userFolder, PanelWidth);
+    ::MakeTitleTexture(object, title, picture, Titles, Records, PanelWidth);
 }
 
 void DesktopScene::BuildStartPanel()

@@ -51,8 +51,8 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
 
 // ---- TaskCubes -------------------------------------------------------------------------------
 
-TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString userFolder)
-    : m_titles(titles), m_records(records), m_fixedObjects(fixedObjects), m_userFolder(std::move(userFolder))
+TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects)
+    : m_titles(titles), m_records(records), m_fixedObjects(fixedObjects)
 {
 }
 
@@ -91,7 +91,7 @@ void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntri
             m_titles.ellipsis = true;
             m_titles.cut = true;
             m_titles.maxLength = 15;
-            MakeTitleTexture(cube, cube->Hint(), QString(), m_titles, m_records, m_userFolder, panelWidth);
+            MakeTitleTexture(cube, cube->Hint(), QString(), m_titles, m_records, panelWidth);
         }
         m_titles.ellipsis = false;
         m_titles.maxLength = 5;
@@ -130,7 +130,7 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
             m_titles.cut = true;
             m_titles.ellipsis = false;
             m_titles.maxLength = 20;
-            MakeTitleTexture(cube, entry.caption, QString(), m_titles, m_records, m_userFolder, panelWidth);
+            MakeTitleTexture(cube, entry.caption, QString(), m_titles, m_records, panelWidth);
         }
         m_titles.keepMaterial = false;
         m_titles.cut = false;

@@ -47,9 +47,8 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth);
 // appends one) and the fixed-object names (every task cube is added).
 class TaskCubes {
 public:
-    // Keeps references to the desktop model's shared state; userFolder (ending in "/") holds
-    // the scratch bitmap of the titles.
-    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString userFolder);
+    // Keeps references to the desktop model's shared state.
+    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects);
 
     // Frees every task cube, then makes one per task under root, titled with its caption on the
     // task cube colour (cut to 14 characters with "..." from 14 on), named "process" + the next
@@ -72,7 +71,6 @@ private:
     TitleStyle& m_titles;
     ObjectRecords& m_records;
     QStringList& m_fixedObjects;
-    QString m_userFolder;
     QImage m_otherProcessesPicture;
 };
 

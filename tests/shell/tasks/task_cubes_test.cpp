@@ -34,7 +34,7 @@ struct Scene {
     ObjectRecords records;
     QStringList fixedObjects;
     float panelWidth = 7.f;
-    TaskCubes cubes { titles, records, fixedObjects, folder.path() + "/" };
+    TaskCubes cubes { titles, records, fixedObjects };
     engine::TGLCube* panel = nullptr;
     engine::TGLCube* button = nullptr;
     engine::TGLPlane* floor = nullptr;
