@@ -326,17 +326,12 @@ struct TGLRenderer::Impl {
     bool lastFrameMoving = false;
     // The last frame's key, to see the whole view change.
     QByteArray lastKey;
-    // The objects of this frame that are in sight, in drawing order, and what the damage
-    // tracker compares of them; reused from frame to frame.
-    struct Candidate {
-        const TGLBaseSceneObject* object;
-        TGLMeshPtr mesh;
-        QRect rect;
-    };
-    std::vector<Candidate> candidates;
-    // The candidates this frame streams (all of them in a full frame).
-    std::vector<const Candidate*> streamed;
-    std::vector<TGLDrawnObject> drawn;
+    // The objects in sight, in drawing order, kept from frame to frame; the candidates this frame
+    // streams (all of them in a full frame); a copy of the drawn list for a whole comparison.
+    TGLFrameObjects frameObjects;
+    std::vector<const TGLFrameObjects::Candidate*> streamed;
+    std::vector<TGLDrawnObject> drawnCopy;
+    uint64_t lastEviction = 0;
     TGLFrameDamage damage;
     QByteArray key;
     // The sky domes and the effects' particles.
@@ -361,11 +356,6 @@ struct TGLRenderer::Impl {
     void uploadLayer(GpuTexture& t, const TGLTexture& texture, int size);
     void uploadOwn(GpuTexture& t, const TGLTexture& texture);
     void freeTexture(GpuTexture& t);
-    // The six planes of the view (inside: dot(plane, (p, 1)) >= 0), to skip objects out of sight.
-    QVector4D frustum[6];
-    void setFrustum(const QMatrix4x4& viewProjection);
-    bool outOfSight(const TGLBaseSceneObject& object) const;
-    void gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size);
     // large: the object covers much of the view, so its batch should not sample textures for it.
     void addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
                    const TGLSceneBuffer& buffer, bool large);
@@ -373,7 +363,7 @@ struct TGLRenderer::Impl {
     // Draws the uploaded stream; bound textures and state carry over between calls.
     void drawBatches();
     void unbindStream();
-    void computeLights(const TGLScene& scene, const QMatrix4x4& view);
+    void computeLights(const QMatrix4x4& view);
     // Builds the variant when needed; false (with error set) when its shaders do not build.
     bool buildProgram(const ProgramVariant& variant);
     // Binds the variant with this frame's settings; null when it cannot be built.
@@ -576,6 +566,7 @@ void TGLRenderer::Impl::release()
     msaaFbo.reset();
     msaaStale = targetHoldsDepth = owesMultisample = lastFrameMoving = false;
     lastKey.clear();
+    frameObjects.reset();
     effects.release();
     for (Program& p : programs)
         p = Program();
@@ -702,39 +693,31 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
     return {t.id, false};
 }
 
-void TGLRenderer::Impl::computeLights(const TGLScene& scene, const QMatrix4x4& view)
+void TGLRenderer::Impl::computeLights(const QMatrix4x4& view)
 {
     Lights& l = lights;
     int count = 0;
-    // Lights anywhere below a visible path light the scene.
-    std::vector<const TGLBaseSceneObject*> stack{scene.root(), scene.cameras()};
-    while (!stack.empty() && count < MaxLights) {
-        const TGLBaseSceneObject* node = stack.back();
-        stack.pop_back();
-        for (const TGLBaseSceneObject* child : node->children()) {
-            if (!child->Visible())
-                continue;
-            if (!child->children().empty())
-                stack.push_back(child);
-            const auto* light = dynamic_cast<const TGLLightSource*>(child);
-            if (!light || !light->Shining() || count >= MaxLights)
-                continue;
-            const QMatrix4x4 m = view * light->AbsoluteMatrix();
-            // A parallel light shines along its direction, the z axis of its own frame (the
-            // direction is already in the matrix: mapping it through again would turn it twice).
-            if (light->LightStyle() == lsParallel)
-                l.position[count] = QVector4D(-m.mapVector(QVector3D(0, 0, 1)).normalized(), 0.f);
-            else
-                l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
-            l.diffuse[count] = light->Diffuse().toVector();
-            l.ambient[count] = light->Ambient().toVector();
-            l.attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
-            const bool isSpot = light->LightStyle() == lsSpot && light->SpotCutOff() < 180.f;
-            l.spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
-                                      isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
-            l.exponent[count] = light->SpotExponent();
-            ++count;
-        }
+    // The first shining lights of the visible ones, in the order the walk found them.
+    for (const TGLLightSource* light : frameObjects.lights()) {
+        if (count >= MaxLights)
+            break;
+        if (!light->Shining())
+            continue;
+        const QMatrix4x4 m = view * light->AbsoluteMatrix();
+        // A parallel light shines along its direction, the z axis of its own frame (the
+        // direction is already in the matrix: mapping it through again would turn it twice).
+        if (light->LightStyle() == lsParallel)
+            l.position[count] = QVector4D(-m.mapVector(QVector3D(0, 0, 1)).normalized(), 0.f);
+        else
+            l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
+        l.diffuse[count] = light->Diffuse().toVector();
+        l.ambient[count] = light->Ambient().toVector();
+        l.attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
+        const bool isSpot = light->LightStyle() == lsSpot && light->SpotCutOff() < 180.f;
+        l.spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
+                                  isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
+        l.exponent[count] = light->SpotExponent();
+        ++count;
     }
     l.count = count;
     // Grouped by kind for the shader, each group in tree order.
@@ -914,62 +897,6 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
     streamGrowths += streamCapacities().grownFrom(before);
 }
 
-void TGLRenderer::Impl::setFrustum(const QMatrix4x4& m)
-{
-    const QVector4D rows[4] = {m.row(0), m.row(1), m.row(2), m.row(3)};
-    for (int i = 0; i < 3; ++i) {
-        frustum[2 * i] = rows[3] + rows[i];
-        frustum[2 * i + 1] = rows[3] - rows[i];
-    }
-    for (QVector4D& plane : frustum)
-        plane /= plane.toVector3D().length();
-}
-
-bool TGLRenderer::Impl::outOfSight(const TGLBaseSceneObject& object) const
-{
-    const QVector4D& sphere = object.WorldBoundingSphere();
-    if (sphere.w() < 0)
-        return false;
-    for (const QVector4D& plane : frustum)
-        if (QVector3D::dotProduct(plane.toVector3D(), sphere.toVector3D()) + plane.w() < -sphere.w())
-            return true;
-    return false;
-}
-
-void TGLRenderer::Impl::gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size)
-{
-    for (const TGLBaseSceneObject* child : node.children()) {
-        if (!child->Visible())
-            continue;
-        // Effects show wherever their particles are, also when their object is out of sight.
-        if (!child->Effects().empty())
-            effects.collectParticles(*child);
-        TGLMeshPtr mesh = child->Mesh();
-        if (!mesh) {
-            if (const auto* sky = dynamic_cast<const TGLSkyDome*>(child))
-                effects.addSky(*sky);
-        } else if (!mesh->indices.empty() && !outOfSight(*child)) {
-            const QMatrix4x4& model = child->AbsoluteMatrix();
-            const TGLAabb extent = child->LocalExtent();
-            const QRect rect = extent.empty() ? QRect(QPoint(), size)
-                                              : TGLFrameDamage::ScreenRect(viewProjection * model, extent.min,
-                                                                           extent.max, size);
-            // Small on screen, a shape with a coarse mesh looks the same with it.
-            if (mesh->coarse && std::max(rect.width(), rect.height()) <= CoarseMeshPixels)
-                mesh = mesh->coarse;
-            drawn.push_back({child->Serial(), child->ChangeCount(), mesh.get(), model, rect});
-            // A texture in sight stays uploaded, also while partial frames do not draw it.
-            const TGLTexture& texture = child->Material().Texture();
-            if (texture.Enabled() && texture.HasImage())
-                if (auto it = textures.find(texture.Id()); it != textures.end())
-                    it->second.lastFrame = frame;
-            candidates.push_back({child, std::move(mesh), rect});
-        }
-        if (!child->children().empty())
-            gather(*child, viewProjection, size);
-    }
-}
-
 void TGLRenderer::Impl::uploadStream()
 {
     gl->glBindVertexArray(vao);
@@ -1076,18 +1003,31 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
 
     // What is in sight, and what changed since the last frame.
     QMatrix4x4 view, projection;
-    d->candidates.clear();
-    d->drawn.clear();
     d->lights.count = 0;
     d->effects.beginFrame();
+    // After a small change only the objects that changed are looked at again.
+    bool onlyChanged = false;
     if (camera) {
         view = camera->ViewMatrix();
         projection = camera->ProjectionMatrix(size);
-        const QMatrix4x4 viewProjection = projection * view;
-        d->setFrustum(viewProjection);
-        d->gather(*scene.root(), viewProjection, size);
-        d->computeLights(scene, view);
+        onlyChanged = d->frameObjects.update(scene, view, projection, size);
+        if (!onlyChanged) {
+            // A texture in sight stays uploaded, also while partial frames do not draw it.
+            for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
+                const TGLTexture& texture = c.object->Material().Texture();
+                if (texture.Enabled() && texture.HasImage())
+                    if (auto it = d->textures.find(texture.Id()); it != d->textures.end())
+                        it->second.lastFrame = d->frame;
+            }
+        }
+        for (const TGLBaseSceneObject* object : d->frameObjects.withEffects())
+            d->effects.collectParticles(*object);
+        for (const TGLSkyDome* sky : d->frameObjects.skies())
+            d->effects.addSky(*sky);
+        d->computeLights(view);
         d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
+    } else {
+        d->frameObjects.reset();
     }
     d->makeKey(scene, size, camera, view, projection, buffer);
 
@@ -1129,13 +1069,23 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     }
     d->changedElsewhere.assign(options.alsoChanged.begin(), options.alsoChanged.end());
     d->effects.compareParticles(d->changedElsewhere);
-    TGLDamage damage = d->damage.Compare(size, d->key, d->drawn, d->changedElsewhere);
+    TGLDamage damage;
+    if (onlyChanged) {
+        damage = d->damage.CompareChanged(size, d->key, d->frameObjects.drawn(), d->frameObjects.changed(),
+                                          d->changedElsewhere);
+    } else {
+        d->drawnCopy = d->frameObjects.drawn();
+        damage = d->damage.Compare(size, d->key, d->drawnCopy, d->changedElsewhere);
+    }
     if (!options.targetHoldsLastFrame || !bufferKept) {
         damage.full = true;
         damage.rects.clear();
     }
-    if (d->frame % 60 == 0)
+    // Only after a walk of everything are the textures in sight known to be marked as used.
+    if (!onlyChanged && d->frame - d->lastEviction >= 60) {
         d->evictUnused();
+        d->lastEviction = d->frame;
+    }
     if (damage.none())
         return damage;
     const std::vector<QRect> areas = damage.areas(size);
@@ -1188,7 +1138,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
         d->streamed.clear();
         size_t vertexCount = 0, indexCount = 0;
-        for (const Impl::Candidate& c : d->candidates) {
+        for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
             if (damage.full ||
                 std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); })) {
                 d->streamed.push_back(&c);
@@ -1203,7 +1153,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         const size_t tableRows = (d->streamed.size() + ObjectsPerRow - 1) / ObjectsPerRow;
         d->objects.reserve(tableRows * ObjectsPerRow * ObjectTexels * 4);
         d->streamGrowths = d->streamCapacities().grownFrom(before);
-        for (const Impl::Candidate* c : d->streamed) {
+        for (const TGLFrameObjects::Candidate* c : d->streamed) {
             // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
             const qint64 area = qint64(c->rect.width()) * c->rect.height();
             const bool large = area >= std::min<qint64>(16384, qint64(size.width()) * size.height() / 16);

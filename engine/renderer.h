@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/frame_damage.h"
+#include "engine/frame_objects.h"
 #include "engine/scenebuffer.h"
 
 #include <QMatrix4x4>
@@ -31,10 +32,6 @@ namespace engine {
 
 class TGLCamera;
 class TGLScene;
-
-// Objects at most this many pixels wide and high on screen are drawn with their mesh's coarse
-// version, where it has one.
-inline constexpr int CoarseMeshPixels = 64;
 
 class TGLRenderer {
 public:

@@ -17,6 +17,8 @@ TGLBaseSceneObject::TGLBaseSceneObject(TGLBaseSceneObject* parent) : m_parent(pa
     if (parent) {
         parent->m_children.push_back(this);
         m_scene = parent->m_scene;
+        if (m_scene)
+            m_scene->structureChanged();
         NotifyChange();
     }
 }
@@ -70,6 +72,8 @@ void TGLBaseSceneObject::SetIndex(int index)
         return;
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, this);
+    if (m_scene)
+        m_scene->structureChanged();
     NotifyChange();
 }
 
@@ -110,6 +114,8 @@ void TGLBaseSceneObject::SetVisible(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
+    if (m_scene)
+        m_scene->structureChanged();
     NotifyChange();
 }
 
@@ -288,6 +294,7 @@ bool TGLBaseSceneObject::RemoveEffect(TGLObjectEffect* effect)
     if (it == m_effects.end())
         return false;
     m_effects.erase(it);
+    effectsChanged();
     NotifyChange();
     return true;
 }
@@ -313,8 +320,16 @@ void TGLBaseSceneObject::DoProgress(double deltaTime)
 void TGLBaseSceneObject::NotifyChange()
 {
     ++m_changes;
-    if (m_scene)
+    if (m_scene) {
+        m_scene->objectChanged(this);
         m_scene->NotifyChange();
+    }
+}
+
+void TGLBaseSceneObject::effectsChanged()
+{
+    if (m_scene)
+        m_scene->structureChanged();
 }
 
 void TGLBaseSceneObject::setSceneRecursive(TGLScene* scene)

@@ -204,6 +204,7 @@ public:
         auto e = std::make_unique<T>(this, std::forward<Args>(args)...);
         T* raw = e.get();
         m_effects.push_back(std::move(e));
+        effectsChanged();
         return raw;
     }
     const std::vector<std::unique_ptr<TGLBehaviour>>& Behaviours() const { return m_behaviours; }
@@ -268,6 +269,8 @@ private:
     friend class TGLScene;
     void invalidateTransforms();
     void invalidateSubtree();
+    // Tells the scene that the objects with effects changed (the renderer keeps a list of them).
+    void effectsChanged();
     void setSceneRecursive(TGLScene* scene);
     void rotateAbout(const QVector3D& axis, float degrees);
     void orthonormalise();
