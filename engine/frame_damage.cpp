@@ -142,17 +142,7 @@ TGLDamage TGLFrameDamage::Compare(QSize size, const QByteArray& key, std::vector
             for (size_t i = 0; i < m_objects.size(); ++i)
                 if (!seen[i])
                     rects.push_back(m_objects[i].rect);
-            const QRect view(QPoint(), size);
-            for (QRect& r : rects)
-                r = r.intersected(view);
-            damage.rects = Merge(rects);
-            long long area = 0;
-            for (const QRect& r : damage.rects)
-                area += (long long)r.width() * r.height();
-            if (area > FullShare * size.width() * size.height()) {
-                damage.full = true;
-                damage.rects.clear();
-            }
+            damage = finish(size, rects);
         }
     }
     m_valid = true;
@@ -160,6 +150,49 @@ TGLDamage TGLFrameDamage::Compare(QSize size, const QByteArray& key, std::vector
     if (m_key != key)
         m_key = key;
     std::swap(m_objects, objects);
+    return damage;
+}
+
+TGLDamage TGLFrameDamage::CompareChanged(QSize size, const QByteArray& key, const std::vector<TGLDrawnObject>& objects,
+                                         const std::vector<size_t>& changed, const std::vector<QRect>& extra)
+{
+    TGLDamage damage;
+    if (!m_valid || size != m_size || key != m_key || objects.size() != m_objects.size()) {
+        damage.full = true;
+        m_objects = objects;
+    } else {
+        std::vector<QRect>& rects = m_rects;
+        rects.assign(extra.begin(), extra.end());
+        for (size_t i : changed) {
+            if (objects[i] == m_objects[i])
+                continue;
+            rects.push_back(m_objects[i].rect);
+            rects.push_back(objects[i].rect);
+            m_objects[i] = objects[i];
+        }
+        damage = finish(size, rects);
+    }
+    m_valid = true;
+    m_size = size;
+    if (m_key != key)
+        m_key = key;
+    return damage;
+}
+
+TGLDamage TGLFrameDamage::finish(QSize size, std::vector<QRect>& rects) const
+{
+    TGLDamage damage;
+    const QRect view(QPoint(), size);
+    for (QRect& r : rects)
+        r = r.intersected(view);
+    damage.rects = Merge(rects);
+    long long area = 0;
+    for (const QRect& r : damage.rects)
+        area += (long long)r.width() * r.height();
+    if (area > FullShare * size.width() * size.height()) {
+        damage.full = true;
+        damage.rects.clear();
+    }
     return damage;
 }
 

@@ -51,6 +51,12 @@ public:
     TGLDamage Compare(QSize size, const QByteArray& key, std::vector<TGLDrawnObject>& objects,
                       const std::vector<QRect>& extra = {});
 
+    // As Compare, when this frame's objects are the last frame's, in the same order, except that
+    // those at the places changed may differ: costs what changed, not what was drawn. objects
+    // is left as it was.
+    TGLDamage CompareChanged(QSize size, const QByteArray& key, const std::vector<TGLDrawnObject>& objects,
+                             const std::vector<size_t>& changed, const std::vector<QRect>& extra = {});
+
     // The pixels an object with this extent may cover when drawn with modelViewProjection into a
     // view of that size (y down), widened by a pixel for rasterisation; the whole view when any
     // corner lies behind the eye, and an empty rectangle when it lies entirely outside the view.
@@ -66,6 +72,9 @@ public:
     static std::vector<QRect> Merge(std::vector<QRect> rects, int maxRects = MaxRects);
 
 private:
+    // The rectangles clipped to the view and merged; everything when they cover too much of it.
+    TGLDamage finish(QSize size, std::vector<QRect>& rects) const;
+
     bool m_valid = false;
     QSize m_size;
     QByteArray m_key;

@@ -27,8 +27,15 @@ namespace {
 constexpr int MaxLights = 8;
 // Frames a cached mesh or texture may go undrawn before it is released.
 constexpr uint64_t KeepFrames = 300;
-// Layers of the shared texture arrays: pictures up to this size are stretched into one.
-constexpr int LayerWidth = 256, LayerHeight = 64, LayerLevels = 9, LayersPerArray = 128, FirstArrayLayers = 16;
+// Layers of the shared texture arrays: a picture that fits one is stretched into the smallest
+// that fits. Both sizes keep the 4:1 shape, so a title drawn small samples a level of the same
+// resolution from either: a 113 x 25 title looks the same from a 128 x 32 layer (22 KB with its
+// mipmaps) as from a 256 x 64 one (87 KB), which every title took before.
+struct LayerSize {
+    int width, height, levels;
+};
+constexpr LayerSize LayerSizes[] = {{128, 32, 8}, {256, 64, 9}};
+constexpr int LayerSizeCount = 2, LayersPerArray = 128, FirstArrayLayers = 16;
 // Per object, in the object table the shaders read: six colours and the texture settings.
 constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
 // Per streamed vertex: eye-space position and normal, texture coordinates, object number.
@@ -248,10 +255,16 @@ const char* const UniformNames[UniformCount] = {
     "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
 };
 
-bool fitsLayer(const TGLTexture& texture)
+// The smallest layer size the picture fits, or -1 when it needs a texture of its own.
+int layerSizeOf(const TGLTexture& texture)
 {
+    if (texture.TextureWrap() != twBoth)
+        return -1;
     const QSize s = texture.Image().size();
-    return s.width() <= LayerWidth && s.height() <= LayerHeight && texture.TextureWrap() == twBoth;
+    for (int i = 0; i < LayerSizeCount; ++i)
+        if (s.width() <= LayerSizes[i].width && s.height() <= LayerSizes[i].height)
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -274,8 +287,11 @@ struct TGLRenderer::Impl {
     QMatrix4x4 frameProjection;
     const TGLSceneBuffer* frameBuffer = nullptr;
     std::unordered_map<uint64_t, GpuTexture> textures;
+    // The texture arrays, each of one layer size, and the free layers (array, layer) of each size.
     std::vector<GLuint> arrays;
-    std::vector<std::pair<int, int>> freeLayers;
+    std::vector<int> arraySize;
+    qint64 layerBytes = 0;
+    std::vector<std::pair<int, int>> freeLayers[LayerSizeCount];
     // This frame's stream: vertices in eye space, indices, the object table, the batches.
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, objectTexture = 0;
     size_t vertexCapacity = 0, indexCapacity = 0;
@@ -284,6 +300,20 @@ struct TGLRenderer::Impl {
     std::vector<uint32_t> indices;
     std::vector<float> objects;
     std::vector<Batch> batches;
+    // How often the stream's storage grew while this frame was streamed (see lastStreamGrowths).
+    struct StreamCapacities {
+        size_t vertices, indices, objects, batches;
+        int grownFrom(const StreamCapacities& o) const
+        {
+            return int(vertices != o.vertices) + int(indices != o.indices) + int(objects != o.objects) +
+                   int(batches != o.batches);
+        }
+    };
+    StreamCapacities streamCapacities() const
+    {
+        return {vertices.capacity(), indices.capacity(), objects.capacity(), batches.capacity()};
+    }
+    int streamGrowths = 0;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
     int msaaSamples = 0; // asked for when msaaFbo was made
     // Frames drawn without multisampling went to the target since msaaFbo's last frame.
@@ -296,15 +326,12 @@ struct TGLRenderer::Impl {
     bool lastFrameMoving = false;
     // The last frame's key, to see the whole view change.
     QByteArray lastKey;
-    // The objects of this frame that are in sight, in drawing order, and what the damage
-    // tracker compares of them; reused from frame to frame.
-    struct Candidate {
-        const TGLBaseSceneObject* object;
-        TGLMeshPtr mesh;
-        QRect rect;
-    };
-    std::vector<Candidate> candidates;
-    std::vector<TGLDrawnObject> drawn;
+    // The objects in sight, in drawing order, kept from frame to frame; the candidates this frame
+    // streams (all of them in a full frame); a copy of the drawn list for a whole comparison.
+    TGLFrameObjects frameObjects;
+    std::vector<const TGLFrameObjects::Candidate*> streamed;
+    std::vector<TGLDrawnObject> drawnCopy;
+    uint64_t lastEviction = 0;
     TGLFrameDamage damage;
     QByteArray key;
     // The sky domes and the effects' particles.
@@ -326,14 +353,9 @@ struct TGLRenderer::Impl {
     void (*minSampleShading)(GLfloat) = nullptr;
 
     TextureBinding textureFor(const TGLTexture& texture, float& layer);
-    void uploadLayer(GpuTexture& t, const TGLTexture& texture);
+    void uploadLayer(GpuTexture& t, const TGLTexture& texture, int size);
     void uploadOwn(GpuTexture& t, const TGLTexture& texture);
     void freeTexture(GpuTexture& t);
-    // The six planes of the view (inside: dot(plane, (p, 1)) >= 0), to skip objects out of sight.
-    QVector4D frustum[6];
-    void setFrustum(const QMatrix4x4& viewProjection);
-    bool outOfSight(const TGLBaseSceneObject& object) const;
-    void gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size);
     // large: the object covers much of the view, so its batch should not sample textures for it.
     void addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
                    const TGLSceneBuffer& buffer, bool large);
@@ -341,7 +363,7 @@ struct TGLRenderer::Impl {
     // Draws the uploaded stream; bound textures and state carry over between calls.
     void drawBatches();
     void unbindStream();
-    void computeLights(const TGLScene& scene, const QMatrix4x4& view);
+    void computeLights(const QMatrix4x4& view);
     // Builds the variant when needed; false (with error set) when its shaders do not build.
     bool buildProgram(const ProgramVariant& variant);
     // Binds the variant with this frame's settings; null when it cannot be built.
@@ -504,6 +526,16 @@ int TGLRenderer::lastObjectCount() const
     return d->objectCount;
 }
 
+int TGLRenderer::lastStreamGrowths() const
+{
+    return d->streamGrowths;
+}
+
+qint64 TGLRenderer::layerBytes() const
+{
+    return d->layerBytes;
+}
+
 void TGLRenderer::releaseResources()
 {
     d->release();
@@ -527,10 +559,14 @@ void TGLRenderer::Impl::release()
     if (!arrays.empty())
         gl->glDeleteTextures(GLsizei(arrays.size()), arrays.data());
     arrays.clear();
-    freeLayers.clear();
+    arraySize.clear();
+    layerBytes = 0;
+    for (auto& free : freeLayers)
+        free.clear();
     msaaFbo.reset();
     msaaStale = targetHoldsDepth = owesMultisample = lastFrameMoving = false;
     lastKey.clear();
+    frameObjects.reset();
     effects.release();
     for (Program& p : programs)
         p = Program();
@@ -543,7 +579,7 @@ void TGLRenderer::Impl::freeTexture(GpuTexture& t)
         gl->glDeleteTextures(1, &t.id);
     t.id = 0;
     if (t.layer >= 0)
-        freeLayers.emplace_back(t.array, t.layer);
+        freeLayers[arraySize[size_t(t.array)]].emplace_back(t.array, t.layer);
     t.array = t.layer = -1;
 }
 
@@ -559,40 +595,46 @@ void TGLRenderer::Impl::evictUnused()
     }
 }
 
-void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture)
+void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture, int size)
 {
+    const LayerSize& dims = LayerSizes[size];
+    std::vector<std::pair<int, int>>& free = freeLayers[size];
     if (t.layer < 0) {
-        if (freeLayers.empty()) {
+        if (free.empty()) {
             GLuint id = 0;
             gl->glGenTextures(1, &id);
             gl->glBindTexture(TextureArrayTarget, id);
-            // The first arrays are small: a desktop of a few icons must not hold 11 MB of layers.
-            const int layers = std::min(LayersPerArray, FirstArrayLayers << std::min<size_t>(arrays.size(), 8));
-            gl->glTexStorage3D(TextureArrayTarget, LayerLevels, GL_RGBA8, LayerWidth, LayerHeight, layers);
+            // The first arrays are small: a desktop of a few icons must not hold megabytes of layers.
+            const auto ofSize = std::count(arraySize.begin(), arraySize.end(), size);
+            const int layers = std::min(LayersPerArray, FirstArrayLayers << std::min<long>(ofSize, 8));
+            gl->glTexStorage3D(TextureArrayTarget, dims.levels, GL_RGBA8, dims.width, dims.height, layers);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_S, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_T, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             const int array = int(arrays.size());
             arrays.push_back(id);
+            arraySize.push_back(size);
+            for (int l = 0; l < dims.levels; ++l)
+                layerBytes += qint64(layers) * std::max(1, dims.width >> l) * std::max(1, dims.height >> l) * 4;
             for (int layer = layers - 1; layer >= 0; --layer)
-                freeLayers.emplace_back(array, layer);
+                free.emplace_back(array, layer);
         }
-        std::tie(t.array, t.layer) = freeLayers.back();
-        freeLayers.pop_back();
+        std::tie(t.array, t.layer) = free.back();
+        free.pop_back();
     }
     gl->glBindTexture(TextureArrayTarget, arrays[size_t(t.array)]);
     // GL's first row is the bottom one: texture coordinate v = 1 is the picture's top.
     QImage level = texture.Image()
                        .convertToFormat(QImage::Format_RGBA8888)
-                       .scaled(LayerWidth, LayerHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .scaled(dims.width, dims.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .mirrored();
     if (texture.TextureFormat() == tfRGB)
         level = level.convertToFormat(QImage::Format_RGBX8888);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    for (int l = 0; l < LayerLevels; ++l) {
+    for (int l = 0; l < dims.levels; ++l) {
         if (l > 0)
-            level = level.scaled(std::max(1, LayerWidth >> l), std::max(1, LayerHeight >> l), Qt::IgnoreAspectRatio,
+            level = level.scaled(std::max(1, dims.width >> l), std::max(1, dims.height >> l), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
         gl->glTexSubImage3D(TextureArrayTarget, l, 0, 0, t.layer, level.width(), level.height(), 1, GL_RGBA,
                             GL_UNSIGNED_BYTE, level.constBits());
@@ -632,14 +674,14 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
     t.lastFrame = frame;
     if (added || t.revision != texture.Revision()) {
         t.revision = texture.Revision();
-        const bool layered = fitsLayer(texture);
-        // A picture that changes size class moves between an array layer and an own texture.
-        if (layered && t.id)
+        const int size = layerSizeOf(texture);
+        // A picture that changes size moves between layer sizes, or between a layer and an own texture.
+        if (size >= 0 && t.id)
             freeTexture(t);
-        if (!layered && t.layer >= 0)
+        if (t.layer >= 0 && (size < 0 || arraySize[size_t(t.array)] != size))
             freeTexture(t);
-        if (layered)
-            uploadLayer(t, texture);
+        if (size >= 0)
+            uploadLayer(t, texture, size);
         else
             uploadOwn(t, texture);
     }
@@ -651,39 +693,31 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
     return {t.id, false};
 }
 
-void TGLRenderer::Impl::computeLights(const TGLScene& scene, const QMatrix4x4& view)
+void TGLRenderer::Impl::computeLights(const QMatrix4x4& view)
 {
     Lights& l = lights;
     int count = 0;
-    // Lights anywhere below a visible path light the scene.
-    std::vector<const TGLBaseSceneObject*> stack{scene.root(), scene.cameras()};
-    while (!stack.empty() && count < MaxLights) {
-        const TGLBaseSceneObject* node = stack.back();
-        stack.pop_back();
-        for (const TGLBaseSceneObject* child : node->children()) {
-            if (!child->Visible())
-                continue;
-            if (!child->children().empty())
-                stack.push_back(child);
-            const auto* light = dynamic_cast<const TGLLightSource*>(child);
-            if (!light || !light->Shining() || count >= MaxLights)
-                continue;
-            const QMatrix4x4 m = view * light->AbsoluteMatrix();
-            // A parallel light shines along its direction, the z axis of its own frame (the
-            // direction is already in the matrix: mapping it through again would turn it twice).
-            if (light->LightStyle() == lsParallel)
-                l.position[count] = QVector4D(-m.mapVector(QVector3D(0, 0, 1)).normalized(), 0.f);
-            else
-                l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
-            l.diffuse[count] = light->Diffuse().toVector();
-            l.ambient[count] = light->Ambient().toVector();
-            l.attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
-            const bool isSpot = light->LightStyle() == lsSpot && light->SpotCutOff() < 180.f;
-            l.spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
-                                      isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
-            l.exponent[count] = light->SpotExponent();
-            ++count;
-        }
+    // The first shining lights of the visible ones, in the order the walk found them.
+    for (const TGLLightSource* light : frameObjects.lights()) {
+        if (count >= MaxLights)
+            break;
+        if (!light->Shining())
+            continue;
+        const QMatrix4x4 m = view * light->AbsoluteMatrix();
+        // A parallel light shines along its direction, the z axis of its own frame (the
+        // direction is already in the matrix: mapping it through again would turn it twice).
+        if (light->LightStyle() == lsParallel)
+            l.position[count] = QVector4D(-m.mapVector(QVector3D(0, 0, 1)).normalized(), 0.f);
+        else
+            l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
+        l.diffuse[count] = light->Diffuse().toVector();
+        l.ambient[count] = light->Ambient().toVector();
+        l.attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
+        const bool isSpot = light->LightStyle() == lsSpot && light->SpotCutOff() < 180.f;
+        l.spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
+                                  isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
+        l.exponent[count] = light->SpotExponent();
+        ++count;
     }
     l.count = count;
     // Grouped by kind for the shader, each group in tree order.
@@ -779,6 +813,7 @@ void TGLRenderer::Impl::makeKey(const TGLScene& scene, QSize size, const TGLCame
 void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
                                   const TGLSceneBuffer& buffer, bool large)
 {
+    const StreamCapacities before = streamCapacities();
     QMatrix4x4 model = object.AbsoluteMatrix();
     const QVector3D s = object.MeshScale();
     if (s != QVector3D(1, 1, 1))
@@ -835,10 +870,13 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
         out[7] = in[7];
         out[8] = objectNumber;
     }
+    // Appended without reserving the exact size: a reserve per object made the vector copy the
+    // whole stream once per object (a first frame quadratic in the icon count). The frame reserves
+    // its total up front, and the vector grows geometrically beyond that.
     const size_t firstIndex = indices.size();
-    indices.reserve(firstIndex + mesh.indices.size());
-    for (uint32_t i : mesh.indices)
-        indices.push_back(base + i);
+    indices.resize(firstIndex + mesh.indices.size());
+    std::transform(mesh.indices.begin(), mesh.indices.end(), indices.begin() + long(firstIndex),
+                   [base](uint32_t i) { return base + i; });
 
     // An untextured object joins any batch, unless it is large and the batch samples a texture
     // (every one of its pixels would pay for sampling); a textured one joins a batch of its
@@ -856,62 +894,7 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
         batches.push_back(
             {firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding(), plain});
     }
-}
-
-void TGLRenderer::Impl::setFrustum(const QMatrix4x4& m)
-{
-    const QVector4D rows[4] = {m.row(0), m.row(1), m.row(2), m.row(3)};
-    for (int i = 0; i < 3; ++i) {
-        frustum[2 * i] = rows[3] + rows[i];
-        frustum[2 * i + 1] = rows[3] - rows[i];
-    }
-    for (QVector4D& plane : frustum)
-        plane /= plane.toVector3D().length();
-}
-
-bool TGLRenderer::Impl::outOfSight(const TGLBaseSceneObject& object) const
-{
-    const QVector4D& sphere = object.WorldBoundingSphere();
-    if (sphere.w() < 0)
-        return false;
-    for (const QVector4D& plane : frustum)
-        if (QVector3D::dotProduct(plane.toVector3D(), sphere.toVector3D()) + plane.w() < -sphere.w())
-            return true;
-    return false;
-}
-
-void TGLRenderer::Impl::gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size)
-{
-    for (const TGLBaseSceneObject* child : node.children()) {
-        if (!child->Visible())
-            continue;
-        // Effects show wherever their particles are, also when their object is out of sight.
-        if (!child->Effects().empty())
-            effects.collectParticles(*child);
-        TGLMeshPtr mesh = child->Mesh();
-        if (!mesh) {
-            if (const auto* sky = dynamic_cast<const TGLSkyDome*>(child))
-                effects.addSky(*sky);
-        } else if (!mesh->indices.empty() && !outOfSight(*child)) {
-            const QMatrix4x4& model = child->AbsoluteMatrix();
-            const TGLAabb extent = child->LocalExtent();
-            const QRect rect = extent.empty() ? QRect(QPoint(), size)
-                                              : TGLFrameDamage::ScreenRect(viewProjection * model, extent.min,
-                                                                           extent.max, size);
-            // Small on screen, a shape with a coarse mesh looks the same with it.
-            if (mesh->coarse && std::max(rect.width(), rect.height()) <= CoarseMeshPixels)
-                mesh = mesh->coarse;
-            drawn.push_back({child->Serial(), child->ChangeCount(), mesh.get(), model, rect});
-            // A texture in sight stays uploaded, also while partial frames do not draw it.
-            const TGLTexture& texture = child->Material().Texture();
-            if (texture.Enabled() && texture.HasImage())
-                if (auto it = textures.find(texture.Id()); it != textures.end())
-                    it->second.lastFrame = frame;
-            candidates.push_back({child, std::move(mesh), rect});
-        }
-        if (!child->children().empty())
-            gather(*child, viewProjection, size);
-    }
+    streamGrowths += streamCapacities().grownFrom(before);
 }
 
 void TGLRenderer::Impl::uploadStream()
@@ -1016,21 +999,35 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     ++d->frame;
     d->drawCalls = 0;
     d->objectCount = 0;
+    d->streamGrowths = 0;
 
     // What is in sight, and what changed since the last frame.
     QMatrix4x4 view, projection;
-    d->candidates.clear();
-    d->drawn.clear();
     d->lights.count = 0;
     d->effects.beginFrame();
+    // After a small change only the objects that changed are looked at again.
+    bool onlyChanged = false;
     if (camera) {
         view = camera->ViewMatrix();
         projection = camera->ProjectionMatrix(size);
-        const QMatrix4x4 viewProjection = projection * view;
-        d->setFrustum(viewProjection);
-        d->gather(*scene.root(), viewProjection, size);
-        d->computeLights(scene, view);
+        onlyChanged = d->frameObjects.update(scene, view, projection, size);
+        if (!onlyChanged) {
+            // A texture in sight stays uploaded, also while partial frames do not draw it.
+            for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
+                const TGLTexture& texture = c.object->Material().Texture();
+                if (texture.Enabled() && texture.HasImage())
+                    if (auto it = d->textures.find(texture.Id()); it != d->textures.end())
+                        it->second.lastFrame = d->frame;
+            }
+        }
+        for (const TGLBaseSceneObject* object : d->frameObjects.withEffects())
+            d->effects.collectParticles(*object);
+        for (const TGLSkyDome* sky : d->frameObjects.skies())
+            d->effects.addSky(*sky);
+        d->computeLights(view);
         d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
+    } else {
+        d->frameObjects.reset();
     }
     d->makeKey(scene, size, camera, view, projection, buffer);
 
@@ -1072,13 +1069,23 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
     }
     d->changedElsewhere.assign(options.alsoChanged.begin(), options.alsoChanged.end());
     d->effects.compareParticles(d->changedElsewhere);
-    TGLDamage damage = d->damage.Compare(size, d->key, d->drawn, d->changedElsewhere);
+    TGLDamage damage;
+    if (onlyChanged) {
+        damage = d->damage.CompareChanged(size, d->key, d->frameObjects.drawn(), d->frameObjects.changed(),
+                                          d->changedElsewhere);
+    } else {
+        d->drawnCopy = d->frameObjects.drawn();
+        damage = d->damage.Compare(size, d->key, d->drawnCopy, d->changedElsewhere);
+    }
     if (!options.targetHoldsLastFrame || !bufferKept) {
         damage.full = true;
         damage.rects.clear();
     }
-    if (d->frame % 60 == 0)
+    // Only after a walk of everything are the textures in sight known to be marked as used.
+    if (!onlyChanged && d->frame - d->lastEviction >= 60) {
         d->evictUnused();
+        d->lastEviction = d->frame;
+    }
     if (damage.none())
         return damage;
     const std::vector<QRect> areas = damage.areas(size);
@@ -1129,14 +1136,28 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->batches.clear();
         // A partial frame streams only the objects that reach into a damaged rectangle; each
         // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
-        for (const Impl::Candidate& c : d->candidates) {
-            const bool reaches = damage.full || std::any_of(areas.begin(), areas.end(),
-                                                            [&](const QRect& r) { return r.intersects(c.rect); });
+        d->streamed.clear();
+        size_t vertexCount = 0, indexCount = 0;
+        for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
+            if (damage.full ||
+                std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); })) {
+                d->streamed.push_back(&c);
+                vertexCount += size_t(c.mesh->vertexCount());
+                indexCount += c.mesh->indices.size();
+            }
+        }
+        // The whole stream's room at once: one allocation however many objects there are.
+        const Impl::StreamCapacities before = d->streamCapacities();
+        d->vertices.reserve(vertexCount * StreamFloats);
+        d->indices.reserve(indexCount);
+        const size_t tableRows = (d->streamed.size() + ObjectsPerRow - 1) / ObjectsPerRow;
+        d->objects.reserve(tableRows * ObjectsPerRow * ObjectTexels * 4);
+        d->streamGrowths = d->streamCapacities().grownFrom(before);
+        for (const TGLFrameObjects::Candidate* c : d->streamed) {
             // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
-            const qint64 area = qint64(c.rect.width()) * c.rect.height();
+            const qint64 area = qint64(c->rect.width()) * c->rect.height();
             const bool large = area >= std::min<qint64>(16384, qint64(size.width()) * size.height() / 16);
-            if (reaches)
-                d->addObject(*c.object, *c.mesh, view, buffer, large); // uploads new textures on the way
+            d->addObject(*c->object, *c->mesh, view, buffer, large); // uploads new textures on the way
         }
 
         d->frameProjection = projection;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/frame_damage.h"
+#include "engine/frame_objects.h"
 #include "engine/scenebuffer.h"
 
 #include <QMatrix4x4>
@@ -31,10 +32,6 @@ namespace engine {
 
 class TGLCamera;
 class TGLScene;
-
-// Objects at most this many pixels wide and high on screen are drawn with their mesh's coarse
-// version, where it has one.
-inline constexpr int CoarseMeshPixels = 64;
 
 class TGLRenderer {
 public:
@@ -89,6 +86,12 @@ public:
     // Draw calls and objects drawn in the last frame (for benchmarks and tests).
     int lastDrawCalls() const;
     int lastObjectCount() const;
+    // How often the storage of the last frame's vertex stream grew while it was built: a handful
+    // however many objects were drawn (the stream's room is taken once per frame).
+    int lastStreamGrowths() const;
+    // Bytes of texture the shared layers of small pictures take (every level of every layer,
+    // used or free), as the driver holds them.
+    qint64 layerBytes() const;
 
 private:
     struct Impl;

@@ -48,8 +48,31 @@ void TGLScene::NotifyChangeEverywhere()
     NotifyChange();
 }
 
+bool TGLScene::ChangedSince(uint64_t mark, std::vector<TGLBaseSceneObject*>& out) const
+{
+    if (mark < m_journalBase || mark > m_journalBase + m_journal.size())
+        return false;
+    out.insert(out.end(), m_journal.begin() + long(mark - m_journalBase), m_journal.end());
+    return true;
+}
+
+void TGLScene::objectChanged(TGLBaseSceneObject* object)
+{
+    // Kept short: past this, whoever reads the notes looks at everything anyway.
+    constexpr size_t MaxNotes = 4096;
+    if (m_journal.size() > m_marked && m_journal.back() == object)
+        return;
+    if (m_journal.size() >= MaxNotes) {
+        m_journalBase += m_journal.size();
+        m_journal.clear();
+        m_marked = 0;
+    }
+    m_journal.push_back(object);
+}
+
 void TGLScene::objectDestroyed(TGLBaseSceneObject* object)
 {
+    ++m_structureChanges;
     if (m_destroying)
         return;
     for (TGLCamera* camera : m_cameraList)

@@ -44,6 +44,22 @@ public:
     // Grows with every NotifyChangeEverywhere(); the renderer keys whole frames on it.
     uint64_t ChangesEverywhere() const { return m_changesEverywhere; }
 
+    // What changed, for viewers that redraw only that. StructureChanges() grows whenever the tree
+    // changes shape: an object added, freed, moved among its siblings, shown or hidden, or given
+    // or relieved of an effect. Between two such changes every object that changed (its
+    // NotifyChange) is noted in order; ChangeMark() says how far the notes reach, and
+    // ChangedSince(mark, out) appends the objects noted after mark (a moved object's children
+    // moved with it). False when the notes no longer reach back to mark (too many were kept):
+    // the caller then looks at everything. The pointers are only valid while StructureChanges()
+    // stays the same as when the caller took its mark.
+    uint64_t StructureChanges() const { return m_structureChanges; }
+    uint64_t ChangeMark() const
+    {
+        m_marked = m_journal.size();
+        return m_journalBase + m_journal.size();
+    }
+    bool ChangedSince(uint64_t mark, std::vector<TGLBaseSceneObject*>& out) const;
+
 signals:
     // Something drawn has changed; viewers repaint.
     void changed();
@@ -56,6 +72,8 @@ private:
     friend class TGLBaseSceneObject;
     friend class TGLCamera;
     void objectDestroyed(TGLBaseSceneObject* object);
+    void objectChanged(TGLBaseSceneObject* object);
+    void structureChanged() { ++m_structureChanges; }
 
     TGLBaseSceneObject* m_root;
     TGLBaseSceneObject* m_cameras;
@@ -64,6 +82,12 @@ private:
     std::vector<TGLCamera*> m_cameraList;
     bool m_destroying = false;
     uint64_t m_changesEverywhere = 0;
+    uint64_t m_structureChanges = 0;
+    // The objects changed since the journal last started again, and how many notes came before.
+    std::vector<TGLBaseSceneObject*> m_journal;
+    uint64_t m_journalBase = 0;
+    // The journal's length when a mark was last taken: an object noted before it is noted again.
+    mutable size_t m_marked = 0;
 };
 
 } // namespace engine

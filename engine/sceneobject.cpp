@@ -17,6 +17,8 @@ TGLBaseSceneObject::TGLBaseSceneObject(TGLBaseSceneObject* parent) : m_parent(pa
     if (parent) {
         parent->m_children.push_back(this);
         m_scene = parent->m_scene;
+        if (m_scene)
+            m_scene->structureChanged();
         NotifyChange();
     }
 }
@@ -30,8 +32,12 @@ TGLBaseSceneObject::~TGLBaseSceneObject()
     if (m_scene)
         m_scene->objectDestroyed(this);
     if (m_parent) {
+        // Searched from the back: objects are mostly freed last first (a desktop cleared, the
+        // children of a freed parent), and a search from the front made clearing n icons cost n^2.
         auto& siblings = m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        const auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+        if (it != siblings.rend())
+            siblings.erase(std::next(it).base());
     }
     NotifyChange();
 }
@@ -66,6 +72,8 @@ void TGLBaseSceneObject::SetIndex(int index)
         return;
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, this);
+    if (m_scene)
+        m_scene->structureChanged();
     NotifyChange();
 }
 
@@ -106,6 +114,8 @@ void TGLBaseSceneObject::SetVisible(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
+    if (m_scene)
+        m_scene->structureChanged();
     NotifyChange();
 }
 
@@ -263,6 +273,7 @@ void TGLBaseSceneObject::invalidateSubtree()
 
 void TGLBaseSceneObject::invalidateTransforms()
 {
+    ++m_placeChanges;
     invalidateSubtree();
     NotifyChange();
 }
@@ -283,6 +294,7 @@ bool TGLBaseSceneObject::RemoveEffect(TGLObjectEffect* effect)
     if (it == m_effects.end())
         return false;
     m_effects.erase(it);
+    effectsChanged();
     NotifyChange();
     return true;
 }
@@ -308,8 +320,16 @@ void TGLBaseSceneObject::DoProgress(double deltaTime)
 void TGLBaseSceneObject::NotifyChange()
 {
     ++m_changes;
-    if (m_scene)
+    if (m_scene) {
+        m_scene->objectChanged(this);
         m_scene->NotifyChange();
+    }
+}
+
+void TGLBaseSceneObject::effectsChanged()
+{
+    if (m_scene)
+        m_scene->structureChanged();
 }
 
 void TGLBaseSceneObject::setSceneRecursive(TGLScene* scene)

@@ -126,13 +126,13 @@ public:
 
     // --- Marks ------------------------------------------------------------------------------
     const QString& Name() const { return m_name; }
-    void SetName(const QString& name) { m_name = name; }
+    void SetName(const QString& name) { m_name = name; ++m_placeChanges; }
     int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; }
+    void SetTag(int tag) { m_tag = tag; ++m_placeChanges; }
     float TagFloat() const { return m_tagFloat; }
     void SetTagFloat(float v) { m_tagFloat = v; }
     const QString& Hint() const { return m_hint; }
-    void SetHint(const QString& hint) { m_hint = hint; }
+    void SetHint(const QString& hint) { m_hint = hint; ++m_placeChanges; }
     // A value the object's maker keeps with it (a task cube's window id); the engine neither
     // reads nor stores it, and no property table shows it.
     quint64 UserData() const { return m_userData; }
@@ -208,6 +208,7 @@ public:
         auto e = std::make_unique<T>(this, std::forward<Args>(args)...);
         T* raw = e.get();
         m_effects.push_back(std::move(e));
+        effectsChanged();
         return raw;
     }
     const std::vector<std::unique_ptr<TGLBehaviour>>& Behaviours() const { return m_behaviours; }
@@ -254,12 +255,17 @@ public:
     uint64_t Serial() const { return m_serial; }
     // Grows with every change of something drawn of this object (its own look, place or shape).
     uint64_t ChangeCount() const { return m_changes; }
+    // Grows with every change of what a file keeping the object would hold: its own place,
+    // orientation, scale and shape, and its marks (name, tag, hint). Not its look: a highlight
+    // is no change to save.
+    uint64_t PlaceChangeCount() const { return m_placeChanges; }
 
 protected:
     // Shapes call this when a size changes: the extent and mesh are taken again.
     void shapeChanged()
     {
         m_boundsValid = false;
+        ++m_placeChanges;
         NotifyChange();
     }
 
@@ -267,6 +273,8 @@ private:
     friend class TGLScene;
     void invalidateTransforms();
     void invalidateSubtree();
+    // Tells the scene that the objects with effects changed (the renderer keeps a list of them).
+    void effectsChanged();
     void setSceneRecursive(TGLScene* scene);
     void rotateAbout(const QVector3D& axis, float degrees);
     void orthonormalise();
@@ -275,6 +283,7 @@ private:
     TGLBaseSceneObject* m_parent = nullptr;
     uint64_t m_serial;
     uint64_t m_changes = 0;
+    uint64_t m_placeChanges = 0;
     std::vector<TGLBaseSceneObject*> m_children;
 
     QString m_name;

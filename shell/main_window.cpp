@@ -450,7 +450,7 @@ void TForm1::FormCreate()
         companion.SkipClass(QStringLiteral("TLabel"));
         companion.ReadForm(*this);
         m_savedCompanion = companion.Lines();
-        m_savedDesktop = FormatDesktopFile(m_model->CurrentDesktop());
+        m_savedRevision = m_model->DesktopRevision();
     } catch (const Error&) {
     }
     m_autosave = new QTimer(this);

@@ -396,8 +396,9 @@ private:
     bool m_exitRequested = false;
     bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
     QTimer* m_autosave = nullptr;       // single shot, restarted by every input
-    QStringList m_savedCompanion;       // "ldd" and "ld" as last saved (or loaded)
-    QStringList m_savedDesktop;
+    // "ldd" as last saved (or loaded), and the model's DesktopRevision() that "ld" then held.
+    QStringList m_savedCompanion;
+    uint64_t m_savedRevision = 0;
     bool m_leaveWithoutSaving = false; // the next close skips the save (the session ends)
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none

@@ -9,6 +9,7 @@
 #include "engine/freeform.h"
 #include "engine/fullscreenviewer.h"
 #include "engine/scene.h"
+#include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "platform/ui/file_properties_dialog.h"
 #include "platform/window_system.h"
@@ -103,13 +104,14 @@ void TForm1::SaveDesktop(const QString& fileName)
     TCVSaver companion;
     companion.SkipClass(QStringLiteral("TLabel"));
     companion.ReadForm(*this);
+    const uint64_t revision = m_model->DesktopRevision();
     const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
     // Each written whole or not at all: a failure leaves the old file as it was.
     companion.SaveFile(fileName + u'd');
     WriteTextLines(fileName, desktop);
     if (fileName == UserFolder() + QLatin1String("ld")) {
         m_savedCompanion = companion.Lines();
-        m_savedDesktop = desktop;
+        m_savedRevision = revision;
     }
 }
 
@@ -118,7 +120,9 @@ void TForm1::autosaveWorkingDesktop()
     TCVSaver companion;
     companion.SkipClass(QStringLiteral("TLabel"));
     companion.ReadForm(*this);
-    if (companion.Lines() == m_savedCompanion && FormatDesktopFile(m_model->CurrentDesktop()) == m_savedDesktop)
+    // The model's revision says whether the desktop changed: formatting the whole desktop to
+    // compare it froze the interface for a tenth of a second at 10,000 icons.
+    if (companion.Lines() == m_savedCompanion && m_model->DesktopRevision() == m_savedRevision)
         return; // nothing the exit would save has changed
     try {
         SaveDesktop(UserFolder() + QLatin1String("ld"));
@@ -407,8 +411,8 @@ void TForm1::IconScale1Click()
 void TForm1::setupTasks()
 {
     m_programs = std::make_unique<RunningPrograms>(*m_services.windows);
-    m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects, UserFolder());
-    m_spinner = std::make_unique<OtherProcessesSpinner>();
+    m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects);
+    m_spinner = std::make_unique<OtherProcessesSpinner>(*m_model->GLD);
     m_programs->OnBuildTaskCubes = [this] { BuildTaskCubes(); };
     m_programs->OnRetitleTaskCubes = [this](const TaskEntries& fresh, const TaskEntries& known) {
         m_taskCubes->RetitleTaskCubes(m_model->SceneRoot(), fresh, known, m_model->PanelWidth);
@@ -424,7 +428,7 @@ void TForm1::Timer1Timer()
     Scn->Invalidate();
 }
 
-void TForm1::Timer3Timer() { m_spinner->Tick(m_model->SceneRoot()); }
+void TForm1::Timer3Timer() { m_spinner->Tick(); }
 
 void TForm1::GLCadencer1Progress(double deltaTime, double now) { m_effects->Progress(deltaTime, now); }
 
@@ -439,7 +443,8 @@ void TForm1::BuildTaskCubes()
 
 void TForm1::BuildOtherProcesses()
 {
-    m_taskCubes->BuildOtherProcesses(m_model->SceneRoot(), m_model->OtherProcessesColour, m_model->PanelWidth);
+    m_spinner->Follow(
+        m_taskCubes->BuildOtherProcesses(m_model->SceneRoot(), m_model->OtherProcessesColour, m_model->PanelWidth));
 }
 
 void TForm1::KeepEffectsLast() { ::KeepEffectsLast(m_model->SceneRoot()); }

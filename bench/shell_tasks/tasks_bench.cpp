@@ -58,7 +58,7 @@ void BM_BuildTaskCubes(benchmark::State& state)
     TitleStyle titles;
     ObjectRecords records;
     QStringList fixedObjects;
-    TaskCubes cubes(titles, records, fixedObjects, folder.path() + QLatin1Char('/'));
+    TaskCubes cubes(titles, records, fixedObjects);
     for (auto _ : state) {
         cubes.BuildTaskCubes(scene.root(), programs.Tasks().Items(), 7.f, 0x00FFFF);
         // A long run keeps the records and fixed names of freed cubes; a benchmark should not.

@@ -140,7 +140,7 @@ void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + 
 
 void DesktopScene::MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture)
 {
-    ::MakeTitleTexture(object, title, picture, Titles, Records, m_userFolder, PanelWidth);
+    ::MakeTitleTexture(object, title, picture, Titles, Records, PanelWidth);
 }
 
 void DesktopScene::BuildStartPanel()
@@ -466,6 +466,35 @@ DesktopFile DesktopScene::CurrentDesktop() const
         desktop.icons << r;
     }
     return desktop;
+}
+
+uint64_t DesktopScene::DesktopRevision() const
+{
+    // FNV-1a over the counts in file order: an icon added, freed or moved to another place in
+    // the order changes the sequence even where the sums would not.
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](uint64_t value) {
+        for (int i = 0; i < 8; ++i, value >>= 8) {
+            hash ^= value & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    mix(Records.Revision());
+    mix(uint64_t(uint32_t(ThisComputerColour)));
+    mix(uint64_t(uint32_t(OtherProcessesColour)));
+    mix(uint64_t(MissingModels.size()));
+    for (const engine::TGLBaseSceneObject* object :
+         { static_cast<const engine::TGLBaseSceneObject*>(ScnCamera), static_cast<const engine::TGLBaseSceneObject*>(CameraTarget) }) {
+        mix(object ? object->Serial() : 0);
+        mix(object ? object->PlaceChangeCount() : 0);
+    }
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (child->Tag() != TagIcon)
+            continue;
+        mix(child->Serial());
+        mix(child->PlaceChangeCount());
+    }
+    return hash;
 }
 
 void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileName)

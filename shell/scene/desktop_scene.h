@@ -118,6 +118,11 @@ public:
     // The desktop as its file keeps it: camera, target, colours, This Computer's place and one
     // record per icon.
     DesktopFile CurrentDesktop() const;
+    // A number that differs whenever CurrentDesktop() may differ: the icons, their order, places,
+    // shapes, marks and title records, the camera and its target, the colours. Makes no text, so
+    // an autosave can tell "nothing changed" without formatting the desktop; a change that puts
+    // everything back still counts as a change.
+    uint64_t DesktopRevision() const;
     // Replaces the icons, camera and colours by a desktop read before (from fileName, which the
     // log lines name). A model icon whose model cannot be read is kept as a stand-in (see
     // MissingModels) and logged in one line.

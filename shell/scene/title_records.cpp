@@ -4,6 +4,7 @@
 
 void ObjectRecords::Append(const TitleRecord& r)
 {
+    ++m_revision;
     const int at = int(m_lines.size());
     // One line each, whatever the texts hold: a line break would shift every record after it.
     m_lines << QLatin1String(TitleRecordMark) << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture)
@@ -24,8 +25,10 @@ QString ObjectRecords::field(const QString& name, int offset) const
 void ObjectRecords::setField(const QString& name, int offset, const QString& value)
 {
     const int at = firstRecordLine(name);
-    if (at >= 0 && at + offset < m_lines.size())
+    if (at >= 0 && at + offset < m_lines.size()) {
         m_lines[at + offset] = OneLine(value);
+        ++m_revision;
+    }
 }
 
 TColor ObjectRecords::GetColour(const QString& name) const
@@ -59,6 +62,7 @@ void ObjectRecords::PurgeTitleRecords()
 
 void ObjectRecords::Clear()
 {
+    ++m_revision;
     m_lines.clear();
     m_first.clear();
 }
@@ -71,6 +75,7 @@ void ObjectRecords::SetLines(const QStringList& lines)
 
 void ObjectRecords::reindex()
 {
+    ++m_revision;
     m_first.clear();
     for (int i = 0; i < m_lines.size();) {
         if (m_lines[i] == QLatin1String(TitleRecordMark) && i + 1 < m_lines.size()) {

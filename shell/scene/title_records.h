@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 inline constexpr const char* TitleRecordMark = "-objtitle";
 inline constexpr int TitleRecordLines = 7;
@@ -49,6 +50,8 @@ public:
     void Clear();
 
     const QStringList& Lines() const { return m_lines; }
+    // Grows with every change of the list.
+    uint64_t Revision() const { return m_revision; }
     // Replaces the list by the lines of a file (records are found again).
     void SetLines(const QStringList& lines);
 
@@ -68,4 +71,5 @@ private:
     // by walking the list record by record, so a title, picture or name that happens to read
     // "-objtitle" or another object's name never passes for a record.
     QHash<QString, int> m_first;
+    uint64_t m_revision = 0;
 };

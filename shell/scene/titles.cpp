@@ -4,7 +4,6 @@
 #include "engine/sceneobject.h"
 #include "engine/shapes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <cmath>
@@ -74,19 +73,11 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
 }
 
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
-                      TitleStyle& style, ObjectRecords& records, const QString& scratchFolder, float panelWidth)
+                      TitleStyle& style, ObjectRecords& records, float panelWidth)
 {
-    const QString scratch = scratchFolder + QLatin1String("temp.bmp");
-    // The scratch file goes whatever happens below.
-    struct RemoveScratch {
-        QString file;
-        ~RemoveScratch() { QFile::remove(file); }
-    } removeScratch { scratch };
-
     const QString text = object ? TitleText(title, style, object->Name(), object->Tag(), panelWidth)
                                 : TitleText(title, style, QString(), 0, panelWidth);
     const QImage image = RenderTitleImage(text, style, pictureFile);
-    image.save(scratch, "BMP");
     if (!object)
         return;
 
@@ -97,8 +88,10 @@ void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, 
         texture.SetEnabled(true);
         texture.SetCompression(engine::tcHighSpeed);
     }
-    if (!style.noImage && !texture.LoadFromFile(scratch))
-        texture.SetImage(image); // the scratch file could not be written: use the bitmap itself
+    // The pixels a bitmap file of the title would give back (24 bits a pixel), without the file:
+    // writing and reading one per title was a fifth of the start-up of a large desktop.
+    if (!style.noImage)
+        texture.SetImage(image.convertToFormat(QImage::Format_RGB32));
     if (!style.keepMaterial) {
         texture.SetTextureMode(engine::tmModulate);
         texture.SetTextureWrap(engine::twBoth);

@@ -67,7 +67,7 @@ inline constexpr int MaxTitleCharacters = 256;
 // Q and H below 1 are raised to 1 in the style. At most MaxTitleCharacters of the text are drawn.
 QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile);
 
-// Renders the title; with an object, lays it on the object's material (through the scratch file
-// scratchFolder + "temp.bmp", removed afterwards in every case) and appends a title record.
+// Renders the title; with an object, lays it on the object's material (the pixels as a 24-bit
+// bitmap keeps them) and appends a title record.
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
-                      TitleStyle& style, ObjectRecords& records, const QString& scratchFolder, float panelWidth);
+                      TitleStyle& style, ObjectRecords& records, float panelWidth);

@@ -1,6 +1,7 @@
 #include "shell/tasks/task_cubes.h"
 
 #include "common/number_text.h"
+#include "engine/scene.h"
 #include "engine/sceneobject.h"
 #include "engine/shapes.h"
 
@@ -50,8 +51,8 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
 
 // ---- TaskCubes -------------------------------------------------------------------------------
 
-TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString userFolder)
-    : m_titles(titles), m_records(records), m_fixedObjects(fixedObjects), m_userFolder(std::move(userFolder))
+TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects)
+    : m_titles(titles), m_records(records), m_fixedObjects(fixedObjects)
 {
 }
 
@@ -91,7 +92,7 @@ void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntri
             m_titles.ellipsis = true;
             m_titles.cut = true;
             m_titles.maxLength = 15;
-            MakeTitleTexture(cube, cube->Hint(), QString(), m_titles, m_records, m_userFolder, panelWidth);
+            MakeTitleTexture(cube, cube->Hint(), QString(), m_titles, m_records, panelWidth);
         }
         m_titles.ellipsis = false;
         m_titles.maxLength = 5;
@@ -125,7 +126,7 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
             m_titles.cut = true;
             m_titles.ellipsis = false;
             m_titles.maxLength = 20;
-            MakeTitleTexture(cube, caption, QString(), m_titles, m_records, m_userFolder, panelWidth);
+            MakeTitleTexture(cube, caption, QString(), m_titles, m_records, panelWidth);
         }
         m_titles.keepMaterial = false;
         m_titles.cut = false;
@@ -133,10 +134,10 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
     }
 }
 
-void TaskCubes::BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor colour, float panelWidth)
+engine::TGLCube* TaskCubes::BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor colour, float panelWidth)
 {
     if (!root)
-        return;
+        return nullptr;
     if (engine::TGLBaseSceneObject* old = otherProcessesOf(root))
         old->Free();
 
@@ -164,6 +165,7 @@ void TaskCubes::BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor col
     texture.SetTextureMode(engine::tmModulate);
     texture.SetImage(m_otherProcessesPicture);
     texture.SetEnabled(true);
+    return cube;
 }
 
 // ---- Look-ups --------------------------------------------------------------------------------
@@ -243,9 +245,9 @@ void KeepEffectsLast(engine::TGLBaseSceneObject* root)
     }
 }
 
-void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees)
+namespace {
+void spin(engine::TGLBaseSceneObject* cube, float degrees)
 {
-    engine::TGLBaseSceneObject* cube = otherProcessesOf(root);
     if (!cube)
         return;
     float turn = cube->TurnAngle() + degrees;
@@ -253,8 +255,21 @@ void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees)
         turn = 0.f;
     cube->SetTurnAngle(turn);
 }
+} // namespace
 
-void OtherProcessesSpinner::Tick(engine::TGLBaseSceneObject* root)
+void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees) { spin(otherProcessesOf(root), degrees); }
+
+OtherProcessesSpinner::OtherProcessesSpinner(engine::TGLScene& scene)
+{
+    m_freed = QObject::connect(&scene, &engine::TGLScene::objectFreed, [this](engine::TGLBaseSceneObject* object) {
+        if (object == m_cube)
+            m_cube = nullptr;
+    });
+}
+
+OtherProcessesSpinner::~OtherProcessesSpinner() { QObject::disconnect(m_freed); }
+
+void OtherProcessesSpinner::Tick()
 {
     double degrees = 0.9;
     if (m_clock.isValid()) {
@@ -266,7 +281,7 @@ void OtherProcessesSpinner::Tick(engine::TGLBaseSceneObject* root)
     // The scene's change signal makes the viewer schedule one repaint; ticks between two frames
     // only move the angle.
     if (degrees > 0.0)
-        SpinOtherProcesses(root, float(degrees));
+        spin(m_cube, float(degrees));
 }
 
 void PlaceOtherProcesses(engine::TGLBaseSceneObject* root, float panelWidth)

@@ -17,6 +17,7 @@
 #include "shell/tasks/running_programs.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@
 namespace engine {
 class TGLBaseSceneObject;
 class TGLCube;
+class TGLScene;
 } // namespace engine
 
 inline constexpr const char* TaskCubePrefix = "process";
@@ -45,9 +47,8 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth);
 // appends one) and the fixed-object names (every task cube is added).
 class TaskCubes {
 public:
-    // Keeps references to the desktop model's shared state; userFolder (ending in "/") holds
-    // the scratch bitmap of the titles.
-    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects, QString userFolder);
+    // Keeps references to the desktop model's shared state.
+    TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects);
 
     // Frees every task cube, then makes one per task under root, titled with its caption on the
     // task cube colour (cut to 14 characters with "..." from 14 on), named "process" + the next
@@ -62,8 +63,8 @@ public:
     void RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntries& fresh, const TaskEntries& known,
                           float panelWidth);
     // Frees and makes again the OtherProcesses cube, with the kept 64 x 64 picture filled with
-    // the colour and a black circle.
-    void BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor colour, float panelWidth);
+    // the colour and a black circle. Returns the new cube (null without a root).
+    engine::TGLCube* BuildOtherProcesses(engine::TGLBaseSceneObject* root, TColor colour, float panelWidth);
     // The picture kept for the OtherProcesses cube (null before the first build).
     const QImage& OtherProcessesPicture() const { return m_otherProcessesPicture; }
 
@@ -71,7 +72,6 @@ private:
     TitleStyle& m_titles;
     ObjectRecords& m_records;
     QStringList& m_fixedObjects;
-    QString m_userFolder;
     QImage m_otherProcessesPicture;
 };
 
@@ -107,14 +107,26 @@ void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees = 0.9f);
 
 // Spins the OtherProcesses cube at the speed it had on the system the shell was made for
 // (0.9 degrees a tick of a 64 Hz system timer, 57.6 degrees a second), whatever the timer's rate.
+// The cube is held, not looked up by name at each tick: a search over the desktop's icons 60
+// times a second made the cost at rest grow with the icon count.
 class OtherProcessesSpinner {
 public:
     static constexpr double DegreesPerSecond = 0.9 * 64.0;
-    // Turns by the time since the last call (at most a quarter second's worth, so a stalled
-    // shell does not jump); the first call starts the clock and turns 0.9 degrees.
-    void Tick(engine::TGLBaseSceneObject* root);
+    // Spins nothing until told which cube; lets go of it when the scene frees it.
+    explicit OtherProcessesSpinner(engine::TGLScene& scene);
+    ~OtherProcessesSpinner();
+    OtherProcessesSpinner(const OtherProcessesSpinner&) = delete;
+    OtherProcessesSpinner& operator=(const OtherProcessesSpinner&) = delete;
+    // The cube to spin from now on (null: none).
+    void Follow(engine::TGLBaseSceneObject* cube) { m_cube = cube; }
+    engine::TGLBaseSceneObject* Cube() const { return m_cube; }
+    // Turns the cube by the time since the last call (at most a quarter second's worth, so a
+    // stalled shell does not jump); the first call starts the clock and turns 0.9 degrees.
+    void Tick();
 
 private:
+    engine::TGLBaseSceneObject* m_cube = nullptr;
+    QMetaObject::Connection m_freed;
     QElapsedTimer m_clock;
 };
 

@@ -235,6 +235,100 @@ TEST_F(Render, ObjectsWithDifferentTitlesShareADrawYetShowTheirOwn)
         EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-2.f + 2 * i, 0, 0.5f})), colours[i])) << i;
 }
 
+// A title of 113 x 25 pixels takes a 128 x 32 layer (22 KB with its mipmaps), not a 256 x 64
+// one (87 KB): at 10,000 icons the titles alone held 870 MB.
+TEST_F(Render, ATitleTakesALayerOfItsOwnSizeClass)
+{
+    TGLOffscreenRenderer own; // its own layers, whatever the other tests left in theirs
+    ASSERT_TRUE(own.initialize()) << own.errorString().toStdString();
+    for (int i = 0; i < 40; ++i) {
+        auto* cube = new TGLCube(scene.root());
+        cube->SetPosition(-3.f + 0.15f * i, 0, 0);
+        cube->SetWidth(0.1f);
+        QImage title(113, 25, QImage::Format_RGB16);
+        title.fill(QColor::fromHsv(i * 9, 255, 255));
+        cube->Material().Texture().SetEnabled(true);
+        cube->Material().Texture().SetImage(title);
+    }
+    own.renderFrame(scene, camera, buffer, size);
+    EXPECT_EQ(own.renderer().lastObjectCount(), 40);
+    // Arrays of 16 and 32 layers of 128 x 32 and their eight levels.
+    qint64 bytes = 0;
+    for (int level = 0; level < 8; ++level)
+        bytes += qint64(16 + 32) * std::max(1, 128 >> level) * std::max(1, 32 >> level) * 4;
+    EXPECT_EQ(own.renderer().layerBytes(), bytes);
+}
+
+// Titles as the shell makes them (a bold sans serif on a 25-pixel bitmap 63 / 5 pixels a
+// character, its colour modulated by the lit white cube) on icons of the shell's sizes, seen
+// from its start-up camera at the design's 1006 x 681. The reference was drawn when every title
+// filled a 256 x 64 layer; titles now take a layer of their own size class and must look the
+// same. Writes titles_now.png and titles_difference.png into the temporary folder.
+TEST_F(Render, TitlesLookAsTheyDidWhenEveryTitleFilledALargeLayer)
+{
+    const QSize design(1006, 681);
+    camera->SetPosition(-0.1211f, 3.6882f, 3.8533f);
+    target->SetPosition(-0.0426f, 0, -6.9302f);
+    auto* light = new TGLLightSource(scene.root());
+    light->SetPosition(9, 9, 9);
+    buffer.BackgroundColor = TGLColor::fromRgb(40, 40, 40);
+    const struct {
+        const char* title;
+        QRgb colour;
+        QVector3D place;
+        float size;
+    } icons[] = {
+        {"Docu", qRgb(255, 255, 255), {-2.5f, 0, -1.5f}, 0.5f}, {"Home", qRgb(192, 255, 255), {-1.5f, 0, -2.5f}, 0.4f},
+        {"Mus", qRgb(255, 255, 0), {-0.5f, 0, -4.f}, 0.25f},    {"Document", qRgb(255, 192, 128), {0.7f, 0, -1.2f}, 0.5f},
+        {"Pictures", qRgb(255, 255, 255), {2.f, 0, -3.f}, 0.4f}, {"Downloads", qRgb(128, 255, 128), {1.f, 0, -6.f}, 0.25f},
+        {"This Computer", qRgb(255, 0, 0), {-2.2f, 0, -6.5f}, 0.5f},
+    };
+    QFont font("Liberation Sans");
+    font.setPointSize(12);
+    font.setBold(true);
+    for (const auto& icon : icons) {
+        auto* cube = new TGLCube(scene.root());
+        const bool wide = QByteArray(icon.title) == "This Computer";
+        cube->SetWidth(wide ? 3 * icon.size : icon.size);
+        cube->SetHeight(icon.size);
+        cube->SetDepth(icon.size);
+        cube->SetPosition(icon.place + QVector3D(0, icon.size / 2, 0));
+        QImage title(int(strlen(icon.title)) * 63 / 5, 25, QImage::Format_RGB16);
+        title.fill(QColor(icon.colour));
+        QPainter painter(&title);
+        painter.setFont(font);
+        painter.drawText(1, 1 + QFontMetrics(font).ascent(), QString::fromLatin1(icon.title));
+        painter.end();
+        TGLTexture& texture = cube->Material().Texture();
+        texture.SetEnabled(true);
+        texture.SetTextureMode(tmModulate);
+        texture.SetImage(title);
+    }
+    const QImage now = offscreen->render(scene, camera, buffer, design).convertToFormat(QImage::Format_RGB32);
+    now.save(QDir::temp().filePath("titles_now.png"));
+    const QString referenceFile = HV_TEST_FIXTURES "/engine/titles_in_large_layers.png";
+    if (qEnvironmentVariableIsSet("HV_WRITE_TITLE_REFERENCE"))
+        now.save(referenceFile);
+    const QImage before = QImage(referenceFile).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(before.size(), now.size()) << referenceFile.toStdString();
+    QImage difference(now.size(), QImage::Format_RGB32);
+    double sum = 0;
+    int far = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x) {
+            const QRgb a = now.pixel(x, y), b = before.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            sum += d;
+            far += d > 48;
+            difference.setPixel(x, y, qRgb(std::min(255, d * 4), std::min(255, d * 4), std::min(255, d * 4)));
+        }
+    difference.save(QDir::temp().filePath("titles_difference.png"));
+    const double pixels = double(now.width()) * now.height();
+    EXPECT_LT(sum / pixels, 0.25) << "mean difference of a channel";
+    EXPECT_LT(far / pixels, 0.001) << "share of pixels differing by more than 48 levels";
+}
+
 TEST_F(Render, ModulateMultipliesANewPictureReplacesAndDisabledShowsThePlainColour)
 {
     QImage picture = quarters(QSize(64, 64));
@@ -339,6 +433,32 @@ TEST_F(Render, ObjectsOutOfSightAreLeftOutAndTheRestDrawn)
     const QImage image = render();
     EXPECT_EQ(offscreen->renderer().lastObjectCount(), 2);
     EXPECT_TRUE(colourNear(image.pixelColor(159, 60), Qt::green));
+}
+
+// The stream of a frame takes its room once: a reserve per object copied the whole stream per
+// object, which made the first frame of a large desktop quadratic in its icons (minutes at 100,000).
+TEST_F(Render, TheStreamOfTwentyThousandIconsTakesItsRoomOnceAFrame)
+{
+    const int columns = 200, rows = 100;
+    const auto addIcons = [&](int first) {
+        for (int i = first; i < first + columns * rows / 2; ++i) {
+            auto* icon = new TGLCube(scene.root());
+            icon->SetWidth(0.02f);
+            icon->SetHeight(0.02f);
+            icon->SetDepth(0.02f);
+            icon->SetPosition(-4.f + 8.f * float(i % columns) / columns, -3.f + 6.f * float(i / columns) / rows, 0);
+            paintFlat(icon, TGLColor(1, 1, 0));
+        }
+    };
+    addIcons(0);
+    offscreen->renderFrame(scene, camera, buffer, size);
+    EXPECT_EQ(offscreen->renderer().lastObjectCount(), columns * rows / 2);
+    EXPECT_LE(offscreen->renderer().lastStreamGrowths(), 4);
+    // A later frame that needs more room than the last one took pays for it once too.
+    addIcons(columns * rows / 2);
+    offscreen->renderFrame(scene, camera, buffer, size);
+    EXPECT_EQ(offscreen->renderer().lastObjectCount(), columns * rows);
+    EXPECT_LE(offscreen->renderer().lastStreamGrowths(), 4);
 }
 
 TEST_F(Render, HiddenObjectsAndTheirChildrenAreNotDrawn)

@@ -78,6 +78,46 @@ TEST(DesktopScene, IconsInEveryShapeWithSizesAndUniqueNames)
     EXPECT_FALSE(plain->Material().Texture().Enabled());
 }
 
+// The autosave asks the revision instead of formatting the desktop: it must change with every
+// change the desktop file shows, and stay with changes of look only (no save after a hover).
+TEST(DesktopScene, TheRevisionChangesWithWhatTheDesktopFileHoldsAndNotWithTheLook)
+{
+    using Change = std::function<void(DesktopScene&)>;
+    const auto icon = [](DesktopScene& s, const char* name) { return s.FindObject(QLatin1String(name)); };
+    const struct {
+        const char* what;
+        Change change;
+        bool saved;
+    } cases[] = {
+        { "icon moved", [&](DesktopScene& s) { icon(s, "Icon2")->SetPosition(1, 0.25f, -2); }, true },
+        { "icon resized", [&](DesktopScene& s) { dynamic_cast<engine::TGLCube*>(icon(s, "Icon2"))->SetWidth(0.7f); }, true },
+        { "icon added", [](DesktopScene& s) { s.CreateIcon(ShapeSphere, "New", "/new", { 0, 0.25f, -1 }, 0.4f); }, true },
+        { "icon freed", [&](DesktopScene& s) { icon(s, "Icon1")->Free(); }, true },
+        { "icons reordered", [&](DesktopScene& s) { icon(s, "Icon3")->MoveUp(); }, true },
+        { "title", [](DesktopScene& s) { s.Records.SetTitle("Icon1", "Renamed"); }, true },
+        { "colour", [&](DesktopScene& s) { s.ChangeIconColour(icon(s, "Icon1"), 0x00FF00); }, true },
+        { "target", [&](DesktopScene& s) { icon(s, "Icon1")->SetHint("/elsewhere"); }, true },
+        { "camera", [](DesktopScene& s) { s.ScnCamera->SetPosition(1, 2, 3); }, true },
+        { "camera target", [](DesktopScene& s) { s.CameraTarget->SetPosition(1, 0, -3); }, true },
+        { "This Computer moved", [&](DesktopScene& s) { icon(s, "ThisComp")->SetPosition(2, 0.25f, -1); }, true },
+        { "This Computer's colour", [](DesktopScene& s) { s.ThisComputerColour = 0x00FF00; }, true },
+        { "selection lit", [](DesktopScene& s) { s.Selection = QStringList{ "Icon1", "Icon2" }; s.HighlightSelection(); }, false },
+        { "icon hidden", [&](DesktopScene& s) { icon(s, "Icon1")->SetVisible(false); }, false },
+        { "floor moved", [&](DesktopScene& s) { icon(s, "app_floor")->SetPosition(0, 0.01f, -4); }, false },
+    };
+    for (const auto& c : cases) {
+        SceneFixture f;
+        DesktopScene& scene = f.scene;
+        for (int i = 0; i < 3; ++i)
+            scene.CreateIcon(ShapeCube, QStringLiteral("Icon %1").arg(i), "/home", { float(i), 0.25f, -3 }, 0.4f);
+        const uint64_t revision = scene.DesktopRevision();
+        const QStringList file = FormatDesktopFile(scene.CurrentDesktop());
+        c.change(scene);
+        EXPECT_EQ(FormatDesktopFile(scene.CurrentDesktop()) != file, c.saved) << c.what;
+        EXPECT_EQ(scene.DesktopRevision() != revision, c.saved) << c.what;
+    }
+}
+
 TEST(DesktopScene, ChangingTheShapeKeepsTitleTargetAndPlaceAndForgetsTheOldIcon)
 {
     SceneFixture f;

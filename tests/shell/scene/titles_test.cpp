@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(Titles, BitmapSizesFollowQualityAndHeightDivisors)
     EXPECT_EQ(QColor(RenderTitleImage("x", withPicture, dir.filePath("none.png")).pixel(11, 24)), QColor(Qt::red));
 }
 
-TEST(Titles, MakeTitleTextureDressesTheObjectAppendsARecordAndRemovesTheScratchFile)
+TEST(Titles, MakeTitleTextureDressesTheObjectAndAppendsARecordWithoutAScratchFile)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
@@ -79,12 +80,19 @@ TEST(Titles, MakeTitleTextureDressesTheObjectAppendsARecordAndRemovesTheScratchF
     TitleStyle style;
     style.colour = 0x00FF00;
     ObjectRecords records;
-    MakeTitleTexture(sphere, "Documents", QString(), style, records, folder, 7.0f);
+    MakeTitleTexture(sphere, "Documents", QString(), style, records, 7.0f);
     EXPECT_FALSE(QFile::exists(folder + "temp.bmp"));
     EXPECT_TRUE(sphere->Material().Texture().Enabled());
     EXPECT_EQ(sphere->Material().Texture().MappingMode(), engine::tmmSphere);
     EXPECT_EQ(sphere->Material().Texture().TextureMode(), engine::tmModulate);
     EXPECT_EQ(sphere->Material().Texture().Image().size(), QSize(9 * 63 / 5, 25));
+    // The pixels a 24-bit bitmap file of the title gives back, as the scratch file did.
+    TitleStyle same;
+    same.colour = 0x00FF00;
+    QBuffer bitmap;
+    bitmap.open(QIODevice::ReadWrite);
+    RenderTitleImage(TitleText("Documents", same, "Icon1", TagIcon, 7.0f), same, QString()).save(&bitmap, "BMP");
+    EXPECT_EQ(sphere->Material().Texture().Image(), QImage::fromData(bitmap.data(), "BMP"));
     EXPECT_EQ(records.Lines(), QStringList({ "-objtitle", "Icon1", "Documents", "", "65280", "", "5" }));
 }
 

@@ -33,7 +33,7 @@ struct Desktop {
     TitleStyle titles;
     ObjectRecords records;
     QStringList fixedObjects;
-    TaskCubes cubes { titles, records, fixedObjects, folder.path() + "/" };
+    TaskCubes cubes { titles, records, fixedObjects };
     RunningPrograms programs { windows, 1 };
     QSet<QString> outOfView; // captions whose cubes are off screen
     QList<platform::WindowId> updates;

@@ -36,7 +36,7 @@ struct Scene {
     ObjectRecords records;
     QStringList fixedObjects;
     float panelWidth = 7.f;
-    TaskCubes cubes { titles, records, fixedObjects, folder.path() + "/" };
+    TaskCubes cubes { titles, records, fixedObjects };
     engine::TGLCube* panel = nullptr;
     engine::TGLCube* button = nullptr;
     engine::TGLPlane* floor = nullptr;
@@ -287,6 +287,27 @@ TEST(OtherProcessesTest, SpinsByTicksAndStartsAgainPast360)
     SpinOtherProcesses(s.root);
     EXPECT_FLOAT_EQ(cube->TurnAngle(), 0.f);
     SpinOtherProcesses(nullptr); // no scene, no cube: nothing happens
+}
+
+// The spinner holds the cube it was given: a renamed cube still turns (no look-up by name at
+// each tick), a freed one is let go of, and a cube built anew is followed.
+TEST(OtherProcessesTest, TheSpinnerTurnsTheCubeItHoldsAndLetsGoOfAFreedOne)
+{
+    Scene s;
+    OtherProcessesSpinner spinner(s.scene);
+    engine::TGLCube* cube = s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
+    ASSERT_EQ(cube, s.root->FindChild("OtherProcesses", true));
+    spinner.Follow(cube);
+    cube->SetName("Renamed");
+    spinner.Tick(); // the first tick turns 0.9 degrees
+    EXPECT_NEAR(cube->TurnAngle(), 0.9f, Eps);
+    cube->Free();
+    EXPECT_EQ(spinner.Cube(), nullptr);
+    spinner.Tick(); // nothing held: nothing happens
+    engine::TGLCube* again = s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
+    spinner.Follow(again);
+    s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth); // frees the followed cube
+    EXPECT_EQ(spinner.Cube(), nullptr);
 }
 
 TEST(FloorLayoutTest, WidthAndHeightFieldsMoveTheFloorsNeighbours)
