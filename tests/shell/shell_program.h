@@ -106,39 +106,33 @@ inline QImage screenshot(const char* name)
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
-// The mean difference of two pictures over the three colours inside a rectangle. Pictures that
-// cannot be compared (a screenshot missing, sizes differing) give NaN, which fails any bound.
-inline double difference(const QImage& a, const QImage& b, QRect area)
+// The shell's windows on screen, its popup menus included.
+inline int shownWindowsOf(const QProcess& shell)
 {
-    if (a.isNull() || a.size() != b.size())
-        return std::numeric_limits<double>::quiet_NaN();
-    area &= a.rect();
-    double sum = 0.;
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-            ++n;
-        }
-    return n ? sum / (3. * n) : 0.;
+    return int(runCommand("xdotool", { "search", "--onlyvisible", "--pid", QString::number(shell.processId()) })
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size());
 }
 
-// The same in a 9 x 9 box around a point.
-inline double difference(const QImage& a, const QImage& b, QPoint at)
+// Clicks a mouse button (xdotool's number) where the pointer is, and waits (up to 5 s) until the
+// shell shows one window more than before: the popup menu the click opened. False when none did.
+inline bool clickForMenu(const QProcess& shell, const char* button = "3")
 {
-    return difference(a, b, QRect(at - QPoint(4, 4), QSize(9, 9)));
+    const int before = shownWindowsOf(shell);
+    runCommand("xdotool", { "click", QLatin1String(button) });
+    return QTest::qWaitFor([&] { return shownWindowsOf(shell) > before; }, 5000);
 }
 
 // Opens the main menu at the view's corner square, presses keys (xdotool's key names) to reach
 // an entry and waits for the window titled titlePattern; its id, empty when it never showed.
-inline QString openFromMainMenu(const QStringList& keys, const QString& titlePattern)
+inline QString openFromMainMenu(const QProcess& shell, const QStringList& keys, const QString& titlePattern)
 {
     // No Esc to close a menu a lost key left open: Esc asks the shell to exit. A click outside
     // a menu closes it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        runCommand("xdotool", { "mousemove", "35", "55", "click", "1" });
-        QTest::qWait(700);
+        runCommand("xdotool", { "mousemove", "35", "55" });
+        if (!clickForMenu(shell, "1"))
+            continue;
         runCommand("xdotool", QStringList{ "key" } + keys);
         const QString window =
             runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });
