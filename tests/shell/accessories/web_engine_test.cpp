@@ -12,6 +12,7 @@
 #include "toolkit/nonvisual.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -30,10 +31,15 @@ bool engineInProcess()
     return bytesOf(QStringLiteral("/proc/self/maps")).contains("libQt6WebEngineCore");
 }
 
-// Runs the event loop until the condition holds or 30 s passed.
+// Runs the event loop until the condition holds or 30 s passed. In short turns of the loop: with
+// QTest::qWaitFor's one long turn the engine's pages load several times slower.
 bool waitFor(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 30000);
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 30000)
+        QTest::qWait(20);
+    return condition();
 }
 
 void writePage(const QString& fileName, const QString& title, const QString& body)

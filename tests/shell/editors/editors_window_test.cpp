@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -84,15 +85,25 @@ struct EditorsShell : ShellFixture {
         QTest::keyClick(menu, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000)) << "the icon menu stays open";
     }
-    // The frame on screen once the changes have been drawn and nothing moves any more (two frames
-    // in a row alike); written out to be looked at.
+    // The frame on screen once the changes have been drawn and the picture holds still (two frames
+    // a moment apart alike but for a trace: a hovered icon may turn); written out to be looked at.
     QImage frame(const char* name)
     {
         QImage image;
         (void)QTest::qWaitFor( // a picture that never settles is compared as it last was
             [&] {
-                const QImage previous = std::exchange(image, form->Scn->GrabFrame());
-                return !previous.isNull() && previous == image;
+                const QImage previous = std::exchange(image, form->Scn->GrabFrame().convertToFormat(QImage::Format_RGB32));
+                if (previous.isNull() || previous.size() != image.size())
+                    return false;
+                double changed = 0.;
+                int samples = 0;
+                for (int y = 0; y < image.height(); y += 4)
+                    for (int x = 0; x < image.width(); x += 4) {
+                        const QRgb p = image.pixel(x, y), q = previous.pixel(x, y);
+                        changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                        ++samples;
+                    }
+                return samples && changed / (3. * samples) < 0.5;
             },
             3000);
         image.save(QStringLiteral(HV_TEST_OUTPUT "/editors_%1.png").arg(QLatin1String(name)));
