@@ -57,9 +57,21 @@ struct ProgramFolder {
     }
 };
 
+// The windows the window manager lists as its clients (_NET_CLIENT_LIST), as numbers.
+inline QList<quint64> managedWindows()
+{
+    QList<quint64> windows;
+    const QString list = runCommand("xprop", { "-root", "_NET_CLIENT_LIST" });
+    for (const QString& id : list.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        windows << id.trimmed().toULongLong(nullptr, 16);
+    return windows;
+}
+
 // Starts the shell and waits (up to 20 s) until its window shows; its id, empty when it never
 // does. Only this process's window counts: the window of a shell that has just ended lingers a
-// moment in the server, and a search that meets it as it goes fails.
+// moment in the server, and a search that meets it as it goes fails. And only the window the
+// window manager manages: the view's own windows inside it bear the program's name too, and the
+// search may meet one of them first (1280 x 984 at 20, where the whole window is 1280 x 1024).
 inline QString startShell(QProcess& shell, const ProgramFolder& folder)
 {
     shell.setWorkingDirectory(QDir::rootPath());
@@ -72,8 +84,12 @@ inline QString startShell(QProcess& shell, const ProgramFolder& folder)
     QString window;
     (void)QTest::qWaitFor( // an empty id tells the caller
         [&] {
-            window = runCommand("xdotool", { "search", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
-                         .section(u'\n', 0, 0);
+            window.clear();
+            const QList<quint64> managed = managedWindows();
+            for (const QString& id : runCommand("xdotool", { "search", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
+                                         .split(u'\n', Qt::SkipEmptyParts))
+                if (managed.contains(id.toULongLong()))
+                    window = id;
             return !window.isEmpty();
         },
         20000);
