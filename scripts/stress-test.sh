@@ -22,11 +22,16 @@ head=$(git -C "$repo" rev-parse HEAD)
 work=$(mktemp -d "${TMPDIR:-/tmp}/hv-stress.XXXXXX")
 logs=$(mktemp -d "${TMPDIR:-/tmp}/hv-stress-logs.XXXXXX")
 load_pids=()
+suite_pid=""
 
-# Ends the load this script started (by pid, nothing else) and removes the clone, however the
-# script ends.
+# Ends what this script started (by pid, nothing else: the load, and a suite run still going,
+# which runs as a process group of its own) and removes the clone, however the script ends.
 cleanup() {
   local pid
+  if [ -n "$suite_pid" ]; then
+    kill -TERM -- "-$suite_pid" 2>/dev/null || true
+    wait "$suite_pid" 2>/dev/null || true
+  fi
   for pid in "${load_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -44,6 +49,8 @@ git clone --quiet --no-checkout "$repo" "$work/halvorn"
 git -C "$work/halvorn" checkout --quiet --detach "$head"
 
 if command -v ccache >/dev/null 2>&1; then
+  # Paths inside the clone count relative to it, so the cache serves what another checkout built.
+  export CCACHE_BASEDIR="$work"
   cmake -S "$work/halvorn" -B "$work/halvorn/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >"$logs/configure.log" 2>&1
 fi
@@ -60,9 +67,14 @@ times=()
 for ((run = 1; run <= runs; run++)); do
   log="$logs/run-$run.log"
   start=$(date +%s)
+  # In a session of its own, so that an interruption ends the whole run (build, X server, tests),
+  # and waited for in the background, so that the script takes a signal at once.
   set +e
-  (cd "$work/halvorn" && ./test.sh "$@") >"$log" 2>&1
+  setsid bash -c 'cd "$1" && shift && exec ./test.sh "$@"' stress-run "$work/halvorn" "$@" >"$log" 2>&1 &
+  suite_pid=$!
+  wait "$suite_pid"
   rc=$?
+  suite_pid=""
   set -e
   seconds=$(( $(date +%s) - start ))
   times+=("${seconds}s")
