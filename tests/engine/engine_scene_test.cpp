@@ -9,6 +9,7 @@
 #include "engine/skydome.h"
 #include "engine/picking.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtMath>
 #include <QTest>
@@ -459,16 +460,23 @@ TEST(Cadencer, RunsFromTheEventLoopWhileEnabledAtMostOncePerFrame)
         int steps = 0;
         cadencer.OnProgress = [&](double, double) { ++steps; };
         cadencer.SetMode(mode);
+        // Nothing to wait for: the test is that no step comes.
         QTest::qWait(50);
         EXPECT_EQ(steps, 0) << "disabled cadencer stepped, mode " << mode;
         cadencer.SetEnabled(true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return steps >= 3; }, 2000)) << "mode " << mode;
-        // Never faster than the frame interval, however idle the loop: 300 ms hold 15 frames.
+        // Never faster than the frame interval, however idle the loop: a span of the loop holds
+        // one frame per 20 ms of it, and one more for each end. The span is measured, not
+        // assumed: on a loaded machine the wait may last longer than asked.
         const int before = steps;
+        QElapsedTimer span;
+        span.start();
         QTest::qWait(300);
-        EXPECT_LE(steps - before, 17) << "mode " << mode;
+        const qint64 elapsed = span.elapsed();
+        EXPECT_LE(steps - before, elapsed / 20 + 2) << "mode " << mode << ", " << elapsed << " ms";
         cadencer.SetEnabled(false);
         const int stopped = steps;
+        // Nothing to wait for: the test is that no step comes.
         QTest::qWait(60);
         EXPECT_EQ(steps, stopped) << "mode " << mode;
     }

@@ -215,7 +215,11 @@ TEST_P(InstalledPrograms, KeepEveryFileTheyWriteInTheUsersFolders)
     const QStringList search = { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" };
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runCommand("xdotool", search).isEmpty(); }, 20000))
         << "the shell's window never showed";
-    QTest::qWait(1000);
+    // Started: its log says so (the request is taken from here on in any case; the log is what
+    // the checks below read).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return bytesOf(user.dataFolder() + "Log.txt").contains("--------Initializing of Scene succesful--------"); },
+        10000));
     ::kill(pid_t(shell.processId()), SIGTERM);
     ASSERT_TRUE(shell.waitForFinished(10000));
 
@@ -272,7 +276,7 @@ TEST_P(InstalledSession, BringsUpOpenboxAndTheShellAndEndsWithTheShell)
     const QHash<QString, qint64> started = childrenOf(session.processId());
     ASSERT_TRUE(started.contains("openbox") && started.contains("halvorn3d"))
         << QStringList(started.keys()).join(u' ').toStdString();
-    QTest::qWait(1500); // the first frames
+    EXPECT_TRUE(waitUntilScreenSettles()) << "the scene never showed"; // the first frames
 
     // One notch of the wheel over the shell, then a right click, which opens one of its menus.
     const int workspace = rootNumber("_NET_CURRENT_DESKTOP");

@@ -4,10 +4,9 @@
 #include "platform/fake_window_system.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -167,10 +166,7 @@ TEST(ApplicationsMenu, LaunchingPassesTheArgumentsAsTheyAre)
     EXPECT_TRUE(startDetachedProgram(dump->argv));
     qputenv("PATH", oldPath);
 
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(dumpFile) && clock.elapsed() < 5000)
-        QThread::msleep(10);
+    (void)QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 5000); // a missing file fails below
     QFile file(dumpFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), "two words\n'single'\n$HOME;echo\n`id`\n");

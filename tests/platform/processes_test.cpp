@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -13,6 +14,25 @@
 using namespace platform;
 
 namespace {
+
+// Waits (up to 3 s) until the process has ended: left to be reaped (a zombie), or gone. Runs no
+// event loop, where QProcess would reap its child.
+bool hasEnded(qint64 processId)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(processId));
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray stat = file.readAll();
+        const qsizetype end = stat.lastIndexOf(')');
+        if (end >= 0 && stat.mid(end + 2, 1) == "Z")
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -58,8 +78,9 @@ TEST(ProcessSnapshot, FindsALiveChildByItsExecutableName)
     EXPECT_TRUE(processRunning(child.processId()));
 
     child.kill();
-    // Until it is reaped the child is a zombie: ended all the same.
-    QThread::msleep(50);
+    // Until it is reaped the child is a zombie: ended all the same. The wait runs no event loop,
+    // which would reap it.
+    ASSERT_TRUE(hasEnded(child.processId())) << "the killed child never ended";
     EXPECT_FALSE(processRunning(child.processId()));
     child.waitForFinished();
     EXPECT_FALSE(processRunning(0));

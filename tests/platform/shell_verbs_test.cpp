@@ -6,10 +6,9 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,10 +37,7 @@ QByteArray openerArgumentBytes(const QString& target)
     qputenv("PATH", oldPath);
     if (!started)
         return "<not started>";
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(dumpFile) && clock.elapsed() < 5000)
-        QThread::msleep(10);
+    (void)QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 5000); // a missing file fails below
     QFile file(dumpFile);
     if (!file.open(QIODevice::ReadOnly))
         return "<no arguments written>";

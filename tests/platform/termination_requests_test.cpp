@@ -36,6 +36,7 @@ TEST(TerminationRequests, EachSignalReachesTheLoopOnceWithItsNumber)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 2000));
             for (int later : requestSignals)
                 ::raise(later);
+            // Nothing to wait for: the test is that the handler does not run again.
             QTest::qWait(50);
             EXPECT_EQ(seen, std::vector<int>{first}) << "a later request ran the handler again";
         }
@@ -53,6 +54,7 @@ TEST(TerminationRequests, ASignalIgnoredAtStartStaysIgnored)
         bool called = false;
         requests.deliverTo([&](int) { called = true; });
         ::raise(SIGHUP);
+        // Nothing to wait for: the test is that the handler does not run.
         QTest::qWait(50);
         EXPECT_FALSE(called);
     }

@@ -1,9 +1,8 @@
 // Caps Lock and Num Lock read from the X server, pressed on it by xdotool.
 #include "platform/system_facts.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -14,13 +13,13 @@ namespace {
 LockKeys press(const char* key, const LockKeys& before)
 {
     EXPECT_EQ(QProcess::execute("xdotool", { "key", key }), 0) << key;
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<LockKeys> now = readLockKeys();
-    while (now && now->capsLock == before.capsLock && now->numLock == before.numLock && clock.elapsed() < 2000) {
-        QThread::msleep(10);
-        now = readLockKeys();
-    }
+    std::optional<LockKeys> now;
+    (void)QTest::qWaitFor( // locks that never change are the caller's to check
+        [&] {
+            now = readLockKeys();
+            return !now || now->capsLock != before.capsLock || now->numLock != before.numLock;
+        },
+        2000);
     return now.value_or(before);
 }
 

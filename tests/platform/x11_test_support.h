@@ -5,10 +5,8 @@
 #include "platform/x11_window_system.h"
 #include "printers.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -26,15 +24,7 @@ namespace platform::testing {
 // Polls condition until it holds or timeoutMs passes; true when it held.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // Client processes started by a test, ended when the test ends.

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -346,6 +347,8 @@ TEST_F(X11WindowSystemTest, AProcessAWindowOnlyClaimsIsNeitherTrustedNorEnded)
     // Its own client is ended through the X server; the process it named lives on.
     EXPECT_TRUE(impostor->waitForFinished(3000));
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, window); }));
+    // Nothing to wait for: the test is that the bystander is not ended. A signal sent to it would
+    // have landed within this moment.
     QThread::msleep(100);
     EXPECT_EQ(bystander->state(), QProcess::Running);
     EXPECT_TRUE(processRunning(bystander->processId()));

@@ -99,7 +99,7 @@ TEST(Desktop, ADamagedWorkingDesktopIsKeptAsideAndReportedWithItsLine)
     QString shown;
     continueOnTheNextError(shell, shown);
     TForm1& form = shell.start();
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("ld") + ", line 29: 'O.5' is not a valid floating point value"))
         << shown.toStdString();
     EXPECT_EQ(bytesOf(shell.file("ld.damaged")), crlf(damaged));
@@ -119,7 +119,7 @@ TEST(Desktop, ABadValueInTheCompanionFileKeepsAsideOnlyThatFileAndNamesIt)
     QString shown;
     continueOnTheNextError(shell, shown);
     TForm1& form = shell.start();
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("ldd") + ", line 2: 'abc' is not a valid integer value"))
         << shown.toStdString();
     // The good desktop is used and stays where it is; only the bad companion is kept aside.
@@ -249,10 +249,11 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));
 
-    // Input that changed nothing writes nothing.
-    QTest::qWait(200);
+    // Input that changed nothing writes nothing. (The save runs whole in one turn of the event
+    // loop: once "ld" is there, it is done.)
     QFile::remove(shell.file("ld"));
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    // Nothing to wait for: the test is that no save comes once the delay has passed.
     QTest::qWait(AutosaveDelayMs + 500);
     EXPECT_FALSE(QFile::exists(shell.file("ld")));
 

@@ -50,19 +50,30 @@ void clickScreen(QPoint at)
 
 // Opens an entry of the main menu's "3D Scene" submenu (0: Animation Editor, 1: Camera Editor)
 // and waits for the window titled so.
-QString openFromMainMenu(int entry, const QString& titlePattern)
+QString openFromMainMenu(const QProcess& shell, int entry, const QString& titlePattern)
 {
     QStringList keys = { "Down", "Right" };
     for (int i = 0; i < entry; ++i)
         keys << "Down";
-    return openFromMainMenu(keys << "Return", titlePattern);
+    return openFromMainMenu(shell, keys << "Return", titlePattern);
 }
 
+// Starts the shell and waits for its first frames; its window's id, empty when it never showed.
 QString startAndWait(QProcess& shell, const ProgramFolder& folder)
 {
     const QString main = startShell(shell, folder);
-    QTest::qWait(2500); // the first frames
+    EXPECT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
     return main;
+}
+
+// Waits until the screen shows something other than `before` inside area, and holds still; the
+// picture then. Each click reaches the shell in turn, but nothing outside it tells when the
+// frame it caused is on screen.
+QImage changedFrom(const QImage& before, QRect area, const char* name)
+{
+    (void)QTest::qWaitFor([&] { return difference(before, screenImage(), area) > 0.5; }, 5000);
+    waitUntilScreenSettles(area);
+    return screenshot(name);
 }
 
 void endShell(QProcess& shell)
@@ -79,6 +90,8 @@ bool turnsUnderThePointer(QPoint at, const char* first, const char* second)
     runCommand("xdotool", { "mousemove", QString::number(at.x() + 200), QString::number(at.y()) });
     runCommand("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()) });
     runCommand("xdotool", { "mousemove", QString::number(at.x() + 1), QString::number(at.y()) });
+    // Motion is seen over a span of time, so these waits stay: half a second for the hover to
+    // light the icon (a turning one never holds still to be waited for), then the span.
     QTest::qWait(500);
     const QImage before = screenshot(first);
     QTest::qWait(700);
@@ -101,22 +114,21 @@ TEST(ShellProgramEditors, AnIconGivenARotationInTheEditorTurnsUnderThePointerAls
     // Before: resting on the icon turns nothing.
     EXPECT_FALSE(turnsUnderThePointer(icon, "animation_still_1.png", "animation_still_2.png"));
 
-    const QString editor = openFromMainMenu(0, "^Halvorn3D : Animation Editor$");
+    const QString editor = openFromMainMenu(shell, 0, "^Halvorn3D : Animation Editor$");
     ASSERT_FALSE(editor.isEmpty()) << "\"Animation Editor...\" showed no window";
     runCommand("xdotool", { "windowmove", "--sync", editor, "760", "40" });
-    QTest::qWait(300);
 
     DesktopScene probeScene(folder.dir.path() + u'/');
     TFormAN probe(probeScene, {}, {}, {});
     probe.setAttribute(Qt::WA_DontShowOnScreen);
     probe.show();
-    // "Pick Object", then the icon in the view; then "Add Animation", "Rotation Animation".
+    // "Pick Object", then the icon in the view; then "Add Animation", "Rotation Animation". The
+    // clicks reach the shell in their order; the button's menu is waited for.
     click(editor, centreIn(probe, probe.RxSpeedButton2));
-    QTest::qWait(300);
     clickScreen(icon);
-    QTest::qWait(300);
-    click(editor, centreIn(probe, probe.RxSpeedButton3));
-    QTest::qWait(500);
+    const QPoint add = centreIn(probe, probe.RxSpeedButton3);
+    runCommand("xdotool", { "mousemove", "--window", editor, QString::number(add.x()), QString::number(add.y()) });
+    ASSERT_TRUE(clickForMenu(shell, "1")) << "\"Add Animation\" showed no menu";
     runCommand("xdotool", { "key", "Down", "Return" });
     EXPECT_TRUE(QTest::qWaitFor([&] { return bytesOf(folder.file("anim.dll")).contains("ThisComp_Rot-Anim1"); }, 3000))
         << bytesOf(folder.file("anim.dll")).toStdString();
@@ -137,10 +149,9 @@ TEST(ShellProgramEditors, ASavedCameraBookmarkBringsTheCameraBack)
     ProgramFolder folder;
     QProcess shell;
     ASSERT_FALSE(startAndWait(shell, folder).isEmpty());
-    const QString editor = openFromMainMenu(1, "^Halvorn3D : Camera Editor$");
+    const QString editor = openFromMainMenu(shell, 1, "^Halvorn3D : Camera Editor$");
     ASSERT_FALSE(editor.isEmpty()) << "\"Camera Editor...\" showed no window";
     runCommand("xdotool", { "windowmove", "--sync", editor, "900", "60" });
-    QTest::qWait(500);
 
     DesktopScene probeScene(folder.dir.path() + u'/');
     TFormCam probe(probeScene, {});
@@ -151,27 +162,25 @@ TEST(ShellProgramEditors, ASavedCameraBookmarkBringsTheCameraBack)
 
     // "Reset Camera Pos." keeps the camera where it starts and brings the light to it, as
     // applying the bookmark will.
+    // The bookmark written shows that the reset before it has run too.
     click(editor, centreIn(probe, probe.SpeedButton6));
-    QTest::qWait(1000);
-    const QImage saved = screenshot("camera_saved_view.png");
     click(editor, centreIn(probe, probe.SpeedButton2)); // "Save Current Pos" as "position_x"
     EXPECT_TRUE(QTest::qWaitFor([&] { return bytesOf(folder.file("cm_bmrk.dll")) == "position_x\r\n"; }, 3000));
+    EXPECT_TRUE(waitUntilScreenSettles(view)) << "the view never held still";
+    const QImage saved = screenshot("camera_saved_view.png");
     screenshot("camera_editor_bookmark.png");
 
     // The wheel takes the camera further out.
     runCommand("xdotool", { "mousemove", "500", "500" });
     for (int notch = 0; notch < 4; ++notch)
         runCommand("xdotool", { "click", "4" });
-    QTest::qWait(1000);
-    const QImage moved = screenshot("camera_moved_view.png");
+    const QImage moved = changedFrom(saved, view, "camera_moved_view.png");
     EXPECT_GT(difference(saved, moved, view), 3.);
 
     // The bookmark selected and applied: the view is as it was.
     click(editor, probe.List->viewport()->mapTo(&probe, QPoint(20, 8)));
-    QTest::qWait(300);
     click(editor, centreIn(probe, probe.SpeedButton3));
-    QTest::qWait(1000);
-    const QImage applied = screenshot("camera_applied_view.png");
+    const QImage applied = changedFrom(moved, view, "camera_applied_view.png");
     const double back = difference(saved, applied, view);
     std::cout << "mean difference to the saved view: moved " << difference(saved, moved, view) << ", applied " << back
               << "\n";

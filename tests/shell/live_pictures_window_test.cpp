@@ -114,6 +114,8 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     QWidget* preview = form.LivePreviewPanel();
     const QPoint onRed = shell.at(shell.cube("Red program"));
     shell.hover(onRed);
+    // The preview is promised after half a second of rest, not before: no condition marks that
+    // moment but time itself.
     QTest::qWait(200);
     EXPECT_FALSE(preview->isVisible()) << "shown before half a second";
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }, 2000));
@@ -133,6 +135,7 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     shell.hover(shell.at(shell.cube("Blue program")));
     EXPECT_FALSE(preview->isVisible());
     shell.hover(form.Model().ScnCamera->WorldToScreen(form.Scn->size(), { 0.f, 0.f, -2.f })->toPoint());
+    // Nothing to wait for: the test is that no preview comes within its half second.
     QTest::qWait(700);
     EXPECT_FALSE(preview->isVisible());
 
@@ -145,6 +148,7 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
 
     form.SetLiveWindowPictures(false);
     shell.hover(onRed);
+    // Nothing to wait for: the test is that no preview comes within its half second.
     QTest::qWait(700);
     EXPECT_FALSE(preview->isVisible()) << "no preview with the pictures off";
 }

@@ -239,15 +239,24 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     const quint64 shown = form.Scn->FramesPresented();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > shown + 2; }, 3000));
     const QImage drawn = form.Scn->GrabFrame().convertToFormat(QImage::Format_RGB32);
-    QTest::qWait(50);
     const QPoint at = form.Scn->mapToGlobal(QPoint());
-    const QImage onScreen =
-        form.screen()->grabWindow(0, at.x(), at.y(), drawn.width(), drawn.height()).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(onScreen.size(), drawn.size());
+    // The frame shown reaches the screen once the X server has done the swap; until then the
+    // screen may still hold the one before.
+    QImage onScreen;
     int differing = 0;
-    for (int y = 0; y < drawn.height(); y += 2)
-        for (int x = 0; x < drawn.width(); x += 2)
-            differing += drawn.pixel(x, y) != onScreen.pixel(x, y);
+    (void)QTest::qWaitFor( // a screen that never shows the frame fails below
+        [&] {
+            onScreen = form.screen()->grabWindow(0, at.x(), at.y(), drawn.width(), drawn.height()).toImage().convertToFormat(QImage::Format_RGB32);
+            if (onScreen.size() != drawn.size())
+                return false;
+            differing = 0;
+            for (int y = 0; y < drawn.height(); y += 2)
+                for (int x = 0; x < drawn.width(); x += 2)
+                    differing += drawn.pixel(x, y) != onScreen.pixel(x, y);
+            return differing < drawn.width() * drawn.height() / 4 / 200;
+        },
+        2000);
+    ASSERT_EQ(onScreen.size(), drawn.size());
     EXPECT_LT(differing, drawn.width() * drawn.height() / 4 / 200) << "the screen does not show the view's frame";
 }
 
@@ -380,6 +389,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
         QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.texts.size() == 1; }, 3000));
+        // Nothing to wait for: the test is that no second question comes, through the event loop.
         QTest::qWait(100);
         EXPECT_EQ(answers.texts.size(), 1);
         EXPECT_TRUE(form.isVisible());

@@ -151,6 +151,7 @@ TEST(TaskCubesInTheMainWindow, TheTimerBuildsCubesAndAnIntervalOfZeroStopsThePol
 
     p.f->Timer1->SetInterval(0);
     const platform::WindowId mail = p.windows.addApplicationWindow("Mail", 503);
+    // Nothing to wait for: the test is that no poll comes. 300 ms are fifteen of the old polls.
     QTest::qWait(300);
     EXPECT_EQ(taskCubes(*p.f).size(), 2) << "an interval of 0 still polls";
 

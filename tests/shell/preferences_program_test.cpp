@@ -40,12 +40,12 @@ void click(const QString& window, QPoint at)
 }
 
 // Opens the main menu's entry `entry` (0: "3D Scene") and waits for the window titled so.
-QString openFromMainMenu(int entry, const QString& titlePattern)
+QString openFromMainMenu(const QProcess& shell, int entry, const QString& titlePattern)
 {
     QStringList keys;
     for (int i = 0; i <= entry; ++i)
         keys << "Down";
-    return openFromMainMenu(keys << "Return", titlePattern);
+    return openFromMainMenu(shell, keys << "Return", titlePattern);
 }
 
 constexpr int PreferencesEntry = 4;
@@ -71,7 +71,7 @@ TEST(ShellProgramPreferences, TheIntervalSetWithOkGovernsThePollAndTheShutdownDi
     ProgramFolder folder;
     QProcess shell;
     ASSERT_FALSE(startShell(shell, folder).isEmpty());
-    QTest::qWait(2500); // the first frames and the first poll
+    ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
     const QImage empty = screenshot("preferences_no_cubes.png");
 
     TFormPref probe(folder.dir.path() + u'/', QDir::tempPath() + u'/', {});
@@ -79,10 +79,10 @@ TEST(ShellProgramPreferences, TheIntervalSetWithOkGovernsThePollAndTheShutdownDi
     probe.show();
 
     // The poll stopped: a program opened now gets no cube.
-    QString preferences = openFromMainMenu(PreferencesEntry, "^Halvorn 3D - Preferences$");
+    QString preferences = openFromMainMenu(shell, PreferencesEntry, "^Halvorn 3D - Preferences$");
     ASSERT_FALSE(preferences.isEmpty()) << "\"Halvorn3D Preferences...\" showed no window";
     runCommand("xdotool", { "windowmove", "--sync", preferences, "700", "500" });
-    QTest::qWait(500);
+    waitUntilScreenSettles(); // only a picture to look at
     screenshot("preferences_general.png");
     setRefreshInterval(preferences, probe, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bytesOf(folder.file("prfdat.dll")).contains("SpinEdit1.value=0\r\n"); }, 3000))
@@ -90,19 +90,20 @@ TEST(ShellProgramPreferences, TheIntervalSetWithOkGovernsThePollAndTheShutdownDi
     TestClient program({ "--caption", "Watched task", "--geometry", "240x120" });
     ASSERT_FALSE(program.window.isEmpty());
     runCommand("xdotool", { "windowmove", "--sync", program.window, "1000", "860" });
-    QTest::qWait(4000); // two of the old polls
+    // Nothing to wait for: the test is that no cube comes. Two of the old polls (every 2 s).
+    QTest::qWait(4000);
     EXPECT_LT(difference(empty, screenshot("preferences_poll_stopped.png"), cube), CubeDrawn);
 
     // A short interval: the cube comes with the next poll.
-    preferences = openFromMainMenu(PreferencesEntry, "^Halvorn 3D - Preferences$");
+    preferences = openFromMainMenu(shell, PreferencesEntry, "^Halvorn 3D - Preferences$");
     ASSERT_FALSE(preferences.isEmpty());
     setRefreshInterval(preferences, probe, 250);
     EXPECT_TRUE(QTest::qWaitFor([&] { return difference(empty, screenshot("preferences_poll_250.png"), cube) > CubeDrawn; }, 3000));
 
     // The shut-down dialog, seen and cancelled.
-    const QString shutdown = openFromMainMenu(ShutdownEntry, "^Halvorn 3D - Shutdown Computer$");
+    const QString shutdown = openFromMainMenu(shell, ShutdownEntry, "^Halvorn 3D - Shutdown Computer$");
     ASSERT_FALSE(shutdown.isEmpty()) << "\"Shutdown computer dialog.\" showed no window";
-    QTest::qWait(500);
+    waitUntilScreenSettles(); // only a picture to look at
     screenshot("shutdown_dialog.png");
     runCommand("xdotool", { "windowactivate", "--sync", shutdown });
     runCommand("xdotool", { "key", "Escape" });

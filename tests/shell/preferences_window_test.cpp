@@ -129,6 +129,7 @@ TEST(PreferencesWindow, TheRunningProgramsPollFollowsTheIntervalAndZeroStopsIt)
     w.preferences->CHButton1Click();
     EXPECT_EQ(w.form->Timer1->Interval(), 0);
     w.shell.windows.addApplicationWindow("Viewer", 902);
+    // Nothing to wait for: the test is that no poll comes. 400 ms are four of the old polls.
     QTest::qWait(400);
     EXPECT_EQ(w.taskCubes(), before + 1);
     // "Refresh" still lists it.

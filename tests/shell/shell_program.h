@@ -57,9 +57,21 @@ struct ProgramFolder {
     }
 };
 
+// The windows the window manager lists as its clients (_NET_CLIENT_LIST), as numbers.
+inline QList<quint64> managedWindows()
+{
+    QList<quint64> windows;
+    const QString list = runCommand("xprop", { "-root", "_NET_CLIENT_LIST" });
+    for (const QString& id : list.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        windows << id.trimmed().toULongLong(nullptr, 16);
+    return windows;
+}
+
 // Starts the shell and waits (up to 20 s) until its window shows; its id, empty when it never
 // does. Only this process's window counts: the window of a shell that has just ended lingers a
-// moment in the server, and a search that meets it as it goes fails.
+// moment in the server, and a search that meets it as it goes fails. And only the window the
+// window manager manages: the view's own windows inside it bear the program's name too, and the
+// search may meet one of them first (1280 x 984 at 20, where the whole window is 1280 x 1024).
 inline QString startShell(QProcess& shell, const ProgramFolder& folder)
 {
     shell.setWorkingDirectory(QDir::rootPath());
@@ -73,10 +85,16 @@ inline QString startShell(QProcess& shell, const ProgramFolder& folder)
     (void)QTest::qWaitFor( // an empty id tells the caller
         [&] {
             // --all: xdotool joins its conditions with "or" by default, and the shell's native
-            // child windows (the view, the overlays) carry its pid: the first of them would pass
-            // for the main window, 20 pixels lower and 40 shorter.
-            window = runCommand("xdotool", { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
-                         .section(u'\n', 0, 0);
+            // child windows (the view, the overlays) carry its pid; of what it finds, only the
+            // window the window manager manages is the main window (a child would pass for it,
+            // 20 pixels lower and 40 shorter).
+            window.clear();
+            const QList<quint64> managed = managedWindows();
+            for (const QString& id :
+                 runCommand("xdotool", { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Halvorn 3D$" })
+                     .split(u'\n', Qt::SkipEmptyParts))
+                if (managed.contains(id.toULongLong()))
+                    window = id;
             return !window.isEmpty();
         },
         20000);
@@ -109,39 +127,33 @@ inline QImage screenshot(const char* name)
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
-// The mean difference of two pictures over the three colours inside a rectangle. Pictures that
-// cannot be compared (a screenshot missing, sizes differing) give NaN, which fails any bound.
-inline double difference(const QImage& a, const QImage& b, QRect area)
+// The shell's windows on screen, its popup menus included.
+inline int shownWindowsOf(const QProcess& shell)
 {
-    if (a.isNull() || a.size() != b.size())
-        return std::numeric_limits<double>::quiet_NaN();
-    area &= a.rect();
-    double sum = 0.;
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-            ++n;
-        }
-    return n ? sum / (3. * n) : 0.;
+    return int(runCommand("xdotool", { "search", "--onlyvisible", "--pid", QString::number(shell.processId()) })
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size());
 }
 
-// The same in a 9 x 9 box around a point.
-inline double difference(const QImage& a, const QImage& b, QPoint at)
+// Clicks a mouse button (xdotool's number) where the pointer is, and waits (up to 5 s) until the
+// shell shows one window more than before: the popup menu the click opened. False when none did.
+inline bool clickForMenu(const QProcess& shell, const char* button = "3")
 {
-    return difference(a, b, QRect(at - QPoint(4, 4), QSize(9, 9)));
+    const int before = shownWindowsOf(shell);
+    runCommand("xdotool", { "click", QLatin1String(button) });
+    return QTest::qWaitFor([&] { return shownWindowsOf(shell) > before; }, 5000);
 }
 
 // Opens the main menu at the view's corner square, presses keys (xdotool's key names) to reach
 // an entry and waits for the window titled titlePattern; its id, empty when it never showed.
-inline QString openFromMainMenu(const QStringList& keys, const QString& titlePattern)
+inline QString openFromMainMenu(const QProcess& shell, const QStringList& keys, const QString& titlePattern)
 {
     // No Esc to close a menu a lost key left open: Esc asks the shell to exit. A click outside
     // a menu closes it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        runCommand("xdotool", { "mousemove", "35", "55", "click", "1" });
-        QTest::qWait(700);
+        runCommand("xdotool", { "mousemove", "35", "55" });
+        if (!clickForMenu(shell, "1"))
+            continue;
         runCommand("xdotool", QStringList{ "key" } + keys);
         const QString window =
             runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });

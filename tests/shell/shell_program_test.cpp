@@ -38,14 +38,6 @@ int guardiansRunning(const ProgramFolder& folder)
     return count;
 }
 
-// The shell's windows on screen, its popup menus included.
-int shownWindowsOf(const QProcess& shell)
-{
-    return int(runCommand("xdotool", { "search", "--onlyvisible", "--pid", QString::number(shell.processId()) })
-                   .split(u'\n', Qt::SkipEmptyParts)
-                   .size());
-}
-
 // How the shell is ended: a termination request ends it the normal way (the working desktop
 // saved), any other signal kills it with nothing of it running.
 struct Ending {
@@ -102,14 +94,16 @@ TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
         const QString window = startShell(shell, folder);
         ASSERT_FALSE(window.isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
-        // The wheel is for the shell once it covers the screen and its view has settled: wheel
-        // turns in the first moments, while the view's own window is being set up, can be lost.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runCommand("xwininfo", { "-id", window }).contains("Width: 1280"); },
-                                    5000));
-        QTest::qWait(1000);
-        EXPECT_EQ(guardiansRunning(folder), 1) << "no restore guardian beside the shell";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guardiansRunning(folder) == 1; }, 5000))
+            << "no restore guardian beside the shell";
 
         if (ending.request) {
+            // The wheel is for the shell once it covers the screen and its view shows the scene:
+            // wheel turns in the first moments, while the view's own window is being set up, can
+            // be lost.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return runCommand("xwininfo", { "-id", window }).contains("Width: 1280"); }, 5000));
+            ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
             // A change of the arrangement: two notches of the wheel move the camera in (odd runs)
             // or out. The popup menu of a right click afterwards shows that the shell has taken
             // the wheel; the signal then comes while the menu is open.
@@ -117,8 +111,7 @@ TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
             // The pointer comes in from elsewhere: the shell picks what is under it as it moves.
             runCommand("xdotool", { "mousemove", "600", "700" });
             runCommand("xdotool", { "mousemove", "640", "900", "click", "--repeat", "2", "--delay", "50", wheel });
-            runCommand("xdotool", { "click", "3" });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) >= 2; }, 5000)) << "no popup menu";
+            ASSERT_TRUE(clickForMenu(shell)) << "no popup menu";
         }
 
         const QString pid = QString::number(shell.processId());
@@ -139,10 +132,14 @@ TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ShellProgramEnding,
+// Requests and crashes apart: CTest runs them as two entries (tests/shell/CMakeLists.txt).
+INSTANTIATE_TEST_SUITE_P(Requests, ShellProgramEnding,
                          ::testing::Values(Ending{ "SIGTERM", SIGTERM, true }, Ending{ "SIGINT", SIGINT, true },
-                                           Ending{ "SIGHUP", SIGHUP, true }, Ending{ "SIGSEGV", SIGSEGV, false },
-                                           Ending{ "SIGABRT", SIGABRT, false }, Ending{ "SIGKILL", SIGKILL, false }),
+                                           Ending{ "SIGHUP", SIGHUP, true }),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Crashes, ShellProgramEnding,
+                         ::testing::Values(Ending{ "SIGSEGV", SIGSEGV, false }, Ending{ "SIGABRT", SIGABRT, false },
+                                           Ending{ "SIGKILL", SIGKILL, false }),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
@@ -157,8 +154,8 @@ TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)
     const QString window = startShell(shell, folder);
     ASSERT_FALSE(window.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
-    QTest::qWait(1500); // the first frames
-    runCommand("import", { "-window", "root", QStringLiteral(HV_TEST_OUTPUT "/shell_screenshot.png") });
+    EXPECT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
+    screenshot("shell_screenshot.png");
     EXPECT_EQ(bytesOf(folder.file("Log.txt")), startupLog);
 
     // A click on the view, then Esc; sent again if a busy window manager lost them.

@@ -68,11 +68,14 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
     QProcess shell;
     const QString main = startShell(shell, folder);
     ASSERT_FALSE(main.isEmpty());
-    const QSize viewport = windowSize(main);
+    // The window shows first and then covers the screen.
+    QSize viewport;
+    (void)QTest::qWaitFor([&] { return (viewport = windowSize(main)) == QSize(1280, 1024); }, 5000);
     ASSERT_EQ(viewport, QSize(1280, 1024));
     const QList<QPoint> places = taskCubePlaces(2, viewport);
     ASSERT_EQ(places.size(), 2);
-    QTest::qWait(2500); // the first frames and the first poll, with no program of ours yet
+    // The first frames, with no program of ours yet.
+    ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
     const QImage empty = screenshot("task_cubes_before.png");
 
     // Two programs; the second one opened is on top, so its cube is the first (lowest) one.
@@ -113,8 +116,9 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
         runCommand("xdotool", { "key", "Escape" }); // a menu or question left by a lost key
-        runCommand("xdotool", { "mousemove", QString::number(places[0].x()), QString::number(places[0].y()), "click", "3" });
-        QTest::qWait(700);
+        runCommand("xdotool", { "mousemove", QString::number(places[0].x()), QString::number(places[0].y()) });
+        if (!clickForMenu(shell))
+            continue;
         runCommand("xdotool", { "key", "Down", "Down", "Down", "Down", "Return" });
         quint64 question = 0;
         if (!QTest::qWaitFor([&] { return (question = otherWindowTitled("^Halvorn 3D$", main)) != 0; }, 3000))
@@ -139,14 +143,16 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
     QString manager;
     for (int attempt = 0; attempt < 3 && manager.isEmpty(); ++attempt) {
         runCommand("xdotool", { "key", "Escape" });
-        runCommand("xdotool", { "mousemove", QString::number(places[0].x()), QString::number(places[0].y()), "click", "3" });
-        QTest::qWait(700);
+        runCommand("xdotool", { "mousemove", QString::number(places[0].x()), QString::number(places[0].y()) });
+        if (!clickForMenu(shell))
+            continue;
         runCommand("xdotool", { "key", "Down", "Down", "Down", "Down", "Down", "Return" }); // "Task Manager..."
         manager = runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Halvorn 3D - Task Manager$" });
     }
     ASSERT_FALSE(manager.isEmpty()) << "\"Task Manager...\" showed no window";
     runCommand("xdotool", { "windowmove", "--sync", manager, "0", "640" });
-    QTest::qWait(3000); // a poll and a frame
+    // Nothing to wait for: the test is that no cube comes. A poll (every 2 s) and a frame.
+    QTest::qWait(3000);
     const QImage withManager = screenshot("task_cubes_with_manager.png");
     EXPECT_LT(difference(empty, withManager, places[1]), CubeDrawn / 2) << "the task manager got a task cube";
 

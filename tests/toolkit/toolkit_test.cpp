@@ -386,6 +386,7 @@ TEST(Toolkit, TimersTickWhileEnabledWithAnIntervalAndReportTheirErrors)
 
     timer.SetInterval(0); // stops the timer
     const int stopped = ticks;
+    // Nothing to wait for: the test is that no tick comes (six of the old interval).
     QTest::qWait(30);
     EXPECT_EQ(ticks, stopped);
     SetApplicationErrorHandler(nullptr);

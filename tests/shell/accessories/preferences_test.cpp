@@ -243,7 +243,7 @@ TEST(Preferences, ADamagedValueIsReportedWithFileAndLineAndWhatWasRestoredIsKept
     EXPECT_EQ(p.handed.preview, false);
     // Shown once the message loop runs.
     EXPECT_TRUE(reported.isEmpty());
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 5000));
     EXPECT_EQ(reported, QStringList { form.LoadError });
     SetApplicationErrorHandler(nullptr);
     // The file stays as it was until the user's next OK.

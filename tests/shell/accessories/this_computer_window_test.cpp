@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "shell/accessories/this_comp_dialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -144,10 +145,13 @@ TEST(ThisComputerWindow, AFolderChangeDropsThePicturesAskedForTheFolderBefore)
     f.picture("few/only.png", { 20, 20 }, "PNG");
     TFormTC& form = f.open(f.path("many"));
     form.SetPage(BrowserPage::Thumbnails);
-    QTest::qWait(5);
+    // Once the first picture is in, the others of that folder are on their way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.part(0, "_M") && !f.part(0, "_M")->pixmap().isNull(); }, 10000));
     form.ShowFolder(f.path("few"));
     ASSERT_TRUE(waitForThumbnails(form));
-    QTest::qWait(200); // anything still on its way from the first folder would land now
+    // A picture of the first folder that comes late is dropped without a trace, so there is
+    // nothing to wait for: a short wait gives one still on its way the time to land.
+    QTest::qWait(200);
     ASSERT_EQ(form.TileCount(), 1);
     EXPECT_EQ(f.tile(0)->toolTip(), f.path("few/only.png"));
     EXPECT_EQ(f.part(0, "_M")->pixmap().size(), QSize(20, 20));
@@ -217,5 +221,7 @@ TEST(ThisComputerWindow, ClosingWhilePicturesAreReadDestroysTheWindowCleanly)
     form.SetPage(BrowserPage::Thumbnails);
     form.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.form.isNull(); })) << "closed, the window is destroyed";
-    QTest::qWait(50);
+    // Its loader waited for the pictures being read as it went: whatever they posted runs now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }

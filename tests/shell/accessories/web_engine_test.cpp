@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
@@ -30,7 +31,8 @@ bool engineInProcess()
     return bytesOf(QStringLiteral("/proc/self/maps")).contains("libQt6WebEngineCore");
 }
 
-// Runs the event loop until the condition holds or 30 s passed.
+// Runs the event loop until the condition holds or 30 s passed. In short turns of the loop: with
+// QTest::qWaitFor's one long turn the engine's pages load several times slower.
 bool waitFor(const std::function<bool()>& condition)
 {
     QElapsedTimer clock;
@@ -86,17 +88,27 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
     ASSERT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home" && form.ComboBox1->currentText() == home; }))
         << form.windowTitle().toStdString() << " / " << form.ComboBox1->currentText().toStdString();
     ASSERT_TRUE(waitFor([&] { return form.LMDProgressFill1->value() == 100; }));
-    EXPECT_GE(gauge.size(), 2) << "the gauge moved only to " << gauge.value(0);
+    // The engine's progress reaches the gauge, which ends full. How many steps come between is
+    // the engine's affair: a local page may load in one.
+    ASSERT_FALSE(gauge.isEmpty()) << "the gauge never moved";
+    EXPECT_TRUE(std::all_of(gauge.begin(), gauge.end(), [](int value) { return value >= 0 && value <= 100; }));
     EXPECT_EQ(gauge.last(), 100);
 
     // An address typed without a scheme shows why it cannot be opened, not an empty page.
+    BrowserView* view = form.CurrentBrowser();
+    ASSERT_NE(view, nullptr);
+    bool completed = false;
+    view->OnDocumentComplete = [&completed, formComplete = view->OnDocumentComplete](const QString& address) {
+        formComplete(address);
+        completed = true;
+    };
     form.ComboBox1->setEditText("www.example.org");
     QTest::keyClick(form.ComboBox1, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - www.example.org"; }))
         << form.windowTitle().toStdString();
     EXPECT_EQ(form.PageControl1->tabText(0), "example.org");
     // Its completion leaves the address as typed in the box (the engine's own is the whole page).
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return completed; })) << "the page never completed";
     EXPECT_EQ(form.ComboBox1->currentText(), "www.example.org");
 
     // A local file by its path, then back to the page before.
@@ -172,8 +184,12 @@ TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!shell.errorDialog->isVisible())
             return;
-        QTest::qWait(300); // the window manager stacks it
-        const QList<quint64> order = stackingOrder();
+        // Where the window manager stacks it as it takes it on.
+        QList<quint64> order;
+        (void)QTest::qWaitFor([&] { // a dialog never listed fails below
+            order = stackingOrder();
+            return order.contains(quint64(shell.errorDialog->winId()));
+        }, 5000);
         dialogAt = order.indexOf(quint64(shell.errorDialog->winId()));
         browserAt = order.indexOf(quint64(browser.winId()));
         shell.errorDialog->hide();

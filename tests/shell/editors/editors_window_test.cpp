@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -81,13 +83,29 @@ struct EditorsShell : ShellFixture {
             QTest::keyClick(menu, Qt::Key_Down);
         ASSERT_EQ(menu->activeAction(), wanted);
         QTest::keyClick(menu, Qt::Key_Return);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000)) << "the icon menu stays open";
     }
-    // The frame on screen, once the changes have been drawn; written out to be looked at.
+    // The frame on screen once the changes have been drawn and the picture holds still (two frames
+    // a moment apart alike but for a trace: a hovered icon may turn); written out to be looked at.
     QImage frame(const char* name)
     {
-        QTest::qWait(200);
-        const QImage image = form->Scn->GrabFrame();
+        QImage image;
+        (void)QTest::qWaitFor( // a picture that never settles is compared as it last was
+            [&] {
+                const QImage previous = std::exchange(image, form->Scn->GrabFrame().convertToFormat(QImage::Format_RGB32));
+                if (previous.isNull() || previous.size() != image.size())
+                    return false;
+                double changed = 0.;
+                int samples = 0;
+                for (int y = 0; y < image.height(); y += 4)
+                    for (int x = 0; x < image.width(); x += 4) {
+                        const QRgb p = image.pixel(x, y), q = previous.pixel(x, y);
+                        changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                        ++samples;
+                    }
+                return samples && changed / (3. * samples) < 0.5;
+            },
+            3000);
         image.save(QStringLiteral(HV_TEST_OUTPUT "/editors_%1.png").arg(QLatin1String(name)));
         return image;
     }
@@ -139,7 +157,8 @@ TEST(EditorsInTheWindow, TheInspectorGrowsAnIconTheTitleWindowRenamesItAndBothSu
     field->selectAll();
     QTest::keyClicks(field, "0.8");
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(50); // the view commits the value once the field has taken the key
+    // The view commits the value once the field has taken the key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(sphere->Radius(), 0.8f); }, 2000));
     EXPECT_FLOAT_EQ(sphere->Radius(), 0.8f);
     const QImage grown = shell.frame("radius");
     EXPECT_NE(before.pixel(beside), grown.pixel(beside)) << "the icon did not grow over the floor beside it";

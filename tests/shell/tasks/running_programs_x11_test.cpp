@@ -5,6 +5,7 @@
 #include "shell/tasks/running_programs.h"
 #include "test_support.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -101,6 +102,8 @@ TEST(RunningProgramsX11Test, EndingATasksProgramNeverKillsAProcessItsWindowOnlyC
     EXPECT_EQ(programs.EndProgramOfTask(index), EndResult::ForcedEnd);
     EXPECT_TRUE(impostor->waitForFinished(3000)) << "the window's own client was not ended";
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, window); }));
+    // Nothing to wait for: the test is that the claimed process is not ended. A signal sent to it
+    // would have landed within this moment.
     QThread::msleep(100);
     EXPECT_EQ(bystander->state(), QProcess::Running) << "the claimed process was killed";
 }
