@@ -7,7 +7,8 @@
 # The first run builds the clone (with ccache when there is one); the later runs reuse that build.
 # Arguments after N go to ./test.sh and on to ctest (e.g. -R shell_program_test); the fuzz time
 # comes from HV_FUZZ_SECONDS as in ./test.sh. Each run's whole output is kept in a log folder,
-# named at the end; the clone is removed. Exits 0 when every run passed.
+# named at the end; the clone is removed. Exits 0 when every run passed. The test that starts the
+# shell in fresh sessions beside docks makes 20 starts here (HV_DOCK_STARTS, unless set).
 set -euo pipefail
 
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[1-9][0-9]*$ ]]; then
@@ -16,6 +17,7 @@ if [ $# -lt 1 ] || ! [[ "$1" =~ ^[1-9][0-9]*$ ]]; then
 fi
 runs=$1
 shift
+export HV_DOCK_STARTS="${HV_DOCK_STARTS:-20}"
 
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 head=$(git -C "$repo" rev-parse HEAD)
