@@ -60,6 +60,15 @@ bool listedByWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_atom_t cl
     return std::find(ids, ids + count, window) != ids + count;
 }
 
+// Whether an EWMH window manager runs on root: its check window names itself (a killed one
+// leaves a stale check window behind).
+bool windowManagerRuns(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t checkWindow = windowProperty(c, root, check);
+    return checkWindow && windowProperty(c, checkWindow, check) == checkWindow;
+}
+
 // A connection that closes itself.
 struct Connection {
     xcb_connection_t* c = nullptr;
@@ -121,10 +130,8 @@ bool restorePanelState(std::istringstream& in, const std::string& display, std::
         return false;
     }
     xcb_connection_t* c = connection.c;
-    // Without a window manager nobody reads the state; a killed one leaves a stale check window.
-    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t checkWindow = windowProperty(c, root, check);
-    if (!checkWindow || windowProperty(c, checkWindow, check) != checkWindow)
+    // Without a window manager nobody reads the state.
+    if (!windowManagerRuns(c, root))
         return true;
     // The state goes back by request once the window manager manages the window again: it
     // dropped the property when the shell withdrew the panel, and a managed window's state is
@@ -174,10 +181,8 @@ bool restoreWorkspaces(std::istringstream& in, const std::string& display, std::
         return false;
     }
     xcb_connection_t* c = connection.c;
-    // Without a window manager nobody keeps workspaces; a killed one leaves a stale check window.
-    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t checkWindow = windowProperty(c, root, check);
-    if (!checkWindow || windowProperty(c, checkWindow, check) != checkWindow)
+    // Without a window manager nobody keeps workspaces.
+    if (!windowManagerRuns(c, root))
         return true;
     // Sent as a pager sends it, as the shell did when it asked for one workspace.
     xcb_client_message_event_t event{};

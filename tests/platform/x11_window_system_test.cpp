@@ -535,22 +535,29 @@ TEST_F(X11WindowSystemTest, HiddenPanelsStayHiddenUntilShown)
 
     // Mapped again from elsewhere, as a window manager's late map or the panel's program does;
     // the other connection hears the map and the unmap that follows.
-    auto other = X11WindowSystem::connect();
-    xcb_connection_t* c = other->connection();
+    // A bare connection: a window system's own would take the events it hears.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closing(c, xcb_disconnect);
     const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, dock, XCB_CW_EVENT_MASK, &structure);
-    xcb_map_window(c, dock);
-    xcb_flush(c);
     bool mapped = false, unmappedAfter = false;
-    EXPECT_TRUE(waitUntil([&] {
+    const auto takeEvents = [&] {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             const int type = event->response_type & 0x7f;
             mapped = mapped || type == XCB_MAP_NOTIFY;
             unmappedAfter = unmappedAfter || (mapped && type == XCB_UNMAP_NOTIFY);
             std::free(event);
         }
+        return mapped;
+    };
+    xcb_map_window(c, dock);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil(takeEvents)) << "the window manager never mapped the panel";
+    EXPECT_TRUE(waitUntil([&] {
+        takeEvents();
         return unmappedAfter;
-    })) << (mapped ? "a hidden panel came back" : "the window manager never mapped the panel");
+    })) << "a hidden panel came back";
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, dock) && !viewable(dock); }));
 
     const WindowId late = clients.start({"--caption", "Late panel", "--type", "dock", "--geometry", "1280x24+0+1000"}).at(0);

@@ -54,6 +54,18 @@ struct PointerFixture {
     {
         return scene.ScnCamera->WorldToScreen(view, object->AbsolutePosition())->toPoint();
     }
+    // A task cube "process1" titled "Editor" at the far edge of the floor.
+    engine::TGLCube* taskCube()
+    {
+        auto* cube = scene.SceneRoot()->AddNewChild<engine::TGLCube>();
+        cube->SetName("process1");
+        cube->SetTag(TagTaskCube);
+        cube->SetHint("Editor");
+        cube->SetPosition(0.f, 0.3f, -8.4f);
+        cube->SetWidth(2.f);
+        scene.FixedObjects << cube->Name();
+        return cube;
+    }
     QPoint floorPoint(float x, float z) const { return scene.ScnCamera->WorldToScreen(view, { x, 0.f, z })->toPoint(); }
 
     PointerResult press(QPoint p, Qt::KeyboardModifiers m = {}, Qt::MouseButton button = Qt::LeftButton)
@@ -289,13 +301,7 @@ TEST(Pointer, TheStartPanelRisesUnderThePointerAndSinksWhenItLeaves)
 TEST(Pointer, TaskCubesAreMarkedWithButtonOneAndSwitchedToOnAClick)
 {
     PointerFixture p;
-    auto* cube = p.scene.SceneRoot()->AddNewChild<engine::TGLCube>();
-    cube->SetName("process1");
-    cube->SetTag(TagTaskCube);
-    cube->SetHint("Editor");
-    cube->SetPosition(0.f, 0.3f, -8.4f);
-    cube->SetWidth(2.f);
-    p.scene.FixedObjects << cube->Name();
+    engine::TGLCube* cube = p.taskCube();
     const QPoint atCube = p.at(cube);
 
     PointerResult r = p.hover(atCube);
@@ -321,13 +327,7 @@ TEST(Pointer, TaskCubesAreMarkedWithButtonOneAndSwitchedToOnAClick)
 TEST(Pointer, ADragThatEndsOverATaskCubeDoesNotSwitch)
 {
     PointerFixture p;
-    auto* cube = p.scene.SceneRoot()->AddNewChild<engine::TGLCube>();
-    cube->SetName("process1");
-    cube->SetTag(TagTaskCube);
-    cube->SetHint("Editor");
-    cube->SetPosition(0.f, 0.3f, -8.4f);
-    cube->SetWidth(2.f);
-    p.scene.FixedObjects << cube->Name();
+    engine::TGLCube* cube = p.taskCube();
     const QPoint atCube = p.at(cube);
     const QPoint floor = p.floorPoint(-2.2f, -3.3f);
 
