@@ -11,13 +11,18 @@ namespace engine {
 void TGLFrameObjects::reset()
 {
     m_valid = false;
+    clearObjects();
+    m_lights.clear();
+}
+
+void TGLFrameObjects::clearObjects()
+{
     m_candidates.clear();
     m_drawn.clear();
     m_changed.clear();
     m_places.clear();
     m_withEffects.clear();
     m_skies.clear();
-    m_lights.clear();
 }
 
 bool TGLFrameObjects::update(const TGLScene& scene, const QMatrix4x4& view, const QMatrix4x4& projection, QSize size)
@@ -44,12 +49,7 @@ bool TGLFrameObjects::update(const TGLScene& scene, const QMatrix4x4& view, cons
 
 void TGLFrameObjects::walk(const TGLScene& scene, const QMatrix4x4& viewProjection, QSize size)
 {
-    m_candidates.clear();
-    m_drawn.clear();
-    m_changed.clear();
-    m_places.clear();
-    m_withEffects.clear();
-    m_skies.clear();
+    clearObjects();
     setFrustum(viewProjection);
     gather(*scene.root(), viewProjection, size);
     collectLights(scene);

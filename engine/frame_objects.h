@@ -59,6 +59,8 @@ public:
     const std::vector<const TGLLightSource*>& lights() const { return m_lights; }
 
 private:
+    // Empties the lists of one frame's objects (the lights are kept apart).
+    void clearObjects();
     void walk(const TGLScene& scene, const QMatrix4x4& viewProjection, QSize size);
     void gather(const TGLBaseSceneObject& node, const QMatrix4x4& viewProjection, QSize size);
     void collectLights(const TGLScene& scene);

@@ -80,6 +80,13 @@ struct Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     bool broken() const { return xcb_connection_has_error(c) != 0; }
+    // Whether the display answered; if not, error names it.
+    bool reached(const std::string& display, std::string& error) const
+    {
+        if (broken())
+            error = "cannot connect to display \"" + display + "\"";
+        return !broken();
+    }
 };
 
 bool restoreDisplay(std::istringstream& in, const std::string& display, std::string& error)
@@ -96,10 +103,8 @@ bool restoreDisplay(std::istringstream& in, const std::string& display, std::str
     for (uint32_t output; in >> output;)
         to.outputs.push_back(output);
     Connection connection(display);
-    if (connection.broken()) {
-        error = "cannot connect to display \"" + display + "\"";
+    if (!connection.reached(display, error))
         return false;
-    }
     xcb_connection_t* c = connection.c;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, to.root), nullptr));
     if (!geometry) {
@@ -125,10 +130,8 @@ bool restorePanelState(std::istringstream& in, const std::string& display, std::
     for (xcb_atom_t atom; in >> atom;)
         atoms.push_back(atom);
     Connection connection(display);
-    if (connection.broken()) {
-        error = "cannot connect to display \"" + display + "\"";
+    if (!connection.reached(display, error))
         return false;
-    }
     xcb_connection_t* c = connection.c;
     // Without a window manager nobody reads the state.
     if (!windowManagerRuns(c, root))
@@ -176,10 +179,8 @@ bool restoreWorkspaces(std::istringstream& in, const std::string& display, std::
         return false;
     }
     Connection connection(display);
-    if (connection.broken()) {
-        error = "cannot connect to display \"" + display + "\"";
+    if (!connection.reached(display, error))
         return false;
-    }
     xcb_connection_t* c = connection.c;
     // Without a window manager nobody keeps workspaces.
     if (!windowManagerRuns(c, root))

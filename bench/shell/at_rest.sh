@@ -13,11 +13,8 @@ done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || set -- build/bin
 source scripts/xsession.sh
-hv_start_x "${screen}x24"
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
-trap 'hv_stop_x; rm -rf "$work"' EXIT
 source bench/shell/bench_lib.sh
+bench_start_display "$screen"
 
 measure() { # folder -> "cpu% rssMB"
   bench_launch "$1"

@@ -1,7 +1,17 @@
-# Shared by the shell's whole-program benchmarks (at_rest.sh, live_pictures.sh): a copy of a
-# program folder launched on the X display the script started, its CPU share and resident memory
-# sampled, and rounds over several folders in turns with their medians. Source it after
-# scripts/xsession.sh, with $work set to the script's temporary folder.
+# Shared by the shell's whole-program benchmarks (at_rest.sh, live_pictures.sh, scale.sh): a
+# private display and folder, a copy of a program folder launched on it, its CPU share and
+# resident memory sampled, and rounds over several folders in turns with their medians. Source it
+# after scripts/xsession.sh, then call bench_start_display.
+
+# Starts a private Xvfb + openbox of screen $1 (WxH) and the temporary folder $work with a private
+# runtime folder; the script's exit stops and removes both, after running $bench_cleanup (the
+# script's own clean-up, if it sets one).
+bench_start_display() {
+  hv_start_x "${1}x24"
+  work=$(mktemp -d)
+  export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
+  trap 'eval "${bench_cleanup:-}"; hv_stop_x; rm -rf "$work"' EXIT
+}
 
 ticks=$(getconf CLK_TCK)
 

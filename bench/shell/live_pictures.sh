@@ -14,12 +14,10 @@ done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || set -- build/bin
 source scripts/xsession.sh
-hv_start_x 1280x1024x24
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
-programs=()
-trap 'kill "${programs[@]}" 2>/dev/null || true; hv_stop_x; rm -rf "$work"' EXIT
 source bench/shell/bench_lib.sh
+programs=()
+bench_cleanup='kill "${programs[@]}" 2>/dev/null || true'
+bench_start_display 1280x1024
 
 # The windows, 160 x 120 in two columns at the screen's sides, clear of the cubes: still logos in
 # distinct colours, and the clock last, so it is topmost and its cube the lowest.

@@ -629,6 +629,12 @@ bool TFormTC::ThumbnailsComplete() const
     return m_tiles.size() == m_entries.size() && m_picturesDone >= m_picturesExpected;
 }
 
+void TFormTC::SettleThumbnailReaders()
+{
+    m_loader->WaitForWorkers();
+    QCoreApplication::processEvents();
+}
+
 int TFormTC::TileCount() const { return int(m_tiles.size()); }
 
 void TFormTC::tilePressed(ThumbnailTile* tile, bool onPicture)

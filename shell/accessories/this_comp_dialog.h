@@ -91,6 +91,9 @@ public:
     int TilesExpected() const { return m_entries.size(); }
     // True once every tile is made and every picture of the build has arrived or failed.
     bool ThumbnailsComplete() const;
+    // Waits until the picture readers have finished what they were reading, then lets the
+    // pictures they handed over arrive (tests).
+    void SettleThumbnailReaders();
     // Status panels 0 to 2.
     QString StatusText(int panel) const;
     // Which page is in front.

@@ -7,6 +7,7 @@
 #include "engine/sceneobject.h"
 #include "shell/tasks/task_cubes.h"
 
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
@@ -314,13 +315,14 @@ TEST(DesktopSession, PanelsHiddenAtStartStayHiddenInEveryStart)
                                   return session.viewable(p);
                               }); }, 5000);
         QStringList seen;
-        for (int look = 0; look < 4; ++look) {
-            if (look > 0)
-                QTest::qWait(1000); // the moments of the look are the point here, not a condition
+        QElapsedTimer watch;
+        watch.start();
+        (void)QTest::qWaitFor([&] {
             for (const QString& panel : panels)
                 if (session.viewable(panel))
-                    seen << QStringLiteral("%1 at %2 s").arg(panel).arg(look);
-        }
+                    seen << QStringLiteral("%1 at %2 ms").arg(panel).arg(watch.elapsed());
+            return !seen.isEmpty(); // the first sight ends the watch
+        }, 3000);
         EXPECT_TRUE(seen.isEmpty()) << "panels on screen: " << seen.join(QStringLiteral(", ")).toStdString();
         failures += seen.isEmpty() ? 0 : 1;
         ::kill(pid_t(shell.processId()), SIGTERM);

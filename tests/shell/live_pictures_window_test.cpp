@@ -13,6 +13,7 @@
 #include "shell/live_preview.h"
 #include "shell/tasks/live_pictures.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -113,12 +114,13 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     TForm1& form = *shell.f;
     QWidget* preview = form.LivePreviewPanel();
     const QPoint onRed = shell.at(shell.cube("Red program"));
+    QElapsedTimer rest;
+    rest.start();
     shell.hover(onRed);
-    // The preview is promised after half a second of rest, not before: no condition marks that
-    // moment but time itself.
-    QTest::qWait(200);
-    EXPECT_FALSE(preview->isVisible()) << "shown before half a second";
+    // The preview is promised after half a second of rest, not before: a busy machine can only
+    // make it later, so the time it took is a bound from below.
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }, 2000));
+    EXPECT_GE(rest.elapsed(), 450) << "shown before half a second";
     EXPECT_EQ(preview->size(), LivePreviewSize);
     EXPECT_GE(preview->geometry().top(), form.TOut->geometry().bottom()) << "the title strip stays readable";
     const QImage look = preview->grab().toImage();

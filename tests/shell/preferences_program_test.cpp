@@ -90,8 +90,9 @@ TEST(ShellProgramPreferences, TheIntervalSetWithOkGovernsThePollAndTheShutdownDi
     TestClient program({ "--caption", "Watched task", "--geometry", "240x120" });
     ASSERT_FALSE(program.window.isEmpty());
     runCommand("xdotool", { "windowmove", "--sync", program.window, "1000", "860" });
-    // Nothing to wait for: the test is that no cube comes. Two of the old polls (every 2 s).
-    QTest::qWait(4000);
+    // The test is that no cube comes: watched over two of the old polls (every 2 s).
+    EXPECT_FALSE(QTest::qWaitFor([&] { return difference(empty, screenImage(), cube) >= CubeDrawn; }, 4000))
+        << "a cube came with the poll stopped";
     EXPECT_LT(difference(empty, screenshot("preferences_poll_stopped.png"), cube), CubeDrawn);
 
     // A short interval: the cube comes with the next poll.

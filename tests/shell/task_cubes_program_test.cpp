@@ -151,8 +151,9 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
     }
     ASSERT_FALSE(manager.isEmpty()) << "\"Task Manager...\" showed no window";
     runCommand("xdotool", { "windowmove", "--sync", manager, "0", "640" });
-    // Nothing to wait for: the test is that no cube comes. A poll (every 2 s) and a frame.
-    QTest::qWait(3000);
+    // The test is that no cube comes: watched over a poll (every 2 s) and a frame.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return difference(empty, screenImage(), places[1]) >= CubeDrawn / 2; }, 3000))
+        << "the task manager got a task cube";
     const QImage withManager = screenshot("task_cubes_with_manager.png");
     EXPECT_LT(difference(empty, withManager, places[1]), CubeDrawn / 2) << "the task manager got a task cube";
 

@@ -149,9 +149,9 @@ TEST(ThisComputerWindow, AFolderChangeDropsThePicturesAskedForTheFolderBefore)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.part(0, "_M") && !f.part(0, "_M")->pixmap().isNull(); }, 10000));
     form.ShowFolder(f.path("few"));
     ASSERT_TRUE(waitForThumbnails(form));
-    // A picture of the first folder that comes late is dropped without a trace, so there is
-    // nothing to wait for: a short wait gives one still on its way the time to land.
-    QTest::qWait(200);
+    // A picture of the first folder that comes late is dropped without a trace: every reader has
+    // finished and handed over what it read before the tiles are counted.
+    form.SettleThumbnailReaders();
     ASSERT_EQ(form.TileCount(), 1);
     EXPECT_EQ(f.tile(0)->toolTip(), f.path("few/only.png"));
     EXPECT_EQ(f.part(0, "_M")->pixmap().size(), QSize(20, 20));
