@@ -4,7 +4,7 @@
 hv_start_x() {
   local geometry="${1:-1280x1024x24}" fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp +extension GLX +extension RANDR 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset +extension GLX +extension RANDR 3>"$fdfile" >/dev/null 2>&1 &
   HV_X_PIDS="$!"
   local n=0
   while [ ! -s "$fdfile" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done

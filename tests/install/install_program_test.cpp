@@ -107,8 +107,10 @@ struct BareDisplay {
     BareDisplay()
     {
         server.setStandardErrorFile(QProcess::nullDevice());
-        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "+extension",
-                               "GLX", "+extension", "RANDR" });
+        // -noreset: the probes below are the server's first clients, and a server that resets
+        // when its last client leaves refuses the session's window manager connecting meanwhile.
+        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                               "+extension", "GLX", "+extension", "RANDR" });
         if (!server.waitForReadyRead(10000))
             return;
         // The server names its display a moment before it takes every connection.

@@ -153,7 +153,7 @@ class FreshSession {
 public:
     FreshSession()
     {
-        m_server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        m_server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                                                  "+extension", "GLX", "+extension", "RANDR" });
         // Xvfb writes the display's number and a line break once it listens.
         if (!m_server.waitForStarted()
