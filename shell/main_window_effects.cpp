@@ -329,7 +329,7 @@ void TForm1::CheckBox25Click()
         m_effects->RemovePanorama();
         return;
     }
-    const QListWidgetItem* item = m_panel.ListBox1->currentItem();
+    const QListWidgetItem* item = m_panel.ListBox1->SelectedItem();
     if (item)
         m_effects->UsePanorama(item->text());
 }
@@ -344,7 +344,7 @@ void TForm1::SpeedButton5Click()
 
 void TForm1::SpeedButton6Click()
 {
-    const QListWidgetItem* item = m_panel.ListBox1->currentItem();
+    const QListWidgetItem* item = m_panel.ListBox1->SelectedItem();
     if (!item)
         return;
     if (m_panel.CheckBox25->Checked())
@@ -355,7 +355,7 @@ void TForm1::SpeedButton6Click()
 
 void TForm1::ListBox1Click()
 {
-    const QListWidgetItem* item = m_panel.ListBox1->currentItem();
+    const QListWidgetItem* item = m_panel.ListBox1->SelectedItem();
     if (!item)
         return;
     m_panel.Label28->SetCaption(QFileInfo(item->text()).fileName());

@@ -574,9 +574,22 @@ TListBox::TListBox(QWidget* parent)
     connect(this, &QListWidget::itemClicked, this, [this] { RunGuarded(OnClick); });
 }
 
+int TListBox::ItemIndex() const
+{
+    if (const QListWidgetItem* current = currentItem(); current && current->isSelected())
+        return currentRow();
+    int first = -1;
+    for (const QModelIndex& selected : selectionModel()->selectedIndexes())
+        if (first < 0 || selected.row() < first)
+            first = selected.row();
+    return first;
+}
+
 void TListBox::SetItemIndex(int index)
 {
     const QSignalBlocker block(this);
+    if (index < 0 || index >= count())
+        clearSelection();
     setCurrentRow(index >= 0 && index < count() ? index : -1);
 }
 

@@ -257,7 +257,12 @@ public:
 class TListBox : public QListWidget, public Component {
 public:
     explicit TListBox(QWidget* parent);
-    int ItemIndex() const { return currentRow(); }
+    // The selected item's row, -1 when none is selected. The current row alone does not count:
+    // Qt makes a row current, unselected, when the list gets the focus. With several selected,
+    // the current one if it is among them, else the first.
+    int ItemIndex() const;
+    // The item ItemIndex() names, or null.
+    QListWidgetItem* SelectedItem() const { return ItemIndex() < 0 ? nullptr : item(ItemIndex()); }
     // Selects an item (-1: none). Runs no handler.
     void SetItemIndex(int index);
     QVariant stateValue(const char* suffix) const override;

@@ -304,9 +304,18 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
 {
     if (!object || object->Tag() != TagIcon || IconShapeOf(object) == shapeCode)
         return false;
-    ScopedTitleCut cut(Titles, true, 5);
-    const QString title = Records.GetTitle(object->Name());
-    if (!CreateIcon(shapeCode, title, object->Hint(), object->Position(), IconSize(object)))
+    // The icon's own colour and picture, not the ones chosen for the next new icon; those stay.
+    const QString name = object->Name();
+    const TColor nextColour = std::exchange(Titles.colour, Records.GetColour(name));
+    const QString nextPicture = std::exchange(Titles.picture, Records.GetPicture(name));
+    engine::TGLBaseSceneObject* made = nullptr;
+    {
+        ScopedTitleCut cut(Titles, true, 5);
+        made = CreateIcon(shapeCode, Records.GetTitle(name), object->Hint(), object->Position(), IconSize(object));
+    }
+    Titles.colour = nextColour;
+    Titles.picture = nextPicture;
+    if (!made)
         return false; // the new shape could not be made (no model): keep the icon as it is
     object->Free();
     return true;

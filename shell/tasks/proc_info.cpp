@@ -262,11 +262,16 @@ bool TFormProcInfo::stillListedAs(qint64 processId, const QString& exeName)
 
 void TFormProcInfo::erminateTask1Click()
 {
+    // A window that is merely current (Qt makes one so when the list gets the focus) was not
+    // chosen: only a selected one is ended.
+    const bool windows = PageControl1->ActivePage() == QLatin1String("TabSheet1");
+    if (windows && ListBox1->ItemIndex() < 0)
+        return;
     if (!Confirm || !Confirm(QStringLiteral("Really terminate ? ")))
         return;
     try {
-        if (PageControl1->ActivePage() == QLatin1String("TabSheet1")) {
-            m_programs.EndProgramOfTask(m_programs.Tasks().ItemIndex());
+        if (windows) {
+            m_programs.EndProgramOfTask(ListBox1->ItemIndex());
         } else {
             const int row = ListView2->SelectedRow();
             if (row >= 0) {

@@ -162,14 +162,17 @@ TEST(AnimationEditorWindow, AddedAnimationsAreListedTickedSwitchedAndDeletedAndT
     editor->ListClick();
     EXPECT_EQ(editor->Notebook1->ActivePage(), "2"); // nothing shown for it
 
-    // "Delete" without a selected entry asks for one; with one, the animation stops at once.
+    // "Delete" without a selected entry asks for one, also when the list has made a row current
+    // without selecting it (as it does when it gets the focus); with one, the animation stops.
     editor->List->SetItemIndex(-1);
+    editor->List->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     {
         MessageAnswers answers;
         editor->RxSpeedButton4Click();
         EXPECT_EQ(answers.texts, QStringList({ "Please, select an Item to delete" }));
     }
     EXPECT_EQ(EditorFixture::entries(*editor).size(), 3);
+    EXPECT_EQ(ReadTextLines(f.file("anim.dll"))->size(), 3 * RotationRecordLength);
     editor->List->SetItemIndex(0);
     editor->RxSpeedButton4Click();
     EXPECT_EQ(icon->FindBehaviour<engine::TGLBInertia>(), nullptr);
@@ -330,6 +333,8 @@ TEST(CameraEditorWindow, BookmarksAreSavedToBothFilesAppliedAndDeleted)
     for (const char* message : { "apply", "delete" }) {
         SCOPED_TRACE(message);
         editor->List->SetItemIndex(-1);
+        // A row the list made current when it got the focus, unselected, is no choice either.
+        editor->List->setCurrentRow(0, QItemSelectionModel::NoUpdate);
         MessageAnswers answers;
         if (QLatin1String(message) == QLatin1String("apply"))
             editor->SpeedButton3Click();

@@ -122,7 +122,12 @@ TEST(DesktopScene, ChangingTheShapeKeepsTitleTargetAndPlaceAndForgetsTheOldIcon)
 {
     SceneFixture f;
     DesktopScene& scene = f.scene;
+    // A blue icon with a picture, made before another colour and picture were chosen for the next.
+    scene.Titles.colour = QColorToColor(Qt::blue);
+    scene.Titles.picture = f.dir.filePath("notes.bmp");
     engine::TGLBaseSceneObject* cube = scene.CreateIcon(ShapeCube, "Notes", "/tmp/notes.txt", { 1, 0.25f, -3 }, 0.5f);
+    scene.Titles.colour = QColorToColor(Qt::yellow);
+    scene.Titles.picture.clear();
     scene.HoverObject = scene.MenuObject = cube;
     scene.Selection << cube->Name();
     ASSERT_TRUE(scene.ChangeIconShape(ShapeSphere, cube));
@@ -131,6 +136,9 @@ TEST(DesktopScene, ChangingTheShapeKeepsTitleTargetAndPlaceAndForgetsTheOldIcon)
     EXPECT_STREQ(sphere->ClassName(), "TGLSphere");
     EXPECT_EQ(scene.Records.GetTitle(sphere->Name()), "Notes");
     EXPECT_EQ(scene.Records.GetMaxTitle(sphere->Name()), 5);
+    EXPECT_EQ(scene.Records.GetColour(sphere->Name()), QColorToColor(Qt::blue));
+    EXPECT_EQ(scene.Records.GetPicture(sphere->Name()), f.dir.filePath("notes.bmp"));
+    EXPECT_EQ(scene.Titles.colour, QColorToColor(Qt::yellow)) << "the colour for the next icon stays";
     EXPECT_EQ(sphere->Hint(), "/tmp/notes.txt");
     EXPECT_EQ(sphere->Position(), QVector3D(1, 0.25f, -3));
     EXPECT_EQ(scene.FindObject("Icon1"), nullptr);

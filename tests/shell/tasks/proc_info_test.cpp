@@ -179,8 +179,14 @@ TEST(TaskManagerTest, TerminateAsksAndEndsOnlyWhatWasPicked)
     t.windows.addProcess(400);
     t.programs.RefreshTaskLists();
 
-    // "Tasks": declined, nothing; confirmed, the current task's program at once.
-    t.programs.Tasks().SetItemIndex(1); // "Editor"
+    // "Tasks": a window only made current (as the list does when it gets the focus) is not
+    // picked: no question, nothing ended.
+    t.form.ListBox1->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    t.form.erminateTask1Click();
+    EXPECT_TRUE(t.questions.isEmpty());
+    EXPECT_TRUE(t.windows.actions().isEmpty());
+    // Selected: declined, nothing; confirmed, that task's program at once.
+    t.form.ListBox1->setCurrentRow(1); // "Editor"
     t.answer = false;
     t.form.erminateTask1Click();
     EXPECT_EQ(t.questions, QStringList { "Really terminate ? " });
