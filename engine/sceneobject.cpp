@@ -2,7 +2,9 @@
 
 #include "engine/scene.h"
 
+#include <QMetaProperty>
 #include <QtMath>
+#include <charconv>
 #include <algorithm>
 #include <cmath>
 
@@ -337,6 +339,55 @@ void TGLBaseSceneObject::setSceneRecursive(TGLScene* scene)
     m_scene = scene;
     for (TGLBaseSceneObject* child : m_children)
         child->setSceneRecursive(scene);
+}
+
+PropertyRange PropertyRangeOf(const QMetaObject* table, const char* name)
+{
+    const int index = table->indexOfClassInfo(QByteArray("Range ") + name);
+    if (index < 0)
+        return {};
+    const std::string_view text = table->classInfo(index).value();
+    const size_t dots = text.find("..");
+    if (dots == std::string_view::npos)
+        return {};
+    const auto bound = [](std::string_view side) -> std::optional<double> {
+        double value = 0;
+        const auto [end, error] = std::from_chars(side.data(), side.data() + side.size(), value);
+        if (side.empty() || error != std::errc() || end != side.data() + side.size())
+            return std::nullopt;
+        return value;
+    };
+    return { bound(text.substr(0, dots)), bound(text.substr(dots + 2)) };
+}
+
+bool BringWithinRanges(TGLBaseSceneObject& object)
+{
+    const QMetaObject* table = object.PropertyTable();
+    bool changed = false;
+    for (int i = 0; i < table->propertyCount(); ++i) {
+        const QMetaProperty property = table->property(i);
+        const int type = property.metaType().id();
+        if (type != QMetaType::Float && type != QMetaType::Double && type != QMetaType::Int)
+            continue;
+        const PropertyRange range = PropertyRangeOf(table, property.name());
+        if (!range.lowest && !range.highest)
+            continue;
+        const double value = property.readOnGadget(&object).toDouble();
+        double within = value;
+        if (!std::isfinite(within))
+            within = range.lowest.value_or(range.highest.value_or(0.0));
+        if (range.lowest && within < *range.lowest)
+            within = *range.lowest;
+        if (range.highest && within > *range.highest)
+            within = *range.highest;
+        if (type == QMetaType::Float ? float(within) == float(value) : within == value)
+            continue;
+        property.writeOnGadget(&object, type == QMetaType::Int ? QVariant(int(std::lround(within)))
+                                         : type == QMetaType::Float ? QVariant(float(within))
+                                                                      : QVariant(within));
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace engine

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -311,5 +312,17 @@ private:
     std::vector<std::unique_ptr<TGLBehaviour>> m_behaviours;
     std::vector<std::unique_ptr<TGLObjectEffect>> m_effects;
 };
+
+// The accepted range of a number property of a table, from its "Range <name>" class info (see
+// above); a side the class leaves open, or a property without a range, is unbounded.
+struct PropertyRange {
+    std::optional<double> lowest, highest;
+};
+PropertyRange PropertyRangeOf(const QMetaObject* table, const char* name);
+
+// Brings every number property of the object with a range within it (one that is not a number
+// at all to its lowest bound), as a value read from a file must be before it is shown. True when
+// any value changed.
+bool BringWithinRanges(TGLBaseSceneObject& object);
 
 } // namespace engine

@@ -30,9 +30,9 @@ class TGLCube : public TGLBaseSceneObject {
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
     Q_PROPERTY(float Depth READ Depth WRITE SetDepth)
-    Q_CLASSINFO("Range Width", "0..")
-    Q_CLASSINFO("Range Height", "0..")
-    Q_CLASSINFO("Range Depth", "0..")
+    Q_CLASSINFO("Range Width", "0.05..20")
+    Q_CLASSINFO("Range Height", "0.05..20")
+    Q_CLASSINFO("Range Depth", "0.05..20")
 
 public:
     using TGLBaseSceneObject::TGLBaseSceneObject;
@@ -64,7 +64,7 @@ class TGLSphere : public TGLBaseSceneObject {
     Q_PROPERTY(int BottomAngle READ BottomAngle WRITE SetBottomAngle)
     Q_PROPERTY(int TopAngle READ TopAngle WRITE SetTopAngle)
     // The ranges the mesh is drawn with (meshes::sphere); values outside would be clamped unseen.
-    Q_CLASSINFO("Range Radius", "0..")
+    Q_CLASSINFO("Range Radius", "0.05..20")
     Q_CLASSINFO("Range Slices", "3..256")
     Q_CLASSINFO("Range Stacks", "2..256")
     Q_CLASSINFO("Range BottomAngle", "-90..90")
@@ -108,8 +108,8 @@ class TGLCylinderBase : public TGLBaseSceneObject {
     Q_PROPERTY(int Stacks READ Stacks WRITE SetStacks)
     Q_PROPERTY(int Loops READ Loops WRITE SetLoops)
     // The ranges the mesh is drawn with (meshes::frustum).
-    Q_CLASSINFO("Range BottomRadius", "0..")
-    Q_CLASSINFO("Range Height", "0..")
+    Q_CLASSINFO("Range BottomRadius", "0.05..20")
+    Q_CLASSINFO("Range Height", "0.05..20")
     Q_CLASSINFO("Range Slices", "3..256")
     Q_CLASSINFO("Range Stacks", "1..256")
     Q_CLASSINFO("Range Loops", "1..256")
@@ -147,7 +147,7 @@ protected:
 class TGLCylinder : public TGLCylinderBase {
     Q_GADGET
     Q_PROPERTY(float TopRadius READ TopRadius WRITE SetTopRadius)
-    Q_CLASSINFO("Range TopRadius", "0..")
+    Q_CLASSINFO("Range TopRadius", "0..20")
 
 public:
     using TGLCylinderBase::TGLCylinderBase;

@@ -13,31 +13,6 @@
 
 namespace {
 
-// The accepted range of a number property, from its class's "Range <name>" class info.
-struct Range {
-    std::optional<double> lowest, highest;
-};
-
-Range rangeOf(const QMetaObject* table, const char* name)
-{
-    const int index = table->indexOfClassInfo(QByteArray("Range ") + name);
-    if (index < 0)
-        return {};
-    const QString text = QString::fromLatin1(table->classInfo(index).value());
-    const qsizetype dots = text.indexOf(QLatin1String(".."));
-    if (dots < 0)
-        return {};
-    Range range;
-    const auto bound = [](const QString& side) -> std::optional<double> {
-        if (side.trimmed().isEmpty())
-            return std::nullopt;
-        return StrToFloat(side.trimmed());
-    };
-    range.lowest = bound(text.left(dots));
-    range.highest = bound(text.mid(dots + 2));
-    return range;
-}
-
 // The shortest text that reads back as the same value.
 template<class T>
 QString numberText(T value)
@@ -162,7 +137,7 @@ std::optional<QString> SetPropertyText(engine::TGLBaseSceneObject& object, const
             return refuse(QStringLiteral("the number is too large"));
         if (type == QMetaType::Int && (*number != std::trunc(*number) || std::abs(*number) > 2147483647.0))
             return refuse(QStringLiteral("a whole number is expected"));
-        const Range range = rangeOf(table, latinName.constData());
+        const engine::PropertyRange range = engine::PropertyRangeOf(table, latinName.constData());
         const bool tooLow = range.lowest && *number < *range.lowest;
         const bool tooHigh = range.highest && *number > *range.highest;
         if (tooLow || tooHigh) {

@@ -321,6 +321,30 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
     return true;
 }
 
+namespace {
+
+// What an icon covers of the floor, in its parent's coordinates: its drawn box turned, scaled
+// and placed as the icon is. An icon that draws nothing covers a square of its size.
+engine::TGLAabb footprintOf(const engine::TGLBaseSceneObject* icon)
+{
+    const engine::TGLAabb local = icon->LocalExtent();
+    engine::TGLAabb box;
+    if (local.empty()) {
+        const float half = IconSize(icon) / 2.f;
+        box.add(icon->Position() - QVector3D(half, half, half));
+        box.add(icon->Position() + QVector3D(half, half, half));
+        return box;
+    }
+    const QMatrix4x4 matrix = icon->LocalMatrix();
+    for (int corner = 0; corner < 8; ++corner)
+        box.add(matrix.map(QVector3D(corner & 1 ? local.max.x() : local.min.x(),
+                                     corner & 2 ? local.max.y() : local.min.y(),
+                                     corner & 4 ? local.max.z() : local.min.z())));
+    return box;
+}
+
+} // namespace
+
 void DesktopScene::ArrangeIcons()
 {
     auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor")));
@@ -331,18 +355,51 @@ void DesktopScene::ArrangeIcons()
     const float z0 = floor->Position().z() - floor->Height() - PanelDepth
         - (thisComputer ? thisComputer->Position().z() : 0.f) + 0.2f;
     const float right = floor->Position().x() + floor->Width() / 2.f;
-    int col = 0, row = 0;
+    constexpr float gap = 0.2f;
+
+    // Each icon takes a cell of its own footprint and the gap, so that icons of any sizes and
+    // shapes never reach into each other. Cells follow each other in a row from x0 while the
+    // next centre stays within the floor, rows follow each other by the deepest cells of both;
+    // icons of one size land on the even grid of that size.
+    struct Cell {
+        engine::TGLBaseSceneObject* icon;
+        QVector3D offset; // from the footprint's centre to the icon's position
+        float width, depth, x;
+        int row;
+    };
+    std::vector<Cell> cells;
     for (engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
         if (icon->Tag() != TagIcon || isThisComputer(icon))
             continue;
-        const float s = IconSize(icon) + 0.2f;
-        icon->SetPosition(x0 + s * col, icon->Position().y(), z0 + s * row);
-        ++col;
-        if (x0 + s * col > right) {
-            col = 0;
-            ++row;
-        }
+        const engine::TGLAabb box = footprintOf(icon);
+        const QVector3D centre = (box.min + box.max) / 2.f;
+        cells.push_back({ icon, icon->Position() - centre, box.max.x() - box.min.x() + gap,
+                          box.max.z() - box.min.z() + gap, 0.f, 0 });
     }
+    std::vector<float> rowDepths;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        Cell& cell = cells[i];
+        if (i == 0) {
+            cell.x = x0;
+        } else {
+            const Cell& before = cells[i - 1];
+            cell.x = before.x + (before.width + cell.width) / 2.f;
+            cell.row = before.row;
+            if (cell.x > right) {
+                cell.x = x0;
+                ++cell.row;
+            }
+        }
+        if (size_t(cell.row) == rowDepths.size())
+            rowDepths.push_back(0.f);
+        rowDepths[size_t(cell.row)] = std::max(rowDepths[size_t(cell.row)], cell.depth);
+    }
+    std::vector<float> rowZ(rowDepths.size(), z0);
+    for (size_t r = 1; r < rowZ.size(); ++r)
+        rowZ[r] = rowZ[r - 1] + (rowDepths[r - 1] + rowDepths[r]) / 2.f;
+    for (const Cell& cell : cells)
+        cell.icon->SetPosition(cell.x + cell.offset.x(), cell.icon->Position().y(),
+                               rowZ[size_t(cell.row)] + cell.offset.z());
 }
 
 void DesktopScene::SelectAllIcons()
@@ -520,6 +577,12 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
 
     const QString modelSetting = ModelFile;
     engine::TGLBaseSceneObject* thisComputer = nullptr;
+    // Where a record starts, for messages about it: "file, line N: ".
+    const auto whereIs = [&](qsizetype n) {
+        return fileName.isEmpty() || n >= desktop.iconLines.size()
+            ? QString()
+            : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
+    };
     for (qsizetype n = 0; n < desktop.icons.size(); ++n) {
         const DesktopIconRecord& r = desktop.icons[n];
         Titles.colour = r.colour;
@@ -538,17 +601,18 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
         if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size)) {
             if (shape)
                 shape->apply(icon, r);
+            // A size no edit could give (0, 1e30) would leave an icon nobody can see or point at.
+            if (engine::BringWithinRanges(*icon) && OnLogLine)
+                OnLogLine(QStringLiteral("%1the icon \"%2\" had a size out of bounds; it was brought within them")
+                              .arg(whereIs(n), r.title));
             // An untitled icon given a colour, a picture or a length has a record (a colour change
             // makes one); without it here the next save would write them back as white and none.
             if (r.title.isEmpty() && (r.colour != clWhite || !r.picture.isEmpty() || r.maxTitle != -1))
                 MakeTitleTexture(icon, r.title, r.picture);
         } else if (shape && shape->code == ShapeModel && makeModelStandIn(r) && OnLogLine) {
-            const QString where = fileName.isEmpty() || n >= desktop.iconLines.size()
-                ? QString()
-                : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
             OnLogLine(QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
                                      "until the file can be read")
-                          .arg(where, r.model, r.title,
+                          .arg(whereIs(n), r.model, r.title,
                                QFileInfo(r.model).isFile() ? QStringLiteral("cannot be read")
                                                            : QStringLiteral("is missing")));
         }

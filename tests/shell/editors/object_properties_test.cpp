@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -89,9 +90,12 @@ TEST(ObjectProperties, ATextThatDoesNotFitIsRefusedNamingPropertyAndValueAndTheO
         const char* refusal; // null: taken
     } cases[] = {
         { sphere, "Radius", "0.75", nullptr },
-        { sphere, "Radius", " 1e-3 ", nullptr },
+        { sphere, "Radius", " 5e-2 ", nullptr },
         { sphere, "Radius", "abc", "\"abc\" is not a valid value for Radius: a number is expected." },
-        { sphere, "Radius", "-1", "\"-1\" is not a valid value for Radius: it must be at least 0." },
+        // Sizes that would leave an icon nobody can see or point at.
+        { sphere, "Radius", "0", "\"0\" is not a valid value for Radius: it must be from 0.05 to 20." },
+        { sphere, "Radius", "1e30", "\"1e30\" is not a valid value for Radius: it must be from 0.05 to 20." },
+        { sphere, "Radius", "-1", "\"-1\" is not a valid value for Radius: it must be from 0.05 to 20." },
         { sphere, "Radius", "nan", "\"nan\" is not a valid value for Radius: a number is expected." },
         { sphere, "Radius", "1e39", "\"1e39\" is not a valid value for Radius: the number is too large." },
         { sphere, "Radius", "0,5", "\"0,5\" is not a valid value for Radius: a number is expected." },
@@ -118,10 +122,26 @@ TEST(ObjectProperties, ATextThatDoesNotFitIsRefusedNamingPropertyAndValueAndTheO
         EXPECT_EQ(*refusal, c.refusal);
         EXPECT_EQ(PropertyText(*c.object, c.name), before);
     }
-    EXPECT_FLOAT_EQ(sphere->Radius(), 0.001f);
+    EXPECT_FLOAT_EQ(sphere->Radius(), 0.05f);
     EXPECT_EQ(sphere->Slices(), 12);
     EXPECT_FLOAT_EQ(ring->Thickness(), 2.f);
     EXPECT_TRUE(ring->Glowing());
+}
+
+TEST(ObjectProperties, ValuesOutsideTheirRangeAreBroughtWithinIt)
+{
+    engine::TGLScene scene;
+    auto* ring = scene.root()->AddNewChild<TestRing>();
+    const struct {
+        float thickness, within;
+    } cases[] = { { 1.25f, 1.25f }, { 0.f, 0.5f }, { 1e30f, 2.f }, { -std::numeric_limits<float>::infinity(), 0.5f },
+                  { std::numeric_limits<float>::quiet_NaN(), 0.5f }, { 0.5f, 0.5f } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        ring->SetThickness(c.thickness);
+        EXPECT_EQ(engine::BringWithinRanges(*ring), c.thickness != c.within);
+        EXPECT_EQ(ring->Thickness(), c.within);
+    }
 }
 
 TEST(PropertyGrid, AnEditAppliesAtOnceARefusalShowsTheOldValueAndAFreedObjectIsLetGo)
@@ -146,7 +166,7 @@ TEST(PropertyGrid, AnEditAppliesAtOnceARefusalShowsTheOldValueAndAFreedObjectIsL
     inspector.topLevelItem(0)->child(0)->setText(1, "-2");
     EXPECT_FLOAT_EQ(sphere->Radius(), 0.8f);
     EXPECT_EQ(inspector.ShownValue("Radius"), "0.8");
-    EXPECT_EQ(refusals, QStringList({ "\"-2\" is not a valid value for Radius: it must be at least 0." }));
+    EXPECT_EQ(refusals, QStringList({ "\"-2\" is not a valid value for Radius: it must be from 0.05 to 20." }));
 
     // The object goes while the inspector shows it (its icon deleted): nothing reaches it.
     sphere->Free();

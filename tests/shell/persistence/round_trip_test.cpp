@@ -122,6 +122,11 @@ void makeRandomDesktop(DesktopScene& scene, RandomValues& random, const QString&
         if (random.chance(0.1))
             scene.ChangeIconShape(random.between(0, int(IconShapes().size()) - 1), icon);
     }
+    // A desktop holds its numbers within their bounds: the reader brings a file's others within
+    // them (desktop_scene_test), so only such values can come back as written.
+    for (engine::TGLBaseSceneObject* object : scene.SceneRoot()->children())
+        if (object->Tag() == TagIcon)
+            engine::BringWithinRanges(*object);
 }
 
 // A value a control of the kind can be given, through the control itself.

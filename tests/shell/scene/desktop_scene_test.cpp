@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -341,6 +342,73 @@ TEST(DesktopScene, ATargetAndAPictureThatAreNotUtf8KeepTheirBytesThroughSaveLoad
     ASSERT_TRUE(started);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dump); }, 5000));
     EXPECT_EQ(bytesOf(dump), documentName + "\n");
+}
+
+TEST(DesktopScene, SortingIconsOfMixedSizesAndShapesNeverOverlapsThem)
+{
+    SceneFixture f;
+    DesktopScene& scene = f.scene;
+    // Enough for several rows on the floor, in sizes and shapes that differ from one to the next.
+    const struct {
+        int shape;
+        float size;
+    } kinds[] = { { ShapeCube, 0.6f }, { ShapeCube, 0.4f }, { ShapeSphere, 0.4f }, { ShapeCone, 0.5f },
+                  { ShapeCylinder, 0.3f }, { ShapeCube, 1.5f }, { ShapeSphere, 0.1f } };
+    std::vector<engine::TGLBaseSceneObject*> icons;
+    for (int i = 0; i < 40; ++i) {
+        const auto& kind = kinds[i % std::size(kinds)];
+        icons.push_back(scene.CreateIcon(kind.shape, QStringLiteral("Icon %1").arg(i), "/tmp", { 0, 0.25f, -4 }, kind.size));
+        ASSERT_NE(icons.back(), nullptr);
+    }
+    scene.ArrangeIcons();
+    // The floor's cover of each, from the corners of its drawn box.
+    const auto cover = [](const engine::TGLBaseSceneObject* icon) {
+        const engine::TGLAabb local = icon->LocalExtent();
+        engine::TGLAabb box;
+        for (int corner = 0; corner < 8; ++corner)
+            box.add(icon->LocalMatrix().map(QVector3D(corner & 1 ? local.max.x() : local.min.x(),
+                                                      corner & 2 ? local.max.y() : local.min.y(),
+                                                      corner & 4 ? local.max.z() : local.min.z())));
+        return QRectF(QPointF(box.min.x(), box.min.z()), QPointF(box.max.x(), box.max.z()));
+    };
+    int rows = 0;
+    for (size_t i = 0; i < icons.size(); ++i) {
+        if (i > 0 && icons[i]->Position().z() != icons[i - 1]->Position().z())
+            ++rows;
+        for (size_t j = i + 1; j < icons.size(); ++j)
+            EXPECT_FALSE(cover(icons[i]).intersects(cover(icons[j])))
+                << icons[i]->Name().toStdString() << " and " << icons[j]->Name().toStdString();
+    }
+    EXPECT_GT(rows, 1);
+}
+
+TEST(DesktopScene, AnIconReadWithASizeOutOfBoundsIsBroughtWithinThemAndSaid)
+{
+    // Sizes no edit could give: a file from an older version, or edited by hand.
+    SceneFixture f;
+    auto* ball = static_cast<engine::TGLSphere*>(f.scene.CreateIcon(ShapeSphere, "Ball", "/tmp/b", { 1, 0.2f, -4 }, 0.4f));
+    auto* box = static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, "Box", "/tmp/c", { 2, 0.2f, -4 }, 0.4f));
+    auto* fine = static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, "Fine", "/tmp/d", { 3, 0.2f, -4 }, 0.4f));
+    ball->SetRadius(1e30f);
+    box->SetWidth(0.f);
+    f.scene.SaveDesktopFile(f.file("ld"));
+
+    SceneFixture g;
+    QStringList log;
+    g.scene.OnLogLine = [&](const QString& line) { log << line; };
+    g.scene.LoadDesktopFile(f.file("ld"));
+    const auto* readBall = dynamic_cast<const engine::TGLSphere*>(g.scene.FindObject(ball->Name()));
+    const auto* readBox = dynamic_cast<const engine::TGLCube*>(g.scene.FindObject(box->Name()));
+    const auto* readFine = dynamic_cast<const engine::TGLCube*>(g.scene.FindObject(fine->Name()));
+    ASSERT_TRUE(readBall && readBox && readFine);
+    EXPECT_FLOAT_EQ(readBall->Radius(), 20.f);
+    EXPECT_FLOAT_EQ(readBox->Width(), 0.05f);
+    EXPECT_FLOAT_EQ(readBox->Height(), 0.4f);
+    EXPECT_FLOAT_EQ(readFine->Width(), 0.4f);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].startsWith(f.file("ld") + ", line ")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].endsWith(": the icon \"Ball\" had a size out of bounds; it was brought within them"));
+    EXPECT_TRUE(log[1].endsWith(": the icon \"Box\" had a size out of bounds; it was brought within them"));
 }
 
 TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesBack)
