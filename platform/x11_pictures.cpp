@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPainter>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -14,11 +15,16 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace platform {
 
 namespace {
+
+// The most of a window read at once (a band of its rows): 8 MiB, a 2048x1024 window whole.
+constexpr size_t BandBytes = size_t(8) << 20;
 
 // One watched window: its damage object, its named pixmap (0 until it is named, and again after
 // the window was unmapped or resized, when the server gave it new storage) and that pixmap's size.
@@ -50,7 +56,8 @@ struct X11WindowPictures::Private {
     std::unique_ptr<QSocketNotifier> notifier;
     bool deliveryQueued = false;
 
-    // The one shared-memory segment every copy goes through, grown to the largest window seen.
+    // The one shared-memory segment every copy goes through, grown to the largest band copied
+    // (at most BandBytes) and let go of when no window is watched.
     bool useShm = false;
     xcb_shm_seg_t shmSeg = 0;
     uint8_t* shmData = nullptr;
@@ -144,20 +151,26 @@ struct X11WindowPictures::Private {
         QTimer::singleShot(0, notifier.get(), [this] { deliver(); });
     }
 
-    bool ensureShm(size_t bytes)
+    void releaseShm()
     {
-        if (!useShm)
-            return false;
-        if (bytes <= shmSize)
-            return true;
         if (shmSeg) {
             xcb_shm_detach(c, shmSeg);
+            xcb_flush(c);
             shmSeg = 0;
         }
         if (shmData)
             shmdt(shmData);
         shmData = nullptr;
         shmSize = 0;
+    }
+
+    bool ensureShm(size_t bytes)
+    {
+        if (!useShm)
+            return false;
+        if (bytes <= shmSize)
+            return true;
+        releaseShm();
         const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (id < 0) {
             useShm = false;
@@ -239,6 +252,8 @@ bool X11WindowPictures::available() const { return d->available; }
 
 bool X11WindowPictures::sharedMemory() const { return d->available && d->useShm; }
 
+size_t X11WindowPictures::sharedMemoryBytes() const { return d->shmSize; }
+
 int X11WindowPictures::watchedCount() const { return int(d->windows.size()); }
 
 bool X11WindowPictures::watch(quint32 window)
@@ -290,6 +305,8 @@ void X11WindowPictures::unwatch(quint32 window)
     xcb_flush(c);
     d->windows.erase(it);
     d->toTell.removeAll(window);
+    if (d->windows.isEmpty())
+        d->releaseShm();
 }
 
 QImage X11WindowPictures::take(quint32 window, QSize maxSize)
@@ -346,40 +363,65 @@ QImage X11WindowPictures::take(quint32 window, QSize maxSize)
     // The damage so far is what this copy shows; what comes during it is reported anew.
     xcb_damage_subtract(c, w.damage, XCB_NONE, XCB_NONE);
 
-    QImage copied;
+    // The window is read in bands of at most BandBytes, each scaled into the picture before the
+    // next: a huge window costs the shell a band, never its whole size.
+    const int bandRows = int(std::clamp<qsizetype>(qsizetype(BandBytes) / stride, 1, w.height));
+    std::optional<Reply<xcb_get_image_reply_t>> held; // keeps a band read without shared memory
     bool lowRed = false;
-    if (d->ensureShm(bytes)) {
+    const auto band = [&](int y, int rows) -> QImage {
+        const size_t bandBytes = size_t(stride) * size_t(rows);
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            c, xcb_shm_get_image(c, w.pixmap, 0, 0, w.width, w.height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, d->shmSeg, 0),
-            &error));
-        std::free(error);
-        if (reply) {
+        if (d->ensureShm(bandBytes)) {
+            Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+                c, xcb_shm_get_image(c, w.pixmap, 0, int16_t(y), w.width, uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                     d->shmSeg, 0),
+                &error));
+            std::free(error);
+            if (!reply)
+                return {};
             lowRed = d->lowRed(reply->visual);
-            copied = QImage(d->shmData, w.width, w.height, stride, format);
+            return QImage(d->shmData, w.width, rows, stride, format);
         }
-    } else {
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w.pixmap, 0, 0, w.width, w.height, ~0u), &error));
+        held.emplace(xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w.pixmap, 0, int16_t(y), w.width, uint16_t(rows), ~0u), &error));
         std::free(error);
-        if (reply && size_t(xcb_get_image_data_length(reply.value)) >= bytes) {
-            lowRed = d->lowRed(reply->visual);
-            // Copied out below, before the reply is freed.
-            copied = QImage(xcb_get_image_data(reply.value), w.width, w.height, stride, format);
-            copied = copied.width() <= maxSize.width() && copied.height() <= maxSize.height()
-                ? copied.copy()
-                : copied.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            d->deliverLater();
-            return lowRed ? std::move(copied).rgbSwapped() : copied;
+        if (!*held || size_t(xcb_get_image_data_length(held->value)) < bandBytes)
+            return {};
+        lowRed = d->lowRed((*held)->visual);
+        return QImage(xcb_get_image_data(held->value), w.width, rows, stride, format);
+    };
+
+    const QSize full(w.width, w.height);
+    const QSize size = full.width() <= maxSize.width() && full.height() <= maxSize.height()
+        ? full
+        : full.scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage picture;
+    if (bandRows >= w.height) {
+        const QImage copied = band(0, w.height);
+        if (!copied.isNull())
+            picture = size == full ? copied.copy() : copied.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        picture = QImage(size, format == QImage::Format_RGB16 ? QImage::Format_RGB32 : format);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double yScale = double(size.height()) / w.height;
+        for (int y = 0; y < w.height; y += bandRows) {
+            const int rows = std::min(bandRows, w.height - y);
+            const QImage copied = band(y, rows);
+            if (copied.isNull()) {
+                painter.end();
+                picture = QImage();
+                break;
+            }
+            painter.drawImage(QRectF(0, y * yScale, size.width(), rows * yScale), copied);
         }
     }
+    // Once the server has done with the segment: a single band's size at most.
     d->deliverLater();
-    if (copied.isNull())
+    if (picture.isNull())
         return {};
-    QImage picture = copied.width() <= maxSize.width() && copied.height() <= maxSize.height()
-        ? copied.copy()
-        : copied.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return lowRed ? std::move(picture).rgbSwapped() : picture;
 }
 

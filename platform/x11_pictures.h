@@ -33,6 +33,7 @@ public:
     // Whether windows can be watched at all, and whether copies go through shared memory.
     bool available() const;
     bool sharedMemory() const;
+    size_t sharedMemoryBytes() const;
 
     // Redirects the window and watches its damage; false (and nothing kept) when the window is
     // gone or the server refuses. Watching a watched window again is one watch.

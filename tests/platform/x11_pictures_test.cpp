@@ -19,15 +19,16 @@ struct ColouredWindow {
     xcb_connection_t* c = nullptr;
     xcb_window_t window = 0;
 
-    ColouredWindow(const QByteArray& display, uint32_t pixel, QSize size = {200, 150})
+    // unmanaged: out of the window manager's hands, which could fit a large window to the screen.
+    ColouredWindow(const QByteArray& display, uint32_t pixel, QSize size = {200, 150}, bool unmanaged = false)
     {
         c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         window = xcb_generate_id(c);
-        const uint32_t values[] = {pixel};
+        const uint32_t values[] = {pixel, unmanaged ? 1u : 0u};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, uint16_t(size.width()),
                           uint16_t(size.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL, values);
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         const char title[] = "Picture test";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             sizeof title - 1, title);
@@ -118,6 +119,36 @@ TEST(X11WindowPictures, AResizedWindowIsCopiedAtItsNewSize)
         picture = system->takeWindowPicture(own.window, {256, 256});
         return picture.size() == QSize(160, 40);
     })) << picture.width() << "x" << picture.height();
+}
+
+TEST(X11WindowPictures, AHugeWindowIsCopiedScaledInBandsAndItsMemoryGoesWithIt)
+{
+    auto system = X11WindowSystem::connect();
+    // 4000x3000 (48 MB of pixels): red, its lower half covered by a blue child.
+    ColouredWindow own({}, 0xff0000, {4000, 3000}, true);
+    const xcb_window_t lower = xcb_generate_id(own.c);
+    const uint32_t blue[] = {0x0000ff};
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own.c)).data;
+    xcb_create_window(own.c, XCB_COPY_FROM_PARENT, lower, own.window, 0, 1500, 4000, 1500, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, blue);
+    xcb_map_window(own.c, lower);
+    xcb_flush(own.c);
+    ASSERT_TRUE(waitUntil([&] { return own.viewable(); }));
+    ASSERT_TRUE(system->watchWindowPicture(own.window));
+    QImage picture;
+    ASSERT_TRUE(waitUntil([&] {
+        picture = system->takeWindowPicture(own.window, {256, 256});
+        return !picture.isNull() && picture.pixelColor(128, 185) == QColor(Qt::blue);
+    }));
+    EXPECT_EQ(picture.size(), QSize(256, 192));
+    EXPECT_EQ(picture.pixelColor(128, 5), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(5, 90), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(250, 100), QColor(Qt::blue));
+    // A band's memory, not the window's; none once no window is watched.
+    EXPECT_GT(system->pictureMemoryBytes(), 0u);
+    EXPECT_LE(system->pictureMemoryBytes(), size_t(8) << 20);
+    system->unwatchWindowPicture(own.window);
+    EXPECT_EQ(system->pictureMemoryBytes(), 0u);
 }
 
 TEST(X11WindowPictures, AGoneWindowIsRefusedQuietly)
