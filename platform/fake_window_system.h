@@ -96,6 +96,9 @@ public:
     void restoreWorkspaces() override;
     QSize screenSize() override { return m_screen; }
     void hidePointer() override;
+    bool keyHeld(int qtKey) override { return m_heldKeys.contains(qtKey); }
+    // Presses (held) or releases a key, as in any window of the display.
+    void setKeyHeld(int qtKey, bool held) { held ? void(m_heldKeys.insert(qtKey)) : void(m_heldKeys.remove(qtKey)); }
     bool openDocument(const QString& target) override;
     bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
     bool watchWindowPicture(WindowId window) override;
@@ -104,6 +107,7 @@ public:
     void setWindowPictureChanged(std::function<void(WindowId)> hook) override { m_pictureChanged = std::move(hook); }
 
 private:
+    QSet<int> m_heldKeys;
     void pictureChanged(WindowId window);
 
     void record(const QString& name, WindowId window, QStringList arguments = {});

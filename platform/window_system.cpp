@@ -62,6 +62,8 @@ void WindowSystem::unwatchWindowPicture(WindowId) { }
 
 QImage WindowSystem::takeWindowPicture(WindowId, QSize) { return {}; }
 
+bool WindowSystem::keyHeld(int) { return false; }
+
 void WindowSystem::setWindowPictureChanged(std::function<void(WindowId)>) { }
 
 } // namespace platform

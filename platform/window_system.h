@@ -146,6 +146,10 @@ public:
     virtual QSize screenSize() = 0;
     // Hides the pointer over the shell's own windows; nothing in the shell shows it again.
     virtual void hidePointer() = 0;
+    // Whether a key (a Qt::Key of a letter, a digit or Space) is held down now, whichever window
+    // has the keyboard: the shell's own key events miss a key pressed in another program. This
+    // base knows of no key held.
+    virtual bool keyHeld(int qtKey);
 
     // Opens a file, folder or address with the program the desktop associates with it; the target
     // is one argument to the opener, never shell text. False when no opener could be started.

@@ -988,6 +988,35 @@ QSize X11WindowSystem::screenSize()
     return QSize(geometry->width, geometry->height);
 }
 
+bool X11WindowSystem::keyHeld(int qtKey)
+{
+    // Qt's keys of letters, digits and Space are the Latin-1 keysyms (letters in upper case).
+    if (!(qtKey == Qt::Key_Space || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)))
+        return false;
+    const xcb_keysym_t upper = xcb_keysym_t(qtKey);
+    const xcb_keysym_t lower = qtKey >= Qt::Key_A ? upper + 0x20 : upper;
+    const xcb_setup_t* setup = xcb_get_setup(d->connection);
+    const uint8_t first = setup->min_keycode;
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    auto mappingCookie = xcb_get_keyboard_mapping(d->connection, first, count);
+    auto keysCookie = xcb_query_keymap(d->connection);
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(d->connection, mappingCookie, nullptr));
+    Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(d->connection, keysCookie, nullptr));
+    if (!mapping || !keys || mapping->keysyms_per_keycode == 0)
+        return false;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.value);
+    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.value);
+    const int perCode = mapping->keysyms_per_keycode;
+    for (int i = 0; i < length; ++i) {
+        if (keysyms[i] != lower && keysyms[i] != upper)
+            continue;
+        const int code = first + i / perCode;
+        if (keys->keys[code / 8] & (1u << (code % 8)))
+            return true;
+    }
+    return false;
+}
+
 void X11WindowSystem::hidePointer()
 {
     // Over the shell's own windows only, as the pointer of other programs is theirs to show.
@@ -1057,6 +1086,11 @@ QImage X11WindowSystem::takeWindowPicture(WindowId window, QSize maxSize)
 void X11WindowSystem::setWindowPictureChanged(std::function<void(WindowId)> hook)
 {
     d->pictureChanged = std::move(hook);
+}
+
+size_t X11WindowSystem::pictureMemoryBytes() const
+{
+    return d->pictures ? d->pictures->sharedMemoryBytes() : 0;
 }
 
 bool X11WindowSystem::picturesThroughSharedMemory() const

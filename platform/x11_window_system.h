@@ -51,6 +51,7 @@ public:
     void restoreWorkspaces() override;
     QSize screenSize() override;
     void hidePointer() override;
+    bool keyHeld(int qtKey) override;
     bool openDocument(const QString& target) override;
     bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
     // Pictures through Composite and Damage on a connection of their own, opened at the first
@@ -61,6 +62,9 @@ public:
     void setWindowPictureChanged(std::function<void(WindowId)> hook) override;
     // Whether pictures are copied through shared memory (false also before the first watch).
     bool picturesThroughSharedMemory() const;
+    // The shared memory the pictures hold now, in bytes: a band of a window at most, none while
+    // no window is watched.
+    size_t pictureMemoryBytes() const;
 
 private:
     struct Private;

@@ -226,9 +226,18 @@ void SwitchToListed(const engine::TGLBaseSceneObject* root, const QStringList& s
 {
     if (!root)
         return;
-    for (const QString& name : switchList)
-        if (const engine::TGLBaseSceneObject* object = root->FindChild(name))
-            SwitchToWindow(windows, TaskWindowOf(object, tasks));
+    platform::WindowId last = 0;
+    for (const QString& name : switchList) {
+        if (const engine::TGLBaseSceneObject* object = root->FindChild(name)) {
+            const platform::WindowId window = TaskWindowOf(object, tasks);
+            SwitchToWindow(windows, window);
+            if (window != 0)
+                last = window;
+        }
+    }
+    // The last one is on top: the keyboard goes with it, not with the first brought back.
+    if (last != 0)
+        windows.activate(last);
 }
 
 // ---- Effects, spin and floor layout ------------------------------------------------------------

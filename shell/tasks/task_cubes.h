@@ -94,8 +94,9 @@ bool TerminateProcessOfCube(const engine::TGLBaseSceneObject* object, RunningPro
 // A click on a task cube: its window is minimised, restored and shown normally; nothing for a
 // cube whose window is not listed.
 void SwitchToTaskCube(const engine::TGLBaseSceneObject* object, TaskList& tasks, platform::WindowSystem& windows);
-// Switches to the windows of the named task cubes in order (repeats too); names without an object
-// under root, or without a listed window, are passed over.
+// Switches to the windows of the named task cubes in order (repeats too), then activates the last
+// one, which has the keyboard; names without an object under root, or without a listed window,
+// are passed over.
 void SwitchToListed(const engine::TGLBaseSceneObject* root, const QStringList& switchList, TaskList& tasks,
                     platform::WindowSystem& windows);
 

@@ -603,6 +603,21 @@ TEST_F(X11WindowSystemTest, ScreenSizeTheApplicationsConnectionAndThePointer)
     QGuiApplication::restoreOverrideCursor();
 }
 
+TEST_F(X11WindowSystemTest, KeysHeldAreReadFromTheServerWhicheverWindowHasTheKeyboard)
+{
+    // Held on the server (as while another program has the keyboard): no key event reaches us.
+    for (const auto& [key, name] : { std::pair { int(Qt::Key_Space), "space" }, std::pair { int(Qt::Key_Z), "z" } }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(system->keyHeld(key));
+        ASSERT_EQ(QProcess::execute("xdotool", { "keydown", name }), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return system->keyHeld(key); }, 2000));
+        EXPECT_FALSE(system->keyHeld(Qt::Key_X));
+        ASSERT_EQ(QProcess::execute("xdotool", { "keyup", name }), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !system->keyHeld(key); }, 2000));
+    }
+    EXPECT_FALSE(system->keyHeld(Qt::Key_F1)); // not a key it reads
+}
+
 TEST(X11WindowSystemConnect, ReportsAnUnreachableDisplay)
 {
     try {

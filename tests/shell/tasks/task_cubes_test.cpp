@@ -394,5 +394,12 @@ TEST(TaskCubesTest, ClicksAndListedSwitchesReachTheWindowsInOrder)
     SwitchToListed(s.root, { cubes[3]->Name(), "process0", cubes[1]->Name(), cubes[3]->Name() }, programs.Tasks(),
                    windows);
     const platform::WindowId c = programs.Tasks().WindowAt(3), b = programs.Tasks().WindowAt(1);
+    // The keyboard goes with the last window brought back, which is on top.
+    ASSERT_FALSE(windows.actions().isEmpty());
+    EXPECT_EQ(windows.actions().last().name, QStringLiteral("activate"));
+    EXPECT_EQ(windows.actions().last().window, c);
     EXPECT_EQ(switched(), (QList<platform::WindowId> { c, b, c }));
+    // Nothing listed that still has a window: nothing is activated.
+    SwitchToListed(s.root, { "process0" }, programs.Tasks(), windows);
+    EXPECT_TRUE(windows.actions().isEmpty());
 }
