@@ -311,20 +311,29 @@ TEST(DesktopSession, PanelsHiddenAtStartStayHiddenInEveryStart)
         // Hidden once the shell's event loop has heard of them (a dock started with or after the
         // shell shows a moment first, as it does in any desktop session), then watched over the
         // seconds in which the window manager's late map used to win.
-        (void)QTest::qWaitFor([&] { return std::none_of(panels.begin(), panels.end(), [&](const QString& p) {
-                                  return session.viewable(p);
-                              }); }, 5000);
+        // On a busy machine the shell's event loop may be slow to hear of them: a dock it never
+        // hides is told apart from one shown again after it was hidden.
+        QElapsedTimer hiding;
+        hiding.start();
+        const bool hidden = QTest::qWaitFor([&] { return std::none_of(panels.begin(), panels.end(), [&](const QString& p) {
+                                                return session.viewable(p);
+                                            }); }, 20000);
+        EXPECT_TRUE(hidden) << "the panels were still on screen " << hiding.elapsed() << " ms after the start-up";
         QStringList seen;
         QElapsedTimer watch;
         watch.start();
-        (void)QTest::qWaitFor([&] {
-            for (const QString& panel : panels)
-                if (session.viewable(panel))
-                    seen << QStringLiteral("%1 at %2 ms").arg(panel).arg(watch.elapsed());
-            return !seen.isEmpty(); // the first sight ends the watch
-        }, 3000);
-        EXPECT_TRUE(seen.isEmpty()) << "panels on screen: " << seen.join(QStringLiteral(", ")).toStdString();
-        failures += seen.isEmpty() ? 0 : 1;
+        if (hidden) {
+            (void)QTest::qWaitFor([&] {
+                for (const QString& panel : panels)
+                    if (session.viewable(panel))
+                        seen << QStringLiteral("%1 at %2 ms").arg(panel).arg(watch.elapsed());
+                return !seen.isEmpty(); // the first sight ends the watch
+            }, 3000);
+        }
+        EXPECT_TRUE(seen.isEmpty()) << "panels on screen again after they were hidden (at "
+                                    << hiding.elapsed() - watch.elapsed() << " ms): "
+                                    << seen.join(QStringLiteral(", ")).toStdString();
+        failures += hidden && seen.isEmpty() ? 0 : 1;
         ::kill(pid_t(shell.processId()), SIGTERM);
         shell.waitForFinished(10000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(panels.begin(), panels.end(), [&](const QString& p) {
