@@ -3,6 +3,7 @@
 #include "common/byte_text.h"
 #include "common/errors.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -83,4 +84,13 @@ void WriteTextLines(const QString& fileName, const QStringList& lines)
     }
     if (!file.commit())
         throw fail(file.errorString());
+}
+
+QString KeepDamagedFileAside(const QString& fileName)
+{
+    const QString base = fileName + QLatin1String(".damaged");
+    QString kept = base;
+    for (int n = 1; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = base + QString::number(n);
+    return QFile::rename(fileName, kept) ? kept : QString();
 }

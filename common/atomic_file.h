@@ -23,3 +23,8 @@ QStringList SplitTextLines(const QString& text);
 // old file stays as it was and FileCreateError "Cannot create file "<name>". <reason>" is raised.
 // Every line reads back as written, except that a line break inside a line becomes a blank.
 void WriteTextLines(const QString& fileName, const QStringList& lines);
+
+// Moves a damaged file aside as "<name>.damaged" ("<name>.damaged1", ... when that is taken),
+// its bytes as they were, so that the next save cannot replace what the user had. The name it
+// was kept under; empty when it could not be moved.
+QString KeepDamagedFileAside(const QString& fileName);

@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (second.unreadLines != first.unreadLines)
         fuzz::Mismatch(QStringLiteral("kept lines: ") + fuzz::FirstDifference(first.unreadLines, second.unreadLines));
     // The same lines kept unread are the same fault; only its line moves up where empty lines
-    // between records were not written back.
-    if (second.error.isEmpty() != first.error.isEmpty())
+    // between records were not written back. A record kept without its index is written whole.
+    if (!second.undampedRecords.isEmpty())
+        fuzz::Mismatch(QStringLiteral("a record kept without its index was written without one"));
+    if (second.error.isEmpty() != first.unreadLines.isEmpty())
         fuzz::Mismatch(QStringLiteral("fault: first read \"%1\", read again \"%2\"").arg(first.error, second.error));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 #include "shell/picture_preview.h"
 
+#include "common/atomic_file.h"
 #include "common/cvsaver.h"
 #include "common/errors.h"
 #include "engine/cadencer.h"
@@ -120,9 +121,17 @@ TForm1::TForm1(ShellServices services)
     m_joystick = std::make_unique<platform::Joystick>();
 }
 
-bool TForm1::inputButton1() const { return m_keyZ || m_keySpace || (m_joystick && m_joystick->button(0)); }
+bool TForm1::keyHeld(bool seenHere, int qtKey) const
+{
+    return seenHere || (m_services.windows && m_services.windows->keyHeld(qtKey));
+}
 
-bool TForm1::inputButton2() const { return m_keyX || (m_joystick && m_joystick->button(1)); }
+bool TForm1::inputButton1() const
+{
+    return keyHeld(m_keyZ, Qt::Key_Z) || keyHeld(m_keySpace, Qt::Key_Space) || (m_joystick && m_joystick->button(0));
+}
+
+bool TForm1::inputButton2() const { return keyHeld(m_keyX, Qt::Key_X) || (m_joystick && m_joystick->button(1)); }
 
 TForm1::~TForm1()
 {
@@ -301,6 +310,10 @@ void TForm1::buildMenus()
                                           QStringLiteral("Transformation Editor..."), scene3D);
     transformEditor->OnClick = [this] { N3DCoordinatesEdior1Click(); };
     scene3D->SubMenu()->addAction(transformEditor);
+    // The command line, otherwise reached only through a word typed into a title field.
+    auto* commandLine = new TMenuItem(QStringLiteral("CommandLine1"), QStringLiteral("Command Line...\tF9"), scene3D);
+    commandLine->OnClick = [this] { showCommandLine(); };
+    scene3D->SubMenu()->addAction(commandLine);
     RxPopupMenu4->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
         m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
@@ -460,25 +473,24 @@ void TForm1::FormCreate()
     qApp->installEventFilter(this);
 }
 
+void TForm1::keepDamagedFileAside(const QString& fileName, const QString& error, const QString& step)
+{
+    const QString kept = KeepDamagedFileAside(fileName);
+    WriteLog(QStringLiteral("Error in start-up step \"%1\": %2").arg(step, error));
+    m_startupErrors << (kept.isEmpty() ? QStringLiteral("%1\nThe file could not be moved aside.").arg(error)
+                                       : QStringLiteral("%1\nThe file was kept as \"%2\".").arg(error, kept));
+}
+
 void TForm1::loadWorkingDesktop()
 {
     const QString fileName = UserFolder() + QLatin1String("ld");
     if (!QFileInfo(fileName).isFile())
         return;
-    // Each file on its own: a damaged one is kept aside (the next save would replace it) and
-    // reported; the other is used as it is.
-    const auto keepAside = [this](const QString& damaged, const Error& error) {
-        QString kept = damaged + QLatin1String(".damaged");
-        for (int n = 1; QFileInfo::exists(kept); ++n)
-            kept = damaged + QLatin1String(".damaged") + QString::number(n);
-        QFile::rename(damaged, kept);
-        WriteLog(QStringLiteral("Error in start-up step \"LoadDesktop\": %1").arg(error.message()));
-        m_startupErrors << QStringLiteral("%1\nThe file was kept as \"%2\".").arg(error.message(), kept);
-    };
+    // Each file on its own: a damaged one is kept aside and reported; the other is used as it is.
     try {
         m_model->LoadDesktopFile(fileName);
     } catch (const Error& error) {
-        keepAside(fileName, error);
+        keepDamagedFileAside(fileName, error.message(), QStringLiteral("LoadDesktop"));
         return;
     }
     const QString companionName = fileName + u'd';
@@ -487,7 +499,7 @@ void TForm1::loadWorkingDesktop()
         companion.SkipClass(QStringLiteral("TLabel"));
         companion.LoadForm(*this, companionName);
     } catch (const Error& error) {
-        keepAside(companionName, error);
+        keepDamagedFileAside(companionName, error.message(), QStringLiteral("LoadDesktop"));
     }
     layoutComponents();
 }
@@ -543,6 +555,9 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
         if (m_services.windows)
             ShowSystemTaskbar(*m_services.windows);
         break;
+    case Qt::Key_F9:
+        showCommandLine();
+        break;
     default:
         break;
     }
@@ -577,7 +592,7 @@ void TForm1::showFramed()
 
 void TForm1::Timer2Timer()
 {
-    if (m_pointer->SwitchPending() && !m_keySpace) {
+    if (m_pointer->SwitchPending() && !keyHeld(m_keySpace, Qt::Key_Space)) {
         SwitchToListed(m_model->SceneRoot(), m_pointer->TakeSwitchList(), m_programs->Tasks(), *m_services.windows);
         Timer2->SetEnabled(false);
     }

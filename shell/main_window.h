@@ -364,10 +364,15 @@ private:
     void liveHoverMoved();
     // F12: the window gets a sizeable frame, inside the work area, still below other windows.
     void showFramed();
+    // Shows the command line above the view with the keyboard in its field.
+    void showCommandLine();
     // Places the title strip, the view and the bottom bar in the window.
     void layoutComponents();
     // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
     void loadWorkingDesktop();
+    // A damaged file read at start-up: kept aside (the next save would replace what the user
+    // had), logged under the start-up step and reported once the dialog exists.
+    void keepDamagedFileAside(const QString& fileName, const QString& error, const QString& step);
     // Saves "ld" and "ldd" when what they would hold differs from what was last saved; run a few
     // seconds after the user's last input, so a crash costs at most those seconds.
     void autosaveWorkingDesktop();
@@ -381,6 +386,8 @@ private:
     // Input buttons: 1 while Z or Space is held, 2 while X is held; joystick buttons 1 and 2 too.
     bool inputButton1() const;
     bool inputButton2() const;
+    // A key held, as the shell's key events tell or, pressed in another program, the display.
+    bool keyHeld(bool seenHere, int qtKey) const;
     // Runs one start-up step; a failure is logged with the step's name and start-up goes on.
     void startupStep(const QString& name, const std::function<void()>& step);
 

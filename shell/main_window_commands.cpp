@@ -161,7 +161,13 @@ void TForm1::LoadSceneState()
     if (QFileInfo(fileName).isFile()) {
         TCVSaver store;
         store.SkipClass(QStringLiteral("TLabel"));
-        store.LoadForm(*this, fileName);
+        // What was read before a bad line stays applied; the file goes aside, so that the save at
+        // the exit does not replace the values after that line with what the controls hold.
+        try {
+            store.LoadForm(*this, fileName);
+        } catch (const Error& error) {
+            keepDamagedFileAside(fileName, error.message(), QStringLiteral("LoadSceneState"));
+        }
         layoutComponents();
     }
 }

@@ -13,12 +13,13 @@
 #include "shell/scene/desktop_scene.h"
 
 #include <QColorDialog>
-#include <array>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <array>
 
 namespace {
 
@@ -170,9 +171,16 @@ void TForm1::Edit2KeyPress()
 {
     if (m_panel.Edit2->Text() != QLatin1String("reveal the prompt ok"))
         return;
+    m_panel.Edit2->SetText(QString());
+    showCommandLine();
+}
+
+void TForm1::showCommandLine()
+{
     Panel10->SetVisible(true);
     Panel10->raise();
-    m_panel.Edit2->SetText(QString());
+    if (auto* field = Panel10->findChild<QLineEdit*>())
+        field->setFocus(Qt::ShortcutFocusReason);
 }
 
 // ---- Effects ------------------------------------------------------------------------------------

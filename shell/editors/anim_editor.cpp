@@ -247,13 +247,26 @@ void TFormAN::FormCreate()
     if (!lines)
         return;
     const AnimationFile file = ParseAnimationFile(*lines, FileName());
-    for (const TRotAnim& record : file.records)
-        m_animations.AddRead(record);
+    for (qsizetype i = 0; i < file.records.size(); ++i)
+        m_animations.AddRead(file.records[i], !file.undampedRecords.contains(int(i)));
     m_animations.UnreadLines = file.unreadLines;
     if (!file.records.isEmpty() && m_port.switchFrameClockOn)
         m_port.switchFrameClockOn();
     LoadError = file.error;
     if (!LoadError.isEmpty()) {
+        // The damaged file goes aside as it was, and what was read is written anew without the
+        // lines that could not be: the next start reads a sound file and says nothing. Should
+        // the file not move, its unread lines stay to be written back after the records.
+        const QString kept = KeepDamagedFileAside(FileName());
+        if (!kept.isEmpty()) {
+            m_animations.UnreadLines.clear();
+            LoadError += QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
+            try {
+                SaveAnimations();
+            } catch (const Error& error) {
+                LoadError += u'\n' + error.message();
+            }
+        }
         // Shown once the message loop runs and the error dialog can be seen.
         QTimer::singleShot(0, this, [message = LoadError] { ReportApplicationError(message); });
     }

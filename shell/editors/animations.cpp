@@ -10,6 +10,7 @@
 #include "shell/scene/desktop_scene.h"
 
 #include <cmath>
+#include <optional>
 
 engine::TGLDamping AddedRotationDamping() { return { 0.0, 0.0, 0.01 }; }
 
@@ -21,6 +22,8 @@ namespace {
 struct BadLine {
     int line; // counted from 0
     QString what;
+    // A record whose index line alone is bad is kept, with what was read before that line.
+    std::optional<TRotAnim> kept;
 };
 
 // The record at `first`, or the first bad line in it.
@@ -50,7 +53,8 @@ std::variant<TRotAnim, BadLine> readRecord(const QStringList& lines, int first)
     try {
         record.Index = StrToInt(*text(4));
     } catch (const ConvertError& error) {
-        return BadLine { first + 4, error.message() };
+        record.Index = 0;
+        return BadLine { first + 4, error.message(), record };
     }
     try {
         record.Enabled = StrToBool(*text(5));
@@ -97,9 +101,21 @@ AnimationFile ParseAnimationFile(const QStringList& lines, const QString& fileNa
             read = readRecord(lines, i);
         else
             read = BadLine { i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i], RotationRecordMark) };
-        if (const BadLine* bad = std::get_if<BadLine>(&read)) {
+        const BadLine* bad = std::get_if<BadLine>(&read);
+        if (bad && bad->kept) {
+            // Only its index is bad: the record is kept and the reading goes on; the first fault
+            // is the one reported.
+            file.undampedRecords << int(file.records.size());
+            file.records << *bad->kept;
+            if (file.error.isEmpty())
+                file.error = QStringLiteral("%1, line %2: %3").arg(fileName).arg(bad->line + 1).arg(bad->what);
+            i += RotationRecordLength;
+            continue;
+        }
+        if (bad) {
             file.unreadLines = lines.mid(i);
-            file.error = QStringLiteral("%1, line %2: %3").arg(fileName).arg(bad->line + 1).arg(bad->what);
+            if (file.error.isEmpty())
+                file.error = QStringLiteral("%1, line %2: %3").arg(fileName).arg(bad->line + 1).arg(bad->what);
             return file;
         }
         file.records << std::get<TRotAnim>(read);
@@ -167,9 +183,11 @@ TScaleAnim& ObjectAnimations::AddScale(engine::TGLBaseSceneObject& object, const
     return std::get<TScaleAnim>(m_records.back());
 }
 
-void ObjectAnimations::AddRead(const TRotAnim& record)
+void ObjectAnimations::AddRead(const TRotAnim& record, bool withReadDamping)
 {
     m_records.emplace_back(record);
+    if (!withReadDamping)
+        return;
     if (engine::TGLBaseSceneObject* object = FindObject(record.ObjectName))
         engine::GetOrCreateInertia(*object).SetRotationDamping(ReadRotationDamping());
 }

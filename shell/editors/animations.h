@@ -64,12 +64,15 @@ struct AnimationFile {
     QList<TRotAnim> records;
     QStringList unreadLines;
     QString error; // "<file>, line <n>: <what is wrong>", empty when the whole file was read
+    QList<int> undampedRecords; // records kept without their index, which get no read damping
 };
 
 // Reads the file's lines record by record, six lines each, so an entry text or object name
 // that reads "-TRotAnim" is only a value. Empty lines between records are passed over. The first
 // bad value (a number, an integer or a truth value that does not convert), a line that starts
-// no record or a record cut short by the end of the file ends the reading there.
+// no record or a record cut short by the end of the file ends the reading there. A record whose
+// bad line is its index is kept (index 0, enabled, no read damping) and the reading goes on. The
+// error names the first fault; written again, such records read without one.
 AnimationFile ParseAnimationFile(const QStringList& lines, const QString& fileName);
 // The lines of the records (rotation records only) followed by the lines kept unread.
 QStringList FormatAnimationFile(const QList<TRotAnim>& records, const QStringList& unreadLines = {});
@@ -98,8 +101,9 @@ public:
     TRotAnim& AddRotation(engine::TGLBaseSceneObject& object, const QString& entryText);
     TScaleAnim& AddScale(engine::TGLBaseSceneObject& object, const QString& entryText);
     // Appends a record read from the file; its object, when the scene has it, gets an inertia
-    // with the damping of a read animation. A record whose object is missing is kept as it is.
-    void AddRead(const TRotAnim& record);
+    // with the damping of a read animation (unless withReadDamping is false). A record whose
+    // object is missing is kept as it is.
+    void AddRead(const TRotAnim& record, bool withReadDamping = true);
 
     // The first record tied to an entry text, or null.
     AnimationRecord* FindByEntry(const QString& entryText);

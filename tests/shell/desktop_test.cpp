@@ -129,6 +129,30 @@ TEST(Desktop, ABadValueInTheCompanionFileKeepsAsideOnlyThatFileAndNamesIt)
     EXPECT_EQ(bytesOf(shell.file("ldd.damaged")), crlf(companion));
 }
 
+TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFileAside)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    const QStringList scene = { "RxSpinEdit3.value=9.5", "RxSpinEdit4.value=8,8", "RxSpinEdit3.value=9.5" };
+    WriteTextLines(shell.file("scndat.dll"), scene);
+    QString shown;
+    continueOnTheNextError(shell, shown);
+    TForm1& form = shell.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
+    EXPECT_TRUE(shown.startsWith(shell.file("scndat.dll") + ", line 2: '8,8' is not a valid floating point value"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("scndat.dll.damaged") + "\".")) << shown.toStdString();
+    EXPECT_EQ(bytesOf(shell.file("scndat.dll.damaged")), crlf(scene));
+    EXPECT_DOUBLE_EQ(form.RxSpinEdit3->Value(), 9.5);
+    // Saved at the exit with what was read; the next start has nothing to say.
+    form.close();
+    shell.destroy();
+    EXPECT_TRUE(bytesOf(shell.file("scndat.dll")).contains("RxSpinEdit3.value=9.5\r\n"));
+    TForm1& again = shell.start();
+    EXPECT_DOUBLE_EQ(again.RxSpinEdit3->Value(), 9.5);
+    EXPECT_FALSE(QFileInfo::exists(shell.file("scndat.dll.damaged1")));
+}
+
 TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
 {
     ShellFixture shell;

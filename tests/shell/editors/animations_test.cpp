@@ -163,8 +163,6 @@ TEST(AnimationFile, ADamagedFileKeepsTheRecordsBeforeTheFaultAndLosesNothingWhen
     } cases[] = {
         { "bad number", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "fast", "1", "-1" }, 10,
           "'fast' is not a valid floating point value" },
-        { "bad index", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.5", "one", "-1" }, 11,
-          "'one' is not a valid integer value" },
         { "bad truth", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.5", "1", "maybe" }, 12,
           "'maybe' is not a valid boolean value" },
         { "speed beyond a float", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "1e300", "1", "0" }, 10,
@@ -188,6 +186,26 @@ TEST(AnimationFile, ADamagedFileKeepsTheRecordsBeforeTheFaultAndLosesNothingWhen
         EXPECT_EQ(ParseAnimationFile(FormatAnimationFile(read.records, read.unreadLines), "/u/anim.dll").error,
                   read.error);
     }
+}
+
+TEST(AnimationFile, ARecordWhoseOnlyBadLineIsItsIndexIsKeptWithoutItsDampingAndTheReadingGoesOn)
+{
+    const QStringList lines = { "-TRotAnim", "Icon1_Rot-Anim1", "Icon1", "0.5", "0", "-1",
+                                "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.25", "one", "0",
+                                "-TRotAnim", "Icon3_Rot-Anim1", "Icon3", "0.5", "2", "-1",
+                                "-TRotAnim", "Icon4_Rot-Anim1", "Icon4", "fast" };
+    const AnimationFile read = ParseAnimationFile(lines, "/u/anim.dll");
+    ASSERT_EQ(read.records.size(), 3);
+    EXPECT_EQ(read.records[1], rotation("Icon2_Rot-Anim1", "Icon2", 0.25f, 0, true));
+    EXPECT_EQ(read.records[2].ObjectName, "Icon3");
+    EXPECT_EQ(read.undampedRecords, QList<int>({ 1 }));
+    EXPECT_EQ(read.error, "/u/anim.dll, line 11: 'one' is not a valid integer value");
+    EXPECT_EQ(read.unreadLines, lines.mid(18));
+    // Written again, the kept record reads without a fault; the lines kept unread still stop it.
+    const AnimationFile again = ParseAnimationFile(FormatAnimationFile(read.records, read.unreadLines), "/u/anim.dll");
+    EXPECT_EQ(again.records, read.records);
+    EXPECT_TRUE(again.undampedRecords.isEmpty());
+    EXPECT_TRUE(again.error.contains("the record that begins at line 19 is cut short")) << again.error.toStdString();
 }
 
 TEST(AnimationFile, AMarkInsideARecordIsAValueAndEmptyLinesBetweenRecordsAreSkipped)

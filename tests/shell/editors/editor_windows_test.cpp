@@ -14,6 +14,7 @@
 #include "shell/scene/titles.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -218,24 +219,33 @@ TEST(AnimationEditorWindow, ShowingASettingChangesNothingAndEditsStoreIntoTheRec
     EXPECT_TRUE(editor->RadioButton3->Checked());
 }
 
-TEST(AnimationEditorWindow, ADamagedFileKeepsWhatWasReadAndIsWrittenBackWhole)
+TEST(AnimationEditorWindow, ADamagedFileIsKeptAsideSaidOnceAndWhatWasReadIsKept)
 {
     EditorFixture f;
     engine::TGLBaseSceneObject* icon = f.icon();
     const QStringList lines = { "-TRotAnim", "first", icon->Name(), "0.400000005960464", "0", "-1",
                                 "-TRotAnim", "second", "Icon7", "1,5", "1", "-1",
                                 "-TRotAnim", "third", icon->Name(), "0.400000005960464", "2", "0" };
-    WriteTextLines(f.file("anim.dll"), lines);
+    // Written with other line endings than the programs' own: the copy kept is the file as it was.
+    QFile file(f.file("anim.dll"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(u'\n').toUtf8() + '\n');
+    file.close();
     const QByteArray before = bytesOf(f.file("anim.dll"));
     {
         auto editor = f.animationEditor();
-        EXPECT_EQ(editor->LoadError,
-                  f.file("anim.dll") + ", line 10: '1,5' is not a valid floating point value");
+        EXPECT_EQ(editor->LoadError, f.file("anim.dll") + ", line 10: '1,5' is not a valid floating point value\n"
+                                         "The file was kept as \"" + f.file("anim.dll.damaged") + "\".");
         EXPECT_EQ(editor->Animations().EntryTexts(), QStringList({ "first" }));
         EXPECT_EQ(f.clockOn, 1);
         EXPECT_EQ(icon->FindBehaviour<engine::TGLBInertia>()->RotationDamping(), ReadRotationDamping());
     }
-    EXPECT_EQ(bytesOf(f.file("anim.dll")), before);
+    EXPECT_EQ(bytesOf(f.file("anim.dll.damaged")), before);
+    EXPECT_EQ(*ReadTextLines(f.file("anim.dll")), lines.mid(0, RotationRecordLength));
+    // The next start reads a sound file: nothing to say, nothing lost.
+    auto again = f.animationEditor();
+    EXPECT_TRUE(again->LoadError.isEmpty()) << again->LoadError.toStdString();
+    EXPECT_EQ(again->Animations().EntryTexts(), QStringList({ "first" }));
 }
 
 TEST(AnimationEditorWindow, TheCameraButtonsAreOneGroupOverBothBoxes)

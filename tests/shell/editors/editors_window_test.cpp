@@ -235,4 +235,19 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
     QTest::keyClicks(commandLine->Edit4, "-cl hide");
     QTest::keyClick(commandLine->Edit4, Qt::Key_Return);
     EXPECT_FALSE(form.Panel10->Visible());
+
+    // As a user finds it: the main menu's "3D Scene" entry, and F9 over the desktop; either way
+    // the typing goes into its field.
+    TMenuItem* menuEntry = form.RxPopupMenu4->FindItem("CommandLine1");
+    ASSERT_TRUE(menuEntry);
+    EXPECT_EQ(menuEntry->text(), "Command Line...\tF9");
+    menuEntry->trigger();
+    EXPECT_TRUE(form.Panel10->Visible());
+    EXPECT_EQ(form.focusWidget(), commandLine->Edit4);
+    QTest::keyClicks(commandLine->Edit4, "-cl hide");
+    QTest::keyClick(commandLine->Edit4, Qt::Key_Return);
+    EXPECT_FALSE(form.Panel10->Visible());
+    QTest::keyClick(&form, Qt::Key_F9);
+    EXPECT_TRUE(form.Panel10->Visible());
+    EXPECT_EQ(form.focusWidget(), commandLine->Edit4);
 }
