@@ -62,9 +62,12 @@ TForm2::TForm2(QWidget* parent)
     QFont italic = arial(13);
     italic.setItalic(true);
     Memo1->setFont(italic);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A message is read whole without scrolling sideways: long lines (file names) wrap, between
+    // words where they can and anywhere where they cannot.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetWidgetColor(Memo1, clBtnFace, QPalette::Base);
 
     Bevel2 = add<TBevel>(QStringLiteral("Bevel2"), this, { 8, 240, 417, 2 });

@@ -9,17 +9,21 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "shell/accessories/preferences.h"
+#include "shell/error_dialog.h"
 #include "shell/message_answers.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <sys/stat.h>
@@ -365,6 +369,26 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     EXPECT_TRUE(answers.texts[0].startsWith("The desktop could not be saved:\nCannot create file"))
         << answers.texts[0].toStdString();
     EXPECT_TRUE(QFileInfo(shell.file("ld")).isDir()); // nothing was made of it
+}
+
+TEST(ErrorDialog, ALongMessageIsReadWholeWithoutScrollingSideways)
+{
+    TForm2 dialog;
+    const QString message = QStringLiteral("/home/someone/.local/share/halvorn3d/") + QString(120, u'x')
+        + QStringLiteral(".dll, line 2: '8,8' is not a valid floating point value (RxSpinEdit4.value)");
+    bool wrapped = false;
+    QTimer::singleShot(0, [&] {
+        // Laid out once shown: the text then fills the width and no more.
+        wrapped = QTest::qWaitFor([&] {
+            return dialog.isVisible() && dialog.Memo1->viewport()->width() > 0
+                && dialog.Memo1->horizontalScrollBar()->maximum() == 0
+                && dialog.Memo1->document()->documentLayout()->documentSize().height() > 2;
+        }, 3000);
+        dialog.Label3Click();
+    });
+    dialog.ShowError(message);
+    EXPECT_TRUE(wrapped) << "sideways range " << dialog.Memo1->horizontalScrollBar()->maximum();
+    EXPECT_EQ(dialog.Memo1->Text(), message);
 }
 
 TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItWas)
