@@ -601,9 +601,11 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
         if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size)) {
             if (shape)
                 shape->apply(icon, r);
-            // A size no edit could give (0, 1e30) would leave an icon nobody can see or point at.
+            // A value no edit could give (a radius of 0 or 1e30, 10^9 slices) would leave an icon
+            // nobody can see or point at, or cost more than the machine has.
             if (engine::BringWithinRanges(*icon) && OnLogLine)
-                OnLogLine(QStringLiteral("%1the icon \"%2\" had a size out of bounds; it was brought within them")
+                OnLogLine(QStringLiteral("%1the icon \"%2\" had a value out of its bounds (a size, a count of "
+                                         "slices or an angle); it was brought within them")
                               .arg(whereIs(n), r.title));
             // An untitled icon given a colour, a picture or a length has a record (a colour change
             // makes one); without it here the next save would write them back as white and none.

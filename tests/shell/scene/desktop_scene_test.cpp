@@ -407,8 +407,10 @@ TEST(DesktopScene, AnIconReadWithASizeOutOfBoundsIsBroughtWithinThemAndSaid)
     EXPECT_FLOAT_EQ(readFine->Width(), 0.4f);
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].startsWith(f.file("ld") + ", line ")) << log[0].toStdString();
-    EXPECT_TRUE(log[0].endsWith(": the icon \"Ball\" had a size out of bounds; it was brought within them"));
-    EXPECT_TRUE(log[1].endsWith(": the icon \"Box\" had a size out of bounds; it was brought within them"));
+    const QString said = QStringLiteral(" had a value out of its bounds (a size, a count of slices or an angle); it "
+                                        "was brought within them");
+    EXPECT_TRUE(log[0].endsWith(": the icon \"Ball\"" + said)) << log[0].toStdString();
+    EXPECT_TRUE(log[1].endsWith(": the icon \"Box\"" + said)) << log[1].toStdString();
 }
 
 TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesBack)
