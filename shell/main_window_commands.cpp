@@ -62,9 +62,12 @@ void TForm1::ReadGraphicsSettings()
     GraphicsSettings settings;
     if (!QFileInfo(fileName).isFile()) {
         // A missing file is no reason for an empty desktop: use the settings program's defaults.
+        // Something else under its name (a folder, a named pipe) is not read, and said so.
         settings = DefaultGraphicsSettings();
-        WriteLog(QStringLiteral("%1: file not found; using full-screen off, face culling on, no translucency")
-                     .arg(fileName));
+        const QFileInfo info(fileName);
+        WriteLog(QStringLiteral("%1: %2; using full-screen off, face culling on, no translucency")
+                     .arg(fileName, info.exists() || info.isSymLink() ? QStringLiteral("not a regular file")
+                                                                     : QStringLiteral("file not found")));
     } else {
         try {
             TCVSaver store;
@@ -86,8 +89,12 @@ void TForm1::ReadGraphicsSettings()
         if (!m_displayModeHook->LastError().isEmpty()) {
             // A mode the display cannot show: stay in the window rather than show a broken screen.
             GLFullScreenViewer1->SetActive(false);
-            WriteLog(QStringLiteral("%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
-                         .arg(fileName).arg(settings.width).arg(settings.height).arg(m_displayModeHook->LastError()));
+            const QString message = QStringLiteral("%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
+                                        .arg(fileName).arg(settings.width).arg(settings.height)
+                                        .arg(m_displayModeHook->LastError());
+            WriteLog(message);
+            // Shown too: the user chose full-screen mode and must learn why the desktop is a window.
+            m_startupErrors << message;
         }
     }
     Scn->SetFaceCulling(settings.faceCulling);

@@ -84,16 +84,20 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
     const struct {
         const char* what;
         QStringList lines;
+        bool namedPipe;
         const char* logged;
     } cases[] = {
-        { "missing", {}, "file not found; using full-screen off, face culling on, no translucency" },
-        { "damaged", { "1=maybe", "2=0", "3=-1" },
+        { "missing", {}, false, "file not found; using full-screen off, face culling on, no translucency" },
+        { "a named pipe", {}, true, "not a regular file; using full-screen off, face culling on, no translucency" },
+        { "damaged", { "1=maybe", "2=0", "3=-1" }, false,
           "'maybe' is not a valid boolean value; using full-screen off, face culling on, no translucency" },
     };
     for (const auto& c : cases) {
         ShellFixture shell;
         if (!c.lines.isEmpty())
             shell.writeSettings(c.lines);
+        if (c.namedPipe)
+            ASSERT_EQ(::mkfifo(shell.file("settings.dat").toLocal8Bit().constData(), 0600), 0);
         TForm1& form = shell.start();
         const QStringList log = form.Log().Lines();
         ASSERT_EQ(log.size(), 8) << c.what;
@@ -120,12 +124,24 @@ TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
     shell.destroy(); // leaving restores the display
     EXPECT_EQ(shell.displayModes.currentSize(), QSize(1280, 1024));
 
-    // A mode the display does not have: logged, and the window stays a window.
+    // A mode the display does not have: logged and shown, and the window stays a window.
     ShellFixture other;
     other.writeSettings({ "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=1111", "7=333" });
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!other.errorDialog || !other.errorDialog->isVisible())
+            return;
+        watch.stop();
+        shown = other.errorDialog->Memo1->Text();
+        other.errorDialog->Label3Click();
+    });
+    watch.start(20);
     TForm1& second = other.start();
     EXPECT_FALSE(second.GLFullScreenViewer1->Active());
     EXPECT_TRUE(second.Log().Lines().join('\n').contains("screen mode 1111x333 could not be set"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "not shown";
+    EXPECT_TRUE(shown.contains("screen mode 1111x333 could not be set")) << shown.toStdString();
 }
 
 TEST(MainWindow, EscAfterAClickEndsTheShellAndWritesItsFiles)
