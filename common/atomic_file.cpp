@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
+#include <vector>
+
 std::optional<QStringList> ReadTextLines(const QString& fileName)
 {
     // Only a regular file: a FIFO or a device in a file's place would block the read for ever.
@@ -50,7 +53,10 @@ QStringList SplitTextLines(const QString& text)
     return lines;
 }
 
-void WriteTextLines(const QString& fileName, const QStringList& lines)
+namespace {
+
+// The bytes of a line-based file as WriteTextLines writes them.
+QByteArray textFileBytes(const QStringList& lines)
 {
     QString text;
     qsizetype size = 0;
@@ -66,24 +72,48 @@ void WriteTextLines(const QString& fileName, const QStringList& lines)
     // keeps it behind a second.
     if (text.startsWith(QChar(0xFEFF)))
         text.prepend(QChar(0xFEFF));
-    const QByteArray bytes = BytesFromText(text);
+    return BytesFromText(text);
+}
 
-    QSaveFile file(fileName);
+FileCreateError createError(const QString& fileName, const QString& reason)
+{
+    return FileCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(fileName).absoluteFilePath(), reason));
+}
+
+// Writes the file's new bytes beside it; nothing is in place until commit().
+std::unique_ptr<QSaveFile> writeBeside(const QString& fileName, const QStringList& lines)
+{
+    const QByteArray bytes = textFileBytes(lines);
+    auto file = std::make_unique<QSaveFile>(fileName);
     // Without a writable folder QSaveFile would fall back to writing in place; refuse instead.
-    file.setDirectWriteFallback(false);
-    const auto fail = [&](const QString& reason) {
-        return FileCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                   .arg(QFileInfo(fileName).absoluteFilePath(), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw fail(reason);
+    file->setDirectWriteFallback(false);
+    if (!file->open(QIODevice::WriteOnly))
+        throw createError(fileName, file->errorString());
+    if (file->write(bytes) != bytes.size()) {
+        const QString reason = file->errorString();
+        file->cancelWriting();
+        throw createError(fileName, reason);
     }
-    if (!file.commit())
-        throw fail(file.errorString());
+    return file;
+}
+
+} // namespace
+
+void WriteTextLines(const QString& fileName, const QStringList& lines)
+{
+    const std::unique_ptr<QSaveFile> file = writeBeside(fileName, lines);
+    if (!file->commit())
+        throw createError(fileName, file->errorString());
+}
+
+void WriteTextFilesTogether(const QList<std::pair<QString, QStringList>>& files)
+{
+    std::vector<std::unique_ptr<QSaveFile>> written;
+    for (const auto& [fileName, lines] : files)
+        written.push_back(writeBeside(fileName, lines)); // a failure discards those written so far
+    for (const std::unique_ptr<QSaveFile>& file : written)
+        if (!file->commit())
+            throw createError(file->fileName(), file->errorString()); // the rest are discarded
 }
 
 QString KeepDamagedFileAside(const QString& fileName)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // The lines of a text file; a last line without an ending is still a line, empty lines count.
 // Returns nothing when the file does not exist, is no regular file or cannot be read.
@@ -23,6 +24,11 @@ QStringList SplitTextLines(const QString& text);
 // old file stays as it was and FileCreateError "Cannot create file "<name>". <reason>" is raised.
 // Every line reads back as written, except that a line break inside a line becomes a blank.
 void WriteTextLines(const QString& fileName, const QStringList& lines);
+// Writes files that belong together as WriteTextLines writes each: every file's new text is
+// written beside it first, and only when all were written are they put in place, in order.
+// A failure raises FileCreateError naming the file, and leaves the files not yet put in place as
+// they were (so a failure on the first leaves all of them).
+void WriteTextFilesTogether(const QList<std::pair<QString, QStringList>>& files);
 
 // Moves a damaged file aside as "<name>.damaged" ("<name>.damaged1", ... when that is taken),
 // its bytes as they were, so that the next save cannot replace what the user had. The name it

@@ -113,9 +113,9 @@ void TForm1::SaveDesktop(const QString& fileName)
     companion.ReadForm(*this);
     const uint64_t revision = m_model->DesktopRevision();
     const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
-    // Each written whole or not at all: a failure leaves the old file as it was.
-    companion.SaveFile(fileName + u'd');
-    WriteTextLines(fileName, desktop);
+    // A pair: both are written beside their files before either is put in place, so a file that
+    // cannot be written leaves the old pair as it was.
+    WriteTextFilesTogether({ { fileName, desktop }, { fileName + u'd', companion.Lines() } });
     if (fileName == UserFolder() + QLatin1String("ld")) {
         m_savedCompanion = companion.Lines();
         m_savedRevision = revision;

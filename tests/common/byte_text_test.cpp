@@ -1,7 +1,9 @@
 // Text that keeps every byte: file names and lines that are not UTF-8 come back byte for byte.
 #include "common/atomic_file.h"
 #include "common/byte_text.h"
+#include "common/errors.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include "test_support.h"
@@ -72,4 +74,25 @@ TEST(ByteText, LinesAndFilesKeepTheirBytesAndOnlyRegularFilesAreRead)
     EXPECT_EQ(ReadRegularFile(dir.filePath("fifo")), std::nullopt);
     EXPECT_EQ(ReadRegularFile(dir.path()), std::nullopt);
     EXPECT_EQ(ReadRegularFile(dir.filePath("missing")), std::nullopt);
+}
+
+TEST(AtomicFiles, FilesWrittenTogetherAreAllPutInPlaceOrNoneWhenOneCannotBeWritten)
+{
+    QTemporaryDir dir;
+    const QString desktop = dir.filePath("ld"), companion = dir.filePath("ldd");
+    WriteTextLines(desktop, { "old desktop" });
+    WriteTextLines(companion, { "old companion" });
+
+    WriteTextFilesTogether({ { desktop, { "new desktop" } }, { companion, { "new companion" } } });
+    EXPECT_EQ(*ReadTextLines(desktop), QStringList({ "new desktop" }));
+    EXPECT_EQ(*ReadTextLines(companion), QStringList({ "new companion" }));
+
+    // The second cannot be written (a folder stands in its place): the first stays as it was.
+    const QString blocked = dir.filePath("blocked");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("blocked"));
+    ASSERT_TRUE(QDir(blocked).mkdir("x")); // not empty, so no rename can replace it
+    EXPECT_THROW(WriteTextFilesTogether({ { desktop, { "newer desktop" } }, { blocked, { "lines" } } }),
+                 FileCreateError);
+    EXPECT_EQ(*ReadTextLines(desktop), QStringList({ "new desktop" }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ "ld", "ldd" })) << "no temporary file is left";
 }

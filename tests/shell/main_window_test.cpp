@@ -385,6 +385,7 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     EXPECT_TRUE(answers.texts[0].startsWith("The desktop could not be saved:\nCannot create file"))
         << answers.texts[0].toStdString();
     EXPECT_TRUE(QFileInfo(shell.file("ld")).isDir()); // nothing was made of it
+    EXPECT_FALSE(QFileInfo::exists(shell.file("ldd"))) << "the companion was written without its desktop";
 }
 
 TEST(ErrorDialog, ALongMessageIsReadWholeWithoutScrollingSideways)
