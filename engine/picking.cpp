@@ -123,10 +123,7 @@ std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera
         float left = std::numeric_limits<float>::max(), right = -left, top = left, bottom = -left;
         int inFront = 0;
         for (int corner = 0; corner < 8; ++corner) {
-            const QVector3D local(corner & 1 ? extent.max.x() : extent.min.x(),
-                                  corner & 2 ? extent.max.y() : extent.min.y(),
-                                  corner & 4 ? extent.max.z() : extent.min.z());
-            const QVector4D clip = viewProjection * QVector4D(m.map(local), 1.f);
+            const QVector4D clip = viewProjection * QVector4D(m.map(extent.corner(corner)), 1.f);
             if (clip.w() <= 1e-6f)
                 continue;
             ++inFront;

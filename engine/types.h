@@ -52,6 +52,11 @@ struct TGLAabb {
         max = QVector3D(std::max(max.x(), p.x()), std::max(max.y(), p.y()), std::max(max.z(), p.z()));
     }
     QVector3D center() const { return (min + max) * 0.5f; }
+    // One of the eight corners, i from 0 to 7: bit 0 picks max x, bit 1 max y, bit 2 max z.
+    QVector3D corner(int i) const
+    {
+        return { i & 1 ? max.x() : min.x(), i & 2 ? max.y() : min.y(), i & 4 ? max.z() : min.z() };
+    }
     QVector3D size() const { return empty() ? QVector3D() : max - min; }
 };
 

@@ -337,9 +337,7 @@ engine::TGLAabb footprintOf(const engine::TGLBaseSceneObject* icon)
     }
     const QMatrix4x4 matrix = icon->LocalMatrix();
     for (int corner = 0; corner < 8; ++corner)
-        box.add(matrix.map(QVector3D(corner & 1 ? local.max.x() : local.min.x(),
-                                     corner & 2 ? local.max.y() : local.min.y(),
-                                     corner & 4 ? local.max.z() : local.min.z())));
+        box.add(matrix.map(local.corner(corner)));
     return box;
 }
 
@@ -372,9 +370,7 @@ void DesktopScene::ArrangeIcons()
         if (icon->Tag() != TagIcon || isThisComputer(icon))
             continue;
         const engine::TGLAabb box = footprintOf(icon);
-        const QVector3D centre = (box.min + box.max) / 2.f;
-        cells.push_back({ icon, icon->Position() - centre, box.max.x() - box.min.x() + gap,
-                          box.max.z() - box.min.z() + gap, 0.f, 0 });
+        cells.push_back({ icon, icon->Position() - box.center(), box.size().x() + gap, box.size().z() + gap, 0.f, 0 });
     }
     std::vector<float> rowDepths;
     for (size_t i = 0; i < cells.size(); ++i) {

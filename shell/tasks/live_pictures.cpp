@@ -59,9 +59,7 @@ bool ObjectInView(const engine::TGLCamera& camera, QSize view, const engine::TGL
     const QMatrix4x4& toWorld = object.AbsoluteMatrix();
     QRectF onScreen;
     for (int corner = 0; corner < 8; ++corner) {
-        const QVector3D local((corner & 1) ? box.max.x() : box.min.x(), (corner & 2) ? box.max.y() : box.min.y(),
-                              (corner & 4) ? box.max.z() : box.min.z());
-        const std::optional<QPointF> at = camera.WorldToScreen(view, toWorld.map(local));
+        const std::optional<QPointF> at = camera.WorldToScreen(view, toWorld.map(box.corner(corner)));
         if (!at)
             return true; // reaches behind the eye: it may cover the view
         onScreen = onScreen.isNull() ? QRectF(*at, QSizeF(0.001, 0.001)) : onScreen.united(QRectF(*at, QSizeF(0.001, 0.001)));

@@ -366,9 +366,7 @@ TEST(DesktopScene, SortingIconsOfMixedSizesAndShapesNeverOverlapsThem)
         const engine::TGLAabb local = icon->LocalExtent();
         engine::TGLAabb box;
         for (int corner = 0; corner < 8; ++corner)
-            box.add(icon->LocalMatrix().map(QVector3D(corner & 1 ? local.max.x() : local.min.x(),
-                                                      corner & 2 ? local.max.y() : local.min.y(),
-                                                      corner & 4 ? local.max.z() : local.min.z())));
+            box.add(icon->LocalMatrix().map(local.corner(corner)));
         return QRectF(QPointF(box.min.x(), box.min.z()), QPointF(box.max.x(), box.max.z()));
     };
     int rows = 0;
