@@ -182,7 +182,7 @@ public:
     // Builds the report afresh, then shows the window.
     void ComputerInfo1Click();
     // The This Computer browser most recently opened (null once it is closed), and the flag that
-    // a New Icon request from it is open: the panel's OK restores the browser and clears it.
+    // a New Icon request from it is open: the panel's OK or Cancel restores it, clearing the flag.
     QPointer<TFormTC> FormTC;
     bool BrowserIconPending = false;
     // Opens a new This Computer window over the file system and makes it FormTC.
@@ -190,8 +190,8 @@ public:
     // "Create as 3D Icon" of the browser: shows this window and the New Icon page (its fields
     // filled when given), minimises the browser, sets BrowserIconPending.
     void CreateIconFromBrowser(const std::optional<NewIconFields>& fields);
-    // The settings panel's OK while BrowserIconPending: the browser comes back (when it is still
-    // open) and the flag clears.
+    // The settings panel's OK or Cancel while BrowserIconPending: the browser comes back (when it
+    // is still open) and the flag clears.
     void RestoreBrowserAfterNewIcon();
     // The picture preview (PrevPanel, Image2, shell/picture_preview.h) at the top right of the
     // view, while the model's ImagePreviewOn (the preferences' "Image Preview") is on.

@@ -335,7 +335,12 @@ void TForm1::JvSpeedButton1Click()
     SettingsPanel->SetVisible(false);
 }
 
-void TForm1::JvSpeedButton2Click() { SettingsPanel->SetVisible(false); }
+void TForm1::JvSpeedButton2Click()
+{
+    // A New Icon page opened from the browser minimised it; cancelling brings it back too.
+    RestoreBrowserAfterNewIcon();
+    SettingsPanel->SetVisible(false);
+}
 
 void TForm1::SelectAllIcons1Click() { m_model->SelectAllIcons(); }
 

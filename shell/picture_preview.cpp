@@ -9,7 +9,7 @@
 #include <algorithm>
 
 PicturePreview::PicturePreview(TPanel* panel, PicturePreviewPort port)
-    : QObject(panel), m_panel(panel), m_port(std::move(port))
+    : QObject(panel), m_panel(panel), m_port(std::move(port)), m_loader(this, ReaderThreadCount(2))
 {
     m_panel->SetColor(clBlack);
     m_panel->SetVisible(false);
@@ -24,7 +24,7 @@ PicturePreview::PicturePreview(TPanel* panel, PicturePreviewPort port)
 void PicturePreview::Show(const QString& fileName)
 {
     // Every pointer move over an icon comes here: the list file is read only when it can matter.
-    if (!m_port.on() || fileName == m_file)
+    if (!m_port.on() || fileName == m_file || fileName == m_pending)
         return;
     const PreviewStep step =
         DecidePreview(true, fileName, m_file, PictureExtensions::Read(m_port.extensionsFile()));
@@ -34,7 +34,16 @@ void PicturePreview::Show(const QString& fileName)
         Hide();
         return;
     }
-    const QImage picture = LoadScaledPicture(fileName, m_picture->size());
+    m_pending = fileName;
+    m_loader.Start({ ThumbnailLoader::Job { 0, fileName, m_picture->size() } },
+                   [this, fileName](int, const QImage& picture) { arrived(fileName, picture); });
+}
+
+void PicturePreview::arrived(const QString& fileName, const QImage& picture)
+{
+    m_pending.clear();
+    if (!m_port.on())
+        return;
     if (picture.isNull()) {
         // A picture that cannot be read shows nothing, without a message.
         Hide();
@@ -52,6 +61,8 @@ void PicturePreview::Hide()
 {
     if (!m_port.on())
         return;
+    m_loader.Cancel();
+    m_pending.clear();
     m_panel->SetVisible(false);
     m_file.clear();
 }

@@ -1,6 +1,8 @@
 // The This Computer window: folder combo box, folder tree, file list and picture tiles.
 #include "shell/accessories/this_comp_dialog.h"
 
+#include "common/byte_text.h"
+#include "shell/accessories/folder_list_model.h"
 #include "shell/accessories/thumbnail_tile.h"
 
 #include <QActionGroup>
@@ -11,6 +13,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -73,8 +76,7 @@ TFormTC::TFormTC(QString programFolder, ThisComputerPort port, QString startFold
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
-    // Two readers leave a core for the window; more gain nothing on a local disk.
-    m_loader = std::make_unique<ThumbnailLoader>(this, std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    m_loader = std::make_unique<ThumbnailLoader>(this, ReaderThreadCount(QThread::idealThreadCount()));
     m_places = BrowserPlaces();
 
     buildMenu();
@@ -87,8 +89,8 @@ TFormTC::TFormTC(QString programFolder, ThisComputerPort port, QString startFold
 
 TFormTC::~TFormTC()
 {
-    // The loader waits for its workers before the window's parts go; the models' readers use the
-    // icon provider on their own threads, so they go before it does.
+    // The loader lets go of its workers (it never waits for them); the tree model's readers use
+    // the icon provider on their own threads, so the models go before it does.
     m_loader.reset();
     delete m_listModel;
     delete m_treeModel;
@@ -175,6 +177,12 @@ void TFormTC::buildPanes()
     m_treeModel->setIconProvider(&m_iconProvider);
     m_treeModel->setReadOnly(true);
     m_treeModel->setRootPath(QStringLiteral("/"));
+    // A removed folder moves the tree's current item to a neighbour; that is no choice of the
+    // user's. Connected before the view's selection model, so these run before it moves.
+    connect(m_treeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_treeRemoving = true; });
+    connect(m_treeModel, &QAbstractItemModel::rowsRemoved, this, [this] { m_treeRemoving = false; });
+    connect(m_treeModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_treeRemoving = true; });
+    connect(m_treeModel, &QAbstractItemModel::modelReset, this, [this] { m_treeRemoving = false; });
     ShellTreeView1 = new QTreeView(left);
     ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
     ShellTreeView1->setModel(m_treeModel);
@@ -199,10 +207,14 @@ void TFormTC::buildPanes()
     QWidget* files = PageControl1->AddPage(QStringLiteral("TabSheet1"), QStringLiteral("Files"));
     QWidget* thumbnails = PageControl1->AddPage(QStringLiteral("TabSheet2"), QStringLiteral("Thumbnails"));
 
-    m_listModel = new QFileSystemModel(this);
-    m_listModel->setIconProvider(&m_iconProvider);
-    m_listModel->setReadOnly(false); // names are edited in place
-    m_listModel->setRootPath(QString());
+    m_listModel = new FolderListModel([this](const FolderEntry& entry) { return listIconFor(entry); }, this);
+    // The shown folder changes from outside: read again (a burst of changes once).
+    m_watcher = new QFileSystemWatcher(this);
+    m_folderChanged = new QTimer(this);
+    m_folderChanged->setSingleShot(true);
+    m_folderChanged->setInterval(100);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_folderChanged, qOverload<>(&QTimer::start));
+    connect(m_folderChanged, &QTimer::timeout, this, [this] { RunGuarded([this] { folderChangedOutside(); }); });
     m_listStack = new QStackedWidget(files);
     auto* filesLayout = new QVBoxLayout(files);
     filesLayout->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +228,7 @@ void TFormTC::buildPanes()
     ShellReportView1->setSelectionModel(ShellListView1->selectionModel());
     ShellReportView1->setShowGrid(true);
     ShellReportView1->setSortingEnabled(true);
-    ShellReportView1->sortByColumn(0, Qt::AscendingOrder);
+    ShellReportView1->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ShellReportView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ShellReportView1->verticalHeader()->setVisible(false);
     ShellReportView1->verticalHeader()->setDefaultSectionSize(ShellReportView1->fontMetrics().height() + 4);
@@ -235,10 +247,9 @@ void TFormTC::buildPanes()
                          palette.color(QPalette::Active, QPalette::HighlightedText));
         view->setPalette(palette);
         connect(view, &QAbstractItemView::activated, this,
-                [this](const QModelIndex& index) { RunGuarded([&] { listActivated(index); }); });
+                [this, view](const QModelIndex& index) { RunGuarded([&] { listActivated(view, index); }); });
         m_listStack->addWidget(view);
     }
-    m_listModel->sort(0, Qt::AscendingOrder);
     Icons1Click();
 
     TH = new QScrollArea(thumbnails);
@@ -257,6 +268,7 @@ void TFormTC::buildPanes()
     thumbnailsLayout->addWidget(TH);
     m_tileArea = new QWidget;
     TH->setWidget(m_tileArea);
+    TH->viewport()->installEventFilter(this);
 
     m_splitter->addWidget(left);
     m_splitter->addWidget(PageControl1);
@@ -298,6 +310,27 @@ void TFormTC::resizeEvent(QResizeEvent* event)
     layoutWindow();
 }
 
+bool TFormTC::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TH->viewport() && event->type() == QEvent::Resize)
+        reflowTiles();
+    return Form::eventFilter(watched, event);
+}
+
+void TFormTC::reflowTiles()
+{
+    // Tiles follow the width: as many columns as fit, none cut off.
+    const int width = TH->viewport()->width();
+    if (TileColumns(width) == TileColumns(m_areaWidth)) {
+        m_areaWidth = width;
+        return;
+    }
+    m_areaWidth = width;
+    for (ThumbnailTile* tile : std::as_const(m_tiles))
+        tile->move(TilePosition(tile->Index(), m_areaWidth));
+    m_tileArea->resize(TilesExtent(int(m_entries.size()), m_areaWidth).expandedTo({ 1, 1 }));
+}
+
 void TFormTC::closeEvent(QCloseEvent* event)
 {
     // Nothing read for a closing window lands anywhere.
@@ -312,10 +345,19 @@ void TFormTC::ShowFolder(const QString& folder)
 {
     m_folder = folder == QLatin1String("/") ? folder : QDir::cleanPath(folder);
     m_following = true;
-    const QModelIndex listRoot = m_listModel->setRootPath(m_folder);
-    ShellListView1->setRootIndex(listRoot);
-    ShellReportView1->setRootIndex(listRoot);
-    ShellListView1->clearSelection();
+    // A new folder starts with no selection, no current item and the list at its top: nothing of
+    // the folder before can be opened from here on.
+    const FolderListing listing = ListFolder(m_folder, Showhidden1->isChecked());
+    m_listModel->SetEntries(listing.entries);
+    ShellReportView1->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    ShellListView1->scrollToTop();
+    ShellReportView1->scrollToTop();
+    showListing(listing);
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    // The watcher knows names by their UTF-8 only.
+    if (listing.error.isEmpty() && FileNameBytes(m_folder) == m_folder.toUtf8())
+        m_watcher->addPath(m_folder);
     const QModelIndex treeIndex = m_treeModel->index(m_folder);
     if (treeIndex.isValid()) {
         ShellTreeView1->setCurrentIndex(treeIndex);
@@ -328,12 +370,11 @@ void TFormTC::ShowFolder(const QString& folder)
         const int extra = int(m_places.size());
         if (ShellComboBox1->count() > extra)
             ShellComboBox1->removeItem(extra);
-        ShellComboBox1->addItem(m_iconProvider.icon(QFileInfo(m_folder)), m_folder, m_folder);
+        ShellComboBox1->addItem(m_iconProvider.icon(QAbstractFileIconProvider::Folder), ShownName(m_folder), m_folder);
         item = extra;
     }
     ShellComboBox1->setCurrentIndex(item);
     m_following = false;
-    RefreshFileList();
     if (Page() == BrowserPage::Thumbnails)
         BuildThumbnails();
 }
@@ -341,15 +382,32 @@ void TFormTC::ShowFolder(const QString& folder)
 void TFormTC::RefreshFileList()
 {
     const FolderListing listing = ListFolder(m_folder, Showhidden1->isChecked());
+    m_listModel->UpdateEntries(listing.entries);
+    showListing(listing);
+}
+
+void TFormTC::showListing(const FolderListing& listing)
+{
     m_listedCount = int(listing.entries.size());
     m_folderError = listing.error;
     updateStatus();
 }
 
+void TFormTC::folderChangedOutside()
+{
+    // A folder removed from outside stays the one shown, and the status bar says it is gone;
+    // the user goes on from the tree or the combo box.
+    RefreshFileList();
+    if (Page() == BrowserPage::Thumbnails)
+        BuildThumbnails();
+    if (m_folderError.isEmpty() && !m_watcher->directories().contains(m_folder) && FileNameBytes(m_folder) == m_folder.toUtf8())
+        m_watcher->addPath(m_folder);
+}
+
 void TFormTC::updateStatus()
 {
     m_status[0]->setText(ObjectCountText(m_listedCount));
-    const QString text = m_folderError.isEmpty() ? m_folder : m_folderError;
+    const QString text = m_folderError.isEmpty() ? ShownName(m_folder) : m_folderError;
     m_status[1]->setText(m_status[1]->fontMetrics().elidedText(text, Qt::ElideMiddle, m_status[1]->width() - 4));
     m_status[1]->setToolTip(text);
     m_status[1]->setStyleSheet(m_folderError.isEmpty() ? QString() : QStringLiteral("color: #b00000;"));
@@ -357,21 +415,24 @@ void TFormTC::updateStatus()
 
 void TFormTC::treeFolderChosen(const QModelIndex& index)
 {
-    if (m_following || !index.isValid())
+    if (m_following || m_treeRemoving || !index.isValid())
         return;
     ShowFolder(m_treeModel->filePath(index));
 }
 
-void TFormTC::listActivated(const QModelIndex& index)
+void TFormTC::listActivated(QAbstractItemView* view, const QModelIndex& index)
 {
-    if (!index.isValid())
+    // Return opens the current item; only one the user sees selected in the view in front.
+    const FolderEntry* entry = m_listModel->Entry(index);
+    if (!entry || view != m_listStack->currentWidget() || Page() != BrowserPage::Files
+        || !view->selectionModel()->isSelected(index.siblingAtColumn(0)))
         return;
-    const QString path = m_listModel->filePath(index.siblingAtColumn(0));
+    const FolderEntry chosen = *entry; // ShowFolder replaces the entries
     // A folder opens in the list, as in any file browser; a file with its program.
-    if (m_listModel->isDir(index))
-        ShowFolder(path);
+    if (chosen.folder)
+        ShowFolder(chosen.path);
     else if (m_port.openDocument)
-        m_port.openDocument(path);
+        m_port.openDocument(chosen.path);
 }
 
 void TFormTC::RxSpeedButton1Click()
@@ -402,7 +463,7 @@ std::optional<QString> TFormTC::SelectedListPath() const
     int firstRow = -1;
     QModelIndex first;
     for (const QModelIndex& index : ShellListView1->selectionModel()->selectedIndexes()) {
-        if (index.column() != 0 || index.parent() != ShellListView1->rootIndex())
+        if (index.column() != 0 || !m_listModel->Entry(index))
             continue;
         if (firstRow < 0 || index.row() < firstRow) {
             firstRow = index.row();
@@ -411,12 +472,12 @@ std::optional<QString> TFormTC::SelectedListPath() const
     }
     if (!first.isValid())
         return std::nullopt;
-    return m_listModel->filePath(first);
+    return m_listModel->Entry(first)->path;
 }
 
 void TFormTC::SelectListPath(const QString& path)
 {
-    const QModelIndex index = m_listModel->index(path);
+    const QModelIndex index = m_listModel->IndexOf(path);
     if (index.isValid())
         ShellListView1->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -475,7 +536,6 @@ void TFormTC::Report1Click()
 void TFormTC::applyHiddenFilter()
 {
     const QDir::Filters hidden = Showhidden1->isChecked() ? QDir::Hidden : QDir::Filters();
-    m_listModel->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | hidden);
     m_treeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | hidden);
 }
 
@@ -519,9 +579,8 @@ void TFormTC::BuildThumbnails()
     const int generation = ++m_buildGeneration;
     m_loader->Cancel();
     const FolderListing listing = ListFolder(m_folder, Showhidden1->isChecked());
-    m_listedCount = int(listing.entries.size());
-    m_folderError = listing.error;
-    updateStatus();
+    m_listModel->UpdateEntries(listing.entries);
+    showListing(listing);
 
     m_entries = listing.entries;
     m_tiles.clear();
@@ -667,11 +726,11 @@ QPixmap TFormTC::programPicture(const char* name, bool transparent)
     return pixmap;
 }
 
-QPixmap TFormTC::shellIconFor(const FolderEntry& entry)
+QIcon TFormTC::typeIconFor(const FolderEntry& entry)
 {
     // Asked by name only: reading 2000 files' contents to tell their kinds would stall the window.
     static QMimeDatabase mimeTypes;
-    const QMimeType type = mimeTypes.mimeTypeForFile(entry.path, QMimeDatabase::MatchExtension);
+    const QMimeType type = mimeTypes.mimeTypeForFile(ShownName(entry.name), QMimeDatabase::MatchExtension);
     auto cached = m_iconCache.find(type.name());
     if (cached == m_iconCache.end()) {
         QIcon icon = QIcon::fromTheme(type.iconName());
@@ -679,7 +738,19 @@ QPixmap TFormTC::shellIconFor(const FolderEntry& entry)
             icon = QIcon::fromTheme(type.genericIconName());
         if (icon.isNull())
             icon = m_iconProvider.icon(QAbstractFileIconProvider::File);
-        cached = m_iconCache.insert(type.name(), icon.pixmap(32, 32));
+        cached = m_iconCache.insert(type.name(), icon);
     }
     return *cached;
+}
+
+QPixmap TFormTC::shellIconFor(const FolderEntry& entry) { return typeIconFor(entry).pixmap(32, 32); }
+
+QIcon TFormTC::listIconFor(const FolderEntry& entry)
+{
+    if (entry.folder) {
+        if (m_folderIcon.isNull())
+            m_folderIcon = m_iconProvider.icon(QAbstractFileIconProvider::Folder);
+        return m_folderIcon;
+    }
+    return typeIconFor(entry);
 }

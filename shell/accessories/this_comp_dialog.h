@@ -21,9 +21,12 @@
 #include <memory>
 #include <optional>
 
+class FolderListModel;
+class QAbstractItemView;
 class QAction;
 class QComboBox;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QLabel;
 class QListView;
 class QMenuBar;
@@ -32,6 +35,7 @@ class QSplitter;
 class QStackedWidget;
 class QStatusBar;
 class QTableView;
+class QTimer;
 class QTreeView;
 class ThumbnailTile;
 
@@ -56,7 +60,9 @@ public:
     QString CurrentFolder() const { return m_folder; }
     // Shows a folder in the list, the tree and the combo box, updates the status bar, and rebuilds
     // the tiles when the "Thumbnails" page is in front. A folder that cannot be read shows why in
-    // the status bar and an empty list; the window stays usable.
+    // the status bar and an empty list; the window stays usable. The list starts at its top
+    // with nothing selected or current. A shown folder removed from outside stays shown, empty,
+    // with the status bar saying it is gone.
     void ShowFolder(const QString& folder);
     // Reads the list's folder again and updates the status bar.
     void RefreshFileList();
@@ -122,6 +128,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The tiles' scroll box is resized: the tiles re-flow.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenu();
@@ -130,14 +138,19 @@ private:
     void layoutWindow();
     void applyHiddenFilter();
     void updateStatus();
+    void showListing(const FolderListing& listing);
+    void folderChangedOutside();
+    void reflowTiles();
     void treeFolderChosen(const QModelIndex& index);
-    void listActivated(const QModelIndex& index);
+    void listActivated(QAbstractItemView* view, const QModelIndex& index);
     void makeTileBatch(int generation);
     void makeTile(int index);
     void pictureArrived(int index, const QImage& image);
     void tilePressed(ThumbnailTile* tile, bool onPicture);
     void showProgress();
     QPixmap shellIconFor(const FolderEntry& entry);
+    QIcon typeIconFor(const FolderEntry& entry);
+    QIcon listIconFor(const FolderEntry& entry);
     QPixmap programPicture(const char* name, bool transparent);
 
     QFileIconProvider m_iconProvider; // before the models that use it
@@ -147,8 +160,11 @@ private:
     QString m_folderError;
     int m_listedCount = 0;
     QList<BrowserPlace> m_places;
-    QFileSystemModel* m_listModel = nullptr;
+    FolderListModel* m_listModel = nullptr;
     QFileSystemModel* m_treeModel = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_folderChanged = nullptr;
+    bool m_treeRemoving = false; // the tree model is removing rows: its current item moves by itself
     QStackedWidget* m_listStack = nullptr;
     QSplitter* m_splitter = nullptr;
     QLabel* m_status[3] = {};
@@ -166,6 +182,7 @@ private:
     PictureExtensions m_pictures; // of the current build; empty without a list file
     int m_areaWidth = 0;          // the scroll box's width the tiles are laid out for
     QPixmap m_textPicture, m_folderPicture;
-    QHash<QString, QPixmap> m_iconCache; // the theme icon of each kind of file
+    QHash<QString, QIcon> m_iconCache; // the theme icon of each kind of file
+    QIcon m_folderIcon;
     std::unique_ptr<ThumbnailLoader> m_loader;
 };

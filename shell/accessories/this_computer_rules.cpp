@@ -2,6 +2,7 @@
 #include "shell/accessories/this_computer_rules.h"
 
 #include "common/atomic_file.h"
+#include "common/byte_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 QString FileExtension(const QString& fileName)
 {
@@ -88,43 +92,80 @@ int NaturalCompare(const QString& a, const QString& b)
 FolderListing ListFolder(const QString& folder, bool showHidden)
 {
     FolderListing listing;
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        listing.error = QStringLiteral("Cannot read the folder \"%1\": it does not exist.").arg(folder);
+    // Read by the bytes of the names: QDir passes over names that are no UTF-8, so a folder of
+    // Latin-1 names would look empty.
+    const QByteArray folderBytes = FileNameBytes(folder);
+    struct stat facts {};
+    if (::stat(folderBytes.constData(), &facts) != 0) {
+        listing.error = errno == ENOENT || errno == ENOTDIR
+            ? QStringLiteral("Cannot read the folder \"%1\": it does not exist.").arg(ShownName(folder))
+            : QStringLiteral("Cannot read the folder \"%1\": %2.").arg(ShownName(folder), QString::fromLocal8Bit(std::strerror(errno)));
         return listing;
     }
-    if (!info.isDir()) {
-        listing.error = QStringLiteral("Cannot read the folder \"%1\": it is not a folder.").arg(folder);
+    if (!S_ISDIR(facts.st_mode)) {
+        listing.error = QStringLiteral("Cannot read the folder \"%1\": it is not a folder.").arg(ShownName(folder));
         return listing;
     }
-    QDir dir(folder);
-    QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System;
-    if (showHidden)
-        filters |= QDir::Hidden;
-    dir.setFilter(filters);
-    dir.setSorting(QDir::Unsorted);
-    // QDir gives an empty list for a folder it cannot open; only opendir says why.
-    if (!info.isReadable() || !info.isExecutable()) {
-        listing.error = QStringLiteral("Cannot read the folder \"%1\": %2.").arg(folder, QString::fromLocal8Bit(std::strerror(EACCES)));
+    DIR* dir = ::opendir(folderBytes.constData());
+    if (!dir) {
+        listing.error = QStringLiteral("Cannot read the folder \"%1\": %2.").arg(ShownName(folder), QString::fromLocal8Bit(std::strerror(errno)));
         return listing;
     }
-    const QFileInfoList infos = dir.entryInfoList();
-    listing.entries.reserve(infos.size());
-    for (const QFileInfo& entry : infos) {
-        FolderEntry item;
-        item.name = entry.fileName();
-        item.path = entry.absoluteFilePath();
-        item.folder = entry.isDir();
-        item.exists = entry.exists();
-        item.size = entry.exists() ? entry.size() : -1;
-        listing.entries << item;
+    const int dirFd = ::dirfd(dir);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (name[0] == '.' && !showHidden)
+            continue;
+        FolderEntry entry;
+        entry.name = TextFromBytes(name);
+        entry.path = prefix + entry.name;
+        // A link counts as what it points to; a dangling one is listed as a missing file.
+        struct stat target {};
+        if (::fstatat(dirFd, name, &target, 0) == 0) {
+            entry.folder = S_ISDIR(target.st_mode);
+            entry.size = target.st_size;
+            entry.modified = QDateTime::fromSecsSinceEpoch(target.st_mtim.tv_sec);
+        } else {
+            entry.exists = false;
+            entry.size = -1;
+            if (::fstatat(dirFd, name, &target, AT_SYMLINK_NOFOLLOW) == 0)
+                entry.modified = QDateTime::fromSecsSinceEpoch(target.st_mtim.tv_sec);
+        }
+        listing.entries << entry;
     }
+    ::closedir(dir);
     std::stable_sort(listing.entries.begin(), listing.entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         if (a.folder != b.folder)
             return a.folder;
         return NaturalCompare(a.name, b.name) < 0;
     });
     return listing;
+}
+
+QString ShownName(const QString& name)
+{
+    QString shown = name;
+    for (QChar& c : shown)
+        if (c.isSurrogate())
+            c = QChar::ReplacementCharacter;
+    // A valid pair (a character past U+FFFF) is no kept byte: put it back.
+    for (qsizetype i = 0; i + 1 < name.size(); ++i)
+        if (name[i].isHighSurrogate() && name[i + 1].isLowSurrogate()) {
+            shown[i] = name[i];
+            shown[i + 1] = name[i + 1];
+            ++i;
+        }
+    return shown;
+}
+
+int TileColumns(int areaWidth)
+{
+    // Room for the first tile and both margins, then one more column per step.
+    const int room = areaWidth - 2 * TileMargin - TileSize;
+    return room < 0 ? 1 : room / TileStep + 1;
 }
 
 TilePicture ChooseTilePicture(const FolderEntry& entry, const PictureExtensions& pictures)
@@ -141,7 +182,7 @@ TilePicture ChooseTilePicture(const FolderEntry& entry, const PictureExtensions&
 
 QPoint TilePosition(int index, int areaWidth)
 {
-    const int columns = std::max(1, areaWidth / TileSize);
+    const int columns = TileColumns(areaWidth);
     return { TileMargin + TileStep * (index % columns), TileMargin + TileStep * (index / columns) };
 }
 
@@ -149,7 +190,7 @@ QSize TilesExtent(int count, int areaWidth)
 {
     if (count <= 0)
         return { 0, 0 };
-    const int columns = std::max(1, areaWidth / TileSize);
+    const int columns = TileColumns(areaWidth);
     const int rows = (count + columns - 1) / columns;
     const int used = std::min(count, columns);
     return { TileMargin + TileStep * (used - 1) + TileSize + TileMargin,

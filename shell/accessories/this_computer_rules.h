@@ -2,6 +2,7 @@
 // The rules of the This Computer browser and of the main window's picture preview, free of
 // widgets: which files are pictures, what picture a thumbnail tile shows, where tiles go, what a
 // folder lists, and what "Create as 3D Icon" hands to the New Icon page.
+#include <QDateTime>
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -42,12 +43,15 @@ private:
 };
 
 // One entry of a listed folder, in list order.
+// Names and paths keep the bytes of names that are no UTF-8 (common/byte_text.h): they open and
+// are read by those bytes; ShownName gives what is put on screen.
 struct FolderEntry {
-    QString name;  // the display name: the file name ("/" for the root)
+    QString name;  // the file name
     QString path;  // full path
     bool folder = false;
     qint64 size = -1; // bytes; -1 when it cannot be read
-    bool exists = true;
+    bool exists = true; // false for a link that points nowhere
+    QDateTime modified;
     bool operator==(const FolderEntry&) const = default;
 };
 
@@ -55,15 +59,18 @@ struct FolderEntry {
 // letters without regard to case; names equal so are ordered by their characters. -1, 0 or 1.
 int NaturalCompare(const QString& a, const QString& b);
 
-// A folder's entries as the file list shows them: folders first, then files, each by name in
-// natural order without regard to letter case; "." and ".." never; hidden entries only when
-// asked. An unreadable or vanished folder gives the error text instead, naming the folder and
+// A folder's entries as the file list shows them, every name whatever its bytes: folders first,
+// then files, each by name in natural order without regard to letter case; "." and ".." never;
+// hidden entries only when asked. An unreadable or vanished folder gives the error text instead, naming the folder and
 // the reason ("Cannot read the folder "<path>": <reason>").
 struct FolderListing {
     QList<FolderEntry> entries;
     QString error; // empty when the folder was read
 };
 FolderListing ListFolder(const QString& folder, bool showHidden);
+
+// A name as it is shown: each byte kept from a name that is no UTF-8 becomes U+FFFD.
+QString ShownName(const QString& name);
 
 // What picture a tile shows.
 enum class TilePicture {
@@ -78,8 +85,10 @@ enum class TilePicture {
 // letter case) the text picture; a file of more than 10 bytes its icon; anything else none.
 TilePicture ChooseTilePicture(const FolderEntry& entry, const PictureExtensions& pictures);
 
-// The top left corner of tile k in the scroll box: columns = areaWidth / TileSize (at least one),
-// rows filled left to right, TileMargin + TileStep x column / row.
+// How many columns of tiles fit across areaWidth, margins on both sides included (at least one).
+int TileColumns(int areaWidth);
+// The top left corner of tile k in the scroll box: TileColumns(areaWidth) columns, rows filled
+// left to right, TileMargin + TileStep x column / row.
 QPoint TilePosition(int index, int areaWidth);
 // The size of the content the tiles of `count` need (for the scroll box's range).
 QSize TilesExtent(int count, int areaWidth);

@@ -25,7 +25,7 @@ ThumbnailTile::ThumbnailTile(QWidget* parent, int index, const FolderEntry& entr
     setObjectName(QStringLiteral("PT%1").arg(index));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
-    setToolTip(entry.path);
+    setToolTip(ShownName(entry.path));
     setAutoFillBackground(true);
     setGeometry(0, 0, TileSize, TileSize);
     caption = new QLabel(this);
@@ -36,11 +36,11 @@ ThumbnailTile::ThumbnailTile(QWidget* parent, int index, const FolderEntry& entr
     setCaptionColours(caption, false);
     const int height = caption->fontMetrics().height() + 4;
     caption->setGeometry(0, 0, TileSize, height);
-    caption->setText(caption->fontMetrics().elidedText(entry.name, Qt::ElideMiddle, TileSize - 6));
-    caption->setToolTip(entry.name);
+    caption->setText(caption->fontMetrics().elidedText(ShownName(entry.name), Qt::ElideMiddle, TileSize - 6));
+    caption->setToolTip(ShownName(entry.name));
     picture = new QLabel(this);
     picture->setObjectName(objectName() + QLatin1String("_M"));
-    picture->setToolTip(entry.path);
+    picture->setToolTip(ShownName(entry.path));
     picture->setAlignment(Qt::AlignCenter);
     picture->setGeometry(1, height + 2, TileSize - 2, TileSize - height - 3);
 }
