@@ -350,6 +350,13 @@ void TFormTC::ShowFolder(const QString& folder)
     const FolderListing listing = ListFolder(m_folder, Showhidden1->isChecked());
     m_listModel->SetEntries(listing.entries);
     ShellReportView1->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    // The letters typed before the folder changed are no start of a name in this one: an empty
+    // search starts the views' type-ahead afresh (it picks the first entry, cleared again here).
+    if (m_listModel->rowCount() > 0) {
+        ShellListView1->keyboardSearch(QString());
+        ShellReportView1->keyboardSearch(QString());
+    }
+    ShellListView1->selectionModel()->clear();
     ShellListView1->scrollToTop();
     ShellReportView1->scrollToTop();
     showListing(listing);

@@ -1,5 +1,5 @@
 // The main window's part of the This Computer browser: a double click on This Computer opens a
-// browser, "Create as 3D Icon" goes through the New Icon page and its OK brings the browser
+// browser, "Create as 3D Icon" goes through the New Icon page and its OK or Cancel brings the browser
 // back, and the picture preview follows the pointer over icons.
 #include "shell_fixture.h"
 
@@ -76,7 +76,7 @@ TEST(BrowserInTheShell, DoubleClickingThisComputerOpensANewBrowserEachTime)
     first->close();
 }
 
-TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKRestoresTheBrowser)
+TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKOrCancelRestoresTheBrowser)
 {
     BrowserShell s;
     s.f->OpenThisComputer();
@@ -90,10 +90,13 @@ TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKRestoresTheBrow
     EXPECT_EQ(s.f->Edit3->Text(), "beach");
     EXPECT_EQ(s.f->FilenameEdit3->FileName(), "/home/ann/beach.jpg");
 
-    // Cancel keeps the request open; the next OK makes the icon and brings the browser back.
+    // Cancel brings the minimised browser back too, and closes the request.
     s.f->JvSpeedButton2Click();
-    EXPECT_TRUE(s.f->BrowserIconPending);
-    EXPECT_FALSE(s.acted("restore", browser));
+    EXPECT_FALSE(s.f->BrowserIconPending);
+    EXPECT_TRUE(s.acted("restore", browser)) << "no visible way back otherwise";
+    EXPECT_FALSE(s.f->SettingsPanel->isVisible());
+    s.windows.clearActions();
+    s.f->CreateIconFromBrowser(NewIconFields { "beach", "/home/ann/beach.jpg" });
     s.f->CreateIconFromBrowser(std::nullopt);
     EXPECT_EQ(s.f->Edit3->Text(), "beach") << "no fields: the page keeps what it holds";
     s.f->JvSpeedButton1Click();
@@ -131,7 +134,8 @@ TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)
 
     s.f->Model().ImagePreviewOn = true;
     s.hover(s.at(icon));
-    ASSERT_TRUE(s.f->PrevPanel->isVisible());
+    // The picture is read off the interface thread; it shows once it is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.f->PrevPanel->isVisible(); }, 10000));
     EXPECT_EQ(s.f->PreviewedFile(), s.file("beach.png"));
     EXPECT_EQ(s.f->PrevPanel->size(), QSize(185, 153));
     EXPECT_EQ(s.f->Image2->pixmap().size(), QSize(183, 137)) << "scaled down in proportion";
@@ -142,7 +146,7 @@ TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)
     EXPECT_FALSE(s.f->PrevPanel->isVisible());
     EXPECT_EQ(s.f->PreviewedFile(), "");
     s.hover(s.at(icon));
-    EXPECT_TRUE(s.f->PrevPanel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.f->PrevPanel->isVisible(); }, 10000));
     s.hover(s.at(text));
     EXPECT_FALSE(s.f->PrevPanel->isVisible()) << "no picture: hidden";
 }

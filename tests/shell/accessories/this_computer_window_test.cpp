@@ -1,21 +1,31 @@
 // The This Computer window over a folder made for the test: the tiles and their pictures read off
 // the user-interface thread, a folder change that drops what was asked for the folder before,
-// "Create as 3D Icon" from both pages, and a folder that cannot be read.
+// "Create as 3D Icon" from both pages, a folder that cannot be read or vanishes, names that are no
+// UTF-8, a FIFO among the pictures, the tiles' layout and the keyboard in the list.
 #include "common/atomic_file.h"
+#include "common/byte_text.h"
 #include "shell/accessories/this_comp_dialog.h"
+#include "shell/picture_preview.h"
+#include "toolkit/components.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,4 +234,223 @@ TEST(ThisComputerWindow, ClosingWhilePicturesAreReadDestroysTheWindowCleanly)
     // Its loader waited for the pictures being read as it went: whatever they posted runs now.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+// Frees a reader that waits to open the FIFO (were it ever opened), so a failing test ends.
+struct FifoRelease {
+    QByteArray path;
+    ~FifoRelease()
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+void writeBytesNamed(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+QStringList listedNames(TFormTC& form)
+{
+    QStringList names;
+    QAbstractItemModel* model = form.ShellListView1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+} // namespace
+
+TEST(ThisComputerWindow, AFifoLatin1NamesAndAHugePictureAllGetTheirTiles)
+{
+    BrowserFixture f;
+    const QByteArray folder = QFile::encodeName(f.folderDir.path()) + '/';
+    FifoRelease fifo { folder + "a_fifo.png" };
+    ASSERT_EQ(::mkfifo(fifo.path.constData(), 0644), 0);
+    f.picture("ok.png", { 30, 20 }, "PNG");
+    QFile ok(f.path("ok.png"));
+    ASSERT_TRUE(ok.open(QIODevice::ReadOnly));
+    const QByteArray png = ok.readAll();
+    writeBytesNamed(folder + "caf\xe9.png", png);
+    writeBytesNamed(folder + "M\xfcller.txt", "0123456789abc");
+    writeBytesNamed(folder + "na\xefve.png", png);
+    ASSERT_EQ(::mkdir((folder + "\xff").constData(), 0755), 0);
+
+    TFormTC& form = f.open(f.folderDir.path());
+    EXPECT_EQ(form.StatusText(0), "6 Objects");
+    EXPECT_EQ(listedNames(form), QStringList({ u"\uFFFD"_qs, u"a_fifo.png"_qs, u"caf\uFFFD.png"_qs, u"M\uFFFDller.txt"_qs,
+                                               u"na\uFFFDve.png"_qs, u"ok.png"_qs }))
+        << "every entry is listed, in every view (one model)";
+    form.SetPage(BrowserPage::Thumbnails);
+    ASSERT_TRUE(waitForThumbnails(form)) << "the FIFO holds up nothing: " << form.StatusText(2).toStdString();
+    ASSERT_EQ(form.TileCount(), 6);
+    EXPECT_EQ(f.part(2, "_L")->toolTip(), u"caf\uFFFD.png"_qs);
+    EXPECT_EQ(f.part(2, "_M")->pixmap().size(), QSize(30, 20)) << "a Latin-1 picture is read by its bytes";
+    EXPECT_EQ(f.part(4, "_M")->pixmap().size(), QSize(30, 20));
+    EXPECT_EQ(f.part(5, "_M")->pixmap().size(), QSize(30, 20));
+    EXPECT_TRUE(f.part(1, "_M")->pixmap().isNull()) << "the FIFO is no picture";
+
+    // Opened and made into an icon by the bytes of its name.
+    form.SetPage(BrowserPage::Files);
+    const QModelIndex cafe = form.ShellListView1->model()->index(2, 0);
+    form.ShellListView1->setCurrentIndex(cafe);
+    form.ShellListView1->setFocus();
+    QTest::keyClick(form.ShellListView1, Qt::Key_Return);
+    ASSERT_EQ(f.opened.size(), 1);
+    EXPECT_EQ(FileNameBytes(f.opened[0]), folder + "caf\xe9.png");
+    form.RxSpeedButton4Click();
+    ASSERT_EQ(f.iconRequests.size(), 1);
+    ASSERT_TRUE(f.iconRequests[0]);
+    EXPECT_EQ(FileNameBytes(f.iconRequests[0]->target), folder + "caf\xe9.png");
+
+    // Closing never waits on a reader.
+    form.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.form.isNull(); }));
+}
+
+TEST(ThisComputerWindow, TilesFollowTheListsOrderFitTheWidthAndReflowOnResize)
+{
+    BrowserFixture f;
+    for (const char* name : { "f1.txt", "f2.txt", "f10.txt", "f100.txt", "F3.txt", "g.txt", "h.txt", "i.txt", "j.txt" })
+        f.file(QLatin1String(name), "0123456789abc");
+    TFormTC& form = f.open(f.folderDir.path());
+    form.SetPage(BrowserPage::Thumbnails);
+    ASSERT_TRUE(waitForThumbnails(form));
+    QStringList tiles;
+    for (int k = 0; k < form.TileCount(); ++k)
+        tiles << f.part(k, "_L")->toolTip();
+    EXPECT_EQ(tiles, listedNames(form)) << "the tiles come in the list's order";
+    EXPECT_EQ(tiles.mid(0, 4), QStringList({ "f1.txt", "f2.txt", "F3.txt", "f10.txt" }));
+
+    const auto fits = [&] {
+        const int width = form.TH->viewport()->width();
+        for (int k = 0; k < form.TileCount(); ++k)
+            if (f.tile(k)->geometry().right() >= width - TileMargin + 1 || f.tile(k)->pos() != TilePosition(k, width))
+                return false;
+        return !form.TH->horizontalScrollBar()->isVisible();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fits)) << "every column within the width, no sideways scroll bar";
+    const int columnsBefore = TileColumns(form.TH->viewport()->width());
+    form.resize(form.width() + 2 * TileStep + 40, form.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TileColumns(form.TH->viewport()->width()) > columnsBefore && fits(); }))
+        << "the tiles re-flow to the wider window";
+    EXPECT_EQ(f.tile(columnsBefore)->y(), TileMargin) << "a further column on the first row";
+}
+
+TEST(ThisComputerWindow, TheShownFolderRemovedFromOutsideSaysItIsGone)
+{
+    BrowserFixture f;
+    QDir root(f.folderDir.path());
+    for (const char* name : { "a", "b", "c" })
+        root.mkpath(QStringLiteral("%1/inner").arg(QLatin1String(name)));
+    f.file("b/x.txt", "x");
+    TFormTC& form = f.open(f.path("b"));
+    // The tree knows the folder (its model reads on threads of its own).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        return form.ShellTreeView1->currentIndex().data().toString() == "b";
+    }));
+    EXPECT_EQ(form.StatusText(0), "2 Objects");
+    ASSERT_TRUE(QDir(f.path("b")).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText(1).contains("does not exist"); }, 10000))
+        << form.StatusText(1).toStdString();
+    // Whatever the tree does with the row it lost, the browser stays on the folder.
+    QTest::qWait(0);
+    EXPECT_EQ(form.CurrentFolder(), f.path("b")) << "no jump to a neighbour";
+    EXPECT_EQ(form.StatusText(0), "0 Objects");
+    EXPECT_EQ(form.ShellListView1->model()->rowCount(), 0);
+}
+
+TEST(ThisComputerWindow, EnteringAFolderWithReturnLeavesNothingOfTheFolderBefore)
+{
+    BrowserFixture f;
+    QDir root(f.folderDir.path());
+    root.mkdir("inner");
+    for (int i = 0; i < 300; ++i) {
+        f.file(QStringLiteral("z%1.txt").arg(i), "x");
+        f.file(QStringLiteral("inner/z%1.txt").arg(i), "x");
+    }
+    f.file("files.txt", "outer");
+    f.file("inner/files.txt", "inner");
+    TFormTC& form = f.open(f.folderDir.path());
+    QListView* list = form.ShellListView1;
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    QTest::keyClicks(list, "files");
+    ASSERT_EQ(form.SelectedListPath(), f.path("files.txt")) << "typing a name picks it";
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    form.SelectListPath(f.path("inner"));
+    list->setCurrentIndex(list->selectionModel()->selectedIndexes().value(0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(form.CurrentFolder(), f.path("inner"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "the new folder's list starts at its top";
+    EXPECT_FALSE(list->currentIndex().isValid()) << "no current item survives from the folder before";
+    EXPECT_FALSE(form.SelectedListPath());
+
+    // Return with nothing chosen opens nothing; typing works at once, in the new folder.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(f.opened.isEmpty());
+    EXPECT_EQ(form.CurrentFolder(), f.path("inner"));
+    QTest::keyClicks(list, "files");
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(f.opened, QStringList({ f.path("inner/files.txt") }));
+
+    // A current item that is not selected is not opened either.
+    f.opened.clear();
+    list->selectionModel()->clearSelection();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(f.opened.isEmpty());
+}
+
+TEST(PicturePreview, ReadsOffTheInterfaceThreadAndNeverWaitsOnAFifo)
+{
+    QTemporaryDir dir;
+    WriteTextLines(dir.filePath(PictureExtensionsFile), { ".png" });
+    QWidget window;
+    window.resize(800, 600);
+    auto* panel = new TPanel(&window);
+    panel->setGeometry(0, 0, 185, 153);
+    PicturePreviewPort port;
+    port.on = [] { return true; };
+    port.extensionsFile = [&] { return dir.filePath(PictureExtensionsFile); };
+    port.topRight = [] { return QPoint(700, 10); };
+    PicturePreview preview(panel, port);
+    window.show();
+
+    const QString fifo = dir.filePath("a_fifo.png");
+    FifoRelease release { QFile::encodeName(fifo) };
+    ASSERT_EQ(::mkfifo(release.path.constData(), 0644), 0);
+    preview.Show(fifo);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.Pending().isEmpty(); }, 10000)) << "the FIFO is never opened";
+    EXPECT_FALSE(panel->isVisible());
+
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(dir.filePath("beach.png"), "PNG"));
+    preview.Show(dir.filePath("beach.png"));
+    // The read is handed over through the event loop: nothing is shown before it returns to it.
+    EXPECT_FALSE(panel->isVisible()) << "decoded on the interface thread";
+    EXPECT_EQ(preview.Pending(), dir.filePath("beach.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 10000));
+    EXPECT_EQ(preview.File(), dir.filePath("beach.png"));
+    EXPECT_EQ(preview.Picture()->pixmap().size(), QSize(183, 137));
+    EXPECT_EQ(panel->geometry().topRight(), QPoint(700, 10));
+
+    // A hide while a picture is read drops it: the next one shown stays.
+    preview.Hide();
+    ASSERT_TRUE(picture.save(dir.filePath("other.png"), "PNG"));
+    preview.Show(dir.filePath("other.png"));
+    preview.Hide();
+    EXPECT_TRUE(preview.Pending().isEmpty());
+    preview.Show(dir.filePath("beach.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 10000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(preview.File(), dir.filePath("beach.png"));
 }
