@@ -1,12 +1,15 @@
 // The This Computer browser over a folder of 2000 small pictures: how long the switch to
 // "Thumbnails" itself takes, how soon the window answers after it (a posted event's wait), the longest wait of such an event
 // while the tiles are built, and the time until every tile and picture is shown.
+// Also: entering a folder of 10,000 files on the Files page.
 // Run from build/bench/ on an X display:
 //   ./shell_thumbnails_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include "common/atomic_file.h"
 #include "shell/accessories/this_comp_dialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
@@ -91,5 +94,42 @@ void ThumbnailsOf2000Pictures(benchmark::State& state)
     state.counters["longest_wait_cpu_ms"] = longestWaitCpu / n;
 }
 BENCHMARK(ThumbnailsOf2000Pictures)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Entering a folder of 10,000 files on the Files page (Icons view), until the window has drawn
+// the list and answers again.
+void EnterFolderOf10000Files(benchmark::State& state)
+{
+    static QTemporaryDir program, root;
+    static bool made = false;
+    if (!made) {
+        WriteTextLines(program.filePath(PictureExtensionsFile), { ".png", ".jpg" });
+        QDir(root.path()).mkdir("many");
+        for (int i = 0; i < 10000; ++i) {
+            QFile file(root.filePath(QStringLiteral("many/file%1.%2").arg(i).arg(i % 3 ? "txt" : "dat")));
+            file.open(QIODevice::WriteOnly);
+            file.write("some bytes of text");
+        }
+        made = true;
+    }
+    double entering = 0, answered = 0;
+    for (auto _ : state) {
+        TFormTC form(program.path() + u'/', ThisComputerPort {}, root.path());
+        form.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        form.ShowFolder(root.filePath("many"));
+        entering += double(clock.nsecsElapsed()) / 1e6;
+        bool ran = false;
+        QTimer::singleShot(0, &form, [&] { ran = true; });
+        while (!ran)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        form.repaint();
+        answered += double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["show_folder_ms"] = entering / double(state.iterations());
+    state.counters["drawn_and_answering_ms"] = answered / double(state.iterations());
+}
+BENCHMARK(EnterFolderOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
