@@ -403,9 +403,11 @@ void TFormTC::showListing(const FolderListing& listing)
 void TFormTC::folderChangedOutside()
 {
     // A folder removed from outside stays the one shown, and the status bar says it is gone;
-    // the user goes on from the tree or the combo box.
+    // the user goes on from the tree or the combo box. The tiles are not read again for every
+    // change (a folder written into all the time would be read without end); only a folder that
+    // is gone loses them.
     RefreshFileList();
-    if (Page() == BrowserPage::Thumbnails)
+    if (Page() == BrowserPage::Thumbnails && !m_folderError.isEmpty() && !m_entries.isEmpty())
         BuildThumbnails();
     if (m_folderError.isEmpty() && !m_watcher->directories().contains(m_folder) && FileNameBytes(m_folder) == m_folder.toUtf8())
         m_watcher->addPath(m_folder);

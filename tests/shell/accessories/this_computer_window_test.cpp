@@ -358,6 +358,9 @@ TEST(ThisComputerWindow, TheShownFolderRemovedFromOutsideSaysItIsGone)
         return form.ShellTreeView1->currentIndex().data().toString() == "b";
     }));
     EXPECT_EQ(form.StatusText(0), "2 Objects");
+    form.SetPage(BrowserPage::Thumbnails);
+    ASSERT_TRUE(waitForThumbnails(form));
+    ASSERT_EQ(form.TileCount(), 2);
     ASSERT_TRUE(QDir(f.path("b")).removeRecursively());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText(1).contains("does not exist"); }, 10000))
         << form.StatusText(1).toStdString();
@@ -366,6 +369,7 @@ TEST(ThisComputerWindow, TheShownFolderRemovedFromOutsideSaysItIsGone)
     EXPECT_EQ(form.CurrentFolder(), f.path("b")) << "no jump to a neighbour";
     EXPECT_EQ(form.StatusText(0), "0 Objects");
     EXPECT_EQ(form.ShellListView1->model()->rowCount(), 0);
+    EXPECT_EQ(form.TileCount(), 0) << "the tiles of the folder go with it";
 }
 
 TEST(ThisComputerWindow, EnteringAFolderWithReturnLeavesNothingOfTheFolderBefore)
