@@ -220,14 +220,22 @@ ApplicationsMenuOptions ApplicationsMenuOptions::fromEnvironment()
     return options;
 }
 
-std::optional<QStringList> splitExec(const QString& exec)
+namespace {
+
+// One argument of an Exec value, and whether it was written in quotes.
+struct ExecArgument {
+    QString text;
+    bool quoted = false;
+};
+
+// The arguments of an Exec value by the quoting rules; nothing when a quote is left open.
+std::optional<QList<ExecArgument>> tokenizeExec(const QString& exec)
 {
-    QStringList arguments;
+    QList<ExecArgument> arguments;
     QString current;
     bool inArgument = false;
     bool quoted = false;
     bool wasQuoted = false;
-    QList<bool> quotedFlags;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar ch = exec[i];
         if (quoted) {
@@ -241,8 +249,7 @@ std::optional<QStringList> splitExec(const QString& exec)
             }
         } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
             if (inArgument) {
-                arguments.append(current);
-                quotedFlags.append(wasQuoted);
+                arguments.append({current, wasQuoted});
                 current.clear();
                 inArgument = wasQuoted = false;
             }
@@ -255,36 +262,103 @@ std::optional<QStringList> splitExec(const QString& exec)
     }
     if (quoted)
         return std::nullopt;
-    if (inArgument) {
-        arguments.append(current);
-        quotedFlags.append(wasQuoted);
-    }
-
-    QStringList result;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        // A field code standing alone expands to nothing here: the menu starts programs without
-        // files, and the icon, name and file location codes have nothing to say to a program.
-        if (!quotedFlags[i] && argument.size() == 2 && argument[0] == QLatin1Char('%') && isFieldCode(argument[1]))
-            continue;
-        result.append(removeFieldCodes(argument));
-    }
-    return result;
+    if (inArgument)
+        arguments.append({current, wasQuoted});
+    return arguments;
 }
 
-std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
-                                             const ApplicationsMenuOptions& options)
+bool isStandaloneCode(const ExecArgument& argument)
 {
-    bool ok = false;
-    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
-    if (!ok || keys.value(QStringLiteral("Type")) != QLatin1String("Application"))
+    return !argument.quoted && argument.text.size() == 2 && argument.text[0] == QLatin1Char('%')
+        && isFieldCode(argument.text[1]);
+}
+
+// One command line of the arguments, with file as what %f and %u give.
+QStringList expandArguments(const QList<ExecArgument>& arguments, const ExecFields& fields, const QString& file)
+{
+    QStringList argv;
+    for (const ExecArgument& argument : arguments) {
+        if (argument.quoted) {
+            argv.append(removeFieldCodes(argument.text));
+            continue;
+        }
+        if (isStandaloneCode(argument)) {
+            switch (argument.text[1].unicode()) {
+            case 'F': case 'U': argv.append(fields.files); break;
+            case 'f': case 'u': if (!file.isEmpty()) argv.append(file); break;
+            case 'i': if (!fields.icon.isEmpty()) argv << QStringLiteral("--icon") << fields.icon; break;
+            case 'c': if (!fields.name.isEmpty()) argv.append(fields.name); break;
+            case 'k': if (!fields.location.isEmpty()) argv.append(fields.location); break;
+            default: break; // the deprecated codes give nothing
+            }
+            continue;
+        }
+        QString out;
+        const QString& text = argument.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char('%') || i + 1 >= text.size()) {
+                out += text[i];
+                continue;
+            }
+            const QChar code = text[++i];
+            switch (code.unicode()) {
+            case '%': out += QLatin1Char('%'); break;
+            case 'f': case 'u': out += file; break;
+            case 'c': out += fields.name; break;
+            case 'k': out += fields.location; break;
+            default:
+                if (!isFieldCode(code))
+                    out += QLatin1Char('%') + QString(code); // not a field code: the text stays
+                // a list or the icon has no place inside another argument: it gives nothing there
+            }
+        }
+        argv.append(out);
+    }
+    return argv;
+}
+
+} // namespace
+
+std::optional<QStringList> splitExec(const QString& exec)
+{
+    std::optional<QList<QStringList>> commands = expandExec(exec, {});
+    if (!commands)
         return std::nullopt;
-    if (isTrue(keys.value(QStringLiteral("Hidden"))) || isTrue(keys.value(QStringLiteral("NoDisplay"))))
+    return commands->value(0);
+}
+
+std::optional<QList<QStringList>> expandExec(const QString& exec, const ExecFields& fields)
+{
+    const std::optional<QList<ExecArgument>> arguments = tokenizeExec(exec);
+    if (!arguments)
         return std::nullopt;
-    const QStringList onlyShowIn = splitList(keys.value(QStringLiteral("OnlyShowIn")));
-    if (!onlyShowIn.isEmpty() && !intersects(onlyShowIn, options.currentDesktops))
-        return std::nullopt;
-    if (intersects(splitList(keys.value(QStringLiteral("NotShowIn"))), options.currentDesktops))
+    bool takesList = false;
+    bool takesOne = false;
+    for (const ExecArgument& argument : *arguments) {
+        if (argument.quoted)
+            continue;
+        if (isStandaloneCode(argument) && (argument.text[1] == QLatin1Char('F') || argument.text[1] == QLatin1Char('U')))
+            takesList = true;
+        else if (argument.text.contains(QLatin1String("%f")) || argument.text.contains(QLatin1String("%u")))
+            takesOne = true;
+    }
+    QList<QStringList> commands;
+    if (takesOne && !takesList && fields.files.size() > 1) {
+        for (const QString& file : fields.files)
+            commands.append(expandArguments(*arguments, fields, file));
+    } else {
+        commands.append(expandArguments(*arguments, fields, fields.files.value(0)));
+    }
+    return commands;
+}
+
+namespace {
+
+// The entry's facts from the keys of its main group; nothing without a name or a command.
+std::optional<DesktopEntry> entryFromKeys(const QHash<QString, QString>& keys, const QString& filePath,
+                                          const QString& id, const ApplicationsMenuOptions& options)
+{
+    if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden"))))
         return std::nullopt;
     const QString tryExec = unescapeValue(keys.value(QStringLiteral("TryExec")));
     if (!tryExec.isEmpty()) {
@@ -305,11 +379,39 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QStr
     entry.terminal = isTrue(keys.value(QStringLiteral("Terminal")));
     entry.categories = splitList(keys.value(QStringLiteral("Categories")));
     entry.mainCategory = mainCategoryOf(entry.categories);
-    const std::optional<QStringList> argv = splitExec(unescapeValue(keys.value(QStringLiteral("Exec"))));
-    if (entry.name.isEmpty() || !argv || argv->isEmpty())
+    entry.exec = unescapeValue(keys.value(QStringLiteral("Exec")));
+    const std::optional<QList<QStringList>> commands =
+        expandExec(entry.exec, {{}, entry.icon, entry.name, entry.filePath});
+    if (entry.name.isEmpty() || !commands || commands->value(0).isEmpty())
         return std::nullopt;
-    entry.argv = *argv;
+    entry.argv = commands->value(0);
     return entry;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
+                                             const ApplicationsMenuOptions& options)
+{
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
+    if (!ok || isTrue(keys.value(QStringLiteral("NoDisplay"))))
+        return std::nullopt;
+    const QStringList onlyShowIn = splitList(keys.value(QStringLiteral("OnlyShowIn")));
+    if (!onlyShowIn.isEmpty() && !intersects(onlyShowIn, options.currentDesktops))
+        return std::nullopt;
+    if (intersects(splitList(keys.value(QStringLiteral("NotShowIn"))), options.currentDesktops))
+        return std::nullopt;
+    return entryFromKeys(keys, filePath, id, options);
+}
+
+std::optional<DesktopEntry> readLauncher(const QString& filePath, const ApplicationsMenuOptions& options)
+{
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
+    if (!ok)
+        return std::nullopt;
+    return entryFromKeys(keys, filePath, QFileInfo(filePath).fileName(), options);
 }
 
 QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options)
@@ -352,12 +454,46 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
     return result;
 }
 
-bool launchEntry(const DesktopEntry& entry, WindowSystem& system)
+std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options)
 {
-    QStringList argv = entry.argv;
-    if (entry.terminal)
-        argv = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + argv;
-    return system.startProgram(argv, entry.workingDirectory);
+    if (!target.endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    const QFileInfo file(target);
+    if (!file.isFile())
+        return std::nullopt;
+    // A launcher that only arrived in a folder (a download, an archive) runs no command unasked.
+    bool trusted = file.isExecutable();
+    const QString canonical = file.canonicalFilePath();
+    for (const QString& dataDir : options.dataDirs) {
+        const QString applications = QDir(dataDir).filePath(QStringLiteral("applications"));
+        const QString root = QFileInfo(applications).canonicalFilePath();
+        if (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')))
+            trusted = true;
+    }
+    if (!trusted)
+        return std::nullopt;
+    return readLauncher(target, options);
+}
+
+bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringList& files)
+{
+    // An entry made in code may carry only its arguments.
+    std::optional<QList<QStringList>> commands = entry.exec.isEmpty()
+        ? std::optional<QList<QStringList>>(QList<QStringList>{entry.argv})
+        : expandExec(entry.exec, {files, entry.icon, entry.name, entry.filePath});
+    if (!commands || commands->isEmpty())
+        return false;
+    // Never the shell's own folder: a program expects to start where its entry says, else at home.
+    const QString folder = entry.workingDirectory.isEmpty() ? QDir::homePath() : entry.workingDirectory;
+    bool started = true;
+    for (QStringList argv : *commands) {
+        if (argv.isEmpty())
+            return false;
+        if (entry.terminal)
+            argv = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + argv;
+        started = system.startProgram(argv, folder) && started;
+    }
+    return started;
 }
 
 } // namespace platform

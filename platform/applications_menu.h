@@ -20,7 +20,8 @@ struct DesktopEntry {
     QString name;             // Name in the user's language
     QString comment;          // Comment in the user's language
     QString icon;             // Icon: a theme icon name or an absolute file
-    QStringList argv;         // Exec split into arguments, field codes removed
+    QString exec;             // Exec with its string escapes undone, field codes kept
+    QStringList argv;         // Exec split into arguments, started without files
     QString workingDirectory; // Path
     bool terminal = false;    // Terminal: runs in a terminal window
     QStringList categories;
@@ -61,14 +62,39 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
 std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
                                              const ApplicationsMenuOptions& options);
 
+// Reads a desktop file that stands on the desktop as a launcher: an Application entry with a name
+// and a command, whatever its menu keys (NoDisplay, OnlyShowIn) say. Nothing for other files, a
+// Hidden (deleted) entry, or one whose TryExec program is missing.
+std::optional<DesktopEntry> readLauncher(const QString& filePath, const ApplicationsMenuOptions& options);
+
+// The launcher a target names, when the desktop may run it on a double-click: a desktop file the
+// user has marked as trusted by making it executable (as file managers ask), or one installed in
+// an applications/ folder of options.dataDirs. Nothing for any other target, which is a document.
+std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options);
+
 // Splits an Exec value (string escapes already undone) into arguments by the desktop entry quoting
 // rules: arguments are separated by spaces; a double-quoted argument may hold spaces, and in it a
 // backslash escapes '"', '`', '$' and '\'. Field codes (%f, %U, %i, ...) are removed: a field code
 // alone drops its argument; "%%" is a literal '%'. Nothing when a quote is left open.
 std::optional<QStringList> splitExec(const QString& exec);
 
-// Starts the entry's program through system (a terminal entry inside x-terminal-emulator), never
-// through a shell. False when it could not be started.
-bool launchEntry(const DesktopEntry& entry, WindowSystem& system);
+// What the field codes of an Exec value stand for when its program starts.
+struct ExecFields {
+    QStringList files; // local files, for %f %F and (as paths, which the rules allow) %u %U
+    QString icon;      // %i: "--icon" and this, when it is not empty
+    QString name;      // %c: the entry's name in the user's language
+    QString location;  // %k: the desktop file
+};
+
+// The command lines an Exec value runs with these fields. %F and %U stand alone and give every
+// file, each its own argument; %f and %u give one file, so several files start the program once
+// each; %c, %k, %f and %u may stand inside an argument; a code with nothing to give drops an
+// argument it stands alone in; codes inside quotes are removed. Nothing when a quote is open.
+std::optional<QList<QStringList>> expandExec(const QString& exec, const ExecFields& fields);
+
+// Starts the entry's program with files through system (a terminal entry inside
+// x-terminal-emulator), never through a shell, in the entry's Path or else the user's home.
+// False when a command could not be started or the entry has none.
+bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringList& files = {});
 
 } // namespace platform
