@@ -99,7 +99,8 @@ QHash<QString, QString> readMainGroup(const QString& filePath, bool* ok)
 {
     QHash<QString, QString> keys;
     QFile file(filePath);
-    *ok = file.open(QIODevice::ReadOnly);
+    // A named pipe or a device in place of a desktop file would never give an end.
+    *ok = QFileInfo(filePath).isFile() && file.open(QIODevice::ReadOnly);
     if (!*ok)
         return keys;
     bool inMain = false;
@@ -403,6 +404,13 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QStr
     if (intersects(splitList(keys.value(QStringLiteral("NotShowIn"))), options.currentDesktops))
         return std::nullopt;
     return entryFromKeys(keys, filePath, id, options);
+}
+
+QString readDesktopEntryName(const QString& filePath, const ApplicationsMenuOptions& options)
+{
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
+    return ok ? localised(keys, QStringLiteral("Name"), localeSuffixes(options.locale)) : QString();
 }
 
 std::optional<DesktopEntry> readLauncher(const QString& filePath, const ApplicationsMenuOptions& options)

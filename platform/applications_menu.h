@@ -62,6 +62,10 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
 std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
                                              const ApplicationsMenuOptions& options);
 
+// The Name of a desktop file's [Desktop Entry] group in the user's language (options.locale),
+// whatever the entry's type; empty when it has none or is no regular file that can be read.
+QString readDesktopEntryName(const QString& filePath, const ApplicationsMenuOptions& options);
+
 // Reads a desktop file that stands on the desktop as a launcher: an Application entry with a name
 // and a command, whatever its menu keys (NoDisplay, OnlyShowIn) say. Nothing for other files, a
 // Hidden (deleted) entry, or one whose TryExec program is missing.

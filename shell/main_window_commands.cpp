@@ -250,7 +250,14 @@ AnimationEditorPort TForm1::AnimationEditorCommands()
 
 void TForm1::ImportWindowsDesktopIconsto3D1Click()
 {
-    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+    const QString folder = FindDesktopFolder();
+    if (folder.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("There is no desktop folder to import: neither XDG_DESKTOP_DIR, "
+                                                "nor xdg-user-dir DESKTOP, nor ~/Desktop names an existing folder."));
+        return;
+    }
+    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, folder, Panel9->Color());
     if (!refused.isEmpty())
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("These items were not imported: their names hold a line break, "
