@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 
 namespace platform {
 
@@ -218,6 +220,15 @@ ApplicationsMenuOptions ApplicationsMenuOptions::fromEnvironment()
             break;
     }
     options.currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    options.configDirs << configHome;
+    QString configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (configDirs.isEmpty())
+        configDirs = QStringLiteral("/etc/xdg");
+    for (const QString& dir : configDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        options.configDirs << dir;
     return options;
 }
 
@@ -379,6 +390,7 @@ std::optional<DesktopEntry> entryFromKeys(const QHash<QString, QString>& keys, c
     entry.workingDirectory = unescapeValue(keys.value(QStringLiteral("Path")));
     entry.terminal = isTrue(keys.value(QStringLiteral("Terminal")));
     entry.categories = splitList(keys.value(QStringLiteral("Categories")));
+    entry.mimeTypes = splitList(keys.value(QStringLiteral("MimeType")));
     entry.mainCategory = mainCategoryOf(entry.categories);
     entry.exec = unescapeValue(keys.value(QStringLiteral("Exec")));
     const std::optional<QList<QStringList>> commands =
@@ -422,10 +434,15 @@ std::optional<DesktopEntry> readLauncher(const QString& filePath, const Applicat
     return entryFromKeys(keys, filePath, QFileInfo(filePath).fileName(), options);
 }
 
-QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options)
+namespace {
+
+// Every desktop file of the data folders that read gives an entry for, by desktop file id: an id
+// found in several folders counts only in the most important one, also when that one hides it.
+QList<DesktopEntry> readEntries(const ApplicationsMenuOptions& options,
+                                const std::function<std::optional<DesktopEntry>(const QString&, const QString&)>& read)
 {
     QSet<QString> seenIds;
-    QHash<QString, ApplicationsGroup> groups;
+    QList<DesktopEntry> entries;
     for (const QString& dataDir : options.dataDirs) {
         const QString applications = QDir(dataDir).filePath(QStringLiteral("applications"));
         QStringList files;
@@ -438,13 +455,24 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
             if (seenIds.contains(id))
                 continue;
             seenIds.insert(id);
-            if (std::optional<DesktopEntry> entry = readDesktopEntry(file, id, options)) {
-                ApplicationsGroup& group = groups[entry->mainCategory];
-                group.category = entry->mainCategory;
-                group.title = titleOf(entry->mainCategory);
-                group.entries.append(std::move(*entry));
-            }
+            if (std::optional<DesktopEntry> entry = read(file, id))
+                entries.append(std::move(*entry));
         }
+    }
+    return entries;
+}
+
+} // namespace
+
+QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options)
+{
+    QHash<QString, ApplicationsGroup> groups;
+    const auto read = [&](const QString& file, const QString& id) { return readDesktopEntry(file, id, options); };
+    for (DesktopEntry& entry : readEntries(options, read)) {
+        ApplicationsGroup& group = groups[entry.mainCategory];
+        group.category = entry.mainCategory;
+        group.title = titleOf(entry.mainCategory);
+        group.entries.append(std::move(entry));
     }
     QList<ApplicationsGroup> result = groups.values();
     for (ApplicationsGroup& group : result)
@@ -481,6 +509,87 @@ std::optional<DesktopEntry> trustedLauncher(const QString& target, const Applica
     if (!trusted)
         return std::nullopt;
     return readLauncher(target, options);
+}
+
+namespace {
+
+// The desktop file ids a group of a mimeapps.list gives for a type, in order.
+QStringList associationsIn(const QString& file, const QString& group, const QString& mimeType)
+{
+    QFile list(file);
+    if (!QFileInfo(file).isFile() || !list.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inGroup && equals > 0 && line.left(equals).trimmed() == mimeType)
+            return splitList(line.mid(equals + 1).trimmed());
+    }
+    return {};
+}
+
+// The mimeapps.list files, most important first.
+QStringList mimeAppsLists(const ApplicationsMenuOptions& options)
+{
+    QStringList files;
+    for (const QString& dir : options.configDirs)
+        files << QDir(dir).filePath(QStringLiteral("mimeapps.list"));
+    for (const QString& dir : options.dataDirs)
+        files << QDir(dir).filePath(QStringLiteral("applications/mimeapps.list"));
+    return files;
+}
+
+} // namespace
+
+QList<DesktopEntry> applicationsFor(const QString& mimeType, const ApplicationsMenuOptions& options)
+{
+    // Entries kept out of the menu (NoDisplay) still open files: that is what many are for.
+    const auto read = [&](const QString& file, const QString& id) -> std::optional<DesktopEntry> {
+        bool ok = false;
+        const QHash<QString, QString> keys = readMainGroup(file, &ok);
+        return ok ? entryFromKeys(keys, file, id, options) : std::nullopt;
+    };
+    QList<DesktopEntry> all = readEntries(options, read);
+    std::sort(all.begin(), all.end(), [](const DesktopEntry& a, const DesktopEntry& b) {
+        const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a.id < b.id;
+    });
+    QHash<QString, const DesktopEntry*> byId;
+    for (const DesktopEntry& entry : all)
+        byId.insert(entry.id, &entry);
+
+    QStringList removed;
+    QStringList wanted;
+    for (const QString& file : mimeAppsLists(options)) {
+        removed += associationsIn(file, QStringLiteral("Removed Associations"), mimeType);
+        wanted += associationsIn(file, QStringLiteral("Default Applications"), mimeType);
+    }
+    for (const QString& file : mimeAppsLists(options))
+        wanted += associationsIn(file, QStringLiteral("Added Associations"), mimeType);
+
+    QList<DesktopEntry> result;
+    QSet<QString> taken;
+    auto take = [&](const DesktopEntry& entry) {
+        if (!taken.contains(entry.id) && !removed.contains(entry.id)) {
+            taken.insert(entry.id);
+            result.append(entry);
+        }
+    };
+    for (const QString& id : wanted)
+        if (const DesktopEntry* entry = byId.value(id))
+            take(*entry);
+    QStringList types { mimeType };
+    types += QMimeDatabase().mimeTypeForName(mimeType).allAncestors();
+    for (const QString& type : types)
+        for (const DesktopEntry& entry : all)
+            if (entry.mimeTypes.contains(type))
+                take(entry);
+    return result;
 }
 
 bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringList& files)

@@ -25,6 +25,7 @@ struct DesktopEntry {
     QString workingDirectory; // Path
     bool terminal = false;    // Terminal: runs in a terminal window
     QStringList categories;
+    QStringList mimeTypes;    // MimeType: the file types it opens
     QString mainCategory;     // the first registered main category of categories, else "Other"
 
     bool operator==(const DesktopEntry&) const = default;
@@ -42,12 +43,13 @@ struct ApplicationsGroup {
 // Where and how the entries are read.
 struct ApplicationsMenuOptions {
     QStringList dataDirs;        // most important first; each holds an applications/ folder
+    QStringList configDirs;      // most important first; each may hold a mimeapps.list
     QString locale;              // "de_CH.UTF-8@euro" style; empty: untranslated names
     QStringList currentDesktops; // XDG_CURRENT_DESKTOP split at ':', for OnlyShowIn / NotShowIn
 
     // From the environment: XDG_DATA_HOME (~/.local/share) then XDG_DATA_DIRS
     // (/usr/local/share:/usr/share), the message locale (LC_ALL, LC_MESSAGES, LANG) and
-    // XDG_CURRENT_DESKTOP.
+    // XDG_CURRENT_DESKTOP; XDG_CONFIG_HOME (~/.config) then XDG_CONFIG_DIRS (/etc/xdg).
     static ApplicationsMenuOptions fromEnvironment();
 };
 
@@ -57,6 +59,12 @@ struct ApplicationsMenuOptions {
 // desktop file id found in several folders counts only in the most important one, also when that
 // one hides it. Files that cannot be read or whose Exec is malformed are skipped.
 QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options);
+
+// The applications that open files of mimeType, for "Open With": the defaults of the
+// mimeapps.list files first (in their order, the most important file first), then the added
+// associations, then every other shown entry whose MimeType names the type, then those naming a
+// type it inherits from ("text/plain" for a C source); each once, the removed associations left out.
+QList<DesktopEntry> applicationsFor(const QString& mimeType, const ApplicationsMenuOptions& options);
 
 // Reads one desktop file as the menu does; nothing when the entry is not to be shown.
 std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,

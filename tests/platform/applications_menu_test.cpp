@@ -256,6 +256,44 @@ TEST(Launchers, OnlyTrustedLaunchersRunAndStartAtHomeOrTheirPath)
     EXPECT_EQ(fake.lastWorkingDirectory(), "/srv/pictures");
 }
 
+TEST(OpenWith, TheDefaultsComeFirstThenTheTypesOwnThenTheInheritedAndRemovedOnesNever)
+{
+    QTemporaryDir data, config;
+    ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
+    auto entry = [&](const char* id, const char* name, const char* types, const char* more = "") {
+        QFile file(data.filePath(QString("applications/") + id));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + name + " %F\nMimeType="
+                   + types + "\n" + more);
+    };
+    entry("viewer.desktop", "Viewer", "image/png;image/jpeg;");
+    entry("paint.desktop", "Paint", "image/png;");
+    entry("open-only.desktop", "Quick Look", "image/png;", "NoDisplay=true\n"); // opens files, not in the menu
+    entry("unwanted.desktop", "Unwanted", "image/png;");
+    entry("editor.desktop", "Editor", "text/plain;");
+    entry("cedit.desktop", "C Editor", "text/x-csrc;");
+    entry("addon.desktop", "Addon", "");
+    entry("gone.desktop", "Gone", "image/png;", "Hidden=true\n");
+    QFile list(config.filePath("mimeapps.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nimage/png=paint.desktop;missing.desktop;\n"
+               "[Added Associations]\ntext/x-csrc=addon.desktop;\n"
+               "[Removed Associations]\nimage/png=unwanted.desktop;\n");
+    list.close();
+    ApplicationsMenuOptions options;
+    options.dataDirs = {data.path()};
+    options.configDirs = {config.path()};
+    auto names = [&](const char* type) {
+        QStringList result;
+        for (const DesktopEntry& e : applicationsFor(type, options))
+            result << e.name;
+        return result;
+    };
+    EXPECT_EQ(names("image/png"), (QStringList{"Paint", "Quick Look", "Viewer"}));
+    EXPECT_EQ(names("text/x-csrc"), (QStringList{"Addon", "C Editor", "Editor"}));
+    EXPECT_EQ(names("application/x-nothing-opens-this"), QStringList{});
+}
+
 TEST(ApplicationsMenu, MissingFoldersGiveAnEmptyMenu)
 {
     ApplicationsMenuOptions options;

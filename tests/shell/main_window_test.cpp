@@ -11,6 +11,8 @@
 #include "shell/accessories/preferences.h"
 #include "shell/error_dialog.h"
 #include "shell/message_answers.h"
+#include "shell/scene/icon_shapes.h"
+#include "toolkit/nonvisual.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -242,6 +244,30 @@ TEST(MainWindow, ImportingWithoutADesktopFolderSaysSoAndIsNoError)
     EXPECT_TRUE(answers.texts[0].startsWith("There is no desktop folder to import")) << answers.texts[0].toStdString();
     EXPECT_FALSE(shell.errorDialog->isVisible());
     EXPECT_EQ(form.Model().SceneRoot()->children().size(), before);
+}
+
+TEST(MainWindow, TheIconMenuOffersOpenWithForAFileIconOnly)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    QTemporaryDir files;
+    const QString notes = files.filePath("notes.txt");
+    QFile(notes).open(QIODevice::WriteOnly);
+    engine::TGLBaseSceneObject* icon = form.Model().CreateIcon(ShapeCube, "notes", notes, QVector3D(0, 0.2f, -2), 0.4f);
+    ASSERT_TRUE(icon);
+    TMenuItem* openWith = form.RxPopupMenu2->FindItem("OpenWith1");
+    ASSERT_TRUE(openWith);
+
+    form.Model().MenuObject = icon;
+    emit form.RxPopupMenu2->aboutToShow();
+    EXPECT_TRUE(openWith->isVisible());
+    emit openWith->SubMenu()->aboutToShow();
+    EXPECT_FALSE(openWith->SubMenu()->actions().isEmpty()) << "an application, or the line that there is none";
+
+    form.Model().MenuObject = form.Model().GLD->FindSceneObject("ThisComp");
+    emit form.RxPopupMenu2->aboutToShow();
+    EXPECT_FALSE(openWith->isVisible());
 }
 
 TEST(MainWindow, KeysAndTaskbarCommands)
