@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 
 namespace platform {
 
@@ -99,7 +101,8 @@ QHash<QString, QString> readMainGroup(const QString& filePath, bool* ok)
 {
     QHash<QString, QString> keys;
     QFile file(filePath);
-    *ok = file.open(QIODevice::ReadOnly);
+    // A named pipe or a device in place of a desktop file would never give an end.
+    *ok = QFileInfo(filePath).isFile() && file.open(QIODevice::ReadOnly);
     if (!*ok)
         return keys;
     bool inMain = false;
@@ -217,17 +220,34 @@ ApplicationsMenuOptions ApplicationsMenuOptions::fromEnvironment()
             break;
     }
     options.currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    options.configDirs << configHome;
+    QString configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (configDirs.isEmpty())
+        configDirs = QStringLiteral("/etc/xdg");
+    for (const QString& dir : configDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        options.configDirs << dir;
     return options;
 }
 
-std::optional<QStringList> splitExec(const QString& exec)
+namespace {
+
+// One argument of an Exec value, and whether it was written in quotes.
+struct ExecArgument {
+    QString text;
+    bool quoted = false;
+};
+
+// The arguments of an Exec value by the quoting rules; nothing when a quote is left open.
+std::optional<QList<ExecArgument>> tokenizeExec(const QString& exec)
 {
-    QStringList arguments;
+    QList<ExecArgument> arguments;
     QString current;
     bool inArgument = false;
     bool quoted = false;
     bool wasQuoted = false;
-    QList<bool> quotedFlags;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar ch = exec[i];
         if (quoted) {
@@ -241,8 +261,7 @@ std::optional<QStringList> splitExec(const QString& exec)
             }
         } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
             if (inArgument) {
-                arguments.append(current);
-                quotedFlags.append(wasQuoted);
+                arguments.append({current, wasQuoted});
                 current.clear();
                 inArgument = wasQuoted = false;
             }
@@ -255,36 +274,103 @@ std::optional<QStringList> splitExec(const QString& exec)
     }
     if (quoted)
         return std::nullopt;
-    if (inArgument) {
-        arguments.append(current);
-        quotedFlags.append(wasQuoted);
-    }
-
-    QStringList result;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        // A field code standing alone expands to nothing here: the menu starts programs without
-        // files, and the icon, name and file location codes have nothing to say to a program.
-        if (!quotedFlags[i] && argument.size() == 2 && argument[0] == QLatin1Char('%') && isFieldCode(argument[1]))
-            continue;
-        result.append(removeFieldCodes(argument));
-    }
-    return result;
+    if (inArgument)
+        arguments.append({current, wasQuoted});
+    return arguments;
 }
 
-std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
-                                             const ApplicationsMenuOptions& options)
+bool isStandaloneCode(const ExecArgument& argument)
 {
-    bool ok = false;
-    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
-    if (!ok || keys.value(QStringLiteral("Type")) != QLatin1String("Application"))
+    return !argument.quoted && argument.text.size() == 2 && argument.text[0] == QLatin1Char('%')
+        && isFieldCode(argument.text[1]);
+}
+
+// One command line of the arguments, with file as what %f and %u give.
+QStringList expandArguments(const QList<ExecArgument>& arguments, const ExecFields& fields, const QString& file)
+{
+    QStringList argv;
+    for (const ExecArgument& argument : arguments) {
+        if (argument.quoted) {
+            argv.append(removeFieldCodes(argument.text));
+            continue;
+        }
+        if (isStandaloneCode(argument)) {
+            switch (argument.text[1].unicode()) {
+            case 'F': case 'U': argv.append(fields.files); break;
+            case 'f': case 'u': if (!file.isEmpty()) argv.append(file); break;
+            case 'i': if (!fields.icon.isEmpty()) argv << QStringLiteral("--icon") << fields.icon; break;
+            case 'c': if (!fields.name.isEmpty()) argv.append(fields.name); break;
+            case 'k': if (!fields.location.isEmpty()) argv.append(fields.location); break;
+            default: break; // the deprecated codes give nothing
+            }
+            continue;
+        }
+        QString out;
+        const QString& text = argument.text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char('%') || i + 1 >= text.size()) {
+                out += text[i];
+                continue;
+            }
+            const QChar code = text[++i];
+            switch (code.unicode()) {
+            case '%': out += QLatin1Char('%'); break;
+            case 'f': case 'u': out += file; break;
+            case 'c': out += fields.name; break;
+            case 'k': out += fields.location; break;
+            default:
+                if (!isFieldCode(code))
+                    out += QLatin1Char('%') + QString(code); // not a field code: the text stays
+                // a list or the icon has no place inside another argument: it gives nothing there
+            }
+        }
+        argv.append(out);
+    }
+    return argv;
+}
+
+} // namespace
+
+std::optional<QStringList> splitExec(const QString& exec)
+{
+    std::optional<QList<QStringList>> commands = expandExec(exec, {});
+    if (!commands)
         return std::nullopt;
-    if (isTrue(keys.value(QStringLiteral("Hidden"))) || isTrue(keys.value(QStringLiteral("NoDisplay"))))
+    return commands->value(0);
+}
+
+std::optional<QList<QStringList>> expandExec(const QString& exec, const ExecFields& fields)
+{
+    const std::optional<QList<ExecArgument>> arguments = tokenizeExec(exec);
+    if (!arguments)
         return std::nullopt;
-    const QStringList onlyShowIn = splitList(keys.value(QStringLiteral("OnlyShowIn")));
-    if (!onlyShowIn.isEmpty() && !intersects(onlyShowIn, options.currentDesktops))
-        return std::nullopt;
-    if (intersects(splitList(keys.value(QStringLiteral("NotShowIn"))), options.currentDesktops))
+    bool takesList = false;
+    bool takesOne = false;
+    for (const ExecArgument& argument : *arguments) {
+        if (argument.quoted)
+            continue;
+        if (isStandaloneCode(argument) && (argument.text[1] == QLatin1Char('F') || argument.text[1] == QLatin1Char('U')))
+            takesList = true;
+        else if (argument.text.contains(QLatin1String("%f")) || argument.text.contains(QLatin1String("%u")))
+            takesOne = true;
+    }
+    QList<QStringList> commands;
+    if (takesOne && !takesList && fields.files.size() > 1) {
+        for (const QString& file : fields.files)
+            commands.append(expandArguments(*arguments, fields, file));
+    } else {
+        commands.append(expandArguments(*arguments, fields, fields.files.value(0)));
+    }
+    return commands;
+}
+
+namespace {
+
+// The entry's facts from the keys of its main group; nothing without a name or a command.
+std::optional<DesktopEntry> entryFromKeys(const QHash<QString, QString>& keys, const QString& filePath,
+                                          const QString& id, const ApplicationsMenuOptions& options)
+{
+    if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden"))))
         return std::nullopt;
     const QString tryExec = unescapeValue(keys.value(QStringLiteral("TryExec")));
     if (!tryExec.isEmpty()) {
@@ -304,18 +390,59 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QStr
     entry.workingDirectory = unescapeValue(keys.value(QStringLiteral("Path")));
     entry.terminal = isTrue(keys.value(QStringLiteral("Terminal")));
     entry.categories = splitList(keys.value(QStringLiteral("Categories")));
+    entry.mimeTypes = splitList(keys.value(QStringLiteral("MimeType")));
     entry.mainCategory = mainCategoryOf(entry.categories);
-    const std::optional<QStringList> argv = splitExec(unescapeValue(keys.value(QStringLiteral("Exec"))));
-    if (entry.name.isEmpty() || !argv || argv->isEmpty())
+    entry.exec = unescapeValue(keys.value(QStringLiteral("Exec")));
+    const std::optional<QList<QStringList>> commands =
+        expandExec(entry.exec, {{}, entry.icon, entry.name, entry.filePath});
+    if (entry.name.isEmpty() || !commands || commands->value(0).isEmpty())
         return std::nullopt;
-    entry.argv = *argv;
+    entry.argv = commands->value(0);
     return entry;
 }
 
-QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options)
+} // namespace
+
+std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
+                                             const ApplicationsMenuOptions& options)
+{
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
+    if (!ok || isTrue(keys.value(QStringLiteral("NoDisplay"))))
+        return std::nullopt;
+    const QStringList onlyShowIn = splitList(keys.value(QStringLiteral("OnlyShowIn")));
+    if (!onlyShowIn.isEmpty() && !intersects(onlyShowIn, options.currentDesktops))
+        return std::nullopt;
+    if (intersects(splitList(keys.value(QStringLiteral("NotShowIn"))), options.currentDesktops))
+        return std::nullopt;
+    return entryFromKeys(keys, filePath, id, options);
+}
+
+QString readDesktopEntryName(const QString& filePath, const ApplicationsMenuOptions& options)
+{
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
+    return ok ? localised(keys, QStringLiteral("Name"), localeSuffixes(options.locale)) : QString();
+}
+
+std::optional<DesktopEntry> readLauncher(const QString& filePath, const ApplicationsMenuOptions& options)
+{
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(filePath, &ok);
+    if (!ok)
+        return std::nullopt;
+    return entryFromKeys(keys, filePath, QFileInfo(filePath).fileName(), options);
+}
+
+namespace {
+
+// Every desktop file of the data folders that read gives an entry for, by desktop file id: an id
+// found in several folders counts only in the most important one, also when that one hides it.
+QList<DesktopEntry> readEntries(const ApplicationsMenuOptions& options,
+                                const std::function<std::optional<DesktopEntry>(const QString&, const QString&)>& read)
 {
     QSet<QString> seenIds;
-    QHash<QString, ApplicationsGroup> groups;
+    QList<DesktopEntry> entries;
     for (const QString& dataDir : options.dataDirs) {
         const QString applications = QDir(dataDir).filePath(QStringLiteral("applications"));
         QStringList files;
@@ -328,13 +455,24 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
             if (seenIds.contains(id))
                 continue;
             seenIds.insert(id);
-            if (std::optional<DesktopEntry> entry = readDesktopEntry(file, id, options)) {
-                ApplicationsGroup& group = groups[entry->mainCategory];
-                group.category = entry->mainCategory;
-                group.title = titleOf(entry->mainCategory);
-                group.entries.append(std::move(*entry));
-            }
+            if (std::optional<DesktopEntry> entry = read(file, id))
+                entries.append(std::move(*entry));
         }
+    }
+    return entries;
+}
+
+} // namespace
+
+QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options)
+{
+    QHash<QString, ApplicationsGroup> groups;
+    const auto read = [&](const QString& file, const QString& id) { return readDesktopEntry(file, id, options); };
+    for (DesktopEntry& entry : readEntries(options, read)) {
+        ApplicationsGroup& group = groups[entry.mainCategory];
+        group.category = entry.mainCategory;
+        group.title = titleOf(entry.mainCategory);
+        group.entries.append(std::move(entry));
     }
     QList<ApplicationsGroup> result = groups.values();
     for (ApplicationsGroup& group : result)
@@ -352,12 +490,127 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
     return result;
 }
 
-bool launchEntry(const DesktopEntry& entry, WindowSystem& system)
+std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options)
 {
-    QStringList argv = entry.argv;
-    if (entry.terminal)
-        argv = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + argv;
-    return system.startProgram(argv, entry.workingDirectory);
+    if (!target.endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    const QFileInfo file(target);
+    if (!file.isFile())
+        return std::nullopt;
+    // A launcher that only arrived in a folder (a download, an archive) runs no command unasked.
+    bool trusted = file.isExecutable();
+    const QString canonical = file.canonicalFilePath();
+    for (const QString& dataDir : options.dataDirs) {
+        const QString applications = QDir(dataDir).filePath(QStringLiteral("applications"));
+        const QString root = QFileInfo(applications).canonicalFilePath();
+        if (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')))
+            trusted = true;
+    }
+    if (!trusted)
+        return std::nullopt;
+    return readLauncher(target, options);
+}
+
+namespace {
+
+// The desktop file ids a group of a mimeapps.list gives for a type, in order.
+QStringList associationsIn(const QString& file, const QString& group, const QString& mimeType)
+{
+    QFile list(file);
+    if (!QFileInfo(file).isFile() || !list.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inGroup && equals > 0 && line.left(equals).trimmed() == mimeType)
+            return splitList(line.mid(equals + 1).trimmed());
+    }
+    return {};
+}
+
+// The mimeapps.list files, most important first.
+QStringList mimeAppsLists(const ApplicationsMenuOptions& options)
+{
+    QStringList files;
+    for (const QString& dir : options.configDirs)
+        files << QDir(dir).filePath(QStringLiteral("mimeapps.list"));
+    for (const QString& dir : options.dataDirs)
+        files << QDir(dir).filePath(QStringLiteral("applications/mimeapps.list"));
+    return files;
+}
+
+} // namespace
+
+QList<DesktopEntry> applicationsFor(const QString& mimeType, const ApplicationsMenuOptions& options)
+{
+    // Entries kept out of the menu (NoDisplay) still open files: that is what many are for.
+    const auto read = [&](const QString& file, const QString& id) -> std::optional<DesktopEntry> {
+        bool ok = false;
+        const QHash<QString, QString> keys = readMainGroup(file, &ok);
+        return ok ? entryFromKeys(keys, file, id, options) : std::nullopt;
+    };
+    QList<DesktopEntry> all = readEntries(options, read);
+    std::sort(all.begin(), all.end(), [](const DesktopEntry& a, const DesktopEntry& b) {
+        const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a.id < b.id;
+    });
+    QHash<QString, const DesktopEntry*> byId;
+    for (const DesktopEntry& entry : all)
+        byId.insert(entry.id, &entry);
+
+    QStringList removed;
+    QStringList wanted;
+    for (const QString& file : mimeAppsLists(options)) {
+        removed += associationsIn(file, QStringLiteral("Removed Associations"), mimeType);
+        wanted += associationsIn(file, QStringLiteral("Default Applications"), mimeType);
+    }
+    for (const QString& file : mimeAppsLists(options))
+        wanted += associationsIn(file, QStringLiteral("Added Associations"), mimeType);
+
+    QList<DesktopEntry> result;
+    QSet<QString> taken;
+    auto take = [&](const DesktopEntry& entry) {
+        if (!taken.contains(entry.id) && !removed.contains(entry.id)) {
+            taken.insert(entry.id);
+            result.append(entry);
+        }
+    };
+    for (const QString& id : wanted)
+        if (const DesktopEntry* entry = byId.value(id))
+            take(*entry);
+    QStringList types { mimeType };
+    types += QMimeDatabase().mimeTypeForName(mimeType).allAncestors();
+    for (const QString& type : types)
+        for (const DesktopEntry& entry : all)
+            if (entry.mimeTypes.contains(type))
+                take(entry);
+    return result;
+}
+
+bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringList& files)
+{
+    // An entry made in code may carry only its arguments.
+    std::optional<QList<QStringList>> commands = entry.exec.isEmpty()
+        ? std::optional<QList<QStringList>>(QList<QStringList>{entry.argv})
+        : expandExec(entry.exec, {files, entry.icon, entry.name, entry.filePath});
+    if (!commands || commands->isEmpty())
+        return false;
+    // Never the shell's own folder: a program expects to start where its entry says, else at home.
+    const QString folder = entry.workingDirectory.isEmpty() ? QDir::homePath() : entry.workingDirectory;
+    bool started = true;
+    for (QStringList argv : *commands) {
+        if (argv.isEmpty())
+            return false;
+        if (entry.terminal)
+            argv = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + argv;
+        started = system.startProgram(argv, folder) && started;
+    }
+    return started;
 }
 
 } // namespace platform

@@ -20,10 +20,12 @@ struct DesktopEntry {
     QString name;             // Name in the user's language
     QString comment;          // Comment in the user's language
     QString icon;             // Icon: a theme icon name or an absolute file
-    QStringList argv;         // Exec split into arguments, field codes removed
+    QString exec;             // Exec with its string escapes undone, field codes kept
+    QStringList argv;         // Exec split into arguments, started without files
     QString workingDirectory; // Path
     bool terminal = false;    // Terminal: runs in a terminal window
     QStringList categories;
+    QStringList mimeTypes;    // MimeType: the file types it opens
     QString mainCategory;     // the first registered main category of categories, else "Other"
 
     bool operator==(const DesktopEntry&) const = default;
@@ -41,12 +43,13 @@ struct ApplicationsGroup {
 // Where and how the entries are read.
 struct ApplicationsMenuOptions {
     QStringList dataDirs;        // most important first; each holds an applications/ folder
+    QStringList configDirs;      // most important first; each may hold a mimeapps.list
     QString locale;              // "de_CH.UTF-8@euro" style; empty: untranslated names
     QStringList currentDesktops; // XDG_CURRENT_DESKTOP split at ':', for OnlyShowIn / NotShowIn
 
     // From the environment: XDG_DATA_HOME (~/.local/share) then XDG_DATA_DIRS
     // (/usr/local/share:/usr/share), the message locale (LC_ALL, LC_MESSAGES, LANG) and
-    // XDG_CURRENT_DESKTOP.
+    // XDG_CURRENT_DESKTOP; XDG_CONFIG_HOME (~/.config) then XDG_CONFIG_DIRS (/etc/xdg).
     static ApplicationsMenuOptions fromEnvironment();
 };
 
@@ -57,9 +60,29 @@ struct ApplicationsMenuOptions {
 // one hides it. Files that cannot be read or whose Exec is malformed are skipped.
 QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& options);
 
+// The applications that open files of mimeType, for "Open With": the defaults of the
+// mimeapps.list files first (in their order, the most important file first), then the added
+// associations, then every other shown entry whose MimeType names the type, then those naming a
+// type it inherits from ("text/plain" for a C source); each once, the removed associations left out.
+QList<DesktopEntry> applicationsFor(const QString& mimeType, const ApplicationsMenuOptions& options);
+
 // Reads one desktop file as the menu does; nothing when the entry is not to be shown.
 std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,
                                              const ApplicationsMenuOptions& options);
+
+// The Name of a desktop file's [Desktop Entry] group in the user's language (options.locale),
+// whatever the entry's type; empty when it has none or is no regular file that can be read.
+QString readDesktopEntryName(const QString& filePath, const ApplicationsMenuOptions& options);
+
+// Reads a desktop file that stands on the desktop as a launcher: an Application entry with a name
+// and a command, whatever its menu keys (NoDisplay, OnlyShowIn) say. Nothing for other files, a
+// Hidden (deleted) entry, or one whose TryExec program is missing.
+std::optional<DesktopEntry> readLauncher(const QString& filePath, const ApplicationsMenuOptions& options);
+
+// The launcher a target names, when the desktop may run it on a double-click: a desktop file the
+// user has marked as trusted by making it executable (as file managers ask), or one installed in
+// an applications/ folder of options.dataDirs. Nothing for any other target, which is a document.
+std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options);
 
 // Splits an Exec value (string escapes already undone) into arguments by the desktop entry quoting
 // rules: arguments are separated by spaces; a double-quoted argument may hold spaces, and in it a
@@ -67,8 +90,23 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QStr
 // alone drops its argument; "%%" is a literal '%'. Nothing when a quote is left open.
 std::optional<QStringList> splitExec(const QString& exec);
 
-// Starts the entry's program through system (a terminal entry inside x-terminal-emulator), never
-// through a shell. False when it could not be started.
-bool launchEntry(const DesktopEntry& entry, WindowSystem& system);
+// What the field codes of an Exec value stand for when its program starts.
+struct ExecFields {
+    QStringList files; // local files, for %f %F and (as paths, which the rules allow) %u %U
+    QString icon;      // %i: "--icon" and this, when it is not empty
+    QString name;      // %c: the entry's name in the user's language
+    QString location;  // %k: the desktop file
+};
+
+// The command lines an Exec value runs with these fields. %F and %U stand alone and give every
+// file, each its own argument; %f and %u give one file, so several files start the program once
+// each; %c, %k, %f and %u may stand inside an argument; a code with nothing to give drops an
+// argument it stands alone in; codes inside quotes are removed. Nothing when a quote is open.
+std::optional<QList<QStringList>> expandExec(const QString& exec, const ExecFields& fields);
+
+// Starts the entry's program with files through system (a terminal entry inside
+// x-terminal-emulator), never through a shell, in the entry's Path or else the user's home.
+// False when a command could not be started or the entry has none.
+bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringList& files = {});
 
 } // namespace platform

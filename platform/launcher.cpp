@@ -5,6 +5,8 @@
 
 #include "common/byte_text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,6 +31,8 @@ bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arg
     if (path.isEmpty())
         return false;
     const QByteArray file = FileNameBytes(path);
+    // Programs start at home, never in the shell's own folder.
+    const QByteArray home = QFile::encodeName(QDir::homePath());
     std::vector<QByteArray> kept { file };
     kept.insert(kept.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -61,6 +65,7 @@ bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arg
             // As a freshly started program expects them, whatever the shell did with its own.
             ::sigprocmask(SIG_SETMASK, &noSignalsBlocked, nullptr);
             ::sigaction(SIGPIPE, &standard, nullptr);
+            [[maybe_unused]] const int moved = ::chdir(home.constData());
             ::execv(file.constData(), argv.data());
         }
         const int error = errno; // of the fork or of the exec
@@ -87,7 +92,8 @@ bool openWithAssociatedProgram(const QString& target)
         return false;
     QString argument = target;
     // The opener reads a leading "-" as an option ("--help"); a file name must stay a file name.
-    if (argument.startsWith(QLatin1Char('-')))
+    // The opener starts at home, so a file named relative to the shell's folder is named whole.
+    if (argument.startsWith(QLatin1Char('-')) || (QFileInfo(argument).isRelative() && QFileInfo::exists(argument)))
         argument = QFileInfo(argument).absoluteFilePath();
     // A file name is bytes: one that is not UTF-8 reaches the opener as it is on disk.
     return startDetachedWithBytes(QStringLiteral("xdg-open"), { FileNameBytes(argument) });
@@ -97,7 +103,8 @@ bool startDetachedProgram(const QStringList& argv, const QString& workingDirecto
 {
     if (argv.isEmpty() || argv.first().isEmpty())
         return false;
-    return QProcess::startDetached(argv.first(), argv.mid(1), workingDirectory);
+    return QProcess::startDetached(argv.first(), argv.mid(1),
+                                   workingDirectory.isEmpty() ? QDir::homePath() : workingDirectory);
 }
 
 } // namespace platform

@@ -152,10 +152,11 @@ public:
     virtual bool keyHeld(int qtKey);
 
     // Opens a file, folder or address with the program the desktop associates with it; the target
-    // is one argument to the opener, never shell text. False when no opener could be started.
+    // is one argument to the opener, never shell text. A trusted launcher (trustedLauncher) runs
+    // its program instead. False when no opener or program could be started.
     virtual bool openDocument(const QString& target) = 0;
     // Starts argv[0] with the rest of argv as its arguments, detached, in workingDirectory (the
-    // current one when empty). False when argv is empty or the program could not be started.
+    // user's home when empty, never the shell's own folder). False when argv is empty or the program could not be started.
     virtual bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) = 0;
 
     // Live pictures of other programs' windows. This base keeps none: a window system without
@@ -176,9 +177,10 @@ public:
 };
 
 // The two shell verbs as the real system carries them out (used by X11WindowSystem).
-// openDocument: xdg-open with the target as its single argument.
+// openDocument: xdg-open with the target as its single argument, started in the user's home.
 bool openWithAssociatedProgram(const QString& target);
-// startDetachedProgram: QProcess::startDetached(argv[0], rest), never through a shell.
+// startDetachedProgram: QProcess::startDetached(argv[0], rest), never through a shell; in the
+// user's home when workingDirectory is empty.
 bool startDetachedProgram(const QStringList& argv, const QString& workingDirectory = {});
 
 } // namespace platform

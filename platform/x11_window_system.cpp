@@ -1,4 +1,6 @@
 #include "platform/x11_window_system.h"
+
+#include "platform/applications_menu.h"
 #include "platform/x11_reply.h"
 
 #include "platform/processes.h"
@@ -1026,6 +1028,8 @@ void X11WindowSystem::hidePointer()
 
 bool X11WindowSystem::openDocument(const QString& target)
 {
+    if (const std::optional<DesktopEntry> launcher = trustedLauncher(target, ApplicationsMenuOptions::fromEnvironment()))
+        return launchEntry(*launcher, *this);
     return openWithAssociatedProgram(target);
 }
 

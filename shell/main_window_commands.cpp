@@ -12,6 +12,7 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "platform/ui/file_properties_dialog.h"
+#include "platform/ui/open_with_menu.h"
 #include "platform/window_system.h"
 #include "shell/accessories/comp_inf.h"
 #include "shell/accessories/web_browser.h"
@@ -250,7 +251,14 @@ AnimationEditorPort TForm1::AnimationEditorCommands()
 
 void TForm1::ImportWindowsDesktopIconsto3D1Click()
 {
-    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+    const QString folder = FindDesktopFolder();
+    if (folder.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("There is no desktop folder to import: neither XDG_DESKTOP_DIR, "
+                                                "nor xdg-user-dir DESKTOP, nor ~/Desktop names an existing folder."));
+        return;
+    }
+    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, folder, Panel9->Color());
     if (!refused.isEmpty())
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("These items were not imported: their names hold a line break, "
@@ -286,6 +294,18 @@ void TForm1::buildIconMenus()
     RxPopupMenu2->AddItem(QStringLiteral("N7"), QStringLiteral("-"));
     Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."),
                                           [this] { Iconexecutes1Click(); });
+    // The applications that open the icon's file, read when the submenu opens.
+    TMenuItem* openWith = RxPopupMenu2->AddItem(QStringLiteral("OpenWith1"), QStringLiteral("Open With"));
+    connect(RxPopupMenu2, &QMenu::aboutToShow, this, [this, openWith] {
+        const engine::TGLBaseSceneObject* icon = m_model->MenuObject;
+        openWith->setVisible(icon && icon->Tag() == TagIcon && icon->Hint() != QLatin1String(ThisComputerHint)
+                             && !icon->Hint().isEmpty());
+    });
+    connect(openWith->SubMenu(), &QMenu::aboutToShow, this, [this, openWith] {
+        if (const engine::TGLBaseSceneObject* icon = m_model->MenuObject)
+            platform::fillOpenWithMenu(*openWith->SubMenu(), TargetPath(icon->Hint()),
+                                       platform::ApplicationsMenuOptions::fromEnvironment(), *m_services.windows);
+    });
     RxPopupMenu2->AddItem(QStringLiteral("N8"), QStringLiteral("-"));
     RxPopupMenu2->AddItem(QStringLiteral("IconColor1"), QStringLiteral("Icon Color..."), [this] { IconColor1Click(); });
     IconTexture1 = RxPopupMenu2->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."),

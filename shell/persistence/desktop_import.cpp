@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "platform/applications_menu.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/icon_shapes.h"
 #include "shell/tasks/task_cubes.h"
@@ -26,41 +27,23 @@ namespace {
 constexpr float importedIconSize = 0.4f;
 constexpr int importedTitleLength = 5;
 
-// Desktop entry values escape a few characters: \s \n \t \r \\.
-QString unescapeEntryValue(const QString& value)
-{
-    QString text;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != u'\\' || i + 1 == value.size()) {
-            text += value[i];
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case 's': text += u' '; break;
-        case 'n': text += u'\n'; break;
-        case 't': text += u'\t'; break;
-        case 'r': text += u'\r'; break;
-        default: text += next; break;
-        }
-    }
-    return text;
-}
-
 // Switches the cut flag off again, also when icon creation fails: every other title the shell
 // makes would be cut otherwise.
 } // namespace
 
-QString ChooseDesktopFolder(const QString& xdgAnswer, const QString& homeFolder)
+QString ChooseDesktopFolder(const QString& environmentValue, const QString& xdgAnswer, const QString& homeFolder)
 {
-    const QString answer = xdgAnswer.trimmed();
-    if (!answer.isEmpty() && QDir::isAbsolutePath(answer) && QFileInfo(answer).isDir())
-        return QDir::cleanPath(answer);
-    return QDir::cleanPath(homeFolder + QLatin1String("/Desktop"));
+    for (const QString& candidate : {environmentValue.trimmed(), xdgAnswer.trimmed(), homeFolder + QLatin1String("/Desktop")})
+        if (!candidate.isEmpty() && QDir::isAbsolutePath(candidate) && QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+    return {};
 }
 
 QString FindDesktopFolder()
 {
+    const QString fromEnvironment = qEnvironmentVariable("XDG_DESKTOP_DIR");
+    if (!ChooseDesktopFolder(fromEnvironment, {}, {}).isEmpty())
+        return ChooseDesktopFolder(fromEnvironment, {}, {});
     QProcess process;
     process.start(QStringLiteral("xdg-user-dir"), { QStringLiteral("DESKTOP") });
     QString answer;
@@ -69,28 +52,7 @@ QString FindDesktopFolder()
         answer = QString::fromLocal8Bit(process.readAllStandardOutput());
     else
         process.kill();
-    return ChooseDesktopFolder(answer, QDir::homePath());
-}
-
-QString DesktopEntryName(const QString& fileName)
-{
-    const auto lines = ReadTextLines(fileName);
-    if (!lines)
-        return {};
-    bool inEntryGroup = false;
-    for (const QString& line : *lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            inEntryGroup = trimmed == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntryGroup)
-            continue;
-        const qsizetype equals = trimmed.indexOf(u'=');
-        if (equals > 0 && trimmed.left(equals).trimmed() == QLatin1String("Name"))
-            return unescapeEntryValue(trimmed.mid(equals + 1).trimmed());
-    }
-    return {};
+    return ChooseDesktopFolder({}, answer, QDir::homePath());
 }
 
 QList<DesktopItem> ListDesktopItems(const QString& folder)
@@ -103,6 +65,7 @@ QList<DesktopItem> ListDesktopItems(const QString& folder)
         bool isFolder;
     };
     QList<Entry> found;
+    const platform::ApplicationsMenuOptions names = platform::ApplicationsMenuOptions::fromEnvironment();
     // Listed by the names' bytes: a name that is not UTF-8 must stay the name of its file, which
     // Qt's listing would not keep.
     const QString base = dir.absolutePath();
@@ -124,7 +87,7 @@ QList<DesktopItem> ListDesktopItems(const QString& folder)
             continue;
         DesktopItem item { name, path };
         if (!isFolder && name.endsWith(QLatin1String(".desktop"))) {
-            const QString entryName = DesktopEntryName(path);
+            const QString entryName = platform::readDesktopEntryName(path, names);
             if (!entryName.isEmpty())
                 item.displayName = entryName;
         }
@@ -172,6 +135,8 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
 
 QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour)
 {
+    if (desktopFolder.isEmpty())
+        return {};
     const QList<DesktopItem> items = ListDesktopItems(desktopFolder);
 
     QSet<QString> targets;

@@ -32,20 +32,20 @@ struct PlacedIcon {
     QVector3D position;
 };
 
-// The user's desktop folder: what `xdg-user-dir DESKTOP` prints when that is an existing
-// folder, else ~/Desktop.
+// The user's desktop folder: XDG_DESKTOP_DIR from the environment, else what
+// `xdg-user-dir DESKTOP` prints, else ~/Desktop, the first that is an existing folder; empty when
+// none is (then there is nothing to import, which is no error).
 QString FindDesktopFolder();
-// The choice FindDesktopFolder makes from the program's answer (empty when it failed).
-QString ChooseDesktopFolder(const QString& xdgAnswer, const QString& homeFolder);
+// The choice FindDesktopFolder makes from the environment's value and the program's answer (each
+// empty when there was none).
+QString ChooseDesktopFolder(const QString& environmentValue, const QString& xdgAnswer, const QString& homeFolder);
 
 // The items of the folder, hidden ones left out: folders first, then files, each group by
-// display name ignoring letter case. A ".desktop" file shows the Name of its [Desktop Entry].
+// display name ignoring letter case. A ".desktop" file shows the Name of its [Desktop Entry] in
+// the user's language.
 // A folder that cannot be listed raises Error naming it. Names that are not UTF-8 keep their bytes
 // (see common/byte_text.h).
 QList<DesktopItem> ListDesktopItems(const QString& folder);
-
-// The Name of a desktop entry file's [Desktop Entry] group, or the empty text.
-QString DesktopEntryName(const QString& fileName);
 
 // Places the items in order, c from 0 and r from 1: x = c x 1.5 - width / 2, y = 0.2,
 // z = floor z - height / 2 + panel depth + 0.2 + r. When c exceeds width / 1.5 (rounded, halves
@@ -57,6 +57,6 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
 
 // Makes a cube icon of size 0.4, titled with the display name cut to N = 5 in the colour (the
 // new-icon colour), for every item of the folder that no icon opens yet; then keeps the effects
-// last in the drawing order. Icons made before an error stay. Returns the items that got no icon
+// last in the drawing order; nothing for an empty desktopFolder. Icons made before an error stay. Returns the items that got no icon
 // because their file name holds a line break (shown with spaces for them).
 QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour);

@@ -38,7 +38,81 @@ engine::TGLBaseSceneObject* otherProcessesOf(const engine::TGLBaseSceneObject* r
 
 float taskCubeZ(const FloorPlace& floor) { return floor.z - floor.height / 2.f + TaskCubeDepth / 2.f; }
 
+std::vector<engine::TGLCube*> taskCubesOf(const engine::TGLBaseSceneObject* root)
+{
+    std::vector<engine::TGLCube*> cubes;
+    for (engine::TGLBaseSceneObject* child : root->children())
+        if (auto* cube = dynamic_cast<engine::TGLCube*>(child); cube && cube->Tag() == TagTaskCube)
+            cubes.push_back(cube);
+    return cubes;
+}
+
+// The title style's cut of a task cube caption: 14 characters and "...".
+constexpr int TaskTitleLength = 15;
+
+// How many characters a stack's titles keep: fewer the narrower the stacks.
+int stackTitleLength(int stacks) { return stacks <= 1 ? TaskTitleLength : std::max(7, TaskTitleLength + 2 - 2 * stacks); }
+
+QString cutAroundTheMiddle(const QString& caption, int length)
+{
+    if (caption.size() <= length)
+        return caption;
+    const int kept = length - 1;
+    const int head = (kept + 1) / 2;
+    return caption.left(head) + QLatin1String("...") + caption.right(kept - head);
+}
+
 } // namespace
+
+TaskCubeSlot TaskCubeSlotOf(int index, int count, float panelWidth)
+{
+    TaskCubeSlot slot;
+    slot.stacks = std::clamp((count + TaskCubesPerStack - 1) / TaskCubesPerStack, 1, MaxTaskCubeStacks);
+    const int perStack = (count + slot.stacks - 1) / slot.stacks;
+    const float scale = perStack > TaskCubesPerStack ? float(TaskCubesPerStack) / float(perStack) : 1.f;
+    const int stack = slot.stacks == 1 ? 0 : index / perStack;
+    const int row = slot.stacks == 1 ? index : index % perStack;
+    constexpr float gap = 0.1f;
+    slot.width = slot.stacks == 1 ? panelWidth : (panelWidth - gap * float(slot.stacks - 1)) / float(slot.stacks);
+    slot.x = slot.stacks == 1 ? 0.f : -panelWidth / 2.f + slot.width / 2.f + float(stack) * (slot.width + gap);
+    slot.height = TaskCubeHeight * scale;
+    slot.y = (0.55f * float(row + 1) - 0.25f) * scale;
+    return slot;
+}
+
+TaskCubeTitles TaskCubeTitlesOf(const QStringList& captions, int stacks)
+{
+    TaskCubeTitles titles;
+    if (stacks <= 1) {
+        // Equal captions stay equal whatever is cut; only different captions that read alike count.
+        QSet<QString> cuts;
+        for (const QString& caption : captions)
+            cuts.insert(caption.size() > TaskTitleLength ? caption.left(TaskTitleLength - 1) : caption);
+        if (cuts.size() == QSet<QString>(captions.begin(), captions.end()).size()) {
+            titles.texts = captions;
+            return titles;
+        }
+    }
+    titles.cutHere = true;
+    for (const QString& caption : captions)
+        titles.texts << cutAroundTheMiddle(caption, stackTitleLength(stacks));
+    return titles;
+}
+
+void LayTaskCubesOut(engine::TGLBaseSceneObject* root, float panelWidth)
+{
+    if (!root)
+        return;
+    const FloorPlace floor = FloorOf(root, panelWidth);
+    const std::vector<engine::TGLCube*> cubes = taskCubesOf(root);
+    const int count = int(cubes.size());
+    for (int k = 0; k < count; ++k) {
+        const TaskCubeSlot slot = TaskCubeSlotOf(k, count, panelWidth);
+        cubes[k]->SetWidth(slot.width);
+        cubes[k]->SetHeight(slot.height);
+        cubes[k]->SetPosition(slot.x, slot.y, taskCubeZ(floor));
+    }
+}
 
 FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
 {
@@ -77,22 +151,29 @@ void TaskCubes::BuildTaskCubes(engine::TGLBaseSceneObject* root, const TaskEntri
     const FloorPlace floor = FloorOf(root, panelWidth);
     if (!tasks.isEmpty())
         m_titles.colour = cubeColour; // each cube sets it; it stays the task cube colour after the build
-    for (int k = 0; k < tasks.size(); ++k) {
+    QStringList captions;
+    for (const TaskEntry& task : tasks)
+        captions << task.caption;
+    const int count = int(tasks.size());
+    const TaskCubeTitles titles = TaskCubeTitlesOf(captions, TaskCubeSlotOf(0, count, panelWidth).stacks);
+    for (int k = 0; k < count; ++k) {
+        const TaskCubeSlot slot = TaskCubeSlotOf(k, count, panelWidth);
         auto* cube = root->AddNewChild<engine::TGLCube>();
         cube->SetName(NextObjectName(QLatin1String(TaskCubePrefix)));
-        cube->SetWidth(panelWidth);
-        cube->SetHeight(TaskCubeHeight);
+        cube->SetWidth(slot.width);
+        cube->SetHeight(slot.height);
         cube->SetDepth(TaskCubeDepth);
-        cube->SetPosition(0.f, 0.55f * float(k + 1) - 0.25f, taskCubeZ(floor));
+        cube->SetPosition(slot.x, slot.y, taskCubeZ(floor));
         cube->SetTag(TagTaskCube);
         cube->SetHint(tasks[k].caption);
         cube->SetUserData(tasks[k].window);
         {
             TitleStyleRestore restore(m_titles);
-            m_titles.ellipsis = true;
-            m_titles.cut = true;
+            m_titles.ellipsis = !titles.cutHere;
+            m_titles.cut = !titles.cutHere;
             m_titles.maxLength = 15;
-            MakeTitleTexture(cube, cube->Hint(), QString(), m_titles, m_records, panelWidth);
+            // The title is padded to the cube's own width, so narrow stacks keep the letters' shape.
+            MakeTitleTexture(cube, titles.texts[k], QString(), m_titles, m_records, slot.width);
         }
         m_titles.ellipsis = false;
         m_titles.maxLength = 5;
@@ -107,11 +188,8 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
 {
     if (!root)
         return;
-    std::vector<engine::TGLBaseSceneObject*> cubes;
-    for (engine::TGLBaseSceneObject* child : root->children())
-        if (child->Tag() == TagTaskCube)
-            cubes.push_back(child);
-    for (engine::TGLBaseSceneObject* cube : cubes) {
+    const std::vector<engine::TGLCube*> cubes = taskCubesOf(root);
+    for (engine::TGLCube* cube : cubes) {
         const platform::WindowId window = WindowOfTaskCube(cube);
         const int now = IndexOfWindow(fresh, window);
         const int before = IndexOfWindow(known, window);
@@ -120,13 +198,15 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
         // As the task list keeps it, which the cube's Hint is read against.
         const QString caption = fresh[now].caption.left(TaskCaptionLimit);
         cube->SetHint(caption);
+        const int stacks = TaskCubeSlotOf(0, int(cubes.size()), panelWidth).stacks;
         {
             TitleStyleRestore restore(m_titles);
             m_titles.keepMaterial = true;
-            m_titles.cut = true;
+            m_titles.cut = stacks == 1;
             m_titles.ellipsis = false;
             m_titles.maxLength = 20;
-            MakeTitleTexture(cube, caption, QString(), m_titles, m_records, panelWidth);
+            MakeTitleTexture(cube, stacks == 1 ? caption : cutAroundTheMiddle(caption, stackTitleLength(stacks)), QString(),
+                             m_titles, m_records, cube->Width());
         }
         m_titles.keepMaterial = false;
         m_titles.cut = false;
@@ -315,9 +395,7 @@ void RxSpinEdit3Change(engine::TGLBaseSceneObject* root, float width, float& pan
         panelWidth = width;
     }
     const float w = panelWidth;
-    for (engine::TGLBaseSceneObject* child : root->children())
-        if (auto* cube = dynamic_cast<engine::TGLCube*>(child); cube && cube->Tag() == TagTaskCube)
-            cube->SetWidth(w);
+    LayTaskCubesOut(root, panelWidth);
     if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(QStringLiteral("SPanel"), true))) {
         panel->SetPosition(w / 7.f / 2.f, panel->Position().y(), panel->Position().z());
         panel->SetWidth(w - w / 7.f);
@@ -336,10 +414,7 @@ void RxSpinEdit4Change(engine::TGLBaseSceneObject* root, float height, float pan
     if (auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true)))
         floor->SetHeight(height);
     const FloorPlace floor = FloorOf(root, panelWidth);
-    for (engine::TGLBaseSceneObject* child : root->children())
-        if (auto* cube = dynamic_cast<engine::TGLCube*>(child); cube && cube->Tag() == TagTaskCube)
-            cube->SetPosition(cube->Position().x(), cube->Position().y(),
-                              cube->Depth() / 2.f + (floor.z - floor.height / 2.f));
+    LayTaskCubesOut(root, panelWidth);
     if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(QStringLiteral("SPanel"), true)))
         panel->SetPosition(panel->Position().x(), panel->Position().y(),
                            floor.height / 2.f + floor.z - panel->Depth() / 2.f);

@@ -11,6 +11,9 @@
 //   OtherProcesses: 0.4 each way, pitch 45, roll 45, at x floor width / 2 + floor x + 0.6, y 0.4,
 //     and the task cubes' z.
 // Without a floor the first built one stands in: width W, height 8.8, centre (0, -(W / 2) - 0.8).
+// That one stack holds up to TaskCubesPerStack cubes, as many as the default view shows; more
+// stand in up to MaxTaskCubeStacks stacks side by side (TaskCubeSlotOf), so no cube leaves the
+// view and none is hidden behind another.
 #include "common/colors.h"
 #include "shell/scene/title_records.h"
 #include "shell/scene/titles.h"
@@ -31,6 +34,35 @@ class TGLScene;
 
 inline constexpr const char* TaskCubePrefix = "process";
 inline constexpr const char* OtherProcessesName = "OtherProcesses";
+
+inline constexpr int TaskCubesPerStack = 12;
+inline constexpr int MaxTaskCubeStacks = 4;
+
+// Where task cube index (0-based, topmost window first) of count stands: its centre's x and y,
+// its width and height. Up to TaskCubesPerStack cubes: one stack of width W, cube k at
+// y 0.55 (k + 1) - 0.25, height 0.5. More: as few stacks (at most MaxTaskCubeStacks) as hold
+// them, 0.1 apart across W, filled one after the other bottom up; when a stack must hold more
+// than TaskCubesPerStack, every height and step shrinks by the same factor to keep its top there.
+struct TaskCubeSlot {
+    float x = 0.f;
+    float y = 0.f;
+    float width = 0.f;
+    float height = 0.f;
+    int stacks = 1;
+};
+TaskCubeSlot TaskCubeSlotOf(int index, int count, float panelWidth);
+
+// The titles the task cubes show for captions in a layout of stacks. One stack, and captions
+// whose cut (14 characters and "...") still tells them apart: the captions as they are, to be
+// cut by the title style. Otherwise each caption of more than the stack's length keeps its
+// beginning and its end around "..." (the end is where "Document 1" and "Document 2" differ),
+// shorter the narrower the stacks. Returns the texts and the length each was cut to (0: not cut
+// here).
+struct TaskCubeTitles {
+    QStringList texts;
+    bool cutHere = false;
+};
+TaskCubeTitles TaskCubeTitlesOf(const QStringList& captions, int stacks);
 
 // The floor as the layout reads it.
 struct FloorPlace {
@@ -131,7 +163,10 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The floor's width field: floor width and W := width; task cubes as wide; the start panel and
+// Places every task cube under root by TaskCubeSlotOf, on the floor's far edge.
+void LayTaskCubesOut(engine::TGLBaseSceneObject* root, float panelWidth);
+
+// The floor's width field: floor width and W := width; task cubes laid out across it; the start panel and
 // its button laid out again; OtherProcesses placed beside the floor.
 void RxSpinEdit3Change(engine::TGLBaseSceneObject* root, float width, float& panelWidth);
 // The floor's height field: floor height := height (its centre stays); task cubes, the start

@@ -172,6 +172,128 @@ TEST(ApplicationsMenu, LaunchingPassesTheArgumentsAsTheyAre)
     EXPECT_EQ(QString::fromUtf8(file.readAll()), "two words\n'single'\n$HOME;echo\n`id`\n");
 }
 
+TEST(ApplicationsMenu, FieldCodesExpandByTheDesktopEntryRules)
+{
+    const ExecFields fields{{"/home/u/a b.txt", "/home/u/c.png"}, "xterm-color", "X Term", "/home/u/Desktop/x.desktop"};
+    const ExecFields noFiles{{}, "", "Viewer", "/x.desktop"};
+    struct Case {
+        const char* exec;
+        const ExecFields& fields;
+        std::optional<QList<QStringList>> commands;
+    };
+    const Case cases[] = {
+        // Lists: every file, each one argument.
+        {"view %F", fields, QList<QStringList>{{"view", "/home/u/a b.txt", "/home/u/c.png"}}},
+        {"view %U --x", fields, QList<QStringList>{{"view", "/home/u/a b.txt", "/home/u/c.png", "--x"}}},
+        // One file a start: several files start the program once each.
+        {"view %f", fields, QList<QStringList>{{"view", "/home/u/a b.txt"}, {"view", "/home/u/c.png"}}},
+        {"view --file=%u", fields, QList<QStringList>{{"view", "--file=/home/u/a b.txt"}, {"view", "--file=/home/u/c.png"}}},
+        // A list wins over a single code: one start.
+        {"view %f %F", fields, QList<QStringList>{{"view", "/home/u/a b.txt", "/home/u/a b.txt", "/home/u/c.png"}}},
+        // No files: the codes drop their arguments.
+        {"view %f %F %u %U", noFiles, QList<QStringList>{{"view"}}},
+        // The icon is two arguments, and nothing without one.
+        {"xterm %i -e top", fields, QList<QStringList>{{"xterm", "--icon", "xterm-color", "-e", "top"}}},
+        {"xterm %i", noFiles, QList<QStringList>{{"xterm"}}},
+        // Name and location, alone (one argument, spaces and all) or inside another.
+        {"app %c --from=%k", fields, QList<QStringList>{{"app", "X Term", "--from=/home/u/Desktop/x.desktop"}}},
+        // Deprecated codes, a literal percent, a list inside another argument, quotes.
+        {"app %d %D %n %N %v %m 100%% --all=%F", noFiles, QList<QStringList>{{"app", "100%", "--all="}}},
+        {"app \"%f\" %x", fields, QList<QStringList>{{"app", "", "%x"}}},
+        {"app \"open", fields, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expandExec(QString::fromUtf8(c.exec), c.fields), c.commands) << c.exec;
+}
+
+TEST(Launchers, OnlyTrustedLaunchersRunAndStartAtHomeOrTheirPath)
+{
+    QTemporaryDir home;
+    auto write = [&](const QString& name, const QByteArray& text, bool executable) {
+        QFile file(home.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return file.fileName();
+    };
+    const QByteArray xterm = "[Desktop Entry]\nType=Application\nName=XTerm\nName[de]=X-Terminal\nIcon=xterm-color\n"
+                             "Exec=xterm %i -T %c\nNoDisplay=true\nOnlyShowIn=KDE;\n";
+    const QString trusted = write("xterm.desktop", xterm, true);
+    const QString arrived = write("arrived.desktop", xterm, false);
+    const QString hidden = write("gone.desktop", xterm + "Hidden=true\n", true);
+    const QString link = write("link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=https://x/\n", true);
+    const QString script = write("run.sh", "#!/bin/sh\n", true);
+    ApplicationsMenuOptions options = fixtureOptions("de_DE.UTF-8");
+
+    // Marked as trusted: runs whatever its menu keys say, localised, at home.
+    const std::optional<DesktopEntry> entry = trustedLauncher(trusted, options);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "X-Terminal");
+    EXPECT_EQ(entry->argv, (QStringList{"xterm", "--icon", "xterm-color", "-T", "X-Terminal"}));
+    FakeWindowSystem fake;
+    EXPECT_TRUE(launchEntry(*entry, fake));
+    EXPECT_EQ(fake.lastWorkingDirectory(), QDir::homePath());
+    // Not trusted, deleted, not an application, not a launcher: documents, run nothing.
+    for (const QString& target : {arrived, hidden, link, script, home.filePath("missing.desktop")})
+        EXPECT_FALSE(trustedLauncher(target, options)) << target.toStdString();
+    // Installed among the applications: trusted as the menu is.
+    options.dataDirs.prepend(home.path());
+    ASSERT_TRUE(QDir(home.path()).mkdir("applications"));
+    ASSERT_TRUE(QFile::copy(arrived, home.filePath("applications/arrived.desktop")));
+    EXPECT_TRUE(trustedLauncher(home.filePath("applications/arrived.desktop"), options));
+
+    // Files given to a one-file launcher start it once each, in its Path.
+    DesktopEntry viewer = *entry;
+    viewer.exec = "view %f";
+    viewer.workingDirectory = "/srv/pictures";
+    fake.clearActions();
+    EXPECT_TRUE(launchEntry(viewer, fake, {"/a.png", "/b.png"}));
+    ASSERT_EQ(fake.actions().size(), 2);
+    EXPECT_EQ(fake.actions()[0].arguments, (QStringList{"view", "/a.png"}));
+    EXPECT_EQ(fake.actions()[1].arguments, (QStringList{"view", "/b.png"}));
+    EXPECT_EQ(fake.lastWorkingDirectory(), "/srv/pictures");
+}
+
+TEST(OpenWith, TheDefaultsComeFirstThenTheTypesOwnThenTheInheritedAndRemovedOnesNever)
+{
+    QTemporaryDir data, config;
+    ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
+    auto entry = [&](const char* id, const char* name, const char* types, const char* more = "") {
+        QFile file(data.filePath(QString("applications/") + id));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + name + " %F\nMimeType="
+                   + types + "\n" + more);
+    };
+    entry("viewer.desktop", "Viewer", "image/png;image/jpeg;");
+    entry("paint.desktop", "Paint", "image/png;");
+    entry("open-only.desktop", "Quick Look", "image/png;", "NoDisplay=true\n"); // opens files, not in the menu
+    entry("unwanted.desktop", "Unwanted", "image/png;");
+    entry("editor.desktop", "Editor", "text/plain;");
+    entry("cedit.desktop", "C Editor", "text/x-csrc;");
+    entry("addon.desktop", "Addon", "");
+    entry("gone.desktop", "Gone", "image/png;", "Hidden=true\n");
+    QFile list(config.filePath("mimeapps.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nimage/png=paint.desktop;missing.desktop;\n"
+               "[Added Associations]\ntext/x-csrc=addon.desktop;\n"
+               "[Removed Associations]\nimage/png=unwanted.desktop;\n");
+    list.close();
+    ApplicationsMenuOptions options;
+    options.dataDirs = {data.path()};
+    options.configDirs = {config.path()};
+    auto names = [&](const char* type) {
+        QStringList result;
+        for (const DesktopEntry& e : applicationsFor(type, options))
+            result << e.name;
+        return result;
+    };
+    EXPECT_EQ(names("image/png"), (QStringList{"Paint", "Quick Look", "Viewer"}));
+    EXPECT_EQ(names("text/x-csrc"), (QStringList{"Addon", "C Editor", "Editor"}));
+    EXPECT_EQ(names("application/x-nothing-opens-this"), QStringList{});
+}
+
 TEST(ApplicationsMenu, MissingFoldersGiveAnEmptyMenu)
 {
     ApplicationsMenuOptions options;

@@ -1,14 +1,19 @@
-// The two widget pieces: the applications menu popup and the file-properties dialog.
+// The widget pieces: the applications menu popup, "Open With" and the file-properties dialog.
 #include "platform/fake_window_system.h"
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/ui/file_properties_dialog.h"
+#include "platform/ui/open_with_menu.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -45,6 +50,42 @@ TEST(ApplicationsMenuPopup, ShowsOneSubmenuPerGroupAndStartsTheChosenProgram)
     EXPECT_TRUE(reported);
     EXPECT_EQ(system.actions().last(), (FakeWindowSystem::Action{"startProgram", 0, {"hv-game"}}));
     EXPECT_EQ(system.lastWorkingDirectory(), "/opt/game");
+}
+
+TEST(OpenWithMenu, ListsTheApplicationsOfTheFilesTypeAndStartsTheChosenOneWithTheFile)
+{
+    QTemporaryDir data, files;
+    ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
+    QFile viewer(data.filePath("applications/viewer.desktop"));
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.write("[Desktop Entry]\nType=Application\nName=Pictures & More\nExec=hv-view --one %f\nMimeType=image/png;\n");
+    viewer.close();
+    // No extension: a picture by its content.
+    const QString picture = files.filePath("holiday");
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture, "PNG"));
+    ApplicationsMenuOptions options;
+    options.dataDirs = {data.path()};
+
+    FakeWindowSystem system;
+    QMenu menu;
+    menu.addAction("left from before");
+    QString launched;
+    fillOpenWithMenu(menu, picture, options, system, [&](const DesktopEntry& entry, bool started) {
+        launched = started ? entry.id : QString();
+    });
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "Pictures && More");
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(launched, "viewer.desktop");
+    EXPECT_EQ(system.actions().last().arguments, (QStringList{"hv-view", "--one", picture}));
+
+    // A type nothing opens says so, and a named pipe is typed by its name without being read.
+    const QString pipe = files.filePath("pipe.xyz-nothing");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    fillOpenWithMenu(menu, pipe, options, system);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+    EXPECT_TRUE(menu.actions()[0]->text().startsWith("No application opens"));
 }
 
 TEST(FilePropertiesDialog, ShowsTheFactsOfAFile)

@@ -114,6 +114,39 @@ TEST(FileProperties, ReadsTheFactsOfFilesAndFolders)
     EXPECT_EQ(readFileProperties("/").name, "/");
 }
 
+TEST(ShellVerbs, ProgramsAndTheOpenerStartAtHomeNeverInTheShellsFolder)
+{
+    QTemporaryDir home, tools;
+    const QByteArray oldHome = qgetenv("HOME"), oldPath = qgetenv("PATH");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    // A stand-in opener that writes down where it was started and what it got.
+    const QString opener = tools.filePath("xdg-open");
+    writeFile(opener, "#!/bin/sh\npwd > \"$HV_PWD_FILE.part\"; printf '%s\\n' \"$1\" >> \"$HV_PWD_FILE.part\"; "
+                      "mv \"$HV_PWD_FILE.part\" \"$HV_PWD_FILE\"\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(tools.path()) + ":" + oldPath);
+    auto written = [](const QString& file) {
+        (void)QTest::qWaitFor([&] { return QFile::exists(file); }, 5000); // a missing file fails below
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<nothing written>");
+    };
+
+    const QString programDump = tools.filePath("program");
+    EXPECT_TRUE(startDetachedProgram({"/bin/sh", "-c", "pwd > \"$1.part\"; mv \"$1.part\" \"$1\"", "sh", programDump}));
+    EXPECT_EQ(written(programDump), QDir(home.path()).canonicalPath() + "\n");
+
+    // A file named relative to the shell's folder reaches the opener whole.
+    const QString openerDump = tools.filePath("opener");
+    qputenv("HV_PWD_FILE", QFile::encodeName(openerDump));
+    writeFile(QDir::current().filePath("hv-relative.txt"), "x");
+    EXPECT_TRUE(openWithAssociatedProgram("hv-relative.txt"));
+    EXPECT_EQ(written(openerDump), QDir(home.path()).canonicalPath() + "\n" + QDir::current().filePath("hv-relative.txt") + "\n");
+    QFile::remove(QDir::current().filePath("hv-relative.txt"));
+
+    qputenv("HOME", oldHome);
+    qputenv("PATH", oldPath);
+}
+
 TEST(FileProperties, PermissionTextTable)
 {
     using P = QFileDevice;

@@ -5,8 +5,11 @@
 #include "platform/processes.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QWindow>
 
@@ -422,6 +425,41 @@ TEST_F(X11WindowSystemTest, TerminateProcessKillsByNumber)
     EXPECT_TRUE(system->terminateProcess(process->processId()));
     EXPECT_TRUE(process->waitForFinished(3000));
     EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+}
+
+TEST_F(X11WindowSystemTest, OpeningATrustedLauncherRunsItsProgramAndAnUntrustedOneIsADocument)
+{
+    QTemporaryDir folder;
+    const QString ran = folder.filePath("ran");
+    auto launcher = [&](const char* name, bool executable) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Writer\nExec=/bin/sh -c \"echo \\\\\"\\\\$0\\\\\" > "
+                   + QFile::encodeName(ran) + "\" %c\n");
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    };
+    // Not marked as trusted: handed to the opener as a document (a stand-in opener that writes
+    // down what it got), and its command never runs.
+    const QString opened = folder.filePath("opened");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray(HV_TEST_FIXTURES "/platform/opener:") + oldPath);
+    qputenv("HV_ARGDUMP_FILE", QFile::encodeName(opened));
+    const QString untrusted = launcher("untrusted.desktop", false);
+    EXPECT_TRUE(system->openDocument(untrusted));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(opened); }, 5000));
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(QFile::exists(ran));
+
+    EXPECT_TRUE(system->openDocument(launcher("trusted.desktop", true)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ran); }, 5000));
+    QFile result(ran);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.size() > 0; }, 5000));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), "Writer\n");
 }
 
 TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)

@@ -11,6 +11,8 @@
 #include "shell/accessories/preferences.h"
 #include "shell/error_dialog.h"
 #include "shell/message_answers.h"
+#include "shell/scene/icon_shapes.h"
+#include "toolkit/nonvisual.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -216,6 +219,55 @@ TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
     EXPECT_EQ(form.Model().HoverObject, nullptr);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(shell.errorDialog->windowTitle(), "Halvorn 3D - Error Dialog");
+}
+
+TEST(MainWindow, ImportingWithoutADesktopFolderSaysSoAndIsNoError)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    QTemporaryDir home; // no Desktop, no user-dirs.dirs
+    const QByteArray oldHome = qgetenv("HOME"), oldDesktop = qgetenv("XDG_DESKTOP_DIR"),
+                     oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DESKTOP_DIR");
+    qunsetenv("XDG_CONFIG_HOME");
+    const qsizetype before = form.Model().SceneRoot()->children().size();
+    MessageAnswers answers;
+    form.RxPopupMenu5->FindItem("ImportWindowsDesktopIconsto3D1")->trigger();
+    qputenv("HOME", oldHome);
+    if (!oldDesktop.isNull())
+        qputenv("XDG_DESKTOP_DIR", oldDesktop);
+    if (!oldConfig.isNull())
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].startsWith("There is no desktop folder to import")) << answers.texts[0].toStdString();
+    EXPECT_FALSE(shell.errorDialog->isVisible());
+    EXPECT_EQ(form.Model().SceneRoot()->children().size(), before);
+}
+
+TEST(MainWindow, TheIconMenuOffersOpenWithForAFileIconOnly)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    QTemporaryDir files;
+    const QString notes = files.filePath("notes.txt");
+    QFile(notes).open(QIODevice::WriteOnly);
+    engine::TGLBaseSceneObject* icon = form.Model().CreateIcon(ShapeCube, "notes", notes, QVector3D(0, 0.2f, -2), 0.4f);
+    ASSERT_TRUE(icon);
+    TMenuItem* openWith = form.RxPopupMenu2->FindItem("OpenWith1");
+    ASSERT_TRUE(openWith);
+
+    form.Model().MenuObject = icon;
+    emit form.RxPopupMenu2->aboutToShow();
+    EXPECT_TRUE(openWith->isVisible());
+    emit openWith->SubMenu()->aboutToShow();
+    EXPECT_FALSE(openWith->SubMenu()->actions().isEmpty()) << "an application, or the line that there is none";
+
+    form.Model().MenuObject = form.Model().GLD->FindSceneObject("ThisComp");
+    emit form.RxPopupMenu2->aboutToShow();
+    EXPECT_FALSE(openWith->isVisible());
 }
 
 TEST(MainWindow, KeysAndTaskbarCommands)

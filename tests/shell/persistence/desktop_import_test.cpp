@@ -57,12 +57,20 @@ TEST(DesktopImport, ListsFoldersFirstThenFilesByNameAndShowsADesktopEntrysName)
         { "Calculator Pro", d + "calc.desktop" },
         { "notes.txt", d + "notes.txt" },
     };
+    const QByteArray oldLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
     const QList<DesktopItem> items = ListDesktopItems(dir.path());
     ASSERT_EQ(items.size(), expected.size());
     for (int i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].displayName, expected[i].displayName) << i;
         EXPECT_EQ(items[i].path, expected[i].path) << i;
     }
+    // A launcher's title is its name in the user's language.
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    const QList<DesktopItem> german = ListDesktopItems(dir.path());
+    qputenv("LC_ALL", oldLocale);
+    ASSERT_EQ(german.size(), expected.size());
+    EXPECT_EQ(german.last(), (DesktopItem { "Rechner", d + "calc.desktop" }));
 }
 
 TEST(DesktopImport, AFileNameThatIsNotUtf8StaysTheNameOfItsFile)
@@ -156,22 +164,30 @@ TEST(DesktopImport, SkippedItemsTakeNoColumn)
     expectPlaces(placed, { { -3.5f, -6.7f }, { -2.f, -6.7f }, { -0.5f, -6.7f } });
 }
 
-TEST(DesktopImport, TheDesktopFolderIsXdgsAnswerWhenItIsAFolderElseHomeDesktop)
+TEST(DesktopImport, TheDesktopFolderIsTheEnvironmentsThenXdgsThenHomeDesktopAndNoneWhenNoneExists)
 {
-    QTemporaryDir home;
+    QTemporaryDir home, bare;
     const QString desk = home.path() + "/Schreibtisch";
+    const QString bureau = home.path() + "/Bureau";
     QDir().mkpath(desk);
+    QDir().mkpath(bureau);
+    QDir().mkpath(home.path() + "/Desktop");
     const struct {
+        QString environment;
         QString answer;
+        QString homeFolder;
         QString folder;
     } cases[] = {
-        { desk + "\n", desk },
-        { home.path() + "/missing\n", home.path() + "/Desktop" },
-        { "", home.path() + "/Desktop" },
-        { "relative/dir\n", home.path() + "/Desktop" },
+        { bureau, desk + "\n", home.path(), bureau },
+        { home.path() + "/missing", desk + "\n", home.path(), desk },
+        { "", desk + "\n", home.path(), desk },
+        { "", home.path() + "/missing\n", home.path(), home.path() + "/Desktop" },
+        { "relative", "relative/dir\n", home.path(), home.path() + "/Desktop" },
+        { "", "", bare.path(), "" }, // nothing to import, and no error
+        { bare.path() + "/missing", "", bare.path(), "" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer.toStdString());
-        EXPECT_EQ(ChooseDesktopFolder(c.answer, home.path()), c.folder);
+        SCOPED_TRACE((c.environment + " | " + c.answer).toStdString());
+        EXPECT_EQ(ChooseDesktopFolder(c.environment, c.answer, c.homeFolder), c.folder);
     }
 }

@@ -110,6 +110,70 @@ TEST(TaskCubesTest, ThreeTasksStackUpFromTheFloorAtItsFarEdge)
     EXPECT_EQ(s.titles.colour, clYellow);
 }
 
+// However many windows there are, every cube stands within the floor's width and below the
+// top of the one stack of TaskCubesPerStack, and no two cubes overlap.
+TEST(TaskCubesTest, ManyWindowsStandInStacksSideBySideThatStayInView)
+{
+    const float top = 0.55f * TaskCubesPerStack; // the top of the twelfth cube of one stack
+    struct Case {
+        int count;
+        int stacks;
+    };
+    for (const Case c : { Case { 1, 1 }, Case { 12, 1 }, Case { 13, 2 }, Case { 26, 3 }, Case { 40, 4 }, Case { 100, 4 } }) {
+        SCOPED_TRACE(c.count);
+        Scene s;
+        TaskEntries many;
+        for (int k = 0; k < c.count; ++k)
+            many.append({ QStringLiteral("Window %1").arg(k), platform::WindowId(0x500000 + k), 10, "FakeApp" });
+        s.cubes.BuildTaskCubes(s.root, many, s.panelWidth, clYellow);
+        const QList<engine::TGLCube*> cubes = s.taskCubes();
+        ASSERT_EQ(cubes.size(), c.count);
+        EXPECT_EQ(TaskCubeSlotOf(0, c.count, s.panelWidth).stacks, c.stacks);
+        for (int a = 0; a < cubes.size(); ++a) {
+            const engine::TGLCube* cube = cubes[a];
+            EXPECT_GE(cube->Position().x() - cube->Width() / 2, -3.5f - Eps) << a;
+            EXPECT_LE(cube->Position().x() + cube->Width() / 2, 3.5f + Eps) << a;
+            EXPECT_GE(cube->Position().y() - cube->Height() / 2, 0.f) << a;
+            EXPECT_LE(cube->Position().y() + cube->Height() / 2, top + Eps) << a;
+            EXPECT_NEAR(cube->Position().z(), -8.5f, Eps) << a;
+            for (int b = a + 1; b < cubes.size(); ++b) {
+                const engine::TGLCube* other = cubes[b];
+                const bool apart = std::abs(cube->Position().x() - other->Position().x()) >= (cube->Width() + other->Width()) / 2 - Eps
+                    || std::abs(cube->Position().y() - other->Position().y()) >= (cube->Height() + other->Height()) / 2 - Eps;
+                EXPECT_TRUE(apart) << a << " and " << b;
+            }
+        }
+        // Up to one stack, the cubes stand as they always have.
+        if (c.stacks == 1)
+            EXPECT_NEAR(cubes.last()->Position().y(), 0.55f * c.count - 0.25f, Eps);
+        // The floor's width field lays them out again the same way.
+        RxSpinEdit3Change(s.root, 10.f, s.panelWidth);
+        EXPECT_NEAR(s.taskCubes().last()->Width(), TaskCubeSlotOf(c.count - 1, c.count, 10.f).width, Eps);
+    }
+}
+
+// Titles that the usual cut makes read alike keep their ends; so do the titles of narrower stacks.
+TEST(TaskCubesTest, TitlesThatWouldReadAlikeKeepTheirEnds)
+{
+    struct Case {
+        QStringList captions;
+        int stacks;
+        QStringList texts;
+        bool cutHere;
+    };
+    const Case cases[] = {
+        { { "Editor", "A caption of twenty-six..", "Same", "Same" }, 1, { "Editor", "A caption of twenty-six..", "Same", "Same" }, false },
+        { { "Program number 1", "Program number 12" }, 1, { "Program...umber 1", "Program...mber 12" }, true },
+        { { "Program number 1", "Mail" }, 2, { "Progra...mber 1", "Mail" }, true },
+        { { "user@host: ~/projects/a" }, 4, { "user...ts/a" }, true },
+    };
+    for (const Case& c : cases) {
+        const TaskCubeTitles titles = TaskCubeTitlesOf(c.captions, c.stacks);
+        EXPECT_EQ(titles.texts, c.texts) << c.captions.join('|').toStdString();
+        EXPECT_EQ(titles.cutHere, c.cutHere) << c.captions.join('|').toStdString();
+    }
+}
+
 TEST(TaskCubesTest, RebuildFreesTheOldCubesAndKeepsTheFireRingLast)
 {
     Scene s;
