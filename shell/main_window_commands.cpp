@@ -519,11 +519,13 @@ void TForm1::Refresh1Click()
 void TForm1::RxSpinEdit3Change()
 {
     ::RxSpinEdit3Change(m_model->SceneRoot(), float(RxSpinEdit3->Value()), m_model->PanelWidth);
+    m_model->KeepStartPanelInView(); // a wider panel needs a wider view
 }
 
 void TForm1::RxSpinEdit4Change()
 {
     ::RxSpinEdit4Change(m_model->SceneRoot(), float(RxSpinEdit4->Value()), m_model->PanelWidth);
+    m_model->KeepStartPanelInView(); // the panel moves with the floor's near edge
 }
 
 void TForm1::Panel20Click()

@@ -198,6 +198,8 @@ public:
     void SetCaptionColors(TColor bar, TColor text);
     QToolButton* HelpButton() const { return m_help; }
     QToolButton* CloseButton() const { return m_close; }
+    // The caption's text on the bar; a drag of it (or of the bar) moves the panel.
+    QLabel* CaptionLabel() const { return m_caption; }
     Handler OnClose;
     Handler OnHelp;
 

@@ -278,7 +278,7 @@ TEST(Toolkit, ACaptionPanelIsDraggedByItsCaptionAndStaysInsideItsParent)
     auto* panel = form.add<TCaptionPanel>("SettingsPanel", &form, { 272, 192, 300, 200 });
     panel->SetCaptionText(QStringLiteral("Settings"));
     form.show();
-    QWidget* caption = panel->findChild<QLabel*>();
+    QWidget* caption = panel->CaptionLabel();
     ASSERT_NE(caption, nullptr);
     const auto drag = [&](QPoint from, QPoint by) {
         const QPoint start = caption->mapToGlobal(from);
