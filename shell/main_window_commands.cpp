@@ -193,6 +193,9 @@ void TForm1::ApplyLoadedSettings()
     else if (RadioButton11->Checked())
         GLCadencer1->SetMode(engine::cmASAP);
     BuildOtherProcesses();
+    // A desktop loaded (or reset) brings icons of its own, and the cube is new: see-through too.
+    if (m_panel.CheckBox12->Checked())
+        m_effects->SetDesktopTransparency(true, m_effects->Transparency);
 }
 
 void TForm1::ResetDesktop1Click()

@@ -5,6 +5,7 @@
 #include "engine/skydome.h"
 #include "engine/viewer.h"
 #include "shell/effects/scene_effects.h"
+#include "example_desktop.h"
 #include "shell_fixture.h"
 
 #include "common/atomic_file.h"
@@ -13,6 +14,7 @@
 #include "engine/shapes.h"
 #include "engine/thor_fx.h"
 #include "shell/accessories/preferences.h"
+#include "shell/persistence/desk_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -239,11 +241,27 @@ TEST(EffectsTab, TheTransparentDesktopHoldsAfterTheTitlesAreDrawnAgain)
     const PreferencesPort preferences = form.PreferencesCommands();
     preferences.refresh();
     preferences.refreshIconTitles();
-    for (const char* name : { "ThisComp", "app_floor", "SButton", "SPanel" }) {
-        const engine::TGLMaterial& m = form.Model().FindObject(QLatin1String(name))->Material();
-        EXPECT_EQ(m.BlendingMode(), engine::bmTransparency) << name;
-        EXPECT_FLOAT_EQ(m.FrontProperties().Diffuse().alpha, 0.3f) << name;
-    }
+    const auto allSeeThrough = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            const engine::TGLBaseSceneObject* object = form.Model().FindObject(name);
+            ASSERT_NE(object, nullptr) << name.toStdString();
+            EXPECT_EQ(object->Material().BlendingMode(), engine::bmTransparency) << name.toStdString();
+            EXPECT_FLOAT_EQ(object->Material().FrontProperties().Diffuse().alpha, 0.3f) << name.toStdString();
+        }
+    };
+    allSeeThrough({ "ThisComp", "app_floor", "SButton", "SPanel", "OtherProcesses" });
+
+    // Another desktop loaded through the desktop manager: its icons are see-through as well.
+    WriteTextLines(shell.file("other"), exampleDesktop);
+    const DesktopCommands desktops = form.DesktopManagerCommands();
+    desktops.loadDesktop(shell.file("other"));
+    desktops.applyLoadedSettings();
+    QStringList icons;
+    for (const engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
+        if (child->Tag() == TagIcon)
+            icons << child->Name();
+    ASSERT_EQ(icons.size(), 2);
+    allSeeThrough(icons << QStringLiteral("OtherProcesses"));
 }
 
 // What a control shows is what the scene does, after a change and after a restart.
