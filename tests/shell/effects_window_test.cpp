@@ -302,7 +302,7 @@ TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
     EXPECT_FALSE(c.Panel6->isEnabled());
     EXPECT_FALSE(c.CheckBox15->Checked());
     EXPECT_TRUE(c.RadioButton7->Checked());
-    EXPECT_NE(form.Scn->Buffer().AntiAliasing, engine::aa4x);
+    EXPECT_EQ(form.Scn->Buffer().samples(), 0); // no antialiasing while its box is clear
     EXPECT_TRUE(c.CheckBox20->Checked());
     EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
 
