@@ -340,7 +340,7 @@ void SceneEffects::Progress(double deltaTime, double now)
         }
         engine::TGLBInertia& inertia = engine::GetOrCreateInertia(*m_rocket);
         inertia.SetTranslationSpeed(inertia.TranslationSpeed() + QVector3D(0, -2, 0) * float(deltaTime));
-        if (m_rocket->Position().y() < LaunchPoint().y() - 2.f)
+        if (m_rocket->Position().y() < m_launchedFrom.y() - 2.f)
             LaunchRocket();
     }
     if (m_port.rotationStep)
@@ -361,7 +361,8 @@ void SceneEffects::LaunchRocket()
 {
     if (!m_rocket)
         return;
-    m_rocket->SetPosition(LaunchPoint());
+    m_launchedFrom = LaunchPoint();
+    m_rocket->SetPosition(m_launchedFrom);
     FireFX.SetReference(m_rocket);
     FireFX.SetInnerColor(TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54),
                                            200 + Random.Integer(0, 54)));

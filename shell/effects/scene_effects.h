@@ -193,6 +193,7 @@ private:
     SceneEffectsPort m_port;
     bool m_fireworks = false;
     engine::TGLBaseSceneObject* m_rocket = nullptr;
+    QVector3D m_launchedFrom; // the flight's launch point, kept: no look-up every frame
     engine::TGLBaseSceneObject* m_fireRing = nullptr;
     engine::TGLBaseSceneObject* m_thorSource = nullptr;
     engine::TGLBaseSceneObject* m_sky = nullptr;
