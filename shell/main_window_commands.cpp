@@ -194,6 +194,9 @@ void TForm1::ApplyLoadedSettings()
     else if (RadioButton11->Checked())
         GLCadencer1->SetMode(engine::cmASAP);
     BuildOtherProcesses();
+    // A desktop loaded (or reset) brings icons of its own, and the cube is new: see-through too.
+    if (m_panel.CheckBox12->Checked())
+        m_effects->SetDesktopTransparency(true, m_effects->Transparency);
 }
 
 void TForm1::ResetDesktop1Click()
@@ -544,11 +547,13 @@ void TForm1::Refresh1Click()
 void TForm1::RxSpinEdit3Change()
 {
     ::RxSpinEdit3Change(m_model->SceneRoot(), float(RxSpinEdit3->Value()), m_model->PanelWidth);
+    m_model->KeepStartPanelInView(); // a wider panel needs a wider view
 }
 
 void TForm1::RxSpinEdit4Change()
 {
     ::RxSpinEdit4Change(m_model->SceneRoot(), float(RxSpinEdit4->Value()), m_model->PanelWidth);
+    m_model->KeepStartPanelInView(); // the panel moves with the floor's near edge
 }
 
 void TForm1::Panel20Click()

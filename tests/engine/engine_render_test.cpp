@@ -771,6 +771,21 @@ TEST_F(Render, ParticlesWriteNoDepthAndCountForObjectsThatDrawNothingOrAreOutOfS
     EXPECT_TRUE(colourNear(render().pixelColor(80, 60), QColor(0, 0, 0))) << "a hidden object's effects show nothing";
 }
 
+// A bright spark passing just before the eye covers the whole view; it must not wash it white
+// (its light is spread, not multiplied). One farther off still shows at full strength.
+TEST_F(Render, ASparkPassingTheEyeDoesNotWashTheViewWhite)
+{
+    buffer.BackgroundColor = TGLColor(0, 0, 0);
+    auto* holder = new TGLDummyCube(scene.root());
+    auto* sparks = holder->AddNewEffect<Sparks>();
+    sparks->Set({{{0, 0, 9.8f}, TGLColor(1, 1, 1, 1), 2.f}}); // 0.2 before the eye
+    const QImage passing = render();
+    EXPECT_LT(passing.pixelColor(80, 60).red(), 40);
+    EXPECT_LT(passing.pixelColor(10, 10).red(), 40);
+    sparks->Set({{{0, 0, 0}, TGLColor(1, 1, 1, 1), 1.f}}); // 10 away: a spot of a few pixels
+    EXPECT_GT(render().pixelColor(80, 60).red(), 200);
+}
+
 // Fog of density 0 is no fog; some density moves objects towards the fog colour and fades the
 // light particles add (they do not turn into fog).
 TEST_F(Render, FogOfDensityZeroChangesNoPixelAndDenseFogFadesParticles)
