@@ -207,10 +207,15 @@ void TForm1::buildComponents()
     m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
     Image2 = m_picturePreview->Picture();
     // The view is a native window: what is shown over it must be one too, stacked above it.
-    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, SettingsPanel, Panel10, PrevPanel }) {
+    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, Panel10, PrevPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
         over->raise();
     }
+    // The settings panel (New Icon, the desktop settings) is a window of its own, owned by this
+    // one: inside the desktop window, which the window manager keeps below every program, it
+    // could not open above the programs' windows. Its place stays the one it had in here.
+    SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    SettingsPanel->setFont(font()); // a window takes no font from its owner
 
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);

@@ -2,6 +2,7 @@
 // the title strip, the clock, the panels and the questions, after F12 and in full-screen mode.
 #include "shell_program.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ QRect windowRect(const QString& window)
         return pattern.match(info).captured(1).toInt();
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
-}
-
-// The child window of parent (at any depth) of the given size, as its id; empty when none.
-QString childOfSize(const QString& parent, QSize size)
-{
-    const QString pattern = QStringLiteral("(0x[0-9a-f]+) .* %1x%2\\+").arg(size.width()).arg(size.height());
-    const QRegularExpressionMatch match =
-        QRegularExpression(pattern).match(runCommand("xwininfo", { "-tree", "-id", parent }));
-    return match.captured(1);
 }
 
 // The shell's main window now: the managed window of its process with the shell's title.
@@ -103,36 +95,59 @@ void clickTheSky(const QProcess& shell, QRect view, int windows)
     (void)QTest::qWaitFor([&] { return shownWindowsOf(shell) <= windows; }, 5000); // checked by the caller's next step
 }
 
-// Opens the New Icon panel from the desktop menu of the floor; the panel's place on the screen,
-// or an empty rectangle when it never showed. The panel is the shell's only window of its size.
-QRect openNewIconPanel(const QProcess& shell, const QString& mainWindow, QRect view)
+// The shell's window of the given size on screen (a native child or a window of its own), as
+// its id; empty when none shows.
+QString shownWindowOfSize(const QProcess& shell, QSize size)
 {
-    pointTo(QPoint(view.center().x(), view.top() + view.height() * 62 / 100));
+    const QString dimensions = QStringLiteral("Width: %1\n  Height: %2\n").arg(size.width()).arg(size.height());
+    for (const QString& id :
+         runCommand("xdotool", { "search", "--onlyvisible", "--pid", QString::number(shell.processId()) })
+             .split(u'\n', Qt::SkipEmptyParts)) {
+        const QString info = runCommand("xwininfo", { "-id", id });
+        if (info.contains(dimensions) && info.contains("IsViewable"))
+            return id;
+    }
+    return {};
+}
+
+// The settings panel (New Icon, the desktop settings) is the shell's only window of its size.
+const QSize SettingsPanelSize(417, 361);
+
+// Picks an entry of the desktop menu of the floor at the given point by keys (xdotool's names);
+// the settings panel's place on the screen, or an empty rectangle when it never showed.
+QRect openSettingsPanel(const QProcess& shell, QPoint floor, const QStringList& keys)
+{
+    pointTo(floor);
     if (!clickForMenu(shell, "3"))
         return {};
-    runCommand("xdotool", { "key", "Down", "Return" });
+    runCommand("xdotool", QStringList{ "key" } + keys);
     QString panel;
-    if (!QTest::qWaitFor(
-            [&] {
-                panel = childOfSize(mainWindow, QSize(417, 361));
-                return !panel.isEmpty() && isViewable(panel);
-            },
-            5000))
+    if (!QTest::qWaitFor([&] { return !(panel = shownWindowOfSize(shell, SettingsPanelSize)).isEmpty(); }, 5000))
         return {};
     return windowRect(panel);
 }
 
-// The panel's two edit fields (icon title, file) are white; nothing of the scene under it is.
-constexpr int PanelFieldPixels = 3000;
+// Closes the settings panel with the close box in its caption's right end.
+void closeSettingsPanel(const QProcess& shell, QRect panel)
+{
+    pointTo(QPoint(panel.right() - 10, panel.top() + 10));
+    runCommand("xdotool", { "click", "1" });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWindowOfSize(shell, SettingsPanelSize).isEmpty(); }, 5000))
+        << "the panel's close box does not close it";
+}
 
-// Checks, as a user would, every overlay of the view in the main window as it is now.
-void checkOverlays(const QProcess& shell, const char* when)
+const QStringList NewIconEntry = { "Down", "Return" }; // the first entry
+const QStringList DesktopPropertiesEntry = { "Up", "Return" }; // the last one
+
+// Checks, as a user would, every overlay of the view in the main window as it is now. The view
+// lies between the title strip and the bottom bar, or covers the whole window (full-screen mode).
+void checkOverlays(const QProcess& shell, const char* when, bool viewCoversWindow = false)
 {
     SCOPED_TRACE(when);
     const QString main = mainWindowOf(shell);
     ASSERT_FALSE(main.isEmpty()) << "no main window";
     const QRect window = windowRect(main);
-    const QRect view = window.adjusted(0, 20, 0, -20);
+    const QRect view = viewCoversWindow ? window : window.adjusted(0, 20, 0, -20);
     const int windowsBefore = shownWindowsOf(shell);
 
     // The main-menu square in the view's corner opens the main menu.
@@ -156,14 +171,13 @@ void checkOverlays(const QProcess& shell, const char* when)
     const QImage first = screenImage().copy(clock);
     EXPECT_TRUE(QTest::qWaitFor([&] { return screenImage().copy(clock) != first; }, 4000)) << "the clock stands still";
 
-    // A panel of the main window opens over the view.
-    const QRect panel = openNewIconPanel(shell, main, view);
+    // The New Icon panel opens over the view: its two white edit fields show (nothing of the
+    // scene under it is white).
+    const QRect panel =
+        openSettingsPanel(shell, QPoint(view.center().x(), view.top() + view.height() * 62 / 100), NewIconEntry);
     ASSERT_FALSE(panel.isEmpty()) << "the New Icon panel never showed";
-    EXPECT_GE(waitForPixels(panel, light, PanelFieldPixels), PanelFieldPixels) << "the New Icon panel is not on the screen";
-    // Its close box, in the caption's right end.
-    pointTo(QPoint(panel.right() - 10, panel.top() + 10));
-    runCommand("xdotool", { "click", "1" });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !isViewable(childOfSize(main, QSize(417, 361))); }, 5000));
+    EXPECT_GE(waitForPixels(panel, light, 3000), 3000) << "the New Icon panel is not on the screen";
+    closeSettingsPanel(shell, panel);
 }
 
 void endShell(QProcess& shell)
@@ -204,5 +218,174 @@ TEST(Overlays, EveryOverlayWorksAfterF12AndAfterF12Again)
 
     runCommand("xdotool", { "key", "F12" });
     checkOverlays(shell, "after F12 again");
+    endShell(shell);
+}
+
+namespace {
+
+bool dark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+
+// The shell's visible window titled title that is not its main window, as its id; empty when
+// none shows.
+QString otherWindowTitled(const QProcess& shell, const QString& title)
+{
+    const QString main = mainWindowOf(shell);
+    for (const QString& id : runCommand("xdotool", { "search", "--all", "--onlyvisible", "--pid",
+                                                     QString::number(shell.processId()), "--name", title })
+                                 .split(u'\n', Qt::SkipEmptyParts))
+        if (QStringLiteral("0x%1").arg(id.toULongLong(), 0, 16) != main && managedWindows().contains(id.toULongLong()))
+            return id;
+    return {};
+}
+
+// The turning other-processes cube: red pixels in the right half of the view.
+std::optional<QPoint> otherProcessesCubeOnScreen(QRect view)
+{
+    const QImage screen = screenImage();
+    qint64 sx = 0, sy = 0, n = 0;
+    const QRect right(view.center().x(), view.top() + view.height() / 4, view.width() / 2, view.height() / 2);
+    for (int y = right.top(); y <= right.bottom(); ++y)
+        for (int x = right.left(); x <= right.right(); ++x)
+            if (red(screen.pixel(x, y))) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 50)
+        return std::nullopt;
+    return QPoint(int(sx / n), int(sy / n));
+}
+
+// Moves a window of the test client to a place (the window manager placed it by its own rules)
+// and waits until it is there.
+bool moveWindow(const QString& window, QPoint to)
+{
+    runCommand("xdotool", { "windowmove", window, QString::number(to.x()), QString::number(to.y()) });
+    return QTest::qWaitFor([&] { return windowRect(window).topLeft() == to; }, 5000);
+}
+
+// A dock along the bottom edge, white, as a panel the shell hides while it runs.
+struct BottomDock : TestClient {
+    BottomDock() : TestClient({ "--type", "dock", "--caption", "Test Dock", "--geometry", "1280x30+0+994" }) {}
+    static QRect place() { return QRect(0, 994, 1280, 30); }
+};
+
+} // namespace
+
+// In full-screen mode the view covers the main window, and what lives in the main window shows
+// above it: the error dialog, the main-menu square, the title strip, the clock, the New Icon panel
+// and the "Leave Without Saving" question. F10 and "Show Windows TaskBar" give back a dock the
+// user sees and reaches. All of them were hidden behind the full-screen view's own window.
+TEST(Overlays, InFullScreenModeWhatLivesInTheMainWindowShowsAboveTheView)
+{
+    ProgramFolder folder;
+    // Full-screen mode in the screen's own mode, and a damaged scene file for an error to show.
+    {
+        QFile settings(folder.file("settings.dat"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("1=-1\r\n2=-1\r\n3=0\r\n4=1280x1024x24\r\n5=\r\n6=\r\n7=\r\n");
+        QFile scene(folder.file("scndat.dll"));
+        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+        scene.write("RxSpinEdit4.value=8,8\r\n");
+    }
+    BottomDock dock;
+    ASSERT_FALSE(dock.window.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000));
+    ASSERT_TRUE(moveWindow(dock.window, BottomDock::place().topLeft()));
+
+    QProcess shell;
+    ASSERT_FALSE(startShell(shell, folder).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(dock.window); }, 5000)) << "the dock stays on screen";
+
+    // The error of the start-up, shown over the view; its Continue closes it.
+    QString dialog;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(dialog = otherWindowTitled(shell, "^Halvorn 3D - Error Dialog$")).isEmpty(); }, 10000))
+        << "no error dialog";
+    const QRect dialogPlace = windowRect(dialog);
+    const int dialogArea = dialogPlace.width() * dialogPlace.height();
+    EXPECT_GE(waitForPixels(dialogPlace, light, dialogArea / 3), dialogArea / 3) << "the error dialog is not on the screen";
+    pointTo(dialogPlace.topLeft() + QPoint(200, 259));
+    runCommand("xdotool", { "click", "1" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(dialog); }, 5000)) << "Continue does not close the dialog";
+
+    const QRect screen(0, 0, 1280, 1024);
+    ASSERT_TRUE(waitUntilScreenSettles(screen)) << "the scene never showed";
+    ASSERT_EQ(windowRect(mainWindowOf(shell)), screen);
+    checkOverlays(shell, "full-screen mode", true);
+    const QRect panel = openSettingsPanel(shell, QPoint(640, 660), NewIconEntry);
+    screenshot("overlays_full_screen_new_icon.png");
+    closeSettingsPanel(shell, panel);
+
+    // F10 brings the dock back over the view.
+    runCommand("xdotool", { "key", "F10" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000)) << "F10 does not show the dock";
+    const int dockArea = BottomDock::place().width() * BottomDock::place().height();
+    EXPECT_GE(waitForPixels(BottomDock::place(), light, dockArea * 9 / 10), dockArea * 9 / 10)
+        << "the dock is behind the view";
+
+    // "Show Windows TaskBar" in the other-processes cube's menu: the desktop ends above the dock.
+    const std::optional<QPoint> cube = otherProcessesCubeOnScreen(screen);
+    ASSERT_TRUE(cube) << "the other-processes cube is not on the screen";
+    pointTo(*cube);
+    ASSERT_TRUE(clickForMenu(shell, "3")) << "no menu on the other-processes cube";
+    runCommand("xdotool", { "key", "Down", "Return" });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowRect(mainWindowOf(shell)).bottom() < BottomDock::place().top(); }, 5000))
+        << "the desktop does not end above the dock";
+    EXPECT_GE(waitForPixels(BottomDock::place(), light, dockArea * 9 / 10), dockArea * 9 / 10)
+        << "the dock is behind the view";
+
+    // A desktop that cannot be saved: leaving asks whether to leave without saving, over the view.
+    QFile::remove(folder.file("ld"));
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir("ld"));
+    QString question;
+    for (int attempt = 0; attempt < 3 && question.isEmpty(); ++attempt) {
+        clickTheSky(shell, windowRect(mainWindowOf(shell)), shownWindowsOf(shell));
+        runCommand("xdotool", { "key", "Escape" });
+        (void)QTest::qWaitFor([&] { return !(question = otherWindowTitled(shell, "^Halvorn 3D$")).isEmpty(); }, 5000);
+    }
+    ASSERT_FALSE(question.isEmpty()) << "no question when the desktop cannot be saved";
+    const QRect questionPlace = windowRect(question);
+    const int questionArea = questionPlace.width() * questionPlace.height();
+    EXPECT_GE(waitForPixels(questionPlace, light, questionArea / 3), questionArea / 3)
+        << "the question is not on the screen";
+    screenshot("overlays_full_screen_question.png");
+    endShell(shell);
+}
+
+// The New Icon and desktop settings panels open above another program's window that covers
+// their place, also after that program was brought to the front again.
+TEST(Overlays, TheSettingsPanelsOpenAboveOtherProgramsWindows)
+{
+    ProgramFolder folder;
+    QProcess shell;
+    ASSERT_FALSE(startShell(shell, folder).isEmpty());
+    ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
+    // A white window over the middle of the desktop, where the panel opens.
+    TestClient other({ "--caption", "Other Program", "--geometry", "700x500+200+150" });
+    ASSERT_FALSE(other.window.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(other.window); }, 5000));
+    moveWindow(other.window, QPoint(200, 150)); // where it lands is checked below
+    const QRect otherPlace = windowRect(other.window);
+    const int otherArea = otherPlace.width() * otherPlace.height();
+    ASSERT_GE(waitForPixels(otherPlace, light, otherArea * 9 / 10), otherArea * 9 / 10) << "the program is not on top";
+
+    const QPoint floor(1010, 750); // right of the program's window
+    for (const auto& [name, keys] : { std::pair{ "New Icon", NewIconEntry }, std::pair{ "desktop settings", DesktopPropertiesEntry } }) {
+        SCOPED_TRACE(name);
+        const QRect panel = openSettingsPanel(shell, floor, keys);
+        ASSERT_FALSE(panel.isEmpty()) << "the panel never showed";
+        ASSERT_TRUE(otherPlace.contains(panel)) << "the panel is not where the program's window is";
+        // The panel's face is black where the program's window is white.
+        const int area = panel.width() * panel.height();
+        EXPECT_GE(waitForPixels(panel, dark, area / 2), area / 2) << "the panel opened under the program's window";
+        if (std::string(name) == "New Icon")
+            screenshot("overlays_panel_above_program.png");
+        closeSettingsPanel(shell, panel);
+        // The program to the front again, for the next panel.
+        pointTo(otherPlace.topLeft() + QPoint(20, otherPlace.height() - 20));
+        runCommand("xdotool", { "click", "1" });
+        EXPECT_GE(waitForPixels(otherPlace, light, otherArea * 9 / 10), otherArea * 9 / 10);
+    }
     endShell(shell);
 }
