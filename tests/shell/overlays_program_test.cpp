@@ -256,12 +256,12 @@ std::optional<QPoint> otherProcessesCubeOnScreen(QRect view)
     return QPoint(int(sx / n), int(sy / n));
 }
 
-// Moves a window of the test client to a place (the window manager placed it by its own rules)
-// and waits until it is there.
-bool moveWindow(const QString& window, QPoint to)
+// Moves a window of the test client to a place (the window manager placed it by its own rules):
+// its frame's corner when it has one. Its place on the screen afterwards.
+QRect moveWindow(const QString& window, QPoint to)
 {
-    runCommand("xdotool", { "windowmove", window, QString::number(to.x()), QString::number(to.y()) });
-    return QTest::qWaitFor([&] { return windowRect(window).topLeft() == to; }, 5000);
+    runCommand("timeout", { "5", "xdotool", "windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y()) });
+    return windowRect(window);
 }
 
 // A dock along the bottom edge, white, as a panel the shell hides while it runs.
@@ -291,7 +291,7 @@ TEST(Overlays, InFullScreenModeWhatLivesInTheMainWindowShowsAboveTheView)
     BottomDock dock;
     ASSERT_FALSE(dock.window.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(dock.window); }, 5000));
-    ASSERT_TRUE(moveWindow(dock.window, BottomDock::place().topLeft()));
+    ASSERT_EQ(moveWindow(dock.window, BottomDock::place().topLeft()), BottomDock::place());
 
     QProcess shell;
     ASSERT_FALSE(startShell(shell, folder).isEmpty());
@@ -365,8 +365,7 @@ TEST(Overlays, TheSettingsPanelsOpenAboveOtherProgramsWindows)
     TestClient other({ "--caption", "Other Program", "--geometry", "700x500+200+150" });
     ASSERT_FALSE(other.window.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return isViewable(other.window); }, 5000));
-    moveWindow(other.window, QPoint(200, 150)); // where it lands is checked below
-    const QRect otherPlace = windowRect(other.window);
+    const QRect otherPlace = moveWindow(other.window, QPoint(200, 150)); // over the panel's place: checked below
     const int otherArea = otherPlace.width() * otherPlace.height();
     ASSERT_GE(waitForPixels(otherPlace, light, otherArea * 9 / 10), otherArea * 9 / 10) << "the program is not on top";
 
