@@ -213,7 +213,8 @@ void TForm1::buildComponents()
     }
     // The settings panel (New Icon, the desktop settings) is a window of its own, owned by this
     // one: inside the desktop window, which the window manager keeps below every program, it
-    // could not open above the programs' windows. Its place stays the one it had in here.
+    // could not open above the programs' windows. Its place is now on the screen, which is where
+    // it was while the desktop window covered the screen from its corner.
     SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     SettingsPanel->setFont(font()); // a window takes no font from its owner
 
