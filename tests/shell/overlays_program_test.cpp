@@ -59,24 +59,29 @@ int waitForPixels(QRect rect, const std::function<bool(QRgb)>& test, int count, 
     return seen;
 }
 
-// The middle of the red This Computer box: red pixels in the left half of the view (the other
-// red thing of the scene, the turning other-processes cube, stands right of the middle).
-std::optional<QPoint> thisComputerOnScreen(QRect view)
+// The middle of the red pixels on the screen inside area; nothing when fewer than least show.
+std::optional<QPoint> redMiddle(QRect area, int least)
 {
     const QImage screen = screenImage();
     qint64 sx = 0, sy = 0, n = 0;
-    const QRect left(view.left(), view.top() + view.height() / 4, view.width() / 2, view.height() / 2);
-    for (int y = left.top(); y <= left.bottom(); ++y)
-        for (int x = left.left(); x <= left.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
             if (red(screen.pixel(x, y))) {
                 sx += x;
                 sy += y;
                 ++n;
             }
-    if (n < 200)
+    if (n < least)
         return std::nullopt;
     return QPoint(int(sx / n), int(sy / n));
 }
+
+// The red things of the scene at the height of the floor's far edge: the This Computer box left
+// of the view's middle, the turning other-processes cube right of it.
+QRect leftHalf(QRect view) { return QRect(view.left(), view.top() + view.height() / 4, view.width() / 2, view.height() / 2); }
+QRect rightHalf(QRect view) { return leftHalf(view).translated(view.width() / 2, 0); }
+std::optional<QPoint> thisComputerOnScreen(QRect view) { return redMiddle(leftHalf(view), 200); }
+std::optional<QPoint> otherProcessesCubeOnScreen(QRect view) { return redMiddle(rightHalf(view), 50); }
 
 // The pointer moved onto a point, from a little beside it: the shell picks what is under the
 // pointer as it moves.
@@ -236,24 +241,6 @@ QString otherWindowTitled(const QProcess& shell, const QString& title)
         if (QStringLiteral("0x%1").arg(id.toULongLong(), 0, 16) != main && managedWindows().contains(id.toULongLong()))
             return id;
     return {};
-}
-
-// The turning other-processes cube: red pixels in the right half of the view.
-std::optional<QPoint> otherProcessesCubeOnScreen(QRect view)
-{
-    const QImage screen = screenImage();
-    qint64 sx = 0, sy = 0, n = 0;
-    const QRect right(view.center().x(), view.top() + view.height() / 4, view.width() / 2, view.height() / 2);
-    for (int y = right.top(); y <= right.bottom(); ++y)
-        for (int x = right.left(); x <= right.right(); ++x)
-            if (red(screen.pixel(x, y))) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-    if (n < 50)
-        return std::nullopt;
-    return QPoint(int(sx / n), int(sy / n));
 }
 
 // Moves a window of the test client to a place (the window manager placed it by its own rules):
