@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <cmath>
 #include <QTimer>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -110,7 +111,10 @@ TForm1::TForm1(ShellServices services)
     Form1 = this;
     Name = QStringLiteral("Form1");
     setWindowTitle(QStringLiteral("Halvorn 3D"));
-    setWindowFlag(Qt::FramelessWindowHint);
+    // Below the programs' windows from the start (the desktop window is anyway), so that F12
+    // changes only the frame: a change of this hint makes the X11 window anew, and with it go the
+    // native windows shown over the view.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
     resize(1006, 681);
     SetWidgetColor(this, clBlack);
@@ -203,10 +207,16 @@ void TForm1::buildComponents()
     m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
     Image2 = m_picturePreview->Picture();
     // The view is a native window: what is shown over it must be one too, stacked above it.
-    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, SettingsPanel, Panel10, PrevPanel }) {
+    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, Panel10, PrevPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
         over->raise();
     }
+    // The settings panel (New Icon, the desktop settings) is a window of its own, owned by this
+    // one: inside the desktop window, which the window manager keeps below every program, it
+    // could not open above the programs' windows. Its place is now on the screen, which is where
+    // it was while the desktop window covered the screen from its corner.
+    SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    SettingsPanel->setFont(font()); // a window takes no font from its owner
 
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);
@@ -215,6 +225,10 @@ void TForm1::buildComponents()
     GLCadencer1->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
     GLCadencer1->OnProgress = [this](double deltaTime, double now) { GLCadencer1Progress(deltaTime, now); };
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
+    // Inside this window, in the view's place: what this window shows over its view (the title
+    // strip, the panels, its dialogs) shows over the full-screen view too, and the system's panels
+    // stay above the desktop window when "Show Windows TaskBar" brings them back.
+    GLFullScreenViewer1->SetHost(this, Scn);
     GLFullScreenViewer1->SetScene(m_model->GLD);
     // The fog the Fog effect switches on; both views carry it from the start.
     for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
@@ -571,23 +585,29 @@ void TForm1::showFramed()
     // A window with a frame is no longer the desktop to the window manager: keep it below the
     // programs' windows, and its frame inside the work area (not its title bar above the screen).
     const QRect area = screen() ? screen()->availableGeometry() : geometry();
-    // New flags make the window anew; the view's own native window must not stay behind.
-    Scn->ReleaseSurface();
-    setWindowFlag(Qt::FramelessWindowHint, false);
-    setWindowFlag(Qt::WindowStaysOnBottomHint, true);
+    // The frame is changed on the window as it is: QWidget::setWindowFlags would make it anew,
+    // and the native windows over the view (the view's own, the title strip, the panels) would not
+    // come back. Unmapped and mapped again, it is managed anew as a normal, framed window.
+    const Qt::WindowFlags flags = (windowFlags() & ~Qt::FramelessWindowHint) | Qt::WindowStaysOnBottomHint;
+    if (QWindow* window = windowHandle()) {
+        hide();
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags); // no window yet: nothing to lose
+    }
     setGeometry(area);
     show();
-    Scn->RestoreSurface();
-    // The frame's size is known once the window manager has framed the window.
+    // The frame's size is known once the window manager has framed the window. Asked of the
+    // window itself: the widget learns it only when the window next moves.
+    const auto frame = [this] { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); };
     QElapsedTimer clock;
     clock.start();
-    while (frameGeometry() == geometry() && clock.elapsed() < 1000) {
+    while (frame().isNull() && clock.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    setGeometry(area.marginsRemoved(frame));
+    setGeometry(area.marginsRemoved(frame()));
 }
 
 void TForm1::Timer2Timer()

@@ -297,8 +297,11 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
 
     // F12 gives the window a border: its frame within the work area (the title bar not above the
-    // screen), and the window still below the programs' windows.
+    // screen), and the window still below the programs' windows. It is the same X11 window: made
+    // anew, it did not bring back the native windows over the view.
+    const WId window = form.windowHandle()->winId();
     form.FormKeyDown(Qt::Key_F12, {});
+    EXPECT_EQ(form.windowHandle()->winId(), window) << "the window was made anew";
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() != form.geometry(); }, 2000));
