@@ -69,6 +69,7 @@ void DesktopScene::forget(engine::TGLBaseSceneObject* object)
         Selection.removeAll(object->Name());
         MissingModels.remove(object->Name());
     }
+    Animations.ObjectFreed(object);
     if (OnObjectFreed)
         OnObjectFreed(object);
 }
@@ -317,6 +318,7 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
     Titles.picture = nextPicture;
     if (!made)
         return false; // the new shape could not be made (no model): keep the icon as it is
+    Animations.MoveToObject(object, *made);
     object->Free();
     return true;
 }
@@ -627,6 +629,24 @@ void DesktopScene::LoadDesktopFile(const QString& fileName)
     if (!lines)
         throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
     ApplyDesktop(ParseDesktopFile(*lines, fileName), fileName);
+}
+
+QHash<const engine::TGLBaseSceneObject*, QString> DesktopScene::IconNamesWhenRead() const
+{
+    // As ApplyDesktop names them: every icon record in CurrentDesktop()'s order takes the next
+    // name, but the This Computer cube, which is made under its own.
+    QHash<const engine::TGLBaseSceneObject*, QString> names;
+    int counter = 0;
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
+        if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
+            continue;
+        const bool standIn = MissingModels.contains(icon->Name());
+        if (!standIn && IconShapeOfObject(icon) && IconShapeOfObject(icon)->code == ShapeCube
+            && icon->Hint() == QLatin1String(ThisComputerHint))
+            continue;
+        names.insert(icon, QStringLiteral("Icon%1").arg(++counter));
+    }
+    return names;
 }
 
 void DesktopScene::SaveDesktopFile(const QString& fileName) const

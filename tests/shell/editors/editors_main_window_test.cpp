@@ -211,3 +211,32 @@ TEST(EditorsInTheShell, AnimationsComeBackAfterARestartWithTheDampingOfReadOnes)
     s.frames(600);
     EXPECT_NEAR(turnSpeed(again), std::sqrt(190.0 / 0.01), 3.0);
 }
+
+TEST(EditorsInTheShell, TheAnimationsAndTheCameraSwingPlayFromTheModelWithTheirEditorGone)
+{
+    EditorsShell s;
+    s.start();
+    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Spin", "/tmp/spin.txt", { 0.f, 0.25f, -4 }, 0.5f);
+    s.an->Open();
+    QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+    s.an->ObjectPicked(icon);
+    s.an->Rotation1Click();
+    s.an->PageControl1->SetActivePage("TabSheet2");
+    QTest::mouseClick(s.an->SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(s.f->Model().CameraAnimation, 2);
+    // The editor goes; what it made stays the model's, and the frame step plays it.
+    s.f->FormAN = nullptr;
+    s.an.reset();
+    s.f->AnimationEditorCommands().updateFrameClock();
+    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    const QVector3D before = s.f->Model().ScnCamera->Position();
+    s.hover(s.at(icon));
+    s.frames(120);
+    EXPECT_GT(turnSpeed(icon), 100.0);
+    EXPECT_NE(s.f->Model().ScnCamera->Position(), before);
+    // The swing chosen in the model switches off; the turning icons keep the clock running.
+    s.f->Model().CameraAnimation = 0;
+    const QVector3D still = s.f->Model().ScnCamera->Position();
+    s.frames(3);
+    EXPECT_EQ(s.f->Model().ScnCamera->Position(), still);
+}
