@@ -44,7 +44,10 @@ void TForm1::BuildScene()
     m_model->BuildCameraAndLight();
     Scn->SetCamera(m_model->ScnCamera);
     GLFullScreenViewer1->SetCamera(m_model->ScnCamera);
-    m_model->LoadTitleRecords();
+    if (const QString error = m_model->LoadTitleRecords(); !error.isEmpty()) {
+        WriteLog(error);
+        m_startupErrors << error; // shown once the desktop is up
+    }
     ReadGraphicsSettings();
     m_model->BuildStartPanel();
     m_model->BuildFloor();

@@ -127,14 +127,22 @@ void DesktopScene::BuildCameraAndLight()
     Titles.maxLength = 5;
 }
 
-void DesktopScene::LoadTitleRecords()
+QString DesktopScene::LoadTitleRecords()
 {
     FixedObjects.clear();
     Records.Clear();
     const QString recordsFile = m_userFolder + QLatin1String("stcEng.dll");
-    if (QFileInfo::exists(recordsFile))
-        Records.LoadFromFile(recordsFile);
+    const std::optional<QStringList> lines = ReadTextLines(recordsFile);
+    QString error = lines ? FindTitleRecordsFault(*lines, recordsFile) : QString();
+    if (lines && error.isEmpty())
+        Records.SetLines(*lines);
     Records.PurgeTitleRecords();
+    if (error.isEmpty())
+        return error;
+    // The titles themselves come back with the desktop file; only the damaged copy is the user's.
+    const QString kept = KeepDamagedFileAside(recordsFile);
+    return kept.isEmpty() ? error + QStringLiteral("\nThe file could not be moved aside; it is written anew at exit.")
+                          : error + QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
 }
 
 void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll")); }

@@ -56,8 +56,10 @@ public:
     // geometry, the corner square and the title style set to their start values.
     void BuildCameraAndLight();
     // Forgets the fixed objects and reads the title records of "stcEng.dll" (when it exists),
-    // keeping only model records.
-    void LoadTitleRecords();
+    // keeping only model records. A damaged file is taken in no part and kept aside as
+    // "stcEng.dll.damaged" (so the exit writes a sound one): the error, naming the file and the
+    // line, is returned; the empty text when the file is sound or missing.
+    QString LoadTitleRecords();
     // Writes the title records to "stcEng.dll" (raises FileCreateError when it cannot).
     void SaveTitleRecords() const;
     // The start panel "SPanel" with its "Start" button "SButton", the floor "app_floor" and the
