@@ -18,6 +18,9 @@ public:
     // counts) before the line's first "="; the empty text when no line matches.
     QString ReadValue(const QString& key) const;
 
+    // The index of the line ReadValue reads the key from, or -1 when no line has it.
+    int LineOfKey(const QString& key) const;
+
     // Appends key "=" value unless an equal line (ignoring letter case) is present; true when it appended.
     bool WriteValue(const QString& key, const QString& value);
 

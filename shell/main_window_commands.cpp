@@ -75,11 +75,10 @@ void TForm1::ReadGraphicsSettings()
         try {
             TCVSaver store;
             store.LoadIfExists(fileName);
-            settings = ReadGraphicsSettingsValues(store);
-        } catch (const ConvertError& error) {
+            settings = ReadGraphicsSettingsValues(store, fileName);
+        } catch (const FileFormatError& error) {
             settings = DefaultGraphicsSettings();
-            WriteLog(QStringLiteral("%1: %2; using full-screen off, face culling on, no translucency")
-                         .arg(fileName, error.message()));
+            WriteLog(QStringLiteral("%1; using full-screen off, face culling on, no translucency").arg(error.message()));
         }
     }
 
