@@ -109,6 +109,8 @@ bool TCVSaver::isSkipped(const QString& className) const
 
 void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
 {
+    if (const std::optional<QString> problem = OversizedFileProblem(fileName))
+        throw FileFormatError(*problem);
     LoadIfExists(fileName);
     const QList<StateComponent*> components = form.stateComponents();
     // A restore runs handlers, and a handler may change the store's lines; walk a copy.
