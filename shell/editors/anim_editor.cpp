@@ -75,8 +75,10 @@ TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QStrin
     SelectObject(nullptr);
     // An object the scene frees is no longer the selected one.
     connect(model.GLD, &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) { forget(object); });
-    // Records that went with a deleted icon leave the file too, once for however many icons go.
-    model.Animations.OnRecordsDropped = [this] {
+    // An icon that goes takes its records along and renames the icons after it: the file
+    // follows at once (once for however many icons go), so that it matches the desktop file
+    // the autosave writes.
+    model.Animations.OnFileLinesChanged = [this] {
         if (std::exchange(m_savePending, true))
             return;
         QTimer::singleShot(0, this, [this] {
@@ -93,7 +95,7 @@ TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QStrin
 TFormAN::~TFormAN()
 {
     FormDestroy();
-    m_model.Animations.OnRecordsDropped = nullptr;
+    m_model.Animations.OnFileLinesChanged = nullptr;
     if (FormAN == this)
         FormAN = nullptr;
 }

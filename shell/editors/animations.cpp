@@ -382,21 +382,20 @@ void ObjectAnimations::MoveToObject(const engine::TGLBaseSceneObject* from, engi
 
 void ObjectAnimations::ObjectFreed(const engine::TGLBaseSceneObject* object)
 {
-    bool dropped = false;
+    const bool renames = object->Tag() == TagIcon && !m_records.empty();
     for (auto it = m_records.begin(); it != m_records.end();) {
         if (it->object != object) {
             ++it;
         } else if (object->Tag() == TagIcon) {
             it = m_records.erase(it);
-            dropped = true;
         } else {
             std::visit([&](auto& r) { r.ObjectName = object->Name(); }, it->record);
             it->object = nullptr; // waits for the object of its name
             ++it;
         }
     }
-    if (dropped && OnRecordsDropped)
-        OnRecordsDropped();
+    if (renames && OnFileLinesChanged)
+        OnFileLinesChanged();
 }
 
 void CameraAnimationStep(DesktopScene& model, int animation, double now)

@@ -102,8 +102,10 @@ public:
     bool HasRotationAnimations() const;
     // Lines of a damaged "anim.dll" that were not read; written back after the records.
     QStringList UnreadLines;
-    // Runs after records went with their deleted icon (so the file can be written again).
-    std::function<void()> OnRecordsDropped;
+    // Runs when an icon went while there are records: its records went with it, or the icons
+    // after it take other names at the next start. What FileLines() gives changed: the file is
+    // to be written again.
+    std::function<void()> OnFileLinesChanged;
 
     // Appends a record for the object with the values of an animation added in the editor and
     // its index set to its place in the list. A rotation gives the object an inertia with the
