@@ -207,6 +207,9 @@ TEST(PointerInTheWindow, TheMainMenuSquareIsLitNoMoreOnceTheMenuClosesWithThePoi
 {
     PointerFixture s;
     const QPoint square = s.f->Model().CornerSquare.center();
+    // The pointer on the square, as the user's is when the click opens the menu.
+    QCursor::setPos(s.f->Scn->mapToGlobal(square));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(square); }, 3000));
     s.hover(square);
     ASSERT_TRUE(s.f->Pointer().InMenuBox()); // drawn red
     s.press(square);
