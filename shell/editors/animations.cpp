@@ -278,11 +278,16 @@ bool ObjectAnimations::RemoveByEntry(const QString& entryText)
 {
     for (const Held& held : m_records) {
         const auto* rotation = std::get_if<TRotAnim>(&held.record);
-        if (!rotation || rotation->EntryText != entryText || !held.object)
+        if (!rotation || rotation->EntryText != entryText)
             continue;
+        // A waiting record's object is the fire ring of its name, when the ring is lit.
+        engine::TGLBaseSceneObject* object = held.object;
+        if (!object)
+            if (engine::TGLBaseSceneObject* named = FindObject(rotation->ObjectName); named && belongsTo(held, named))
+                object = named;
         // Only the inertia: other behaviours an object may carry are not the animation's.
-        if (auto* inertia = held.object->FindBehaviour<engine::TGLBInertia>())
-            held.object->RemoveBehaviour(inertia);
+        if (auto* inertia = object ? object->FindBehaviour<engine::TGLBInertia>() : nullptr)
+            object->RemoveBehaviour(inertia);
     }
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (entryTextOf(it->record) == entryText) {

@@ -477,3 +477,29 @@ TEST(AnimationsOfIcons, TheModelPlaysItsAnimationsAndARecordOfAMissingIconPlaysO
     EXPECT_EQ(d.scene->Animations.RotationRecords().size(), 2);
     EXPECT_EQ(d.scene->Animations.FileLines().mid(6, 3), QStringList({ "-TRotAnim", "gone", "Icon5" }));
 }
+
+TEST(AnimationsOfIcons, TheFireRingsAnimationWaitsForTheRingAndPlaysWheneverItIsLit)
+{
+    AnimationFixture f;
+    const auto lightRing = [&] {
+        auto* ring = f.scene.SceneRoot()->AddNewChild<engine::TGLAnnulus>();
+        ring->SetName("ohniste");
+        ring->SetTag(TagFirePit);
+        return ring;
+    };
+    ObjectAnimations& animations = f.scene.Animations;
+    f.cadencer.OnProgress = [&](double dt, double) { animations.RotationStep(f.hovered, dt); };
+    animations.AddRead(rotation("ring turns", "ohniste", 0.4f, 0, true)); // the fire is off
+    for (int lit = 0; lit < 2; ++lit) {
+        SCOPED_TRACE(lit);
+        engine::TGLBaseSceneObject* ring = lightRing();
+        f.run(ring, 1.0, 1 / 60.);
+        EXPECT_GT(AnimationFixture::turnSpeed(ring), 1.0);
+        ring->Free(); // the fire goes off: the record waits for the next ring
+        EXPECT_EQ(animations.EntryTexts(), QStringList({ "ring turns" }));
+    }
+    engine::TGLBaseSceneObject* ring = lightRing();
+    f.run(ring, 1.0, 1 / 60.);
+    ASSERT_TRUE(animations.RemoveByEntry("ring turns"));
+    EXPECT_EQ(ring->FindBehaviour<engine::TGLBInertia>(), nullptr); // it stops at once
+}
