@@ -117,8 +117,14 @@ void TForm1::SaveDesktop(const QString& fileName)
     const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
     // A pair: both are written beside their files before either is put in place, so a file that
     // cannot be written leaves the old pair as it was.
-    WriteTextFilesTogether({ { fileName, desktop }, { fileName + u'd', companion.Lines() } });
-    if (fileName == UserFolder() + QLatin1String("ld")) {
+    QList<std::pair<QString, QStringList>> files { { fileName, desktop }, { fileName + u'd', companion.Lines() } };
+    // The animations name their icons by the icons' places in the working desktop: written with
+    // it, they always match the "ld" the next start reads.
+    const bool working = fileName == UserFolder() + QLatin1String("ld");
+    if (working && !m_model->Animations.FileName().isEmpty())
+        files.append({ m_model->Animations.FileName(), m_model->Animations.FileLines() });
+    WriteTextFilesTogether(files);
+    if (working) {
         m_savedCompanion = companion.Lines();
         m_savedRevision = revision;
     }

@@ -75,27 +75,11 @@ TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QStrin
     SelectObject(nullptr);
     // An object the scene frees is no longer the selected one.
     connect(model.GLD, &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) { forget(object); });
-    // An icon that goes takes its records along and renames the icons after it: the file
-    // follows at once (once for however many icons go), so that it matches the desktop file
-    // the autosave writes.
-    model.Animations.OnFileLinesChanged = [this] {
-        if (std::exchange(m_savePending, true))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            m_savePending = false;
-            try {
-                SaveAnimations();
-            } catch (const Error& error) {
-                qWarning().noquote() << error.message();
-            }
-        });
-    };
 }
 
 TFormAN::~TFormAN()
 {
     FormDestroy();
-    m_model.Animations.OnFileLinesChanged = nullptr;
     if (FormAN == this)
         FormAN = nullptr;
 }

@@ -171,7 +171,6 @@ private:
     engine::TGLBaseSceneObject* m_selected = nullptr;
     bool m_showing = false; // the settings are being shown: the controls store nothing
     bool m_destroyed = false;
-    bool m_savePending = false; // an icon went: the file is written once the loop runs
 };
 
 // The one animation editor of the run (null before it is made and after it is gone).

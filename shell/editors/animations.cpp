@@ -211,6 +211,7 @@ void ObjectAnimations::AddRead(const TRotAnim& record, bool withReadDamping)
 ObjectAnimations::LoadResult ObjectAnimations::LoadFile(const QString& fileName)
 {
     LoadResult result;
+    m_fileName = fileName;
     m_records.clear();
     UnreadLines.clear();
     if (!QFileInfo(fileName).isFile())
@@ -387,7 +388,6 @@ void ObjectAnimations::MoveToObject(const engine::TGLBaseSceneObject* from, engi
 
 void ObjectAnimations::ObjectFreed(const engine::TGLBaseSceneObject* object)
 {
-    const bool renames = object->Tag() == TagIcon && !m_records.empty();
     for (auto it = m_records.begin(); it != m_records.end();) {
         if (it->object != object) {
             ++it;
@@ -399,8 +399,6 @@ void ObjectAnimations::ObjectFreed(const engine::TGLBaseSceneObject* object)
             ++it;
         }
     }
-    if (renames && OnFileLinesChanged)
-        OnFileLinesChanged();
 }
 
 void CameraAnimationStep(DesktopScene& model, int animation, double now)

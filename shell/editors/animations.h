@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <list>
 #include <variant>
@@ -102,10 +101,6 @@ public:
     bool HasRotationAnimations() const;
     // Lines of a damaged "anim.dll" that were not read; written back after the records.
     QStringList UnreadLines;
-    // Runs when an icon went while there are records: its records went with it, or the icons
-    // after it take other names at the next start. What FileLines() gives changed: the file is
-    // to be written again.
-    std::function<void()> OnFileLinesChanged;
 
     // Appends a record for the object with the values of an animation added in the editor and
     // its index set to its place in the list. A rotation gives the object an inertia with the
@@ -127,6 +122,9 @@ public:
         QString error;
     };
     LoadResult LoadFile(const QString& fileName);
+    // The file LoadFile was last asked to read (empty before): the one the records are kept in.
+    // The working desktop writes it together with "ld", whose order names the icons in it.
+    const QString& FileName() const { return m_fileName; }
     // The file's lines: the rotation records, each icon named as the saved desktop names it
     // when read again, then UnreadLines.
     QStringList FileLines() const;
@@ -167,7 +165,8 @@ public:
     // damping are the new icon's.
     void MoveToObject(const engine::TGLBaseSceneObject* from, engine::TGLBaseSceneObject& to);
     // The scene frees the object: the records of an icon go with it; those of another object
-    // (the fire ring) wait for it to come back.
+    // (the fire ring) wait for it to come back. (The icons after a freed one take other names
+    // at the next start: the working desktop's next save writes the file with "ld".)
     void ObjectFreed(const engine::TGLBaseSceneObject* object);
 
 private:
@@ -181,6 +180,7 @@ private:
     bool belongsTo(const Held& held, const engine::TGLBaseSceneObject* object) const;
 
     DesktopScene& m_model;
+    QString m_fileName;
     // Records stay where they are while others are added or removed.
     std::list<Held> m_records;
 };

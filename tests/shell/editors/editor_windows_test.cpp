@@ -414,34 +414,3 @@ TEST(CameraEditorWindow, ATitleWithoutItsPositionIsSaidAndTouchesNoOtherBookmark
     EXPECT_EQ(*ReadTextLines(f.file("cm_bmrk.dll")), QStringList({ "Door", "Window" }));
     EXPECT_EQ(*ReadTextLines(f.file("EngPersp.dll")), damaged.mid(0, 4));
 }
-
-TEST(AnimationEditorWindow, AnIconThatGoesTakesItsRecordsAndTheFileFollowsTheNamesAtOnce)
-{
-    EditorFixture f;
-    auto editor = f.animationEditor();
-    engine::TGLBaseSceneObject* first = f.icon();
-    engine::TGLBaseSceneObject* second = f.icon();
-    engine::TGLBaseSceneObject* third = f.icon();
-    editor->Open();
-    for (engine::TGLBaseSceneObject* icon : { second, third }) {
-        EditorFixture::pick(*editor, icon);
-        editor->Rotation1Click();
-    }
-    const QString secondEntry = second->Name() + "_Rot-Anim1";
-    const auto objectLines = [&] {
-        QStringList names;
-        const QStringList lines = ReadTextLines(f.file("anim.dll")).value_or(QStringList());
-        for (qsizetype i = 2; i < lines.size(); i += RotationRecordLength)
-            names << lines[i - 1] + '>' + lines[i];
-        return names;
-    };
-    // Named as the desktop file's order names them at the next start (This Computer aside).
-    EXPECT_EQ(objectLines(), QStringList({ secondEntry + ">Icon2", third->Name() + "_Rot-Anim1>Icon3" }));
-    first->Free(); // the icons after it move up a name
-    EXPECT_TRUE(QTest::qWaitFor([&] { return objectLines().value(0) == secondEntry + ">Icon1"; }, 3000))
-        << objectLines().join(' ').toStdString();
-    second->Free(); // its record goes with it
-    EXPECT_TRUE(QTest::qWaitFor([&] { return objectLines() == QStringList({ third->Name() + "_Rot-Anim1>Icon1" }); }, 3000))
-        << objectLines().join(' ').toStdString();
-    EXPECT_EQ(editor->Animations().EntryTexts(), QStringList({ third->Name() + "_Rot-Anim1" }));
-}
