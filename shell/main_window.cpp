@@ -89,10 +89,7 @@ TForm1::TForm1(ShellServices services)
         if (FormTR)
             FormTR->NothingPressed();
     };
-    port.objectHovered = [this](engine::TGLBaseSceneObject* object) {
-        if (FormAN)
-            FormAN->ScaleStep(object);
-    };
+    port.objectHovered = [this](engine::TGLBaseSceneObject* object) { m_model->Animations.ScaleStep(object); };
     port.cameraMayHaveMoved = [this] {
         if (FormCam && FormCam->isVisible())
             FormCam->ShowCameraPosition();
@@ -239,15 +236,13 @@ void TForm1::buildComponents()
             view->Invalidate();
     };
     effectsPort.writeLog = [this](const QString& line) { WriteLog(line); };
+    // The animations are the model's: they play whether or not their editor exists.
     effectsPort.rotationStep = [this](engine::TGLBaseSceneObject* hovered, double deltaTime) {
-        if (FormAN)
-            FormAN->RotationStep(hovered, deltaTime);
+        m_model->Animations.RotationStep(hovered, deltaTime);
     };
     effectsPort.cameraAnimationStep = [this](double now) {
-        if (!FormAN)
-            return;
-        FormAN->CameraAnimationStep(now);
-        if (FormAN->CameraAnimation() != 0 && FormCam && FormCam->isVisible())
+        ::CameraAnimationStep(*m_model, m_model->CameraAnimation, now);
+        if (m_model->CameraAnimation != 0 && FormCam && FormCam->isVisible())
             FormCam->ShowCameraPosition();
     };
     m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));

@@ -69,6 +69,7 @@ void DesktopScene::forget(engine::TGLBaseSceneObject* object)
         Selection.removeAll(object->Name());
         MissingModels.remove(object->Name());
     }
+    Animations.ObjectFreed(object);
     if (OnObjectFreed)
         OnObjectFreed(object);
 }
@@ -126,14 +127,22 @@ void DesktopScene::BuildCameraAndLight()
     Titles.maxLength = 5;
 }
 
-void DesktopScene::LoadTitleRecords()
+QString DesktopScene::LoadTitleRecords()
 {
     FixedObjects.clear();
     Records.Clear();
     const QString recordsFile = m_userFolder + QLatin1String("stcEng.dll");
-    if (QFileInfo::exists(recordsFile))
-        Records.LoadFromFile(recordsFile);
+    const std::optional<QStringList> lines = ReadTextLines(recordsFile);
+    QString error = lines ? FindTitleRecordsFault(*lines, recordsFile) : QString();
+    if (lines && error.isEmpty())
+        Records.SetLines(*lines);
     Records.PurgeTitleRecords();
+    if (error.isEmpty())
+        return error;
+    // The titles themselves come back with the desktop file; only the damaged copy is the user's.
+    const QString kept = KeepDamagedFileAside(recordsFile);
+    return kept.isEmpty() ? error + QStringLiteral("\nThe file could not be moved aside; it is written anew at exit.")
+                          : error + QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
 }
 
 void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll")); }
@@ -317,6 +326,7 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
     Titles.picture = nextPicture;
     if (!made)
         return false; // the new shape could not be made (no model): keep the icon as it is
+    Animations.MoveToObject(object, *made);
     object->Free();
     return true;
 }
@@ -627,6 +637,24 @@ void DesktopScene::LoadDesktopFile(const QString& fileName)
     if (!lines)
         throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
     ApplyDesktop(ParseDesktopFile(*lines, fileName), fileName);
+}
+
+QHash<const engine::TGLBaseSceneObject*, QString> DesktopScene::IconNamesWhenRead() const
+{
+    // As ApplyDesktop names them: every icon record in CurrentDesktop()'s order takes the next
+    // name, but the This Computer cube, which is made under its own.
+    QHash<const engine::TGLBaseSceneObject*, QString> names;
+    int counter = 0;
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
+        if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
+            continue;
+        const bool standIn = MissingModels.contains(icon->Name());
+        if (!standIn && IconShapeOfObject(icon) && IconShapeOfObject(icon)->code == ShapeCube
+            && icon->Hint() == QLatin1String(ThisComputerHint))
+            continue;
+        names.insert(icon, QStringLiteral("Icon%1").arg(++counter));
+    }
+    return names;
 }
 
 void DesktopScene::SaveDesktopFile(const QString& fileName) const

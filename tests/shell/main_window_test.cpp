@@ -93,7 +93,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         { "missing", {}, false, "file not found; using full-screen off, face culling on, no translucency" },
         { "a named pipe", {}, true, "not a regular file; using full-screen off, face culling on, no translucency" },
         { "damaged", { "1=maybe", "2=0", "3=-1" }, false,
-          "'maybe' is not a valid boolean value; using full-screen off, face culling on, no translucency" },
+          "line 1: 'maybe' is not a valid boolean value (key 1); using full-screen off, face culling on, no translucency" },
     };
     for (const auto& c : cases) {
         ShellFixture shell;
@@ -104,7 +104,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         TForm1& form = shell.start();
         const QStringList log = form.Log().Lines();
         ASSERT_EQ(log.size(), 8) << c.what;
-        EXPECT_EQ(log[4], shell.file("settings.dat") + ": " + c.logged);
+        EXPECT_EQ(log[4], shell.file("settings.dat") + (c.lines.isEmpty() ? ": " : ", ") + c.logged);
         EXPECT_EQ(log.mid(0, 4) + log.mid(5), startupLines);
         // The scene is whole all the same.
         EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
