@@ -9,9 +9,11 @@
 // The most addresses the history keeps; beyond it the oldest go, so the file cannot grow for ever.
 inline constexpr qsizetype WebHistoryLimit = 1000;
 
-// The history in a file: each line that can be an address (not blank, no control characters, at
-// most 64 Ki characters), once each ignoring letter case (the first kept), the most recent
-// WebHistoryLimit. A damaged or binary file gives what is readable; a missing one gives none.
+// The history in a file, in the file's order: the most recent WebHistoryLimit lines that can be
+// an address (not blank, no control characters, at most 64 Ki characters), once each ignoring
+// letter case (where it was last used). Read from the file's end: it stops at the last address it
+// keeps, its time grows at most in proportion to the file and its memory not with the file. A damaged or binary file gives what is readable; a missing
+// one, or one that is no regular file, gives none.
 QStringList ReadWebHistory(const QString& fileName);
 
 // Writes the most recent WebHistoryLimit addresses, one a line, replacing the file atomically.

@@ -57,7 +57,7 @@ TFormWB::~TFormWB()
 {
     m_pages.clear();
     m_engine.reset();
-    if (History() != m_writtenHistory) {
+    if (m_historyRead && History() != m_writtenHistory) {
         try {
             writeHistory();
         } catch (const Error& error) {
@@ -161,16 +161,34 @@ bool TFormWB::eventFilter(QObject* watched, QEvent* event)
 void TFormWB::FormCreate()
 {
     m_counter = 0;
-    const QStringList history = ReadWebHistory(HistoryFileName());
+    // The history is read when it is first needed: never on the shell's way to its first frame.
+    m_historyRead = false;
     ComboBox1->clear();
-    ComboBox1->addItems(history);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
-    m_writtenHistory = history;
     TCVSaver settings;
     settings.LoadIfExists(SettingsFileName());
     const QString search = settings.ReadValue(QStringLiteral("SearchPage")).trimmed();
     m_searchPage = search.isEmpty() ? QLatin1String(DefaultSearchPage) : search;
+}
+
+void TFormWB::readHistory() const
+{
+    if (m_historyRead)
+        return;
+    m_historyRead = true;
+    const QStringList history = ReadWebHistory(HistoryFileName());
+    const QString typed = ComboBox1->currentText();
+    ComboBox1->insertItems(0, history);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(typed);
+    m_writtenHistory = history;
+}
+
+void TFormWB::showEvent(QShowEvent* event)
+{
+    readHistory();
+    Form::showEvent(event);
 }
 
 void TFormWB::FormClose() { writeHistory(); }
@@ -184,6 +202,7 @@ void TFormWB::writeHistory()
 
 QStringList TFormWB::History() const
 {
+    readHistory();
     QStringList items;
     for (int i = 0; i < ComboBox1->count(); ++i)
         items << ComboBox1->itemText(i);

@@ -39,8 +39,9 @@ public:
     // since it was last written (an error is only reported on stderr: the shell is ending).
     ~TFormWB() override;
 
-    // Counter to 0; the address history from "web_history.txt" and the search page from
-    // "web_settings.txt" (key "SearchPage"). Missing or damaged files never stop the window.
+    // Counter to 0 and the search page from "web_settings.txt" (key "SearchPage"). The address
+    // history of "web_history.txt" is read later, when the window first shows or the history is
+    // first used. Missing or damaged files never stop the window.
     void FormCreate();
     // Writes the address history to "web_history.txt"; a failure raises FileCreateError and the
     // window stays open.
@@ -71,7 +72,7 @@ public:
     // The pages' addresses: home is the shipped help index, search the setting or its default.
     QString HomePage() const;
     QString SearchPage() const { return m_searchPage; }
-    // The address box's list, in first-use order.
+    // The address box's list, in first-use order (read from its file the first time).
     QStringList History() const;
     QString HistoryFileName() const { return m_userFolder + QLatin1String("web_history.txt"); }
     QString SettingsFileName() const { return m_userFolder + QLatin1String("web_settings.txt"); }
@@ -105,6 +106,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Page {
@@ -117,6 +119,8 @@ private:
     void openInCurrent(const QString& address);
     void appendToHistory(const QString& address);
     void writeHistory();
+    // Puts the history file's addresses into the address box, once.
+    void readHistory() const;
     Page* currentPage() const;
     QString nextName();
 
@@ -128,7 +132,8 @@ private:
     // The pages before the engine: members go in reverse order, so the views go first.
     std::unique_ptr<BrowserEngine> m_engine;
     std::vector<std::unique_ptr<Page>> m_pages;
-    QStringList m_writtenHistory;
+    mutable bool m_historyRead = false;
+    mutable QStringList m_writtenHistory;
 };
 
 // The one web browser of the run (null before it is made and after it is gone).

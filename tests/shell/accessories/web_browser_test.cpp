@@ -189,6 +189,28 @@ TEST(WebBrowserWindow, EventsOfEveryPageUpdateGaugeStatusCaptionAndAddress)
                                           QStringLiteral("1 navigate ") + DefaultSearchPage }));
 }
 
+TEST(WebBrowserWindow, TheHistoryIsReadWhenTheWindowFirstShowsNotWhenItIsMade)
+{
+    Browser b;
+    const QString file = b.folder() + "web_history.txt";
+    WriteTextLines(file, { "http://at-start.example" });
+    TFormWB& form = b.make();
+    // What the file holds when the window shows is what the box lists: made at the shell's
+    // start, the window has not read it.
+    WriteTextLines(file, { "http://later.example", "http://latest.example" });
+    form.show();
+    ASSERT_EQ(form.ComboBox1->count(), 2);
+    EXPECT_EQ(form.ComboBox1->itemText(1), "http://latest.example");
+    EXPECT_EQ(form.ComboBox1->currentText(), "");
+
+    // A window never shown nor used leaves the file as it is at the end.
+    b.form.reset();
+    WriteTextLines(file, { "http://untouched.example" });
+    b.make();
+    b.form.reset();
+    EXPECT_EQ(ReadTextLines(file), QStringList { "http://untouched.example" });
+}
+
 TEST(WebBrowserWindow, TheSearchPageIsASetting)
 {
     Browser b;
