@@ -208,3 +208,44 @@ QString AddressProblemPage(const QString& address, const QString& problem)
                           "<body style=\"font-family: sans-serif\"><h2>Cannot open \"%1\"</h2><p>%2</p></body></html>")
         .arg(address.toHtmlEscaped(), problem.toHtmlEscaped());
 }
+
+QString UniqueDownloadPath(const QString& folder, const QString& suggestedName,
+                           const std::function<bool(const QString& path)>& taken)
+{
+    QString name = suggestedName.section(u'/', -1).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("download");
+    // The extension starts at the last dot that does not lead the name (".bashrc" has none).
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    QString path = folder + u'/' + name;
+    for (int n = 1; taken(path); ++n)
+        path = QStringLiteral("%1/%2 (%3)%4").arg(folder, stem).arg(n).arg(extension);
+    return path;
+}
+
+namespace {
+
+QString byteSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+} // namespace
+
+QString DownloadStatusText(const QString& file, qint64 received, qint64 total, bool finished, const QString& failure)
+{
+    const QString name = file.section(u'/', -1);
+    if (!failure.isEmpty())
+        return QStringLiteral("Download of \"%1\" failed: %2").arg(name, failure);
+    if (finished)
+        return QStringLiteral("Downloaded \"%1\" (%2)").arg(file, byteSize(received));
+    if (total > 0)
+        return QStringLiteral("Downloading \"%1\": %2 % of %3").arg(name).arg(received * 100 / total).arg(byteSize(total));
+    return QStringLiteral("Downloading \"%1\": %2").arg(name, byteSize(received));
+}

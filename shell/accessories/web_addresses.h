@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 // The most addresses the history keeps; beyond it the oldest go, so the file cannot grow for ever.
@@ -46,3 +47,13 @@ std::optional<QString> BrowserAddressProblem(const QString& address);
 
 // The page shown in place of an address the browser control refuses: the address and why.
 QString AddressProblemPage(const QString& address, const QString& problem);
+
+// The file a download is saved to in folder (no "/" at its end): the name the site suggests, only
+// its last part ("../x" is "x", none is "download"), made unique while taken(path) holds by
+// " (1)", " (2)", ... before its extension ("report (1).pdf"), so no file is ever overwritten.
+QString UniqueDownloadPath(const QString& folder, const QString& suggestedName,
+                           const std::function<bool(const QString& path)>& taken);
+
+// The status bar's text for a download: its name and how far it has come, then where it was
+// saved or why it failed.
+QString DownloadStatusText(const QString& file, qint64 received, qint64 total, bool finished, const QString& failure);

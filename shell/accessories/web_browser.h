@@ -23,8 +23,12 @@ struct WebBrowserPort {
     // Makes the browser engine; raises Error saying why it cannot (the module is missing, or the
     // system does not let its sandbox run).
     std::function<std::unique_ptr<BrowserEngine>()> loadEngine;
-    // Opens a help page with the desktop's opener.
-    std::function<void(const QString& target)> openDocument;
+    // Opens a page with the desktop's opener; false when no opener could be started (a later
+    // failure of the opener is the opener's to report).
+    std::function<bool(const QString& target)> openDocument;
+    // Where downloads are saved (the user's download folder), made when missing; empty: the home
+    // folder.
+    QString downloadFolder;
 };
 
 // The search page when "web_settings.txt" names none.
@@ -56,6 +60,13 @@ public:
     // caption, and the history the address unless it holds it (letter case aside). A blank
     // address does nothing.
     void NavigateToAddress();
+    // Shows the window with a new page in front that opens the address (loading the engine
+    // first; raises Error when it cannot, and then shows no page).
+    void OpenPage(const QString& address);
+    // Shows one of the shell's help pages (a file) on a new page in front; where the engine
+    // cannot run, hands it to the desktop's opener. Raises Error naming the page and why, when
+    // neither can show it.
+    void ShowHelp(const QString& page);
 
     // Handlers, named as on the form. Without a page the navigation buttons do nothing.
     void RxSpeedButton1Click();  // Go Back
@@ -66,7 +77,7 @@ public:
     void RxSpeedButton7Click();  // Close Page: deletes the current page and its browser
     // "Load...": a chosen file's full path goes into the address box and is opened.
     void RxSpeedButton8Click();
-    // "Help": the help page "Help/halvorn3dwebbrowser.htm" of the program folder.
+    // "Help": the help page "Help/halvorn3dwebbrowser.htm" of the program folder, on a new page.
     void RxSpeedButton6Click();
 
     // The pages' addresses: home is the shipped help index, search the setting or its default.
@@ -102,6 +113,9 @@ public:
     QWidget* LMDStatusBar1 = nullptr;
     QProgressBar* LMDProgressFill1 = nullptr;
     QLabel* StatusText = nullptr;   // the status bar's text panel
+    // The status bar's download panel at its right, shown from the first download on: the last
+    // download's progress, then where it was saved or why it failed.
+    QLabel* DownloadText = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -109,13 +123,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A page and what its browser last told, which the window shows while it is in front.
     struct Page {
         QWidget* sheet = nullptr;
         std::unique_ptr<BrowserView> browser;
+        QString title, address, status;
+        int progress = 0;
+        bool captionFromAddress = false; // opened by a page: the tab is named by what it loads
     };
     void buildComponents();
     void layoutComponents();
-    void connectBrowser(BrowserView& browser);
+    void loadEngine();
+    Page& addPage(bool inFront);
+    void connectBrowser(Page& page);
+    void showFrontPage();
+    QString downloadFileFor(const QString& suggestedName);
+    void downloadChanged(const BrowserDownload& download);
     void openInCurrent(const QString& address);
     void appendToHistory(const QString& address);
     void writeHistory();
@@ -132,6 +155,7 @@ private:
     // The pages before the engine: members go in reverse order, so the views go first.
     std::unique_ptr<BrowserEngine> m_engine;
     std::vector<std::unique_ptr<Page>> m_pages;
+    QStringList m_downloading; // the files of the downloads running
     mutable bool m_historyRead = false;
     mutable QStringList m_writtenHistory;
 };

@@ -12,6 +12,7 @@ struct FakeBrowserLog {
     QStringList calls;                    // "<view> navigate <url>", "<view> html <title>", ...
     std::vector<class FakeBrowser*> views; // the live views, in the order made
     int made = 0;
+    class FakeBrowserEngine* engine = nullptr; // the engine made last
 };
 
 class FakeBrowser : public BrowserView {
@@ -45,7 +46,12 @@ private:
 
 class FakeBrowserEngine : public BrowserEngine {
 public:
-    explicit FakeBrowserEngine(FakeBrowserLog& log) : m_log(log) { }
+    explicit FakeBrowserEngine(FakeBrowserLog& log) : m_log(log) { log.engine = this; }
+    ~FakeBrowserEngine() override
+    {
+        if (m_log.engine == this)
+            m_log.engine = nullptr;
+    }
     std::unique_ptr<BrowserView> createView(QWidget* parent) override
     {
         return std::make_unique<FakeBrowser>(parent, m_log);

@@ -118,6 +118,32 @@ TEST(WebHistory, AHugeFileGivesItsMostRecentAddressesInOrder)
     EXPECT_TRUE(ReadWebHistory(fifo).isEmpty());
 }
 
+TEST(Downloads, AreNamedAsSuggestedButNeverOverAFileTakenAndTellTheirState)
+{
+    const QStringList taken { "/dl/report.pdf", "/dl/report (1).pdf", "/dl/archive", "/dl/.bashrc", "/dl/download" };
+    const auto isTaken = [&](const QString& path) { return taken.contains(path); };
+    const struct {
+        const char* suggested;
+        const char* path;
+    } cases[] = {
+        { "report.pdf", "/dl/report (2).pdf" },
+        { "photo.tar.gz", "/dl/photo.tar.gz" },
+        { "archive", "/dl/archive (1)" },
+        { ".bashrc", "/dl/.bashrc (1)" },
+        { "../../etc/passwd", "/dl/passwd" },
+        { "folder/", "/dl/download (1)" },
+        { "..", "/dl/download (1)" },
+        { "", "/dl/download (1)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UniqueDownloadPath("/dl", c.suggested, isTaken), c.path) << c.suggested;
+
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 300, -1, false, {}), "Downloading \"a.zip\": 300 bytes");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 3 * 1024 * 1024, false, {}), "Downloading \"a.zip\": 0 % of 3.0 MB");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 1536, true, {}), "Downloaded \"/dl/a.zip\" (1.5 KB)");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 10, 1536, false, "Disk full"), "Download of \"a.zip\" failed: Disk full");
+}
+
 TEST(WebHistory, AFileThatCannotBeWrittenRaisesAndLeavesTheOldOne)
 {
     QTemporaryDir dir;
