@@ -1026,7 +1026,17 @@ void X11WindowSystem::hidePointer()
 
 bool X11WindowSystem::openDocument(const QString& target)
 {
-    return openWithAssociatedProgram(target);
+    // The opener may end after this window system: the hook is only reached while it lives.
+    std::weak_ptr<OpenFailedHook> hook = m_openFailed;
+    return openWithAssociatedProgram(target, [hook, target](const QString& reason) {
+        if (const std::shared_ptr<OpenFailedHook> told = hook.lock(); told && *told)
+            (*told)(target, reason);
+    });
+}
+
+void X11WindowSystem::setOpenFailed(std::function<void(const QString& target, const QString& reason)> hook)
+{
+    *m_openFailed = std::move(hook);
 }
 
 bool X11WindowSystem::startProgram(const QStringList& argv, const QString& workingDirectory)

@@ -3,6 +3,7 @@
 
 #include "common/cvsaver.h"
 #include "common/errors.h"
+#include "platform/window_system.h"
 #include "shell/accessories/web_addresses.h"
 
 #include <QComboBox>
@@ -482,4 +483,12 @@ void TFormWB::ShowHelp(const QString& page)
         throw Error(QStringLiteral("Cannot show the help page \"%1\": %2 No other program could be started to open it.")
                         .arg(page, error.message()));
     }
+}
+
+void ShowShellHelp(TFormWB* browser, platform::WindowSystem& windows, const QString& page)
+{
+    if (browser)
+        browser->ShowHelp(page);
+    else
+        windows.openDocument(page);
 }

@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class WindowSystem;
+}
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -162,3 +165,7 @@ private:
 
 // The one web browser of the run (null before it is made and after it is gone).
 extern TFormWB* FormWB;
+
+// Shows one of the shell's help pages (a file): in the browser (TFormWB::ShowHelp) when there is
+// one, else with the desktop's opener, whose failures the window system reports.
+void ShowShellHelp(TFormWB* browser, platform::WindowSystem& windows, const QString& page);

@@ -80,6 +80,42 @@ TEST(OpenVerb, GivesTheOpenerAFileNameThatIsNotUtf8ByteForByte)
     qputenv("PATH", oldPath);
 }
 
+TEST(OpenVerb, AnOpenerThatFailsOrIsMissingIsHeardOfWithItsReason)
+{
+    QTemporaryDir scratch;
+    const QString dumpFile = scratch.filePath("arguments");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(kFixtures + "/opener") + ":" + oldPath);
+    qputenv("HV_ARGDUMP_FILE", QFile::encodeName(dumpFile));
+
+    // xdg-open starts, finds no program for the page and ends with 3: heard from the event loop.
+    QStringList reasons;
+    const auto failed = [&](const QString& reason) { reasons << reason; };
+    qputenv("HV_ARGDUMP_EXIT", "3");
+    EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    EXPECT_TRUE(reasons.isEmpty()); // not before it has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reasons.isEmpty(); }, 10000));
+    EXPECT_EQ(reasons, QStringList { "The desktop's opener (xdg-open) ended with status 3: no program to open it is "
+                                     "installed (a required tool could not be found)." });
+
+    // One that opens ends with 0 and says nothing. Its end is the file it wrote and the status
+    // the watcher sends after; the wait is a span in which nothing may come.
+    reasons.clear();
+    QFile::remove(dumpFile);
+    qputenv("HV_ARGDUMP_EXIT", "0");
+    EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 10000));
+    QTest::qWait(300);
+    EXPECT_TRUE(reasons.isEmpty()) << reasons.join(" / ").toStdString();
+    qunsetenv("HV_ARGDUMP_EXIT");
+
+    // No opener at all: told at once.
+    qputenv("PATH", QFile::encodeName(scratch.path()));
+    EXPECT_FALSE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    EXPECT_EQ(reasons, QStringList { "The desktop's opener (xdg-open) is not installed." });
+    qputenv("PATH", oldPath);
+}
+
 TEST(FileProperties, ReadsTheFactsOfFilesAndFolders)
 {
     QTemporaryDir dir;

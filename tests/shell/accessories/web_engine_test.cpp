@@ -284,6 +284,44 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
     form.FormCI = nullptr;
 }
 
+TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReported)
+{
+    ShellFixture shell;
+    TForm1& form = shell.start(false);
+    FakeBrowserLog log;
+    WebBrowserPort port;
+    port.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
+    TFormWB browser(shell.folder(), shell.folder(), port);
+    browser.SetOwnerWindow(&form);
+    browser.FormCreate();
+    form.FormWB = &browser;
+
+    // No HTML viewer of the desktop is needed for the help: the desktop's opener is not asked.
+    shell.windows.setLaunchesFail(true);
+    shell.windows.clearActions();
+    form.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    EXPECT_TRUE(browser.isVisible());
+    ASSERT_EQ(browser.PageCount(), 1);
+    EXPECT_EQ(log.calls, QStringList { "1 navigate " + QUrl::fromLocalFile(shell.folder() + "Help/index.html").toString() });
+    EXPECT_TRUE(shell.windows.actions().isEmpty());
+    form.FormWB = nullptr;
+    browser.hide();
+
+    // Whatever the opener fails to open, the user is told what and why.
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shell.errorDialog->isVisible())
+            return;
+        shown = shell.errorDialog->Memo1->toPlainText();
+        shell.errorDialog->hide();
+    });
+    poll.start(20);
+    form.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    poll.stop();
+    EXPECT_EQ(shown, "Cannot open \"" + shell.folder() + "Help/index.html\". No opener is installed.");
+}
+
 TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)
 {
     ShellFixture shell;
