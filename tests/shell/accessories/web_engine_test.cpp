@@ -218,14 +218,17 @@ TEST(WebEngineBrowser, NewWindowsOpenAsPagesAndDownloadsGoToTheDownloadFolderWit
 
     form.ComboBox1->setEditText(server.url("/"));
     QTest::keyClick(form.ComboBox1, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return form.PageCount() == 3 && form.windowTitle() == "Halvorn3D: WebBrowser - Third Page"; }))
-        << form.PageCount() << " pages, " << form.windowTitle().toStdString();
+    // The title may come before the load completes, and the address with the completion.
+    ASSERT_TRUE(waitFor([&] {
+        return form.PageCount() == 3 && form.windowTitle() == "Halvorn3D: WebBrowser - Third Page"
+            && form.ComboBox1->currentText() == server.url("/third");
+    })) << form.PageCount() << " pages, " << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
     EXPECT_EQ(form.PageControl1->currentIndex(), 2);
-    EXPECT_EQ(form.ComboBox1->currentText(), server.url("/third"));
-    EXPECT_EQ(form.PageControl1->tabText(1), PageCaption(server.url("/second")));
     form.PageControl1->setCurrentIndex(1);
-    EXPECT_EQ(form.windowTitle(), "Halvorn3D: WebBrowser - Second Page");
-    EXPECT_EQ(form.ComboBox1->currentText(), server.url("/second"));
+    EXPECT_TRUE(waitFor([&] {
+        return form.windowTitle() == "Halvorn3D: WebBrowser - Second Page" && form.ComboBox1->currentText() == server.url("/second");
+    })) << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
+    EXPECT_EQ(form.PageControl1->tabText(1), PageCaption(server.url("/second")));
 
     // A download beside a file of the same name: saved under a name of its own, the old file kept.
     form.ComboBox1->setEditText(server.url("/data"));
