@@ -60,6 +60,11 @@ TFormWB::TFormWB(const QString& programFolder, const QString& userFolder, WebBro
 TFormWB::~TFormWB()
 {
     m_pages.clear();
+    // The engine cancels the downloads still running as it goes: no message for those.
+    if (m_engine) {
+        m_engine->OnDownloadChange = nullptr;
+        m_engine->OnDownloadRequested = nullptr;
+    }
     m_engine.reset();
     if (m_historyRead && History() != m_writtenHistory) {
         try {

@@ -105,7 +105,12 @@ public:
                          [this](QWebEngineDownloadRequest* download) { startDownload(download); });
     }
     // The profile goes after its pages: the window deletes its views before the engine.
-    ~WebEngine() override { delete m_profile; }
+    ~WebEngine() override
+    {
+        // Downloads still running are cancelled with the profile; nobody is told any more.
+        OnDownloadChange = nullptr;
+        delete m_profile;
+    }
 
     std::unique_ptr<BrowserView> createView(QWidget* parent) override
     {

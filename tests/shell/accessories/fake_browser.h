@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 struct FakeBrowserLog {
@@ -13,6 +14,7 @@ struct FakeBrowserLog {
     std::vector<class FakeBrowser*> views; // the live views, in the order made
     int made = 0;
     class FakeBrowserEngine* engine = nullptr; // the engine made last
+    std::function<void(BrowserEngine&)> atEngineEnd; // what the engine does as it goes
 };
 
 class FakeBrowser : public BrowserView {
@@ -49,6 +51,8 @@ public:
     explicit FakeBrowserEngine(FakeBrowserLog& log) : m_log(log) { log.engine = this; }
     ~FakeBrowserEngine() override
     {
+        if (m_log.atEngineEnd)
+            m_log.atEngineEnd(*this);
         if (m_log.engine == this)
             m_log.engine = nullptr;
     }

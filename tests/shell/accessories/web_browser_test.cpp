@@ -339,6 +339,17 @@ TEST(WebBrowserWindow, DownloadsGoToTheDownloadFolderUnderNamesNotTakenAndTellTh
     EXPECT_EQ(errors, QStringList { "Download of \"report (1).pdf\" failed: Network error" });
     EXPECT_EQ(browser.DownloadText->text(), errors.value(0));
     EXPECT_EQ(bytesOf(downloads + "/notes.txt"), "kept");
+
+    // The engine cancels what still runs as the window goes at the shell's end: no message.
+    const QString running = engine.OnDownloadRequested("late.zip");
+    b.log.atEngineEnd = [&](BrowserEngine& ending) {
+        if (ending.OnDownloadChange)
+            ending.OnDownloadChange({ running, 0, -1, BrowserDownload::State::Failed, "The download was cancelled." });
+    };
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+    b.form.reset();
+    SetApplicationErrorHandler(nullptr);
+    EXPECT_EQ(errors.size(), 1);
 }
 
 TEST(WebBrowserWindow, TheSearchPageIsASetting)
