@@ -107,7 +107,14 @@ bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arg
                 ::_exit(127);
             }
             if (started > 0) {
-                ::close(report[1]);
+                // The watcher runs no program of its own, so nothing closes the shell's
+                // descriptors in it: it would hold them (the shell's output, the restore
+                // guardian's connection, which tells it of a crashed shell) as long as the
+                // program runs. All but the pipe of the wait status go.
+                const unsigned keep = unsigned(ended[1]);
+                if (keep > 0)
+                    ::close_range(0, keep - 1, 0);
+                ::close_range(keep + 1, ~0U, 0);
                 int status = 0;
                 while (::waitpid(started, &status, 0) < 0 && errno == EINTR) { }
                 // A shell that has gone or stopped listening closes the pipe: SIGPIPE ends us.

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -108,6 +112,23 @@ TEST(OpenVerb, AnOpenerThatFailsOrIsMissingIsHeardOfWithItsReason)
     QTest::qWait(300);
     EXPECT_TRUE(reasons.isEmpty()) << reasons.join(" / ").toStdString();
     qunsetenv("HV_ARGDUMP_EXIT");
+
+    // An opener that runs on holds none of the shell's descriptors, nor does what waits for it:
+    // the end of a connection the shell closes (as its crash closes the restore guardian's) is
+    // seen at once.
+    int connection[2];
+    ASSERT_EQ(::pipe2(connection, O_CLOEXEC), 0);
+    QFile::remove(dumpFile);
+    qputenv("HV_ARGDUMP_SLEEP", "20");
+    EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    qunsetenv("HV_ARGDUMP_SLEEP");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 10000));
+    ::close(connection[1]);
+    pollfd end { connection[0], POLLIN, 0 };
+    EXPECT_EQ(::poll(&end, 1, 10000), 1) << "the connection's end is held open";
+    char byte = 0;
+    EXPECT_EQ(::read(connection[0], &byte, 1), 0);
+    ::close(connection[0]);
 
     // No opener at all: told at once.
     qputenv("PATH", QFile::encodeName(scratch.path()));
