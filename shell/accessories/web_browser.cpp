@@ -330,8 +330,13 @@ void TFormWB::connectBrowser(Page& page)
 void TFormWB::showFrontPage()
 {
     const Page* page = currentPage();
-    if (!page)
+    if (!page) {
+        // The last page closed: nothing of it stays, but the address typed.
+        LMDProgressFill1->setValue(0);
+        StatusText->clear();
+        setWindowTitle(captionPrefix);
         return;
+    }
     LMDProgressFill1->setValue(page->progress);
     StatusText->setText(page->status);
     setWindowTitle(page->title.isEmpty() ? captionPrefix : captionPrefix + QLatin1String(" - ") + page->title);

@@ -248,6 +248,11 @@ TEST(WebBrowserWindow, GaugeStatusCaptionAndAddressFollowThePageInFrontOnly)
     form.RxSpeedButton4Click();
     EXPECT_EQ(b.log.calls, (QStringList { "1 back", "1 forward", "1 navigate " + b.home(),
                                           QStringLiteral("1 navigate ") + DefaultSearchPage }));
+
+    // With the last page closed, nothing of the pages shows.
+    form.RxSpeedButton7Click();
+    form.RxSpeedButton7Click();
+    shows(0, "", "Halvorn3D: WebBrowser", "http://behind.example/");
 }
 
 TEST(WebBrowserWindow, TheHistoryIsReadWhenTheWindowFirstShowsNotWhenItIsMade)
