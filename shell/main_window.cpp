@@ -12,6 +12,7 @@
 #include "platform/fake_window_system.h"
 #include "platform/joystick.h"
 #include "platform/window_system.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/close_decision.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/anim_editor.h"
@@ -119,6 +120,11 @@ TForm1::TForm1(ShellServices services)
     buildMenus();
     setupLivePictures();
     SetApplicationErrorHandler([this](const QString& message) { AppEvents1Exception(message); });
+    // Whatever was to be opened, a failure of the desktop's opener is told to the user.
+    if (m_services.windows)
+        m_services.windows->setOpenFailed([](const QString& target, const QString& reason) {
+            ReportApplicationError(QStringLiteral("Cannot open \"%1\". %2").arg(target, reason));
+        });
     m_joystick = std::make_unique<platform::Joystick>();
 }
 
@@ -194,7 +200,7 @@ void TForm1::buildComponents()
     JvSpeedButton1->OnClick = [this] { JvSpeedButton1Click(); };
     JvSpeedButton2->OnClick = [this] { JvSpeedButton2Click(); };
     SettingsPanel->OnHelp = [this] {
-        m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/settings.htm"));
+        ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
     };
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
@@ -325,7 +331,7 @@ void TForm1::buildMenus()
     scene3D->SubMenu()->addAction(commandLine);
     RxPopupMenu4->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
-        m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
+        ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/index.html"));
     });
     buildPreferenceMenus();
     RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
@@ -736,7 +742,7 @@ DesktopCommands TForm1::DesktopManagerCommands()
     commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
     commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
     commands.repaintScene = [this] { Scn->InvalidateAll(); };
-    commands.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    commands.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
     return commands;
 }
 

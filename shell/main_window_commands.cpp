@@ -256,7 +256,7 @@ AnimationEditorPort TForm1::AnimationEditorCommands()
     port.switchFrameClockOn = [this] { GLCadencer1->SetEnabled(true); };
     port.updateFrameClock = [this] { UpdateFrameClock(); };
     port.resumeLiveView = [this] { Scn->Unfreeze(); };
-    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    port.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
     return port;
 }
 
