@@ -87,7 +87,9 @@ TEST(DesktopFolderOnTheDesk, TheFirstStartShowsTheShippedDesktopWithTheFolderAnd
     EXPECT_TRUE(shippedHome);
     for (const char* item : { "/Projects", "/notes.txt", "/xterm.desktop" })
         EXPECT_TRUE(iconFor(form, desk + item)) << item;
-    EXPECT_EQ(form.Model().Records.GetTitle(iconFor(form, desk + "/xterm.desktop")->Name()), "XTerm");
+    const engine::TGLBaseSceneObject* launcher = iconFor(form, desk + "/xterm.desktop");
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(form.Model().Records.GetTitle(launcher->Name()), "XTerm");
     EXPECT_EQ(form.TOut->text(), QString::fromUtf8(FirstStartHint));
     EXPECT_FALSE(form.TOut->isHidden());
     EXPECT_FALSE(shell.errorDialog->isVisible());
