@@ -87,7 +87,14 @@ void DesktopFolderWatch::Watch(const QString& folder)
     m_nextStep.stop();
     m_pending.clear();
     m_listed.clear();
+    // The marks were this watch's knowledge; unwatched, a grey icon would tell of nothing.
+    bool unmarked = false;
+    for (const QString& target : QStringList(m_scene.MissingTargets.values()))
+        if (inFolder(m_folder, target))
+            unmarked |= m_scene.SetTargetMissing(target, false);
     m_folder = cleaned;
+    if (unmarked && m_folder.isEmpty())
+        changed();
     if (m_folder.isEmpty())
         return;
     m_watcher = std::make_unique<QFileSystemWatcher>();

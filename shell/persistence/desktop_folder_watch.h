@@ -54,9 +54,10 @@ public:
     DesktopFolderWatch(DesktopScene& scene, DesktopFolderWatchPort port, QObject* parent = nullptr);
     ~DesktopFolderWatch() override;
 
-    // Follows `folder` from now on (an empty one: follows none). Its items listed now count as
-    // known, so they get no icon; icons of its items that are not there are marked missing.
-    // Watching the folder already watched changes nothing.
+    // Follows `folder` from now on (an empty one: follows none), unmarking the icons the folder
+    // followed before had marked. Its items listed now count as known, so they get no icon;
+    // icons of its items that are not there are marked missing. Watching the folder already
+    // watched changes nothing.
     void Watch(const QString& folder);
     QString Folder() const { return m_folder; }
     // Reads the folder now and applies the changes since the last reading (new icons are made

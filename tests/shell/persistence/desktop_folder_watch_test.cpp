@@ -201,6 +201,11 @@ TEST(DesktopFolderWatch, ARescanGivesNewItemsIconsMarksGoneOnesAndKeepsNonUtf8Na
     watch.Rescan();
     EXPECT_EQ(changes, before);
     EXPECT_EQ(targetsOf(scene).size(), 4);
+
+    // Followed no longer: no icon stays marked by what the watch knew.
+    watch.Watch(QString());
+    EXPECT_TRUE(scene.MissingTargets.isEmpty());
+    EXPECT_EQ(changes, before + 1);
 }
 
 TEST(DesktopFolderWatch, ABurstGetsItsIconsAFewAtATimeAndAnItemGoneMeanwhileGetsNone)
