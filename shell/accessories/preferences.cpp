@@ -172,6 +172,7 @@ void TFormPref::buildComponents()
     DesktopFolderOnDesk = checkBox("CheckBox5", general, { 8, CheckBox3->geometry().bottom() + 10 },
                                    "Keep the desktop folder on the desk");
     DesktopFolderOnDesk->SetChecked(true);
+    QWidget::setTabOrder(CheckBox3, DesktopFolderOnDesk); // where it stands, not where it was made
 
     CheckBox2->OnClick = [this] { CheckBox2Click(); };
     TrackBar1->OnChange = [this] { TrackBar1Change(); };
