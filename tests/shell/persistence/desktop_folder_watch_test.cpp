@@ -19,8 +19,8 @@
 
 namespace {
 
-// The default floor: columns at x = -3.5, -2, -0.5, 1, 2.5 (3.5 would be off the floor's edge
-// only by rounding: 7 / 1.5 = 4.67 columns after the first); rows from z = -6.7 to -1.7.
+// The default floor (7 wide, 8.8 deep, centred at z = -4.3): columns at x = -3.5, -2, -0.5, 1 and
+// 2.5 (the next, at 4, would stand off its edge); rows from z = -6.7 to -1.7, behind the panel.
 const ImportFloor floor7;
 constexpr float row1 = -6.7f;
 
