@@ -24,6 +24,7 @@
 #include "shell/error_dialog.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_file.h"
+#include "shell/persistence/desktop_folder_watch.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/pointer_input.h"
 #include "shell/tasks/live_pictures.h"
@@ -499,8 +500,18 @@ void TForm1::keepDamagedFileAside(const QString& fileName, const QString& error,
 void TForm1::loadWorkingDesktop()
 {
     const QString fileName = UserFolder() + QLatin1String("ld");
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo(fileName).isFile()) {
+        // The first start: the shipped desktop, the user's desktop folder on it, and how to begin.
+        startupStep(QStringLiteral("FirstDesktop"), [this] {
+            if (QFileInfo(ProgramFolder() + QLatin1String("default")).isFile())
+                LoadDesktop(ProgramFolder() + QLatin1String("default"));
+            ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+            m_model->StartHint = QString::fromUtf8(FirstStartHint);
+            TOut->setText(m_model->StartHint);
+            TOut->SetVisible(true);
+        });
         return;
+    }
     // Each file on its own: a damaged one is kept aside and reported; the other is used as it is.
     try {
         m_model->LoadDesktopFile(fileName);

@@ -24,6 +24,8 @@ struct PreferencesPort {
     // The pointer's divisors of camera turning (R) and zooming (Z); 0 switches that movement off.
     std::function<void(int rotation, int zoom)> setCameraIntensities;
     std::function<void(const QString& target)> openDocument;  // the system's opener (help page)
+    // Whether the user's desktop folder is followed: new items get icons, gone ones are marked.
+    std::function<void(bool on)> setDesktopFolderWatched;
 };
 
 class TFormPref : public Form {
@@ -41,8 +43,8 @@ public:
     // hands the sliders' values over, then ApplyPreferences. A value that does not convert raises
     // FileFormatError naming file and line after the preferences restored so far are applied.
     void LoadPreferences();
-    // Hands the interval, the light, the refresh, the titles, the preview and the live window
-    // pictures to the main window, in that order.
+    // Hands the interval, the light, the refresh, the titles, the preview, the live window
+    // pictures and the desktop folder's watch to the main window, in that order.
     void ApplyPreferences();
     // Writes "prfdat.dll" when SaveOnClose (the window closes by any way). A failed write raises
     // FileCreateError and the window stays open.
@@ -98,6 +100,7 @@ public:
     TPanel* Panel1 = nullptr;
     TButton* CHButton2 = nullptr;     // "Cancel"
     TButton* CHButton1 = nullptr;     // "OK"
+    TCheckBox* DesktopFolderOnDesk = nullptr; // "Keep the desktop folder on the desk", stored as "CheckBox5"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

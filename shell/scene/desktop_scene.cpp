@@ -10,6 +10,7 @@
 #include "shell/scene/icons.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QMatrix4x4>
 #include <algorithm>
 #include <cmath>
@@ -277,12 +278,70 @@ engine::TGLBaseSceneObject* DesktopScene::CreateIcon(int shapeCode, const QStrin
 
 engine::TGLBaseSceneObject* DesktopScene::CreateNewIcon(const QString& title, const QString& file, TColor colour)
 {
-    engine::TGLBaseSceneObject* floor = FindObject(QStringLiteral("app_floor"));
-    const QVector3D position = floor ? QVector3D(floor->Position().x(), 0.4f, floor->Position().z())
-                                     : QVector3D(0.f, 0.4f, 0.f);
+    const QVector3D position = NextFreePlaces(IconPositions(), IconFloor(), 1, 0.4f).value(0);
     Titles.colour = colour;
     ScopedTitleCut cut(Titles, true, 5);
     return CreateIcon(ShapeCube, title, file, position, 0.4f);
+}
+
+ImportFloor DesktopScene::IconFloor() const
+{
+    ImportFloor floor;
+    floor.panelDepth = PanelDepth;
+    if (auto* plane = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor")))) {
+        floor.width = plane->Width();
+        floor.height = plane->Height();
+        floor.z = plane->Position().z();
+    }
+    return floor;
+}
+
+QList<QVector3D> DesktopScene::IconPositions() const
+{
+    QList<QVector3D> positions;
+    for (const engine::TGLBaseSceneObject* object : SceneRoot()->children())
+        if (object->Tag() == TagIcon)
+            positions << object->Position();
+    return positions;
+}
+
+namespace {
+
+// A missing target's icon: its title washed to grey in place, so that the records (and the
+// desktop file) keep the colour the user gave it.
+void greyTitle(engine::TGLBaseSceneObject* object)
+{
+    engine::TGLTexture& texture = object->Material().Texture();
+    if (!texture.HasImage())
+        return;
+    QImage grey = texture.Image().convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&grey);
+    painter.fillRect(grey.rect(), QColor(128, 128, 128, 150));
+    painter.end();
+    texture.SetImage(grey);
+}
+
+} // namespace
+
+bool DesktopScene::SetTargetMissing(const QString& target, bool missing)
+{
+    if (MissingTargets.contains(target) == missing)
+        return false;
+    if (missing)
+        MissingTargets.insert(target);
+    else
+        MissingTargets.remove(target);
+    for (engine::TGLBaseSceneObject* object : SceneRoot()->children())
+        if (object->Tag() == TagIcon && object->Hint() == target)
+            RefreshIconTitle(object);
+    return true;
+}
+
+QString DesktopScene::MissingTargetNotice(const engine::TGLBaseSceneObject* object) const
+{
+    if (!object || object->Tag() != TagIcon || !MissingTargets.contains(object->Hint()))
+        return QString();
+    return QStringLiteral("%1 (missing: %2 was removed or renamed)").arg(Records.GetTitle(object->Name()), object->Hint());
 }
 
 void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
@@ -292,12 +351,16 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
     const QString name = object->Name();
     if (MissingModels.contains(name)) {
         drawStandInTitle(object);
+        if (MissingTargets.contains(object->Hint()))
+            greyTitle(object);
         return;
     }
     Titles.colour = Records.GetColour(name);
     Titles.maxLength = Records.GetMaxTitle(name);
     ScopedTitleCut cut(Titles, !isThisComputer(object));
     MakeTitleTexture(object, Records.GetTitle(name), Records.GetPicture(name));
+    if (MissingTargets.contains(object->Hint()))
+        greyTitle(object);
 }
 
 void DesktopScene::RefreshIconTitles()

@@ -10,12 +10,14 @@
 #include "common/colors.h"
 #include "shell/editors/animations.h"
 #include "shell/persistence/desktop_file.h"
+#include "shell/scene/free_places.h"
 #include "shell/scene/title_records.h"
 #include "shell/scene/titles.h"
 
 #include <QHash>
 #include <QMetaObject>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
@@ -29,6 +31,10 @@ class TGLDummyCube;
 class TGLLightSource;
 class TGLScene;
 } // namespace engine
+
+// The title strip's line at the first start, until the first menu opens.
+inline constexpr const char* FirstStartHint =
+    "Right-click the floor for the desktop menu \u00b7 the square at the top left is the main menu \u00b7 Esc leaves";
 
 class DesktopScene {
 public:
@@ -82,9 +88,13 @@ public:
     // or the file's name holds a line break (no line-based file could keep it).
     engine::TGLBaseSceneObject* CreateIcon(int shapeCode, const QString& title, const QString& file,
                                            const QVector3D& position, float size);
-    // A cube icon of the new-icon page: size 0.4 at the floor's centre x and z, 0.4 high, titled
-    // in the colour and cut to 5.
+    // A cube icon of the new-icon page: size 0.4 at the next free place of the floor (see
+    // NextFreePlaces), 0.4 high, titled in the colour and cut to 5.
     engine::TGLBaseSceneObject* CreateNewIcon(const QString& title, const QString& file, TColor colour);
+    // The floor the icons stand on ("app_floor", else the default floor) and the panel's depth.
+    ImportFloor IconFloor() const;
+    // Every icon's position, This Computer's included: the places new icons must not take.
+    QList<QVector3D> IconPositions() const;
     // "Icon" followed by the next value of the icon counter.
     QString NextIconName();
     // Makes the title textures of every icon (or of one) again from their records.
@@ -156,6 +166,20 @@ public:
     // What the title strip says of an icon whose model is missing ("<title> (model missing:
     // <file>)"); the empty text for any other object.
     QString MissingModelNotice(const QString& name) const;
+
+    // --- Icons whose target is gone -------------------------------------------------------
+    // Targets (icon hints) known to be gone from the disk: their icons stay, greyed, until the
+    // target is back. Not kept in the desktop file: whoever watches the targets says so again.
+    QSet<QString> MissingTargets;
+    // Marks or unmarks a target and redraws the titles of the icons that open it (greyed when
+    // missing). True when the mark changed.
+    bool SetTargetMissing(const QString& target, bool missing);
+    // What the title strip says of an icon whose target is missing ("<title> (missing: <target>
+    // was removed or renamed)"); the empty text for any other object.
+    QString MissingTargetNotice(const engine::TGLBaseSceneObject* object) const;
+    // A line the title strip shows while the pointer names nothing, until the first menu opens
+    // (the newcomer's hint of the first start); empty for none.
+    QString StartHint;
 
     // --- Shared state -------------------------------------------------------------------
     engine::TGLDummyCube* CameraTarget = nullptr;

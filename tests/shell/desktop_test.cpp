@@ -238,7 +238,8 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
 
-    // New icons stand at the floor's centre, titled from the page, cut to five characters.
+    // New icons take the next free places of the floor, titled from the page, cut to five characters.
+    const QList<QVector3D> free = NextFreePlaces(form.Model().IconPositions(), form.Model().IconFloor(), 2, 0.4f);
     form.NewIcon1Click();
     EXPECT_TRUE(form.SettingsPanel->Visible());
     form.Edit3->SetText("Documents");
@@ -249,9 +250,10 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     EXPECT_FALSE(form.SettingsPanel->Visible());
     QStringList icons = iconNames(form);
     ASSERT_EQ(icons.size(), 3);
-    for (const QString& name : icons.mid(1)) {
+    for (int i = 1; i < icons.size(); ++i) {
+        const QString& name = icons[i];
         engine::TGLBaseSceneObject* icon = form.Model().GLD->FindSceneObject(name);
-        EXPECT_EQ(icon->Position(), QVector3D(0.f, 0.4f, -4.3f));
+        EXPECT_EQ(icon->Position(), free[i - 1]);
         EXPECT_EQ(icon->Hint(), "/home");
         EXPECT_EQ(form.Model().Records.GetColour(name), 0xFFFF00);
     }

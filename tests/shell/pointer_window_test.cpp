@@ -84,8 +84,9 @@ TEST(PointerInTheWindow, ViewEventsReachThePointerAndItsAnswersTheWindow)
     p.hover(p.at(p.b));
     for (TMenuItem* item : { p.f->Iconexecutes1, p.f->DeleteIcon1, p.f->IconTexture1, p.f->IconShape1, p.f->FileProperties1 })
         EXPECT_TRUE(item->Enabled()) << item->Name.toStdString();
+    // A first start (no working desktop): where nothing is named, the strip keeps the hint.
     p.hover(QPoint(p.f->Scn->width() / 2, 20));
-    EXPECT_EQ(p.f->TOut->text(), "");
+    EXPECT_EQ(p.f->TOut->text(), QString::fromUtf8(FirstStartHint));
 
     // The wheel zooms.
     const float d0 = p.f->Model().ScnCamera->DistanceToTarget();
