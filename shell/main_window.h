@@ -399,7 +399,7 @@ private:
     TForm2* m_errorDialog = nullptr;
     QStringList m_startupErrors;
     int m_startupFailures = 0; // start-up steps that failed
-    bool m_keyZ = false, m_keyX = false, m_keySpace = false;
+    std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
     bool m_exitRequested = false;
     bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
     QTimer* m_autosave = nullptr;       // single shot, restarted by every input
