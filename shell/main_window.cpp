@@ -105,6 +105,8 @@ TForm1::TForm1(ShellServices services)
     keys.deleteIcon = [this] { DeleteIcon1Click(); };
     keys.renameIcon = [this] { IconTitle1Click(); };
     keys.selectAll = [this] { SelectAllIcons1Click(); };
+    keys.undo = [this] { m_model->Undo(); };
+    keys.redo = [this] { m_model->Redo(); };
     keys.deskWidgets = [this] {
         QList<QWidget*> desk { this, Scn };
         if (GLFullScreenViewer1 && GLFullScreenViewer1->Active())

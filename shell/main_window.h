@@ -140,8 +140,8 @@ public:
     // Replaces the desktop by the file's and restores its companion form state ("<file>d"): the
     // file is read and checked whole first; a bad line raises FileFormatError naming file and
     // line, and the desktop stays as it was. A missing file shows the message
-    // "\"<file>\" <- File not exists." and changes nothing.
-    void LoadDesktop(const QString& fileName);
+    // "\"<file>\" <- File not exists." and changes nothing. Undoable (a reset): Ctrl+Z brings the desktop before back.
+    void LoadDesktop(const QString& fileName, bool undoable = false);
     // Writes the companion form state, then the desktop file.
     void SaveDesktop(const QString& fileName);
     // "Reset Desktop": loads the shipped "default" desktop.

@@ -164,3 +164,26 @@ TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
     EXPECT_TRUE(f.Pointer().SwitchPending());
     QTest::keyRelease(&f, Qt::Key_Z);
 }
+
+TEST(DeskKeysInTheWindow, CtrlZUndoesTheDeleteKeyAndCtrlShiftZDoesItAgain)
+{
+    KeysFixture k;
+    TForm1& f = *k.f;
+    const auto desktopFile = [&] { return FormatDesktopFile(f.Model().CurrentDesktop()); };
+    const QStringList before = desktopFile();
+    k.key(Qt::Key_Right);
+    for (int i = 0; i < 4 && f.Model().HoverObject && f.Model().HoverObject->Hint() == QLatin1String(ThisComputerHint); ++i)
+        k.key(i < 2 ? Qt::Key_Right : Qt::Key_Down); // This Computer cannot be deleted
+    ASSERT_TRUE(f.Model().HoverObject);
+    k.key(Qt::Key_Delete);
+    const QStringList after = desktopFile();
+    ASSERT_NE(after, before);
+    k.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(desktopFile(), before);
+    k.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(desktopFile(), after);
+    k.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(desktopFile(), after); // nothing left to do again
+    k.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(desktopFile(), before);
+}
