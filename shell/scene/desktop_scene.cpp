@@ -915,32 +915,67 @@ void DesktopScene::EndIconMove()
     History.Record(std::move(step));
 }
 
-void DesktopScene::insertIcon(const IconSlot& slot)
+engine::TGLBaseSceneObject* DesktopScene::remakeIcon(const DesktopIconRecord& record)
 {
     // The style chosen for the next new icon stays as it was.
     const TColor colour = Titles.colour;
     const QString picture = Titles.picture;
     const int maxLength = Titles.maxLength;
-    engine::TGLBaseSceneObject* icon = makeIcon(slot.record, QString());
+    engine::TGLBaseSceneObject* icon = makeIcon(record, QString());
     Titles.colour = colour;
     Titles.picture = picture;
     Titles.maxLength = maxLength;
-    if (!icon)
-        return;
-    if (isThisComputer(icon)) {
+    if (icon && isThisComputer(icon)) {
         // Its record outlives it under its fixed name; the one made anew takes what it held.
-        icon->SetPosition(slot.record.position);
+        icon->SetPosition(record.position);
         const QString name = icon->Name();
         if (Records.Has(name)) {
-            Records.SetTitle(name, slot.record.title);
-            Records.SetPicture(name, slot.record.picture);
-            Records.SetColour(name, slot.record.colour);
-            Records.SetMaxTitle(name, slot.record.maxTitle);
+            Records.SetTitle(name, record.title);
+            Records.SetPicture(name, record.picture);
+            Records.SetColour(name, record.colour);
+            Records.SetMaxTitle(name, record.maxTitle);
         }
     }
-    // Made last; before the icon that now holds its place, if any.
-    if (engine::TGLBaseSceneObject* there = iconAt(slot.ordinal); there && there != icon)
-        icon->SetIndex(there->Index());
+    return icon;
+}
+
+void DesktopScene::insertIcons(const QList<IconSlot>& places)
+{
+    if (places.isEmpty())
+        return;
+    // Made last, in the places' order; then one walk puts each before the icon that holds its
+    // place, so bringing back a thousand icons costs one pass, not a thousand.
+    QHash<const engine::TGLBaseSceneObject*, int> made;
+    std::vector<engine::TGLBaseSceneObject*> icons; // one per place, null when none could be made
+    for (const IconSlot& slot : places) {
+        icons.push_back(remakeIcon(slot.record));
+        if (icons.back())
+            made.insert(icons.back(), int(icons.size()) - 1);
+    }
+    std::vector<engine::TGLBaseSceneObject*> order;
+    order.reserve(SceneRoot()->children().size());
+    qsizetype next = 0;
+    int ordinal = 0;
+    const auto placeDue = [&] {
+        for (; next < places.size() && places[next].ordinal <= ordinal; ++next)
+            if (icons[size_t(next)]) {
+                order.push_back(icons[size_t(next)]);
+                ++ordinal;
+            }
+    };
+    for (engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (made.contains(child))
+            continue;
+        if (IsSavableObject(child) && child->Tag() == TagIcon) {
+            placeDue();
+            ++ordinal;
+        }
+        order.push_back(child);
+    }
+    for (; next < places.size(); ++next)
+        if (icons[size_t(next)])
+            order.push_back(icons[size_t(next)]);
+    SceneRoot()->SetChildOrder(order);
 }
 
 void DesktopScene::applyStep(const DesktopStep& step, bool forward)
@@ -955,24 +990,38 @@ void DesktopScene::applyStep(const DesktopStep& step, bool forward)
     const TColor colour = forward ? step.thisComputerColourAfter : step.thisComputerColourBefore;
     if (colour != -1)
         ThisComputerColour = colour;
-    for (auto it = going.crbegin(); it != going.crend(); ++it)
-        if (engine::TGLBaseSceneObject* icon = iconAt(it->ordinal))
-            icon->Free();
-    for (const IconSlot& slot : coming)
-        insertIcon(slot);
-    // The moves are in ordinal order: one walk over the icons finds them all.
-    auto next = step.moved.cbegin();
+    // The icons that go, found in one walk (their ordinals ascend), freed from the last.
+    std::vector<engine::TGLBaseSceneObject*> freed;
+    freed.reserve(size_t(going.size()));
+    qsizetype next = 0;
     int ordinal = 0;
     for (engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
-        if (next == step.moved.cend())
+        if (next == going.size())
             break;
         if (!IsSavableObject(child) || child->Tag() != TagIcon)
             continue;
-        if (next->ordinal == ordinal) {
-            child->SetPosition(forward ? next->after : next->before);
+        if (going[next].ordinal == ordinal) {
+            freed.push_back(child);
             ++next;
         }
         ++ordinal;
+    }
+    for (auto it = freed.rbegin(); it != freed.rend(); ++it)
+        (*it)->Free();
+    insertIcons(coming);
+    // The moves are in ordinal order: one walk over the icons finds them all.
+    auto move = step.moved.cbegin();
+    int place = 0;
+    for (engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (move == step.moved.cend())
+            break;
+        if (!IsSavableObject(child) || child->Tag() != TagIcon)
+            continue;
+        if (move->ordinal == place) {
+            child->SetPosition(forward ? move->after : move->before);
+            ++move;
+        }
+        ++place;
     }
 }
 

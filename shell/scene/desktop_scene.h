@@ -207,8 +207,10 @@ private:
     std::vector<int> iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const;
     // ChangeIconColour without the step.
     void recolour(engine::TGLBaseSceneObject* icon, TColor colour);
-    // Makes the slot's icon and puts it at its place in file order.
-    void insertIcon(const IconSlot& slot);
+    // Makes an icon from its record again (This Computer with its record's values).
+    engine::TGLBaseSceneObject* remakeIcon(const DesktopIconRecord& record);
+    // Makes the slots' icons (ordinals ascending) and puts each at its place in file order.
+    void insertIcons(const QList<IconSlot>& places);
     void applyStep(const DesktopStep& step, bool forward);
     std::vector<IconMove> m_moveStart; // the icons of a drag, where they stood
     int m_moveIconCount = -1;          // the number of icons then (-1: no drag)
