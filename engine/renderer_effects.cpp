@@ -108,6 +108,19 @@ void push(std::vector<float>& out, const QVector3D& p, float a, float b, const T
 
 } // namespace
 
+float TGLEffectsRenderer::NearSpriteFade(const QMatrix4x4& projection, const QVector3D& eye, float radius, QSize size)
+{
+    if (!(eye.z() < 0.f))
+        return 1.f;
+    const float pixels = radius * projection(1, 1) * 0.5f * float(size.height()) / -eye.z();
+    const float limit = MaxSpriteShare * float(std::min(size.width(), size.height()));
+    if (!(pixels > limit))
+        return 1.f;
+    // The light a spot of the limit's size would add, spread over the larger one.
+    const float k = limit / pixels;
+    return k * k;
+}
+
 TGLEffectsRenderer::TGLEffectsRenderer() = default;
 
 TGLEffectsRenderer::~TGLEffectsRenderer() = default;
@@ -237,7 +250,8 @@ void TGLEffectsRenderer::prepare(const QMatrix4x4& view, const QMatrix4x4& proje
             if (rect.isEmpty())
                 continue;
             // Added light fades with distance as fog hides it; it must not turn into fog colour.
-            const float a = p.color.alpha * (buffer.FogEnable ? fog.factor(eye) : 1.f);
+            const float a = p.color.alpha * (buffer.FogEnable ? fog.factor(eye) : 1.f) *
+                            NearSpriteFade(projection, eye, radius, size);
             const TGLColor premultiplied(p.color.red * a, p.color.green * a, p.color.blue * a, 1.f);
             m_sprites.push_back({eye, radius, premultiplied, rect});
             groupRect = groupRect.united(rect);

@@ -66,6 +66,14 @@ public:
     // Draw calls of this frame's drawSky and drawParticles together.
     int drawCalls() const { return m_drawCalls; }
 
+    // A particle's spot may cover at most this share of the view's smaller side as its radius
+    // at full strength: a spark flying past the eye would otherwise wash the whole view white.
+    static constexpr float MaxSpriteShare = 0.125f;
+    // The factor of a particle's brightness at eye place eye (eye space) with the radius given:
+    // 1 while its spot is within MaxSpriteShare, then falling with the square of its size on
+    // screen, so a larger spot adds no more light in all than one at the limit.
+    static float NearSpriteFade(const QMatrix4x4& projection, const QVector3D& eye, float radius, QSize size);
+
 private:
     // A particle placed in the view.
     struct Sprite {

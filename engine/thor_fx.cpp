@@ -9,6 +9,7 @@ namespace engine {
 
 TGLThorFXManager::~TGLThorFXManager()
 {
+    QObject::disconnect(m_targetWatch);
     for (TGLBThorFX* effect : m_effects)
         effect->m_manager = nullptr;
 }
@@ -21,6 +22,19 @@ void TGLThorFXManager::SetEnabled(bool on)
     for (TGLBThorFX* effect : m_effects)
         if (TGLBaseSceneObject* owner = effect->OwnerBaseSceneObject(); owner && owner->Scene())
             owner->Scene()->NotifyChange();
+}
+
+void TGLThorFXManager::SetTargetObject(TGLBaseSceneObject* object)
+{
+    QObject::disconnect(m_targetWatch);
+    m_targetObject = object;
+    if (object && object->Scene())
+        m_targetWatch = QObject::connect(object->Scene(), &TGLScene::objectFreed, [this](TGLBaseSceneObject* freed) {
+            if (freed == m_targetObject) {
+                m_targetObject = nullptr;
+                QObject::disconnect(m_targetWatch);
+            }
+        });
 }
 
 void TGLThorFXManager::DoProgress(double)
@@ -55,7 +69,10 @@ void TGLBThorFX::Rebuild()
         return;
     const int n = m_manager->Maxpoints();
     const QVector3D from = OwnerBaseSceneObject()->AbsolutePosition();
-    const QVector3D line = m_manager->Target();
+    // The target's place now: the start button rises with its panel between two steps.
+    const TGLBaseSceneObject* target = m_manager->TargetObject();
+    const QVector3D line = target && target != OwnerBaseSceneObject() ? target->AbsolutePosition() - from
+                                                                      : m_manager->Target();
     const float length = line.length();
     // Two directions across the line, along which the points stray.
     QVector3D across1 = QVector3D::crossProduct(line, QVector3D(0, 1, 0));
@@ -83,8 +100,13 @@ void TGLBThorFX::Rebuild()
         spans.push_back({mid, s.high, s.amplitude * 0.5f});
     }
     m_points.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_points[size_t(i)] = from + line * (float(i) / float(n - 1)) + m_offsets[size_t(i)];
+    // Not below the lower end: under a floor the bolt would be hidden there and look broken.
+    const float lowest = std::min(from.y(), from.y() + line.y());
+    for (int i = 0; i < n; ++i) {
+        QVector3D p = from + line * (float(i) / float(n - 1)) + m_offsets[size_t(i)];
+        p.setY(std::max(p.y(), lowest));
+        m_points[size_t(i)] = p;
+    }
     // Exactly at the ends, whatever the rounding.
     m_points.front() = from;
     m_points.back() = from + line;
@@ -95,15 +117,28 @@ void TGLBThorFX::CollectParticles(std::vector<TGLParticle>& out) const
     if (!m_manager || !m_manager->Enabled() || m_points.empty())
         return;
     const TGLThorFXManager& m = *m_manager;
+    // Sprites a quarter of their size apart along each segment: the soft spots then merge into
+    // one stroke instead of a chain of dots, however far the points stray from each other. The
+    // brightness per sprite is lowered as they overlap, so the stroke is as bright as one spot.
+    const auto stroke = [&](const TGLColor& colour, float size) {
+        if (!(size > 0.f))
+            return;
+        const float step = size * 0.25f;
+        const TGLColor c(colour.red, colour.green, colour.blue, colour.alpha * 0.35f);
+        out.push_back({m_points.front(), c, size});
+        for (size_t i = 1; i < m_points.size(); ++i) {
+            const QVector3D a = m_points[i - 1], b = m_points[i];
+            const int pieces = std::clamp(int(std::ceil((b - a).length() / step)), 1, 10000);
+            for (int k = 1; k <= pieces; ++k)
+                out.push_back({a + (b - a) * (float(k) / float(pieces)), c, size});
+        }
+    };
     if (m.Glow()) {
         const TGLColor& o = m.OuterColor();
-        const TGLColor glow(o.red, o.green, o.blue, 0.5f);
-        for (const QVector3D& p : m_points)
-            out.push_back({p, glow, m.GlowSize() * 4.f});
+        stroke(TGLColor(o.red, o.green, o.blue, 0.5f), m.GlowSize() * 4.f);
     }
     if (m.Core())
-        for (const QVector3D& p : m_points)
-            out.push_back({p, m.InnerColor(), m.GlowSize()});
+        stroke(m.InnerColor(), m.GlowSize());
 }
 
 } // namespace engine

@@ -1,13 +1,15 @@
 // Lightning: a manager with the look of the bolts, and thor effects on objects, each a jagged bolt
-// from its object's place to that place plus the manager's Target. Each step of the cadencer
-// draws every bolt anew at random. The renderer gets a bolt as sprites along its points: a thin
-// core in InnerColor and a wider glow in OuterColor's hue.
+// from its object's place to the target object's place (or, without one, to that place plus the
+// manager's Target). Each step of the cadencer draws every bolt anew at random. The renderer gets
+// a bolt as sprites laid close along its segments, so it shows as one unbroken stroke: a thin core
+// in InnerColor and a wider glow in OuterColor's hue.
 #pragma once
 
 #include "engine/cadencer.h"
 #include "engine/random.h"
 #include "engine/sceneobject.h"
 
+#include <QMetaObject>
 #include <vector>
 
 namespace engine {
@@ -39,9 +41,14 @@ public:
     // How far a bolt strays from the straight line, as a share of its length.
     float Wildness() const { return m_wildness; }
     void SetWildness(float w) { m_wildness = w; }
-    // The bolt's end relative to its object's place, in world axes.
+    // The bolt's end relative to its object's place, in world axes (used while no target object
+    // is set).
     const QVector3D& Target() const { return m_target; }
     void SetTarget(const QVector3D& t) { m_target = t; }
+    // The object the bolts end at, wherever it is when a bolt is made (its world place: a child
+    // moves with its parent). Null: none. Forgotten when the scene frees it.
+    TGLBaseSceneObject* TargetObject() const { return m_targetObject; }
+    void SetTargetObject(TGLBaseSceneObject* object);
     // Disabled: bolts are neither made nor shown.
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool on);
@@ -61,6 +68,8 @@ private:
     bool m_core = true, m_glow = true;
     float m_wildness = 0.2f;
     QVector3D m_target{0.f, 1.f, 0.f};
+    TGLBaseSceneObject* m_targetObject = nullptr;
+    QMetaObject::Connection m_targetWatch;
     bool m_enabled = true;
     TGLRandom m_ownRandom{1234};
     TGLRandom* m_random = &m_ownRandom;
@@ -76,11 +85,13 @@ public:
     TGLThorFXManager* Manager() const { return m_manager; }
     // The manager's step makes the bolts; nothing to do per object.
     void DoProgress(double) override {}
-    // Makes the bolt anew: Maxpoints points, the first at the object's place and the last at that
-    // place plus Target, the ones between strayed at random.
+    // Makes the bolt anew: Maxpoints points, the first at the object's place and the last at the
+    // target object's place (or that place plus Target), the ones between strayed at random but
+    // never below the lower of the two ends (a bolt does not dive under the floor it runs over).
     void Rebuild();
     // The bolt's points in world coordinates (empty before the first step).
     const std::vector<QVector3D>& Points() const { return m_points; }
+    // Sprites along every segment, no farther apart than a quarter of their size.
     void CollectParticles(std::vector<TGLParticle>& out) const override;
 
 private:

@@ -19,6 +19,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <array>
 
 namespace {
@@ -45,6 +46,12 @@ std::array<engine::TGLSceneViewer*, 2> views(const TForm1& form)
     return { form.Scn, form.GLFullScreenViewer1->Viewer() };
 }
 
+// The panorama list shows names; each entry keeps its file's whole path.
+QString panoramaFile(const QListWidgetItem* item)
+{
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
 } // namespace
 
 void TForm1::wireEffectControls()
@@ -61,8 +68,10 @@ void TForm1::wireEffectControls()
     c.CheckBox13->OnClick = [this] { CheckBox13Click(); };
     c.TrackBar2->OnChange = [this] { TrackBar2Change(); };
     c.CheckBox15->OnClick = [this] { ApplyAntialiasing(m_panel.CheckBox15->Checked()); };
+    // A level is used while the box is ticked: choosing one (or restoring it) with the box clear
+    // only chooses it.
     for (TRadioButton* level : { c.RadioButton5, c.RadioButton6, c.RadioButton7, c.RadioButton8, c.RadioButton9 })
-        level->OnClick = [this] { ApplyAntialiasing(true); };
+        level->OnClick = [this] { ApplyAntialiasing(m_panel.CheckBox15->Checked()); };
     c.CheckBox17->OnClick = [this] { CheckBox17Click(); };
     for (TTrackBar* slider : { c.TrackBar3, c.TrackBar4, c.TrackBar5 })
         slider->OnChange = [this] { FireSlidersChange(); };
@@ -88,16 +97,14 @@ void TForm1::UpdateFrameClock()
     FrameClockBoxes boxes;
     boxes.fireworks = m_panel.CheckBox13->Checked();
     boxes.fire = m_panel.CheckBox17->Checked();
-    // The Lighting box is not shown: "Enable Thor" is the lightning's only switch users have.
+    // The Lighting box and "Enable Thor" go together; either one counts.
     boxes.lighting = m_panel.CheckBox19->Checked() || m_panel.CheckBox24->Checked();
     boxes.lensFlare = m_panel.CheckBox22->Checked();
-    if (FormAN) {
-        boxes.animation1 = FormAN->SpeedButton1->Down();
-        boxes.animation2 = FormAN->SpeedButton2->Down();
-    }
+    boxes.animation1 = m_model->CameraAnimation == 1;
+    boxes.animation2 = m_model->CameraAnimation == 2;
     // Icons with rotation animations turn only while the clock runs: an effect switched off
     // must not stop them.
-    const bool rotations = FormAN && FormAN->Animations().HasRotationAnimations();
+    const bool rotations = m_model->Animations.HasRotationAnimations();
     GLCadencer1->SetEnabled(SceneEffects::FrameClockNeeded(boxes) || rotations);
 }
 
@@ -107,8 +114,8 @@ void TForm1::Desktopproperties1Click()
 {
     m_model->MenuObject = nullptr;
     m_model->HoverObject = nullptr;
+    // The effects' options page stays the one last shown: the user comes back to what was tuned.
     ShowDesktopSettings();
-    m_panel.Notebook2->SetActivePage(QStringLiteral("none"));
     JvSpeedButton2->SetVisible(false);
 }
 
@@ -139,8 +146,9 @@ void TForm1::ApplyDesktopBackground()
     }
     if (m_panel.RadioButton4->Checked()) {
         const QString picture = m_panel.FilenameEdit2->FileName();
-        if (!QFileInfo(picture).isFile())
+        if (!QFileInfo(picture).exists())
             return;
+        CheckPictureFile(picture); // the titles would leave the floor plain without a word
         m_model->MakeTitleTexture(floor, m_panel.Edit2->Text(), picture);
         floor->Material().Texture().SetEnabled(true);
     }
@@ -198,6 +206,7 @@ void TForm1::TrackBar1Change()
 void TForm1::CheckBox13Click()
 {
     m_effects->SetFireworks(m_panel.CheckBox13->Checked());
+    TrackBar2Change(); // the slider's particles from the first flight
     // Fireworks fly only while the clock runs: ticking the box must start it.
     UpdateFrameClock();
 }
@@ -274,10 +283,10 @@ void TForm1::CheckBox18Click()
 
 void TForm1::ComboBox1Change()
 {
-    if (!m_panel.CheckBox18->Checked())
-        return;
+    // Kept also while the box is clear: ticking it later shows the time the list says.
     m_effects->TimeOfDay = std::clamp(m_panel.ComboBox1->ItemIndex(), 0, 3);
-    BuildSkyAndGround();
+    if (m_panel.CheckBox18->Checked())
+        BuildSkyAndGround();
 }
 
 void TForm1::Edit5KeyPress()
@@ -289,7 +298,7 @@ void TForm1::Edit5KeyPress()
 void TForm1::SpeedButton19Click()
 {
     const QString file = QFileDialog::getOpenFileName(this, QString(), m_panel.Edit5->Text(),
-                                                      ToQtFileFilter(QStringLiteral("Bitmap (*.bmp)|*.bmp")));
+                                                      ToQtFileFilter(PictureFileFilter()));
     if (file.isEmpty())
         return;
     m_panel.Edit5->SetText(file);
@@ -302,23 +311,29 @@ void TForm1::ApplyGroundTexture()
     BuildOtherProcesses();
 }
 
+// The Lighting box and "Enable Thor" on its options page are one switch: either shows the other's
+// state, and the lightning follows.
 void TForm1::CheckBox19Click()
 {
-    if (m_panel.CheckBox24->Checked())
-        UpdateFrameClock();
+    m_panel.CheckBox24->SetChecked(m_panel.CheckBox19->Checked()); // runs CheckBox24Click on a change
 }
 
 void TForm1::CheckBox24Click()
 {
+    const bool on = m_panel.CheckBox24->Checked();
+    m_panel.CheckBox19->SetChecked(on);
     m_panel.RxLabel2->SetCaption(QStringLiteral("SButton"));
-    m_effects->SwitchThor(m_panel.CheckBox24->Checked(), m_panel.RxLabel1->Caption(), m_panel.RxLabel2->Caption());
+    m_effects->SwitchThor(on, m_panel.RxLabel1->Caption(), m_panel.RxLabel2->Caption());
     UpdateFrameClock();
 }
 
 void TForm1::CheckBox20Click()
 {
-    for (engine::TGLSceneViewer* view : views(*this))
+    for (engine::TGLSceneViewer* view : views(*this)) {
         view->SetFogEnable(m_panel.CheckBox20->Checked());
+        view->Buffer().FogEnvironment.FogColor.alpha = FogDensityAt(m_panel.TrackBar6->Position());
+        view->InvalidateAll();
+    }
 }
 
 void TForm1::TrackBar6Change()
@@ -326,7 +341,7 @@ void TForm1::TrackBar6Change()
     if (!m_panel.CheckBox20->Checked())
         return;
     for (engine::TGLSceneViewer* view : views(*this)) {
-        view->Buffer().FogEnvironment.FogColor.alpha = float(m_panel.TrackBar6->Position()) / 3000.f;
+        view->Buffer().FogEnvironment.FogColor.alpha = FogDensityAt(m_panel.TrackBar6->Position());
         view->InvalidateAll();
     }
 }
@@ -339,15 +354,18 @@ void TForm1::CheckBox25Click()
     }
     const QListWidgetItem* item = m_panel.ListBox1->SelectedItem();
     if (item)
-        m_effects->UsePanorama(item->text());
+        m_effects->UsePanorama(panoramaFile(item));
 }
 
 void TForm1::SpeedButton5Click()
 {
     m_panel.ListBox1->clear();
     const QDir folder(ProgramFolder() + QLatin1String("Panoramas"));
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
-        m_panel.ListBox1->addItem(entry.absoluteFilePath());
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        auto* item = new QListWidgetItem(entry.fileName(), m_panel.ListBox1);
+        item->setData(Qt::UserRole, entry.absoluteFilePath());
+        item->setToolTip(entry.absoluteFilePath());
+    }
 }
 
 void TForm1::SpeedButton6Click()
@@ -356,7 +374,7 @@ void TForm1::SpeedButton6Click()
     if (!item)
         return;
     if (m_panel.CheckBox25->Checked())
-        m_effects->UsePanorama(item->text());
+        m_effects->UsePanorama(panoramaFile(item));
     else
         m_panel.CheckBox25->SetChecked(true); // its handler wraps the desktop in the panorama
 }
@@ -366,11 +384,12 @@ void TForm1::ListBox1Click()
     const QListWidgetItem* item = m_panel.ListBox1->SelectedItem();
     if (!item)
         return;
-    m_panel.Label28->SetCaption(QFileInfo(item->text()).fileName());
-    QImageReader reader(item->text());
+    const QString file = panoramaFile(item);
+    m_panel.Label28->SetCaption(item->text());
+    QImageReader reader(file);
     const QImage picture = reader.read();
     if (picture.isNull())
-        throw Error(QStringLiteral("%1: no picture that can be shown: %2").arg(item->text(), reader.errorString()));
+        throw Error(QStringLiteral("%1: no picture that can be shown: %2").arg(file, reader.errorString()));
     m_panel.Image1->SetPicture(picture);
 }
 

@@ -2,6 +2,7 @@
 // them and what the preferences set here.
 #include "shell/accessories/preferences.h"
 #include "shell/accessories/shutdown_dialog.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/main_window.h"
 #include "shell/scene/desktop_scene.h"
 
@@ -66,6 +67,6 @@ PreferencesPort TForm1::PreferencesCommands()
         m_model->RotationIntensity = rotation;
         m_model->ZoomIntensity = zoom;
     };
-    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    port.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
     return port;
 }

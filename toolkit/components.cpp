@@ -380,6 +380,61 @@ TCaptionPanel::TCaptionPanel(QWidget* parent)
         hide();
     });
     SetCaptionColors(clBlack, clWhite);
+    // The bar and its caption take the drag; the buttons keep their clicks.
+    for (QWidget* handle : { m_bar, static_cast<QWidget*>(m_caption) }) {
+        handle->installEventFilter(this);
+        handle->setCursor(Qt::SizeAllCursor);
+    }
+}
+
+QPoint TCaptionPanel::insideParent(QPoint topLeft) const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return topLeft;
+    const int x = std::max(0, std::min(topLeft.x(), parent->width() - width()));
+    const int y = std::max(0, std::min(topLeft.y(), parent->height() - height()));
+    return { x, y };
+}
+
+void TCaptionPanel::showEvent(QShowEvent* event)
+{
+    TPanel::showEvent(event);
+    // A place kept from a larger window (or a form-state file) must not hide the caption.
+    const QPoint inside = insideParent(pos());
+    if (inside != pos())
+        move(inside);
+}
+
+bool TCaptionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_bar && watched != m_caption)
+        return TPanel::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton)
+            return false;
+        m_grab = mapFromGlobal(press->globalPosition().toPoint());
+        raise();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (!m_grab || !parentWidget())
+            return false;
+        const QPoint at = parentWidget()->mapFromGlobal(move->globalPosition().toPoint()) - *m_grab;
+        this->move(insideParent(at));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_grab || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        m_grab.reset();
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString TCaptionPanel::CaptionText() const { return m_caption->text(); }
@@ -620,6 +675,16 @@ void TSpeedButton::SetFontColor(TColor color)
 {
     SetWidgetColor(this, color, QPalette::ButtonText);
     SetWidgetColor(this, color, QPalette::WindowText);
+    // The style paints the hovered or pressed face in the Button colour (light by default), which
+    // a white caption vanished on.
+    const QColor text = ColorToQColor(color);
+    const QColor face = text.lightnessF() > 0.5 ? QColor(64, 64, 64) : QColor(224, 224, 224);
+    QPalette palette = this->palette();
+    for (QPalette::ColorRole role : { QPalette::Button, QPalette::Light, QPalette::Midlight })
+        palette.setColor(role, role == QPalette::Button ? face : face.lighter(120));
+    palette.setColor(QPalette::Mid, face.darker(120));
+    palette.setColor(QPalette::Dark, face.darker(150));
+    setPalette(palette);
 }
 
 void TSpeedButton::userClicked()

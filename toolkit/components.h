@@ -34,6 +34,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <optional>
 
 // What every component has: a name, a class name, a kind for form-state files, its widget.
 class Component : public StateComponent {
@@ -183,6 +184,10 @@ private:
 // A panel with a caption bar along its top (20 pixels): the caption on the left, flat help and
 // close buttons on the right. Its children lie below the bar. The close button hides the panel
 // after OnClose; the help button runs OnHelp. Component class "TJvCaptionPanel".
+// A panel with a caption bar holding its title and the help and close buttons. Dragging the bar
+// with the left button moves the panel within its parent; it stays where it is left (hiding and
+// showing it keeps the place), and it is kept inside the parent whenever it is shown or moved, so
+// its caption can always be reached.
 class TCaptionPanel : public TPanel {
 public:
     static constexpr int CaptionHeight = 20;
@@ -193,17 +198,26 @@ public:
     void SetCaptionColors(TColor bar, TColor text);
     QToolButton* HelpButton() const { return m_help; }
     QToolButton* CloseButton() const { return m_close; }
+    // The caption's text on the bar; a drag of it (or of the bar) moves the panel.
+    QLabel* CaptionLabel() const { return m_caption; }
     Handler OnClose;
     Handler OnHelp;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The place nearest to topLeft at which the whole panel is inside its parent (its top left
+    // corner when the parent is smaller).
+    QPoint insideParent(QPoint topLeft) const;
     QWidget* m_bar;
     QLabel* m_caption;
     QToolButton* m_help;
     QToolButton* m_close;
+    // While dragged: where in the panel the bar was grabbed.
+    std::optional<QPoint> m_grab;
 };
 
 class TTrackBar : public QSlider, public Component {
@@ -282,7 +296,8 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
     // The caption's colour: a flat button shows no face until hovered, so on a dark panel its
-    // text must be light to be read at all.
+    // text must be light to be read at all. The face it shows under the pointer (or pressed)
+    // takes a shade that the caption stands out on: dark for a light caption, light for a dark one.
     void SetFontColor(TColor color);
     QVariant stateValue(const char* suffix) const override;
     void applyStateValue(const char* suffix, const QVariant& value) override;

@@ -1,5 +1,6 @@
 #include "shell/effects/scene_effects.h"
 
+#include "common/byte_text.h"
 #include "common/errors.h"
 #include "engine/behaviours.h"
 #include "engine/camera.h"
@@ -10,9 +11,11 @@
 #include "shell/scene/titles.h"
 #include "shell/tasks/task_cubes.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <exception>
 #include <stdexcept>
 
@@ -30,6 +33,34 @@ engine::TGLFogEnvironment StartFog()
     return fog;
 }
 
+QString PictureFileFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    patterns.removeDuplicates();
+    return QStringLiteral("Pictures (%1)|%2|All files (*)|*").arg(patterns.join(u' '), patterns.join(u';'));
+}
+
+void CheckPictureFile(const QString& file)
+{
+    const std::optional<QByteArray> bytes = ReadRegularFile(file);
+    if (!bytes)
+        throw Error(QStringLiteral("\"%1\": no regular file that can be read").arg(file));
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    QImageReader reader(&buffer);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        // The content first, then the name's ending, as the titles read a picture.
+        buffer.seek(0);
+        QImageReader byName(&buffer, QFileInfo(file).suffix().toLatin1());
+        picture = byName.read();
+        if (picture.isNull())
+            throw Error(QStringLiteral("\"%1\": no picture that can be read: %2").arg(file, reader.errorString()));
+    }
+}
+
 SceneEffects::SceneEffects(DesktopScene& model, SceneEffectsPort port)
     : Random(uint32_t(QDateTime::currentMSecsSinceEpoch())), m_model(model), m_port(std::move(port))
 {
@@ -39,8 +70,10 @@ SceneEffects::SceneEffects(DesktopScene& model, SceneEffectsPort port)
     FireFX.SetMaxParticles(1536);
     FireFX.SetParticleSize(0.5f);
     FireFX.SetInnerColor(TGLColor(0.22f, 0.69f, 0.87f, 1.f));
-    FireFX.SetFireDensity(0.6f);
-    FireFX.SetFireEvaporation(0.86f);
+    FireFX.SetFireDensity(TrailDensity);
+    // A burst's sparks lose nearly all their speed within a second, so it opens quickly and
+    // stays the size of a ball in the view instead of drifting off through the camera.
+    FireFX.SetFireEvaporation(0.99f);
     FireFX.SetParticleLife(2.f);
     FireFX.SetFireRadius(0.5f);
     FireFX.SetParticleInterval(0.009);
@@ -194,7 +227,7 @@ engine::TGLColor SceneEffects::BuildSkyAndGround(int timeOfDay, const QString& g
         // The dome and the disc stay, the disc plain, in their drawing places.
         texture.SetEnabled(false);
         KeepEffectsLast(m_model.SceneRoot());
-        m_model.SkyDomeFirst();
+        groundFirst();
         throw Error(texture.errorString());
     }
     ground->Material().SetFaceCulling(engine::fcCull);
@@ -204,8 +237,17 @@ engine::TGLColor SceneEffects::BuildSkyAndGround(int timeOfDay, const QString& g
     texture.SetCompression(engine::tcHighSpeed);
     texture.SetFilteringQuality(engine::tfIsotropic);
     KeepEffectsLast(m_model.SceneRoot());
-    m_model.SkyDomeFirst();
+    groundFirst();
     return colours.horizon;
+}
+
+void SceneEffects::groundFirst()
+{
+    // Drawn before the floor and everything on it: a see-through floor blends with the ground
+    // only when the ground is already in the picture. The sky goes before it.
+    if (m_ground)
+        m_ground->MoveFirst();
+    m_model.SkyDomeFirst();
 }
 
 void SceneEffects::RemoveSkyAndGround()
@@ -282,17 +324,23 @@ void SceneEffects::Progress(double deltaTime, double now)
             // Burns out at zero too: a fuse that runs down to exactly 0 would otherwise never
             // burst (it is no longer above 0 at the next step).
             if (left <= 0.f) {
-                FireFX.SetParticleSize(2.f);
-                if (Random.Uniform() > 0.5)
-                    FireFX.IsotropicExplosion(8, 10, 5);
+                FireFX.SetParticleSize(BurstSparkSize);
+                // Thousands of sparks adding their light in one ball would show as a white blot:
+                // the more there are, the fainter each; a ring packs them closer than a ball.
+                const bool ball = Random.Uniform() > 0.5;
+                const int sparks = std::max(1, FireFX.FreeParticles());
+                const float light = ball ? BurstLight : BurstLight / 4.f;
+                FireFX.SetFireDensity(std::clamp(light / float(sparks), 0.01f, TrailDensity));
+                if (ball)
+                    FireFX.IsotropicExplosion(BurstSpeedMin, BurstSpeedMax, 5);
                 else
-                    FireFX.RingExplosion(8, 10, 5, {1, 0, 0}, {0, 0, 1});
+                    FireFX.RingExplosion(BurstSpeedMin, BurstSpeedMax, 5, {1, 0, 0}, {0, 0, 1});
                 FireFX.SetEnabled(false);
             }
         }
         engine::TGLBInertia& inertia = engine::GetOrCreateInertia(*m_rocket);
         inertia.SetTranslationSpeed(inertia.TranslationSpeed() + QVector3D(0, -2, 0) * float(deltaTime));
-        if (m_rocket->Position().y() < -2.f)
+        if (m_rocket->Position().y() < m_launchedFrom.y() - 2.f)
             LaunchRocket();
     }
     if (m_port.rotationStep)
@@ -303,18 +351,27 @@ void SceneEffects::Progress(double deltaTime, double now)
         m_port.cameraAnimationStep(now);
 }
 
+QVector3D SceneEffects::LaunchPoint() const
+{
+    const TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+    return floor ? floor->AbsolutePosition() : QVector3D();
+}
+
 void SceneEffects::LaunchRocket()
 {
     if (!m_rocket)
         return;
-    m_rocket->SetPosition(0, 0, 0);
+    m_launchedFrom = LaunchPoint();
+    m_rocket->SetPosition(m_launchedFrom);
     FireFX.SetReference(m_rocket);
     FireFX.SetInnerColor(TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54),
                                            200 + Random.Integer(0, 54)));
-    engine::GetOrCreateInertia(*m_rocket).SetTranslationSpeed(
-        QVector3D(float(Random.Uniform()), 9.f, float(Random.Uniform())));
-    m_rocket->SetTagFloat(1.5f);
+    // A little sideways either way, so the bursts do not all lean to one side.
+    engine::GetOrCreateInertia(*m_rocket).SetTranslationSpeed(QVector3D(
+        float(Random.Uniform() - 0.5) * 0.6f, RocketClimb, float(Random.Uniform() - 0.5) * 0.6f));
+    m_rocket->SetTagFloat(RocketFuse);
     FireFX.SetParticleSize(0.5f);
+    FireFX.SetFireDensity(TrailDensity);
     FireFX.SetEnabled(true);
     FireFX.ClearParticles();
 }
@@ -369,6 +426,9 @@ void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
 {
     try {
         freeFireRing();
+        // The flames of the last fire: they stood still while the clock was off and would show
+        // frozen over the new ring.
+        GLFireFXManager1.ClearParticles();
         if (!on)
             return;
         TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
@@ -423,6 +483,7 @@ bool SceneEffects::SwitchThor(bool on, const QString& source, const QString& tar
     freeThor();
     if (!on) {
         GLThorFXManager1.SetEnabled(false);
+        GLThorFXManager1.SetTargetObject(nullptr);
         return true;
     }
     TGLBaseSceneObject* from = m_model.FindObject(source);
@@ -445,6 +506,8 @@ void SceneEffects::RetargetThor(TGLBaseSceneObject* source, const QString& targe
     if (!source || !to || !HasThorEffect(source))
         return;
     // World places: the start button sits inside the start panel, so its own position is
-    // relative to the panel, not to the scene.
+    // relative to the panel, not to the scene. The bolt ends at the object itself, so it follows
+    // the button as the panel rises; the vector is for a reader of Target.
+    GLThorFXManager1.SetTargetObject(to);
     GLThorFXManager1.SetTarget(to->AbsolutePosition() - source->AbsolutePosition());
 }

@@ -58,6 +58,15 @@ SkyColours SkyAt(int timeOfDay);
 
 // The view's fog as the shell starts: white, density 0.05, from 3 to 1000, exp2 by eye distance.
 engine::TGLFogEnvironment StartFog();
+// The fog slider's position (1..1000) as the fog's density: position / 3000.
+inline float FogDensityAt(int position) { return float(position) / 3000.f; }
+
+// A file dialog filter ("Name (*.a *.b)|*.a;*.b|...") of every picture format this build of Qt
+// reads, then all files.
+QString PictureFileFilter();
+// Raises an error naming the file and what is wrong when it is no regular file or holds no
+// picture that can be read (damaged, empty, of an unknown format, too large to decode).
+void CheckPictureFile(const QString& file);
 
 class SceneEffects {
 public:
@@ -92,9 +101,24 @@ public:
     // fireworks' fuse, burst, gravity and relaunch; the hovered object's rotation animation; a
     // frame asked for while the fireworks run; the camera animations.
     void Progress(double deltaTime, double now);
-    // Starts a flight: the rocket at the origin, a new near-white trail colour, a speed of
-    // (u, 9, v) with u, v in [0, 1), a fuse of 1.5 s, small particles, trail on, old ones cleared.
+    // Starts a flight: the rocket at the middle of the floor (LaunchPoint), a new near-white
+    // trail colour, a speed of (u, RocketClimb, v) with u, v within +-0.3, a fuse of RocketFuse,
+    // small particles, trail on, old ones cleared. A flight ends 2 units below the launch point.
     void LaunchRocket();
+    // The middle of the floor "app_floor" (the origin without a floor).
+    QVector3D LaunchPoint() const;
+    // The flight: up at RocketClimb units a second against a gravity of 2, bursting after the
+    // fuse about 2.5 units above the floor, into sparks of BurstSparkSize flying out at
+    // BurstSpeedMin..BurstSpeedMax (slowed as the evaporation says): the whole burst stays in
+    // the default view.
+    static constexpr float RocketClimb = 3.5f;
+    static constexpr float RocketFuse = 1.f;
+    static constexpr float BurstSpeedMin = 1.5f;
+    static constexpr float BurstSpeedMax = 2.f;
+    static constexpr float BurstSparkSize = 0.25f;
+    // The trail's brightness (FireFX's fire density); a burst shares BurstLight among its sparks.
+    static constexpr float TrailDensity = 0.6f;
+    static constexpr float BurstLight = 160.f;
 
     // --- Fireworks ------------------------------------------------------------------------
     bool Fireworks() const { return m_fireworks; }
@@ -118,8 +142,9 @@ public:
 
     // --- Lightning ------------------------------------------------------------------------
     // On: replaces the lightning: from the object named source to the object named target
-    // ("SButton"), when both exist; false (and nothing made) otherwise. Off: frees it and
-    // disables the manager.
+    // ("SButton"), when both exist; false (and nothing made) otherwise. The bolt ends at the
+    // target's world place at every step, so it follows the start button as the panel rises.
+    // Off: frees it and disables the manager.
     bool SwitchThor(bool on, const QString& source, const QString& target = QStringLiteral("SButton"));
     // Whether one of the object's effects is a lightning.
     static bool HasThorEffect(const engine::TGLBaseSceneObject* object);
@@ -137,7 +162,8 @@ public:
     // Replaces the sky dome "SkyEffect" (one band from the horizon to the zenith in the time of
     // day's colours, with 1024 stars at night) and the ground disc "Ground" (as wide as the
     // camera sees, textured from groundFile when it names an existing file, else from the
-    // shipped "Bottom.jpg"). Both cannot be dragged. Returns the horizon colour, which becomes the
+    // shipped "Bottom.jpg"), drawn first after the dome, so that a see-through floor shows the
+    // ground behind it. Both cannot be dragged. Returns the horizon colour, which becomes the
     // view's background. A picture that cannot be read raises an error naming the file after
     // the dome and the disc are made (the disc without a picture).
     engine::TGLColor BuildSkyAndGround(int timeOfDay, const QString& groundFile, const QString& programFolder);
@@ -160,12 +186,14 @@ private:
     void forget(engine::TGLBaseSceneObject* object);
     void freeFireRing();
     void freeThor();
+    void groundFirst();
     void log(const QString& line) const;
 
     DesktopScene& m_model;
     SceneEffectsPort m_port;
     bool m_fireworks = false;
     engine::TGLBaseSceneObject* m_rocket = nullptr;
+    QVector3D m_launchedFrom; // the flight's launch point, kept: no look-up every frame
     engine::TGLBaseSceneObject* m_fireRing = nullptr;
     engine::TGLBaseSceneObject* m_thorSource = nullptr;
     engine::TGLBaseSceneObject* m_sky = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/effects/settings_panel_controls.h"
 
+#include "shell/effects/scene_effects.h"
 #include "toolkit/form.h"
 
 #include <QColorDialog>
@@ -126,7 +127,7 @@ void buildBackgroundTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     c.RadioButton4 = form.add<TRadioButton>(QStringLiteral("RadioButton4"), box, { 12, 100, 113, 17 });
     c.RadioButton4->SetCaption(QStringLiteral("Texture"));
     c.FilenameEdit2 = form.add<TFilenameEdit>(QStringLiteral("FilenameEdit2"), box, { 32, 124, 355, 21 });
-    c.FilenameEdit2->Filter = QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.webp)|*.bmp;*.jpg;*.jpeg;*.png;*.webp|All files (*)|*");
+    c.FilenameEdit2->Filter = PictureFileFilter();
     c.FilenameEdit2->SetEnabled(false);
     c.Label9 = addLabel(form, QStringLiteral("Label9"), box, { 32, 156 }, QStringLiteral("Title : "));
     c.Label9->SetVisible(false);
@@ -135,20 +136,21 @@ void buildBackgroundTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     c.RxSpeedButton1 = addButton(form, QStringLiteral("RxSpeedButton1"), box, { 12, 226, 100, 24 },
                                  QStringLiteral("OK - Apply"));
     c.RxSpeedButton1->SetClassName(QStringLiteral("TRxSpeedButton"));
-    // The type's own fields: a press on a type enables its fields and disables the other's.
+    // The type's own fields: a press on a type enables its fields and disables the other's, and
+    // so does every change of the chosen type however it comes (a click, a restored form state),
+    // so the fields always match the type shown.
     TFilenameEdit* file = c.FilenameEdit2;
     TEdit* title = c.Edit2;
     TPanel* swatch = c.Panel6;
-    c.RadioButton3->OnMouseDown = [file, title, swatch](Qt::MouseButton) {
-        file->SetEnabled(false);
-        title->SetEnabled(false);
-        swatch->SetEnabled(true);
+    const auto enableFields = [file, title, swatch](bool texture) {
+        file->SetEnabled(texture);
+        title->SetEnabled(texture);
+        swatch->SetEnabled(!texture);
     };
-    c.RadioButton4->OnMouseDown = [file, title, swatch](Qt::MouseButton) {
-        file->SetEnabled(true);
-        title->SetEnabled(true);
-        swatch->SetEnabled(false);
-    };
+    c.RadioButton3->OnMouseDown = [enableFields](Qt::MouseButton) { enableFields(false); };
+    c.RadioButton4->OnMouseDown = [enableFields](Qt::MouseButton) { enableFields(true); };
+    c.RadioButton3->OnClick = [enableFields] { enableFields(false); };
+    c.RadioButton4->OnClick = [enableFields] { enableFields(true); };
 }
 
 void buildSettingsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
@@ -207,7 +209,7 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
         { &c.CheckBox16, "CheckBox16", "Shadows.....................", false },
         { &c.CheckBox17, "CheckBox17", "Fire...............................", true },
         { &c.CheckBox18, "CheckBox18", "Sky && Ground................", true },
-        { &c.CheckBox19, "CheckBox19", "Lighting.........................", false },
+        { &c.CheckBox19, "CheckBox19", "Lighting.........................", true },
         { &c.CheckBox20, "CheckBox20", "Fog.............................", true },
         { &c.CheckBox21, "CheckBox21", "Tree............................", false },
         { &c.CheckBox22, "CheckBox22", "LensFlare.....................", false },
@@ -242,6 +244,11 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     addLabel(form, QStringLiteral("Label32"), page[2], { 8, 8 }, QStringLiteral("How many particles ? "));
     c.TrackBar2 = addTrackBar(form, QStringLiteral("TrackBar2"), page[2], { 16, 28, 30, 220 }, 1, 1000, 100);
     c.TrackBar2->setOrientation(Qt::Vertical);
+    // The lowest position gives the most particles: it goes at the top, where "more" is read (a
+    // vertical slider of Qt has its maximum at the top).
+    c.TrackBar2->setInvertedAppearance(true);
+    c.TrackBar2->setInvertedControls(true);
+    c.TrackBar2->setToolTip(QStringLiteral("Up: more particles"));
 
     addLabel(form, QStringLiteral("Label33"), page[4], { 8, 8 }, QStringLiteral("Set Style of  antialiasing"));
     TRadioButton** aa[5] = { &c.RadioButton5, &c.RadioButton6, &c.RadioButton7, &c.RadioButton8, &c.RadioButton9 };
@@ -290,7 +297,8 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     c.CheckBox24->SetCaption(QStringLiteral("Enable Thor"));
 
     addLabel(form, QStringLiteral("Label39"), page[9], { 8, 8 }, QStringLiteral("Density : "));
-    c.TrackBar6 = addTrackBar(form, QStringLiteral("TrackBar6"), page[9], { 8, 28, 196, 24 }, 1, 1000, 1);
+    // At the density the view's fog starts with (0.05), so ticking Fog shows what the slider says.
+    c.TrackBar6 = addTrackBar(form, QStringLiteral("TrackBar6"), page[9], { 8, 28, 196, 24 }, 1, 1000, 150);
 
     addLabel(form, QStringLiteral("Label40"), page[12], { 8, 4 }, QStringLiteral("Select Environment : "));
     c.Label28 = addLabel(form, QStringLiteral("Label28"), page[12], { 8, 22 }, QStringLiteral("*"));
@@ -301,7 +309,8 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
                                QStringLiteral("Refresh"), QStringLiteral("List the panoramas again"));
     c.Image1 = form.add<TImage>(QStringLiteral("Image1"), page[12], { 8, 150, 196, 104 });
     c.Image1->Proportional = true;
-    c.Notebook2->SetActivePage(QStringLiteral("12"));
+    // No options until an effect's are asked for; from then on the page last shown stays.
+    c.Notebook2->SetActivePage(QStringLiteral("none"));
 
     // Options pages: a button shows its row's page; a right press on a ticked box does too; a
     // click on the box's own group shows none.

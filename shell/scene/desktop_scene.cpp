@@ -10,6 +10,7 @@
 #include "shell/scene/icons.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QMatrix4x4>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,7 @@ void DesktopScene::forget(engine::TGLBaseSceneObject* object)
         Selection.removeAll(object->Name());
         MissingModels.remove(object->Name());
     }
+    Animations.ObjectFreed(object);
     if (OnObjectFreed)
         OnObjectFreed(object);
 }
@@ -126,14 +128,22 @@ void DesktopScene::BuildCameraAndLight()
     Titles.maxLength = 5;
 }
 
-void DesktopScene::LoadTitleRecords()
+QString DesktopScene::LoadTitleRecords()
 {
     FixedObjects.clear();
     Records.Clear();
     const QString recordsFile = m_userFolder + QLatin1String("stcEng.dll");
-    if (QFileInfo::exists(recordsFile))
-        Records.LoadFromFile(recordsFile);
+    const std::optional<QStringList> lines = ReadTextLines(recordsFile);
+    QString error = lines ? FindTitleRecordsFault(*lines, recordsFile) : QString();
+    if (lines && error.isEmpty())
+        Records.SetLines(*lines);
     Records.PurgeTitleRecords();
+    if (error.isEmpty())
+        return error;
+    // The titles themselves come back with the desktop file; only the damaged copy is the user's.
+    const QString kept = KeepDamagedFileAside(recordsFile);
+    return kept.isEmpty() ? error + QStringLiteral("\nThe file could not be moved aside; it is written anew at exit.")
+                          : error + QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
 }
 
 void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll")); }
@@ -320,6 +330,7 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
     DesktopStep step;
     step.what = QStringLiteral("Icon Shape");
     step.removed << IconSlot { iconOrdinal(object), iconRecord(object) };
+    Animations.MoveToObject(object, *made);
     object->Free();
     step.added << IconSlot { iconOrdinal(made), iconRecord(made) };
     History.Record(std::move(step));
@@ -660,7 +671,7 @@ engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, c
     const IconShape* shape = IconShapeByClass(r.className);
     if (shape && shape->code == ShapeCube && r.target == QLatin1String(ThisComputerHint)) {
         BuildThisComputer();
-        return FindObject(QStringLiteral("ThisComp"));
+        return SceneRoot()->children().back(); // the one just made, whatever else bears its name
     }
     const int code = shape ? shape->code : ShapeModel;
     const QString modelSetting = ModelFile;
@@ -716,6 +727,24 @@ void DesktopScene::LoadDesktopFile(const QString& fileName, bool undoable)
     }
     step.wholeAfter = CurrentDesktop();
     History.Record(std::move(step));
+}
+
+QHash<const engine::TGLBaseSceneObject*, QString> DesktopScene::IconNamesWhenRead() const
+{
+    // As ApplyDesktop names them: every icon record in CurrentDesktop()'s order takes the next
+    // name, but the This Computer cube, which is made under its own.
+    QHash<const engine::TGLBaseSceneObject*, QString> names;
+    int counter = 0;
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
+        if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
+            continue;
+        const bool standIn = MissingModels.contains(icon->Name());
+        if (!standIn && IconShapeOfObject(icon) && IconShapeOfObject(icon)->code == ShapeCube
+            && icon->Hint() == QLatin1String(ThisComputerHint))
+            continue;
+        names.insert(icon, QStringLiteral("Icon%1").arg(++counter));
+    }
+    return names;
 }
 
 void DesktopScene::SaveDesktopFile(const QString& fileName) const
@@ -939,19 +968,25 @@ engine::TGLBaseSceneObject* DesktopScene::remakeIcon(const DesktopIconRecord& re
     return icon;
 }
 
-void DesktopScene::insertIcons(const QList<IconSlot>& places)
+std::vector<engine::TGLBaseSceneObject*> DesktopScene::remakeIcons(const QList<IconSlot>& places)
+{
+    std::vector<engine::TGLBaseSceneObject*> icons;
+    icons.reserve(size_t(places.size()));
+    for (const IconSlot& place : places)
+        icons.push_back(remakeIcon(place.record));
+    return icons;
+}
+
+void DesktopScene::placeIcons(const QList<IconSlot>& places, const std::vector<engine::TGLBaseSceneObject*>& icons)
 {
     if (places.isEmpty())
         return;
-    // Made last, in the places' order; then one walk puts each before the icon that holds its
-    // place, so bringing back a thousand icons costs one pass, not a thousand.
-    QHash<const engine::TGLBaseSceneObject*, int> made;
-    std::vector<engine::TGLBaseSceneObject*> icons; // one per place, null when none could be made
-    for (const IconSlot& slot : places) {
-        icons.push_back(remakeIcon(slot.record));
-        if (icons.back())
-            made.insert(icons.back(), int(icons.size()) - 1);
-    }
+    // Made last, in the places' order; one walk puts each before the icon that holds its place,
+    // so bringing back a thousand icons costs one pass, not a thousand.
+    QSet<const engine::TGLBaseSceneObject*> made;
+    for (const engine::TGLBaseSceneObject* icon : icons)
+        if (icon)
+            made.insert(icon);
     std::vector<engine::TGLBaseSceneObject*> order;
     order.reserve(SceneRoot()->children().size());
     qsizetype next = 0;
@@ -990,12 +1025,14 @@ void DesktopScene::applyStep(const DesktopStep& step, bool forward)
     const TColor colour = forward ? step.thisComputerColourAfter : step.thisComputerColourBefore;
     if (colour != -1)
         ThisComputerColour = colour;
-    // The icons that go, found in one walk (their ordinals ascend), freed from the last.
+    // The icons that go, found in one walk (their ordinals ascend; those made just now are last).
+    const std::vector<engine::TGLBaseSceneObject*> before = SceneRoot()->children();
+    const std::vector<engine::TGLBaseSceneObject*> made = remakeIcons(coming);
     std::vector<engine::TGLBaseSceneObject*> freed;
     freed.reserve(size_t(going.size()));
     qsizetype next = 0;
     int ordinal = 0;
-    for (engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+    for (engine::TGLBaseSceneObject* child : before) {
         if (next == going.size())
             break;
         if (!IsSavableObject(child) || child->Tag() != TagIcon)
@@ -1006,9 +1043,14 @@ void DesktopScene::applyStep(const DesktopStep& step, bool forward)
         }
         ++ordinal;
     }
+    // An icon that only changed (a colour, a title) keeps its animations in the one made anew.
+    if (going.size() == coming.size())
+        for (size_t n = 0; n < freed.size() && n < made.size(); ++n)
+            if (made[n] && going[qsizetype(n)].ordinal == coming[qsizetype(n)].ordinal)
+                Animations.MoveToObject(freed[n], *made[n]);
     for (auto it = freed.rbegin(); it != freed.rend(); ++it)
         (*it)->Free();
-    insertIcons(coming);
+    placeIcons(coming, made);
     // The moves are in ordinal order: one walk over the icons finds them all.
     auto move = step.moved.cbegin();
     int place = 0;

@@ -8,6 +8,7 @@
 // Remembered objects (HoverObject, MenuObject, the selection's names) are forgotten here as soon
 // as the scene frees their object, whoever frees it.
 #include "common/colors.h"
+#include "shell/editors/animations.h"
 #include "shell/persistence/desktop_file.h"
 #include "shell/scene/desktop_history.h"
 #include "shell/scene/title_records.h"
@@ -57,8 +58,10 @@ public:
     // geometry, the corner square and the title style set to their start values.
     void BuildCameraAndLight();
     // Forgets the fixed objects and reads the title records of "stcEng.dll" (when it exists),
-    // keeping only model records.
-    void LoadTitleRecords();
+    // keeping only model records. A damaged file is taken in no part and kept aside as
+    // "stcEng.dll.damaged" (so the exit writes a sound one): the error, naming the file and the
+    // line, is returned; the empty text when the file is sound or missing.
+    QString LoadTitleRecords();
     // Writes the title records to "stcEng.dll" (raises FileCreateError when it cannot).
     void SaveTitleRecords() const;
     // The start panel "SPanel" with its "Start" button "SButton", the floor "app_floor" and the
@@ -136,6 +139,16 @@ public:
     // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
     void SaveDesktopFile(const QString& fileName) const;
 
+    // The name each icon gets when CurrentDesktop() is applied again in a run that starts its icon
+    // counter at 0 (the working desktop at start-up): "Icon<n>" by its place among the icons.
+    QHash<const engine::TGLBaseSceneObject*, QString> IconNamesWhenRead() const;
+
+    // --- Animations -------------------------------------------------------------------------
+    // The objects' animations; they belong to their objects (see ObjectAnimations).
+    ObjectAnimations Animations { *this };
+    // The camera animation that plays each frame: 0 none, 1 and 2 the two swings.
+    int CameraAnimation = 0;
+
     // --- Undo ---------------------------------------------------------------------------
     // The icon changes recorded by the operations above and below (see desktop_history.h).
     DesktopHistory History;
@@ -209,8 +222,10 @@ private:
     void recolour(engine::TGLBaseSceneObject* icon, TColor colour);
     // Makes an icon from its record again (This Computer with its record's values).
     engine::TGLBaseSceneObject* remakeIcon(const DesktopIconRecord& record);
-    // Makes the slots' icons (ordinals ascending) and puts each at its place in file order.
-    void insertIcons(const QList<IconSlot>& places);
+    // Makes the icons of places again (null for one that cannot be made), made last...
+    std::vector<engine::TGLBaseSceneObject*> remakeIcons(const QList<IconSlot>& places);
+    // ... and puts each at its place in file order (places' ordinals ascending).
+    void placeIcons(const QList<IconSlot>& places, const std::vector<engine::TGLBaseSceneObject*>& icons);
     void applyStep(const DesktopStep& step, bool forward);
     std::vector<IconMove> m_moveStart; // the icons of a drag, where they stood
     int m_moveIconCount = -1;          // the number of icons then (-1: no drag)

@@ -84,7 +84,10 @@ void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, 
     engine::TGLMaterial& material = object->Material();
     engine::TGLTexture& texture = material.Texture();
     if (!style.keepMaterial) {
-        material.SetBlendingMode(engine::bmOpaque);
+        // A see-through object (the transparent desktop) stays see-through when its title is
+        // drawn again: only the alpha of its colour says how much, and that is kept.
+        if (material.BlendingMode() != engine::bmTransparency)
+            material.SetBlendingMode(engine::bmOpaque);
         texture.SetEnabled(true);
         texture.SetCompression(engine::tcHighSpeed);
     }

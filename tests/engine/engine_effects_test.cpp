@@ -3,6 +3,7 @@
 #include "engine/behaviours.h"
 #include "engine/cadencer.h"
 #include "engine/fire_fx.h"
+#include "engine/renderer_effects.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/thor_fx.h"
@@ -265,16 +266,112 @@ TEST(ThorFX, TheBoltRunsFromTheObjectToTheTargetAndChangesEachStep)
     EXPECT_NE(bolt->Points(), before);
 
     std::vector<TGLParticle> drawn;
-    bolt->CollectParticles(drawn);
-    EXPECT_EQ(drawn.size(), 192u); // glow and core
     thor.SetGlow(false);
-    drawn.clear();
     bolt->CollectParticles(drawn);
-    EXPECT_EQ(drawn.size(), 96u);
+    ASSERT_FALSE(drawn.empty());
+    thor.SetGlow(true);
+    std::vector<TGLParticle> both;
+    bolt->CollectParticles(both);
+    EXPECT_GT(both.size(), drawn.size()); // glow and core
+    drawn.clear();
     thor.SetEnabled(false);
     drawn.clear();
     bolt->CollectParticles(drawn);
     EXPECT_TRUE(drawn.empty());
+}
+
+// A bolt drawn as one stroke: along every segment, whatever the points' spread, the sprites of the
+// core and of the glow lie no farther apart than a quarter of their size, from end to end.
+TEST(ThorFX, TheBoltIsOneUnbrokenStrokeThatNeverDipsBelowItsLowerEnd)
+{
+    // (target, wildness): short and long bolts, calm and wild, level and sloping down.
+    const std::pair<QVector3D, float> cases[] = {
+        {{-3, -0.15f, 2}, 0.2f}, {{8, 0, -6}, 0.6f}, {{0.5f, 0, 0}, 0.2f}, {{2, -1, 0}, 1.f}};
+    for (auto [line, wildness] : cases) {
+        SCOPED_TRACE(wildness);
+        TGLScene scene;
+        auto* source = new TGLCube(scene.root());
+        source->SetPosition(1, 0.25f, 1);
+        TGLThorFXManager thor;
+        thor.SetMaxpoints(96);
+        thor.SetWildness(wildness);
+        thor.SetTarget(line);
+        auto* bolt = source->AddNewEffect<TGLBThorFX>(&thor);
+        for (int round = 0; round < 20; ++round) {
+            bolt->Rebuild();
+            const float lowest = std::min(0.25f, 0.25f + line.y());
+            for (const QVector3D& p : bolt->Points())
+                ASSERT_GE(p.y(), lowest - 1e-5f) << "under the floor it runs over";
+            std::vector<TGLParticle> drawn;
+            bolt->CollectParticles(drawn);
+            // Two strokes, the glow first: split them by size and walk each.
+            for (const float size : {thor.GlowSize() * 4.f, thor.GlowSize()}) {
+                std::vector<QVector3D> stroke;
+                for (const TGLParticle& p : drawn)
+                    if (p.size == size)
+                        stroke.push_back(p.position);
+                ASSERT_GE(stroke.size(), 2u);
+                EXPECT_EQ(stroke.front(), bolt->Points().front());
+                EXPECT_EQ(stroke.back(), bolt->Points().back());
+                for (size_t i = 1; i < stroke.size(); ++i)
+                    ASSERT_LE((stroke[i] - stroke[i - 1]).length(), size * 0.25f + 1e-5f) << "a gap at " << i;
+            }
+        }
+    }
+}
+
+// The bolt ends at its target object's world place at every rebuild: a child moved with its parent
+// (the start button as the start panel rises) takes the bolt along. A freed target is forgotten
+// and the bolt falls back to the Target vector.
+TEST(ThorFX, TheBoltFollowsItsTargetObjectUntilTheTargetIsFreed)
+{
+    TGLScene scene;
+    auto* source = new TGLCube(scene.root());
+    source->SetPosition(-2, 0.25f, -5);
+    auto* panel = new TGLCube(scene.root());
+    panel->SetPosition(0.5f, 0.1f, 0);
+    auto* button = new TGLCube(panel);
+    button->SetPosition(-3.5f, 0, 0);
+    TGLCadencer cadencer;
+    cadencer.SetScene(&scene);
+    TGLThorFXManager thor;
+    thor.SetCadencer(&cadencer);
+    thor.SetTarget({0, 1, 0});
+    thor.SetTargetObject(button);
+    auto* bolt = source->AddNewEffect<TGLBThorFX>(&thor);
+    for (float y : {0.1f, 0.4f, 0.8f}) {
+        panel->SetPosition(0.5f, y, 0);
+        cadencer.Progress(0.02);
+        EXPECT_LT((bolt->Points().back() - QVector3D(-3, y, 0)).length(), 1e-5f) << y;
+    }
+    panel->Free(); // and the button with it
+    EXPECT_EQ(thor.TargetObject(), nullptr);
+    cadencer.Progress(0.02);
+    EXPECT_EQ(bolt->Points().back(), source->AbsolutePosition() + QVector3D(0, 1, 0));
+}
+
+// A spark's spot is drawn at full strength up to an eighth of the view's smaller side as its
+// radius; a larger one (a spark flying past the eye) adds no more light than one at that limit.
+TEST(EffectsRenderer, SparksNearTheEyeFadeSoTheyCannotWashTheViewWhite)
+{
+    QMatrix4x4 projection;
+    projection.perspective(53.13f, 1280.f / 1024.f, 0.1f, 100.f);
+    const QSize view(1280, 1024);
+    const float limit = TGLEffectsRenderer::MaxSpriteShare * 1024.f;
+    // Radius in pixels of a spot of radius 0.5 at the depth given: 0.5 * f * 512 / depth.
+    const float f = projection(1, 1);
+    for (float depth : {50.f, 10.f, 4.f, 1.f, 0.2f, 0.01f}) {
+        SCOPED_TRACE(depth);
+        const float pixels = 0.5f * f * 512.f / depth;
+        const float fade = TGLEffectsRenderer::NearSpriteFade(projection, {0, 0, -depth}, 0.5f, view);
+        if (pixels <= limit)
+            EXPECT_FLOAT_EQ(fade, 1.f);
+        else
+            EXPECT_NEAR(fade * pixels * pixels, limit * limit, limit * limit * 1e-4f); // the same light in all
+        EXPECT_GT(fade, 0.f);
+        EXPECT_LE(fade, 1.f);
+    }
+    EXPECT_FLOAT_EQ(TGLEffectsRenderer::NearSpriteFade(projection, {0, 0, 1}, 0.5f, view), 1.f); // behind: not drawn
 }
 
 TEST(Cadencer, StepsManagersAfterTheSceneAndBeforeTheHandlerAndForgetsThem)

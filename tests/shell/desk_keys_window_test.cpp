@@ -11,6 +11,7 @@
 #include "shell/scene/titles.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -119,20 +120,22 @@ TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
     ASSERT_TRUE(lit);
     const QString name = lit->Name();
 
-    // The New Icon page's title field has the keyboard: Return, F2, Delete and the arrows stay
-    // with it (those it does not take itself reach the window, which leaves them).
-    f.NewIcon1Click();
-    f.Edit3->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.Edit3; }, 3000));
-    for (int key : { Qt::Key_Return, Qt::Key_F2, Qt::Key_Delete, Qt::Key_Right, Qt::Key_Left })
-        k.key(key, {}, f.Edit3);
-    k.key(Qt::Key_A, Qt::ControlModifier, f.Edit3);
+    // The command line's field (F9) has the keyboard: Return, F2, Delete, Ctrl+A and the arrows
+    // stay with it (those it does not take itself reach the window, which leaves them).
+    k.key(Qt::Key_F9);
+    auto* field = f.Panel10->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 3000));
+    for (int key : { Qt::Key_Return, Qt::Key_F2, Qt::Key_Delete, Qt::Key_Right, Qt::Key_Left, Qt::Key_Menu })
+        k.key(key, {}, field);
+    k.key(Qt::Key_A, Qt::ControlModifier, field);
     EXPECT_EQ(k.opened(TargetPath(lit->Hint())), 0);
     EXPECT_FALSE(k.formU->isVisible());
     EXPECT_TRUE(f.Model().FindObject(name));
     EXPECT_EQ(f.Model().HoverObject, lit);
     EXPECT_TRUE(f.Model().Selection.isEmpty());
-    f.JvSpeedButton2Click();
+    EXPECT_FALSE(f.RxPopupMenu2->isVisible());
+    f.Panel10->SetVisible(false);
 
     // F10 alone still shows the system taskbar.
     f.setFocus();

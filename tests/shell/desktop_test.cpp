@@ -11,6 +11,7 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "shell/scene/icons.h"
+#include "shell/scene/title_records.h"
 
 #include <QApplication>
 #include <QFile>
@@ -151,6 +152,29 @@ TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFile
     TForm1& again = shell.start();
     EXPECT_DOUBLE_EQ(again.RxSpinEdit3->Value(), 9.5);
     EXPECT_FALSE(QFileInfo::exists(shell.file("scndat.dll.damaged1")));
+}
+
+TEST(Desktop, GarbageInTheTitleRecordsIsShownKeptAsideAndNotWrittenBack)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    const QStringList records = { "-objtitle", "Icon1", "Notes", "", "255", "", "-1", "\x7f\x01 noise" };
+    WriteTextLines(shell.file("stcEng.dll"), records);
+    QString shown;
+    continueOnTheNextError(shell, shown);
+    TForm1& form = shell.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
+    EXPECT_TRUE(shown.startsWith(shell.file("stcEng.dll") + ", line 8: '\x7f\x01 noise' where a record \"-objtitle\" should begin"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("stcEng.dll.damaged") + "\".")) << shown.toStdString();
+    EXPECT_EQ(bytesOf(shell.file("stcEng.dll.damaged")), crlf(records));
+    // The exit writes the records of this run only; the next start has nothing to say.
+    form.close();
+    shell.destroy();
+    const std::optional<QStringList> written = ReadTextLines(shell.file("stcEng.dll"));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(written->join('|').contains("noise"));
+    EXPECT_EQ(FindTitleRecordsFault(*written, shell.file("stcEng.dll")), QString());
 }
 
 TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)

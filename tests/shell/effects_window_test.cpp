@@ -5,9 +5,23 @@
 #include "engine/skydome.h"
 #include "engine/viewer.h"
 #include "shell/effects/scene_effects.h"
+#include "example_desktop.h"
 #include "shell_fixture.h"
 
+#include "common/atomic_file.h"
+#include "common/errors.h"
+#include "engine/camera.h"
+#include "engine/shapes.h"
+#include "engine/thor_fx.h"
+#include "shell/accessories/preferences.h"
+#include "shell/persistence/desk_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QStyleOptionSlider>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -30,7 +44,9 @@ int starsOf(TForm1& form)
 
 } // namespace
 
-TEST(EffectsTab, TimeOfDayWaitsForTheSkyBoxButEnterInTheGroundFieldBuildsIt)
+// The list's time of day is the sky's: chosen while the box is clear, it waits for the box and
+// is not lost. Enter in the ground field builds the sky even with the box clear.
+TEST(EffectsTab, TheTimeOfDayChosenWhileTheSkyIsOffIsTheOneTheSkyShows)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
@@ -40,9 +56,15 @@ TEST(EffectsTab, TimeOfDayWaitsForTheSkyBoxButEnterInTheGroundFieldBuildsIt)
 
     c.ComboBox1->SetItemIndex(3);
     form.ComboBox1Change();
-    EXPECT_EQ(form.Effects().TimeOfDay, 1);
+    EXPECT_EQ(form.Effects().TimeOfDay, 3);
     EXPECT_EQ(form.Effects().Sky(), nullptr);
+    c.CheckBox18->SetChecked(true);
+    EXPECT_EQ(starsOf(form), 1024);
+    EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
+    c.CheckBox18->SetChecked(false);
 
+    c.ComboBox1->SetItemIndex(1);
+    form.ComboBox1Change();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(c.Edit5, &enter);
     EXPECT_NE(form.Effects().Sky(), nullptr);
@@ -128,6 +150,318 @@ TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
     for (int i = 0; i < 30; ++i)
         form.GLCadencer1->Progress(1.0 / 60);
     EXPECT_GT(form.FireFX->ParticleCount(), 20);
-    EXPECT_GT(form.Effects().Rocket()->Position().y(), 3.f);
+    EXPECT_GT(form.Effects().Rocket()->Position().y(), 1.f);
     EXPECT_NE(form.Effects().ThorSource(), nullptr);
+}
+
+namespace {
+
+// Drags a widget by the given point of it over the distance given, as the pointer would.
+void dragBy(QWidget* handle, QPoint from, QPoint by)
+{
+    const QPoint start = handle->mapToGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, from, start, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &press);
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint global = start + by * step / 5;
+        QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+    }
+    const QPoint end = start + by;
+    QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(handle, &release);
+}
+
+// Where the slider draws its knob at the position given.
+QRect knobAt(TTrackBar* slider, int position)
+{
+    struct Open : QSlider {
+        using QSlider::initStyleOption;
+    };
+    slider->SetPosition(position);
+    QStyleOptionSlider option;
+    static_cast<Open*>(static_cast<QSlider*>(slider))->initStyleOption(&option);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
+
+} // namespace
+
+// The panel is moved aside by its caption to watch the fire while tuning it; closed and opened
+// again it is where it was left, on the tab and the options page last used.
+TEST(SettingsPanel, DraggedAsideItReopensWhereAndAsItWasLeft)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    const SettingsPanelControls& c = form.PanelControls();
+    form.Desktopproperties1Click();
+    EXPECT_EQ(c.Notebook2->ActivePage(), "none");
+    c.PageControl2->SetActivePage(QStringLiteral("TabSheet5"));
+    c.CheckBox17->SetChecked(true);
+    QTest::mouseClick(c.OptionsButtons[5], Qt::LeftButton);
+    ASSERT_EQ(c.Notebook2->ActivePage(), "6");
+
+    QWidget* caption = c.SettingsPanel->CaptionLabel();
+    ASSERT_NE(caption, nullptr);
+    const QPoint before = c.SettingsPanel->pos();
+    dragBy(caption, { 40, 8 }, { 400, -150 });
+    const QPoint aside = c.SettingsPanel->pos();
+    EXPECT_EQ(aside, before + QPoint(400, -150));
+
+    QTest::mouseClick(c.SettingsPanel->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(c.SettingsPanel->isVisible());
+    form.Desktopproperties1Click();
+    EXPECT_TRUE(c.SettingsPanel->isVisible());
+    EXPECT_EQ(c.SettingsPanel->pos(), aside);
+    EXPECT_EQ(c.PageControl2->ActivePage(), "TabSheet5");
+    EXPECT_EQ(c.Notebook2->ActivePage(), "6");
+    // The new-icon page and back: still there.
+    form.NewIcon1Click();
+    form.JvSpeedButton2Click();
+    form.Desktopproperties1Click();
+    EXPECT_EQ(c.SettingsPanel->pos(), aside);
+    EXPECT_EQ(c.Notebook2->ActivePage(), "6");
+}
+
+// Drawing the titles again (as OK in the preferences does, and their first apply at a start)
+// leaves every object the transparent desktop covers as see-through as the slider says.
+TEST(EffectsTab, TheTransparentDesktopHoldsAfterTheTitlesAreDrawnAgain)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    {
+        TForm1& form = shell.start(false);
+        const SettingsPanelControls& c = form.PanelControls();
+        c.CheckBox12->SetChecked(true);
+        c.TrackBar1->SetPosition(30);
+        form.close();
+        shell.destroy();
+    }
+    TForm1& form = shell.start(false);
+    const PreferencesPort preferences = form.PreferencesCommands();
+    preferences.refresh();
+    preferences.refreshIconTitles();
+    const auto allSeeThrough = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            const engine::TGLBaseSceneObject* object = form.Model().FindObject(name);
+            ASSERT_NE(object, nullptr) << name.toStdString();
+            EXPECT_EQ(object->Material().BlendingMode(), engine::bmTransparency) << name.toStdString();
+            EXPECT_FLOAT_EQ(object->Material().FrontProperties().Diffuse().alpha, 0.3f) << name.toStdString();
+        }
+    };
+    allSeeThrough({ "ThisComp", "app_floor", "SButton", "SPanel", "OtherProcesses" });
+
+    // Another desktop loaded through the desktop manager: its icons are see-through as well.
+    WriteTextLines(shell.file("other"), exampleDesktop);
+    const DesktopCommands desktops = form.DesktopManagerCommands();
+    desktops.loadDesktop(shell.file("other"));
+    desktops.applyLoadedSettings();
+    QStringList icons;
+    for (const engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
+        if (child->Tag() == TagIcon)
+            icons << child->Name();
+    ASSERT_EQ(icons.size(), 2);
+    allSeeThrough(icons << QStringLiteral("OtherProcesses"));
+}
+
+// What a control shows is what the scene does, after a change and after a restart.
+TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    {
+        TForm1& form = shell.start(false);
+        const SettingsPanelControls& c = form.PanelControls();
+        // The background type's own fields, however the type is chosen.
+        c.RadioButton4->SetChecked(true);
+        EXPECT_TRUE(c.FilenameEdit2->isEnabled());
+        EXPECT_FALSE(c.Panel6->isEnabled());
+        // Antialiasing only with its box: a level chosen with the box clear is only chosen.
+        c.CheckBox15->SetChecked(true);
+        c.RadioButton7->SetChecked(true);
+        EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aa4x);
+        c.CheckBox15->SetChecked(false);
+        EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aaNone);
+        c.RadioButton9->SetChecked(true);
+        EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aaNone);
+        c.RadioButton7->SetChecked(true);
+        // Fog at the slider's density from the tick on, and each step moves it by one step.
+        c.CheckBox20->SetChecked(true);
+        EXPECT_TRUE(form.Scn->Buffer().FogEnable);
+        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, c.TrackBar6->Position() / 3000.f);
+        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 0.05f); // as the view starts
+        c.TrackBar6->SetPosition(c.TrackBar6->Position() + 1);
+        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
+        form.close();
+        shell.destroy();
+    }
+    TForm1& form = shell.start(false);
+    const SettingsPanelControls& c = form.PanelControls();
+    EXPECT_TRUE(c.RadioButton4->Checked());
+    EXPECT_TRUE(c.FilenameEdit2->isEnabled());
+    EXPECT_FALSE(c.Panel6->isEnabled());
+    EXPECT_FALSE(c.CheckBox15->Checked());
+    EXPECT_TRUE(c.RadioButton7->Checked());
+    EXPECT_EQ(form.Scn->Buffer().samples(), 0); // no antialiasing while its box is clear
+    EXPECT_TRUE(c.CheckBox20->Checked());
+    EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
+
+    // The fireworks' slider: the knob at the top gives the most particles, at the bottom the fewest.
+    c.CheckBox13->SetChecked(true);
+    const int top = knobAt(c.TrackBar2, c.TrackBar2->minimum()).center().y();
+    EXPECT_EQ(form.FireFX->MaxParticles(), (1000 - c.TrackBar2->minimum()) * 5);
+    const int bottom = knobAt(c.TrackBar2, c.TrackBar2->maximum()).center().y();
+    EXPECT_LT(form.FireFX->MaxParticles(), 10);
+    EXPECT_LT(top, bottom) << "the most particles are at the top";
+}
+
+// The lightning is an effect like the others: its box and options page show, either switch
+// turns it on, and the bolt follows the start button as the start panel rises.
+TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    const SettingsPanelControls& c = form.PanelControls();
+    form.Desktopproperties1Click();
+    c.PageControl2->SetActivePage(QStringLiteral("TabSheet5"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.CheckBox19->isVisible());
+    ASSERT_TRUE(c.OptionsButtons[7]->isVisible());
+    QTest::mouseClick(c.OptionsButtons[7], Qt::LeftButton);
+    EXPECT_EQ(c.Notebook2->ActivePage(), "8");
+    EXPECT_TRUE(c.SpeedButton2->isVisible());
+    EXPECT_TRUE(c.CheckBox24->isVisible());
+    const QStringList boxes = [&] {
+        QStringList seen;
+        for (TCheckBox* box : c.EffectBoxes())
+            if (box->isVisible())
+                seen << box->text().section(u'.', 0, 0);
+        return seen;
+    }();
+    EXPECT_EQ(boxes, QStringList({ "Transparent desktop", "Fireworks", "Antialiasing", "Fire", "Sky && Ground",
+                                   "Lighting", "Fog", "Panorama" }));
+
+    c.RxLabel1->SetCaption(QStringLiteral("ThisComp"));
+    c.CheckBox19->SetChecked(true);
+    EXPECT_TRUE(c.CheckBox24->Checked());
+    ASSERT_NE(form.Effects().ThorSource(), nullptr);
+    EXPECT_TRUE(form.GLCadencer1->Enabled());
+    engine::TGLBaseSceneObject* panel = form.Model().FindObject(QStringLiteral("SPanel"));
+    engine::TGLBaseSceneObject* button = form.Model().FindObject(QStringLiteral("SButton"));
+    for (float y : { 0.3f, 0.7f }) {
+        panel->SetPosition(panel->Position().x(), y, panel->Position().z());
+        form.GLCadencer1->Progress(0.02);
+        const auto* bolt = form.Effects().ThorSource()->FindEffect<engine::TGLBThorFX>();
+        EXPECT_LT((bolt->Points().back() - button->AbsolutePosition()).length(), 1e-4f) << y;
+    }
+    c.CheckBox24->SetChecked(false);
+    EXPECT_FALSE(c.CheckBox19->Checked());
+    EXPECT_EQ(form.Effects().ThorSource(), nullptr);
+
+    // The help page tells how.
+    const QStringList help = ReadTextLines(QStringLiteral(HV_PROGRAM_FOLDER "/Help/settings.htm")).value_or(QStringList());
+    EXPECT_TRUE(help.join(u' ').contains(QLatin1String("<b>Lighting</b>")));
+    EXPECT_TRUE(help.join(u' ').contains(QLatin1String("Pick the first object")));
+}
+
+// A background picture that exists but cannot be read is said so, by its name; the floor stays.
+TEST(SettingsPanel, AnUnreadableBackgroundPictureIsReportedByItsName)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start(false);
+    const SettingsPanelControls& c = form.PanelControls();
+    const QString bad = shell.file("damaged floor.jpg");
+    WriteTextLines(bad, { "no picture" });
+    c.RadioButton4->SetChecked(true);
+    c.FilenameEdit2->SetFileName(bad);
+    const engine::TGLBaseSceneObject* floor = form.Model().FindObject(QStringLiteral("app_floor"));
+    const QImage before = floor->Material().Texture().Image();
+    try {
+        form.RxSpeedButton1Click();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().contains(bad)) << error.message().toStdString();
+    }
+    EXPECT_EQ(floor->Material().Texture().Image(), before);
+}
+
+// The panorama list shows the pictures' names; a click and "Use" take the file itself.
+TEST(EffectsTab, ThePanoramaListShowsNamesAndUsesTheirFiles)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    ASSERT_TRUE(QDir(shell.folder()).mkpath(QStringLiteral("Panoramas")));
+    QImage picture(32, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(shell.file("Panoramas/Beach.png")));
+    ASSERT_TRUE(picture.save(shell.file("Panoramas/Mountains.jpg")));
+    TForm1& form = shell.start();
+    const SettingsPanelControls& c = form.PanelControls();
+    form.SpeedButton5Click();
+    ASSERT_EQ(c.ListBox1->count(), 2);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), "Beach.png");
+    EXPECT_EQ(c.ListBox1->item(1)->text(), "Mountains.jpg");
+    c.ListBox1->SetItemIndex(1);
+    form.ListBox1Click();
+    EXPECT_EQ(c.Label28->Caption(), "Mountains.jpg");
+    EXPECT_FALSE(c.Image1->Picture().isNull());
+    form.SpeedButton6Click();
+    EXPECT_TRUE(c.CheckBox25->Checked());
+    EXPECT_NE(form.Effects().Panorama(), nullptr);
+}
+
+// The ground picker offers every picture Qt reads: the shipped ground is a JPEG.
+TEST(EffectsTab, TheGroundPickerOffersThePicturesQtReads)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    QStringList filters;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            filters = dialog->nameFilters();
+            seen = true;
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    form.SpeedButton19Click(); // returns when the dialog is rejected
+    poll.stop();
+    ASSERT_TRUE(seen);
+    const QString all = filters.join(u' ');
+    for (const char* pattern : { "*.jpg", "*.jpeg", "*.png", "*.bmp" })
+        EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern << " in " << all.toStdString();
+}
+
+// Widening the floor (and deepening it while the panel stays before the eye) keeps the whole
+// start panel and its Start button on screen.
+TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Scn->width() > 100; }));
+    const auto onScreen = [&](const char* name) {
+        const auto* cube = dynamic_cast<const engine::TGLCube*>(form.Model().FindObject(QLatin1String(name)));
+        const QVector3D c = cube->AbsolutePosition();
+        for (float dx : { -0.5f, 0.5f })
+            for (float dz : { -0.5f, 0.5f }) {
+                const QVector3D corner(c.x() + dx * cube->Width(), c.y(), c.z() + dz * cube->Depth());
+                const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(form.Scn->size(), corner);
+                if (!at || !QRectF(QPointF(0, 0), QSizeF(form.Scn->size())).contains(*at))
+                    return false;
+            }
+        return true;
+    };
+    for (auto [width, height] : { std::pair(14.0, 8.8), std::pair(25.0, 8.8), std::pair(25.0, 12.0), std::pair(7.0, 8.8) }) {
+        SCOPED_TRACE(width);
+        form.RxSpinEdit3->SetValue(width);
+        form.RxSpinEdit4->SetValue(height);
+        EXPECT_TRUE(onScreen("SButton"));
+        EXPECT_TRUE(onScreen("SPanel"));
+    }
 }

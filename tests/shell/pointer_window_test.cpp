@@ -202,3 +202,25 @@ TEST(PointerInTheWindow, AFreedIconLeavesTheTitleStripAtOnce)
     EXPECT_EQ(p.f->TOut->text(), "");
     EXPECT_EQ(p.f->Model().MenuObject, nullptr);
 }
+
+TEST(PointerInTheWindow, TheMainMenuSquareIsLitNoMoreOnceTheMenuClosesWithThePointerElsewhere)
+{
+    PointerFixture s;
+    const QPoint square = s.f->Model().CornerSquare.center();
+    // The pointer on the square, as the user's is when the click opens the menu.
+    QCursor::setPos(s.f->Scn->mapToGlobal(square));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(square); }, 3000));
+    s.hover(square);
+    ASSERT_TRUE(s.f->Pointer().InMenuBox()); // drawn red
+    s.press(square);
+    s.release(square);
+    s.f->ScnClick();
+    TPopupMenu* menu = s.f->RxPopupMenu4;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    // The pointer goes over the menu and on to the middle of the view; the menu closes there.
+    const QPoint middle(s.f->Scn->width() / 2, s.f->Scn->height() / 2);
+    QCursor::setPos(s.f->Scn->mapToGlobal(middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(middle); }, 3000));
+    menu->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.f->Pointer().InMenuBox(); }, 3000)) << "the square stays red";
+}

@@ -8,8 +8,12 @@
 #include "toolkit/nonvisual.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <map>
 #include <QClipboard>
 #include <QStyleOptionViewItem>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include "test_support.h"
@@ -228,6 +232,94 @@ TEST(Toolkit, GroupedSpeedButtonsActAsRadioButtons)
     EXPECT_FALSE(b->Down());
 }
 
+namespace {
+
+// The colour most pixels of the image's middle have: a flat button's face around its caption.
+QColor mostCommonColour(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    const QRect middle = image.rect().adjusted(3, 3, -3, -3);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
+} // namespace
+
+// A flat button with a light caption on a dark panel (OK, Use, Refresh, "...") shows its face
+// only under the pointer or pressed: that face must let the caption be read, and at rest the
+// button shows the panel behind it.
+TEST(Toolkit, AFlatButtonsCaptionStaysReadableUnderThePointerAndPressed)
+{
+    for (const TColor caption : {clWhite, clBlack}) {
+        SCOPED_TRACE(caption);
+        Form form;
+        form.resize(200, 60);
+        auto* button = form.add<TSpeedButton>("SpeedButton1", &form, { 10, 10, 120, 30 });
+        button->SetCaption(QStringLiteral("OK"));
+        button->SetFontColor(caption);
+        form.show();
+        const double text = ColorToQColor(caption).lightnessF();
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        const QColor hovered = mostCommonColour(button->grab().toImage());
+        EXPECT_GT(std::abs(hovered.lightnessF() - text), 0.5) << qPrintable(hovered.name());
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        button->setDown(true);
+        const QColor pressed = mostCommonColour(button->grab().toImage());
+        EXPECT_GT(std::abs(pressed.lightnessF() - text), 0.4) << qPrintable(pressed.name());
+    }
+}
+
+// A captioned panel moves by a drag of its caption, stays inside its parent however far it is
+// dragged (or wherever it was put before a show), and keeps its place while hidden.
+TEST(Toolkit, ACaptionPanelIsDraggedByItsCaptionAndStaysInsideItsParent)
+{
+    Form form;
+    form.resize(800, 600);
+    auto* panel = form.add<TCaptionPanel>("SettingsPanel", &form, { 272, 192, 300, 200 });
+    panel->SetCaptionText(QStringLiteral("Settings"));
+    form.show();
+    QWidget* caption = panel->CaptionLabel();
+    ASSERT_NE(caption, nullptr);
+    const auto drag = [&](QPoint from, QPoint by) {
+        const QPoint start = caption->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, from, start, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(caption, &press);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint global = start + by * step / 4;
+            QMouseEvent move(QEvent::MouseMove, caption->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(caption, &move);
+        }
+        const QPoint end = start + by;
+        QMouseEvent release(QEvent::MouseButtonRelease, caption->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(caption, &release);
+    };
+    drag({ 30, 8 }, { 200, -100 });
+    EXPECT_EQ(panel->pos(), QPoint(472, 92));
+    // Hidden and shown again: where it was left.
+    panel->hide();
+    panel->show();
+    EXPECT_EQ(panel->pos(), QPoint(472, 92));
+    // Far past the right and the top: against the edges, the caption still in reach.
+    drag({ 30, 8 }, { 2000, -2000 });
+    EXPECT_EQ(panel->pos(), QPoint(500, 0));
+    // A place outside (a smaller window than the one it was left in) is mended when shown.
+    panel->hide();
+    panel->move(1500, 900);
+    panel->show();
+    EXPECT_EQ(panel->pos(), QPoint(500, 400));
+    // A press with another button moves nothing; the body is no handle.
+    const QPoint before = panel->pos();
+    QTest::mousePress(caption, Qt::RightButton, {}, { 30, 8 });
+    QTest::mouseMove(caption, { 10, 8 });
+    QTest::mouseRelease(caption, Qt::RightButton, {}, { 10, 8 });
+    QTest::mousePress(panel, Qt::LeftButton, {}, { 30, 100 });
+    QTest::mouseMove(panel, { 10, 60 });
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, { 10, 60 });
+    EXPECT_EQ(panel->pos(), before);
+}
+
 TEST(Toolkit, ACheckListBoxFiresOnlyOnTheUsersClicksAndTicks)
 {
     Form form;
@@ -346,6 +438,28 @@ TEST(Toolkit, LoadFormSkipsUnknownLinesAndStopsAtTheFirstBadValue)
     // A missing file changes nothing and reports nothing.
     TCVSaver none;
     EXPECT_NO_THROW(none.LoadForm(form, dir.filePath("missing.dll")));
+}
+
+TEST(Toolkit, LoadFormRefusesAFileLargerThanAStateFileMayBeAndRestoresNothing)
+{
+    QTemporaryDir dir;
+    // Valid lines all through, a byte more than the limit: not read at all.
+    QFile file(fixturePath(dir));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line = "CheckBox1.checked=-1\r\n";
+    file.write(QByteArray(line).repeated(int(StateFileLimit / line.size()) + 1));
+    file.close();
+    EveryKindForm form;
+    TCVSaver loader;
+    try {
+        loader.LoadForm(form, fixturePath(dir));
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("%1: the file holds %2 bytes, more than the 4194304 such a file may hold")
+                                       .arg(fixturePath(dir)).arg(QFileInfo(fixturePath(dir)).size()));
+    }
+    EXPECT_FALSE(form.CheckBox1->Checked());
+    EXPECT_EQ(loader.Count(), 0);
 }
 
 TEST(Toolkit, SaveFormVisitsOwnedPartsAndDropsRepeatedLines)

@@ -9,10 +9,23 @@
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/titles.h"
 
+#include "common/errors.h"
+#include "engine/camera.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+void WriteBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+} // namespace
 
 namespace {
 
@@ -69,7 +82,7 @@ TEST(Fireworks, TheFuseBurstsInTheFrameThatUsesItUp)
         f.effects.Progress(frame, frame);
         EXPECT_LE(rocket->TagFloat(), 0.f);
         EXPECT_FALSE(f.effects.FireFX.Enabled()); // the trail stops; the burst goes on
-        EXPECT_FLOAT_EQ(f.effects.FireFX.ParticleSize(), 2.f);
+        EXPECT_FLOAT_EQ(f.effects.FireFX.ParticleSize(), SceneEffects::BurstSparkSize);
         EXPECT_EQ(f.effects.FireFX.ParticleCount(), f.effects.FireFX.MaxParticles()); // all free ones
         // A spent fuse bursts only once.
         f.effects.FireFX.ClearParticles();
@@ -78,37 +91,39 @@ TEST(Fireworks, TheFuseBurstsInTheFrameThatUsesItUp)
     }
 }
 
-TEST(Fireworks, TheRocketRisesFallsAndIsLaunchedAgainBelowMinusTwo)
+TEST(Fireworks, TheRocketRisesFromTheMiddleOfTheFloorFallsAndIsLaunchedAgain)
 {
     EffectsFixture f;
     f.effects.SetFireworks(true);
     engine::TGLBaseSceneObject* rocket = f.effects.Rocket();
     EXPECT_TRUE(f.scene.FixedObjects.contains(QLatin1String(SceneEffects::RocketName)));
     EXPECT_EQ(f.effects.FireFX.Reference(), rocket);
+    const QVector3D middle = f.scene.FindObject(QStringLiteral("app_floor"))->AbsolutePosition();
+    EXPECT_EQ(rocket->Position(), middle);
     const QVector3D speed = engine::GetOrCreateInertia(*rocket).TranslationSpeed();
-    EXPECT_FLOAT_EQ(speed.y(), 9.f);
-    EXPECT_GE(speed.x(), 0.f);
-    EXPECT_LT(speed.x(), 1.f);
+    EXPECT_FLOAT_EQ(speed.y(), SceneEffects::RocketClimb);
+    EXPECT_LE(std::abs(speed.x()), 0.3f);
+    EXPECT_LE(std::abs(speed.z()), 0.3f);
     const engine::TGLColor trail = f.effects.FireFX.InnerColor();
     for (float c : {trail.red, trail.green, trail.blue}) {
         EXPECT_GE(c, 200 / 255.f - 1e-6f);
         EXPECT_LE(c, 1.f);
     }
 
-    // Up at 9 units a second against a gravity of 2: the top is near 20 units at 4.5 s, and
-    // below -2 at about 9.2 s a new flight starts from the origin.
+    // Up at 3.5 units a second against a gravity of 2: the top is near 3.06 units at 1.75 s, and
+    // 2 below the floor at 4 s a new flight starts from the middle of the floor.
     float highest = 0;
     double relaunchedAt = 0;
     for (int i = 1; i <= 600 && relaunchedAt == 0; ++i) {
         f.cadencer.Progress(1.0 / 60);
         highest = std::max(highest, rocket->Position().y());
-        if (rocket->Position().y() == 0.f && rocket->TagFloat() == 1.5f)
+        if (rocket->Position() == middle && rocket->TagFloat() == SceneEffects::RocketFuse)
             relaunchedAt = i / 60.0;
     }
-    EXPECT_NEAR(highest, 20.25f, 0.2f);
-    EXPECT_NEAR(relaunchedAt, 9.22, 0.1);
+    EXPECT_NEAR(highest, 3.06f, 0.1f);
+    EXPECT_NEAR(relaunchedAt, 4.0, 0.1);
     EXPECT_TRUE(f.effects.FireFX.Enabled());
-    EXPECT_GT(f.frames, 500); // every step asked for a frame
+    EXPECT_GE(f.frames, 239); // every step asked for a frame
 
     f.effects.SetFireworks(false);
     EXPECT_EQ(f.effects.Rocket(), nullptr);
@@ -118,6 +133,36 @@ TEST(Fireworks, TheRocketRisesFallsAndIsLaunchedAgainBelowMinusTwo)
     const int frames = f.frames;
     f.cadencer.Progress(0.1);
     EXPECT_EQ(f.frames, frames); // nothing runs: no frames asked for
+}
+
+// The default camera over the default floor, seen at the shapes a screen has: every spark of
+// every burst stays inside the view for the whole of its flight, and none comes near the eye.
+TEST(Fireworks, EveryBurstStaysWithinTheDefaultViewAndAwayFromTheEye)
+{
+    for (const QSize screen : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        EffectsFixture f;
+        f.effects.FireFX.SetMaxParticles(1000);
+        f.effects.SetFireworks(true);
+        const engine::TGLCamera& camera = *f.scene.ScnCamera;
+        const QMatrix4x4 view = camera.ViewMatrix(), clip = camera.ProjectionMatrix(screen) * view;
+        int bursts = 0, seen = 0;
+        for (int i = 0; i < 60 * 20; ++i) { // five flights: balls and rings
+            const bool before = f.effects.FireFX.Enabled();
+            f.cadencer.Progress(1.0 / 60);
+            bursts += before && !f.effects.FireFX.Enabled();
+            for (const engine::TGLFireParticle& p : f.effects.FireFX.Particles()) {
+                const QVector4D c = clip * QVector4D(p.position, 1.f);
+                ASSERT_GT(c.w(), 0.f);
+                ASSERT_LE(std::abs(c.x() / c.w()), 1.f) << "left or right of the view at frame " << i;
+                ASSERT_LE(std::abs(c.y() / c.w()), 1.f) << "above or below the view at frame " << i;
+                ASSERT_GT(-view.map(p.position).z(), 3.f) << "near the eye";
+                ++seen;
+            }
+        }
+        EXPECT_GE(bursts, 4);
+        EXPECT_GT(seen, 10000);
+    }
 }
 
 TEST(Fireworks, TheSliderActsOnlyWhileARocketExists)
@@ -175,6 +220,11 @@ TEST(FirePit, OneRingOnTheFloorDrawnLastWithTheSlidersAndOffFreesIt)
     EXPECT_EQ(f.effects.FireRing(), nullptr);
     EXPECT_EQ(f.count(QLatin1String(SceneEffects::FireRingName)), 0);
     EXPECT_TRUE(f.log.isEmpty());
+    // The old flames stood still while the fire was off: a new fire starts without them.
+    EXPECT_EQ(f.effects.GLFireFXManager1.ParticleCount(), 0);
+    f.effects.SwitchFire(true, sliders);
+    EXPECT_EQ(f.effects.GLFireFXManager1.ParticleCount(), 0);
+    f.effects.SwitchFire(false, sliders);
 
     // A ring freed by someone else is forgotten; without a floor the error is logged.
     f.effects.SwitchFire(true, sliders);
@@ -213,6 +263,17 @@ TEST(Lightning, RunsFromThePickedObjectToTheStartButtonWhenBothExist)
     f.effects.SwitchThor(false, QString());
     EXPECT_FALSE(SceneEffects::HasThorEffect(source));
     EXPECT_FALSE(f.effects.GLThorFXManager1.Enabled());
+
+    // The start panel rises: the bolt still ends at the start button, wherever it is now.
+    ASSERT_TRUE(f.effects.SwitchThor(true, QStringLiteral("ThisComp")));
+    engine::TGLBaseSceneObject* panel = f.scene.FindObject(QStringLiteral("SPanel"));
+    engine::TGLBaseSceneObject* start = f.scene.FindObject(QStringLiteral("SButton"));
+    for (float y : {0.3f, 0.6f, 0.9f}) {
+        panel->SetPosition(panel->Position().x(), y, panel->Position().z());
+        f.cadencer.Progress(0.02);
+        EXPECT_LT((source->FindEffect<engine::TGLBThorFX>()->Points().back() - start->AbsolutePosition()).length(), 1e-5f)
+            << y;
+    }
 
     // The source freed with its bolt: nothing is held any more.
     ASSERT_TRUE(f.effects.SwitchThor(true, QStringLiteral("ThisComp")));
@@ -260,6 +321,19 @@ TEST(Transparency, EveryKindOfDesktopObjectFadesAndComesBack)
         }
         EXPECT_FLOAT_EQ(untouched->Material().FrontProperties().Diffuse().alpha, 1.f);
     }
+    // Titles drawn again (after a start, after OK in the preferences, a new floor picture) keep
+    // every covered object as see-through as it was.
+    f.scene.RefreshIconTitles();
+    f.scene.MakeTitleTexture(f.scene.FindObject(QStringLiteral("app_floor")), QString(), QString());
+    f.scene.MakeTitleTexture(cube, QStringLiteral("Task"), QString());
+    for (engine::TGLBaseSceneObject* o : {static_cast<engine::TGLBaseSceneObject*>(icon),
+                                          static_cast<engine::TGLBaseSceneObject*>(cube),
+                                          f.scene.FindObject(QStringLiteral("ThisComp")),
+                                          f.scene.FindObject(QStringLiteral("app_floor"))}) {
+        EXPECT_EQ(o->Material().BlendingMode(), engine::bmTransparency) << o->Name().toStdString();
+        EXPECT_FLOAT_EQ(o->Material().FrontProperties().Diffuse().alpha, 0.35f) << o->Name().toStdString();
+    }
+
     f.effects.SetDesktopTransparency(false, 0.f);
     EXPECT_FLOAT_EQ(icon->Material().FrontProperties().Diffuse().alpha, 1.f);
     EXPECT_EQ(icon->Material().BlendingMode(), engine::bmTransparency); // it keeps blending
@@ -284,6 +358,8 @@ TEST(SkyAndGround, TheTimeOfDayGivesTheColoursAndStarsAndNamesAreKeptOnce)
     EXPECT_EQ(sky->Stars().Count(), 0);
     ASSERT_NE(f.effects.Ground(), nullptr);
     EXPECT_TRUE(f.effects.Ground()->Material().Texture().HasImage());
+    // Drawn right after the sky, before the floor: a see-through floor shows the ground.
+    EXPECT_EQ(f.scene.SceneRoot()->children().at(1), f.effects.Ground());
 
     EXPECT_EQ(f.effects.BuildSkyAndGround(3, QString(), folder), engine::TGLColor::fromRgb(0, 0, 128));
     sky = dynamic_cast<engine::TGLSkyDome*>(f.effects.Sky());
@@ -310,6 +386,41 @@ TEST(SkyAndGround, TheTimeOfDayGivesTheColoursAndStarsAndNamesAreKeptOnce)
     ASSERT_NE(f.effects.Ground(), nullptr);
     EXPECT_FALSE(f.effects.Ground()->Material().Texture().Enabled());
     EXPECT_EQ(f.effects.Sky(), f.scene.SceneRoot()->children().front());
+    EXPECT_EQ(f.scene.SceneRoot()->children().at(1), f.effects.Ground());
+}
+
+// The pickers offer what Qt reads (the shipped ground is a JPEG), and a picture that cannot be
+// used is said to be so, by its file's name, never silently turned into a plain floor.
+TEST(Pictures, TheFilterOffersWhatQtReadsAndABadPictureIsNamed)
+{
+    const QString filter = PictureFileFilter();
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern << " in " << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QLatin1String("|*")));
+
+    QTemporaryDir dir;
+    QImage good(8, 8, QImage::Format_RGB32);
+    good.fill(Qt::red);
+    ASSERT_TRUE(good.save(dir.filePath("good.jpg")));
+    ASSERT_TRUE(good.save(dir.filePath("named wrong.bmp"), "PNG"));
+    EXPECT_NO_THROW(CheckPictureFile(dir.filePath("good.jpg")));
+    EXPECT_NO_THROW(CheckPictureFile(dir.filePath("named wrong.bmp")));
+    QFile::copy(dir.filePath("good.jpg"), dir.filePath("cut.jpg"));
+    QFile cut(dir.filePath("cut.jpg"));
+    ASSERT_TRUE(cut.resize(20));
+    WriteBytes(dir.filePath("empty.png"), QByteArray());
+    WriteBytes(dir.filePath("text.jpg"), "no picture at all");
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
+    for (const char* name : {"missing.png", "empty.png", "text.jpg", "cut.jpg", "pipe.png"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.filePath(QLatin1String(name));
+        try {
+            CheckPictureFile(file);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(file)) << error.message().toStdString();
+        }
+    }
 }
 
 TEST(Panorama, WrapsTheDesktopWithoutTakingThePointerAndRefusesNoPicture)
