@@ -216,3 +216,14 @@ TEST(DesktopHistory, AStepKeepsOnlyWhatChanged)
     EXPECT_EQ(h.scene.History.ToUndo()->moved.size(), 1);
     EXPECT_FALSE(h.scene.History.ToUndo()->wholeBefore);
 }
+
+TEST(DesktopHistory, AnIconChangedAndUndoneKeepsItsAnimation)
+{
+    HistoryFixture h;
+    h.scene.Animations.AddRotation(*h.icon("Gam"), "turn");
+    h.scene.ChangeIconColour(h.icon("Gam"), TColor(0xFF0000));
+    ASSERT_TRUE(h.scene.Undo());
+    EXPECT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
+    ASSERT_TRUE(h.scene.Redo());
+    EXPECT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
+}
