@@ -34,6 +34,9 @@ struct DesktopStep {
     QList<IconSlot> removed;
     QList<IconSlot> added;
     QList<IconMove> moved;
+    // Each icon of added is the one of removed at the same index, changed (a shape, a colour, a
+    // title): what belongs to the icon beside its record (its animations) goes over to it.
+    bool replaces = false;
     // This Computer's colour, which the desktop file keeps apart from its record.
     TColor thisComputerColourBefore = -1, thisComputerColourAfter = -1;
     std::optional<DesktopFile> wholeBefore, wholeAfter;

@@ -329,6 +329,7 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
         return false; // the new shape could not be made (no model): keep the icon as it is
     DesktopStep step;
     step.what = QStringLiteral("Icon Shape");
+    step.replaces = true;
     step.removed << IconSlot { iconOrdinal(object), iconRecord(object) };
     Animations.MoveToObject(object, *made);
     object->Free();
@@ -480,6 +481,7 @@ void DesktopScene::ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor col
         return;
     DesktopStep step;
     step.what = QStringLiteral("Icon Color");
+    step.replaces = true;
     const int ordinal = iconOrdinal(icon);
     if (ordinal >= 0)
         step.removed << IconSlot { ordinal, iconRecord(icon) };
@@ -520,6 +522,7 @@ void DesktopScene::ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QSt
         standIn->picture = pictureFile;
     DesktopStep step;
     step.what = QStringLiteral("Icon Texture");
+    step.replaces = true;
     const int ordinal = iconOrdinal(icon);
     if (ordinal >= 0)
         step.removed << IconSlot { ordinal, iconRecord(icon) };
@@ -866,6 +869,7 @@ void DesktopScene::ChangeIconTitle(engine::TGLBaseSceneObject* icon, const QStri
     }
     DesktopStep step;
     step.what = QStringLiteral("Icon Title");
+    step.replaces = true;
     const std::vector<int> ordinals = iconOrdinals(changed);
     for (size_t i = 0; i < changed.size(); ++i)
         if (ordinals[i] >= 0)
@@ -1043,10 +1047,11 @@ void DesktopScene::applyStep(const DesktopStep& step, bool forward)
         }
         ++ordinal;
     }
-    // An icon that only changed (a colour, a title) keeps its animations in the one made anew.
-    if (going.size() == coming.size())
-        for (size_t n = 0; n < freed.size() && n < made.size(); ++n)
-            if (made[n] && going[qsizetype(n)].ordinal == coming[qsizetype(n)].ordinal)
+    // An icon that only changed (a shape, a colour, a title) keeps its animations in the one
+    // made anew.
+    if (step.replaces && freed.size() == made.size())
+        for (size_t n = 0; n < freed.size(); ++n)
+            if (made[n])
                 Animations.MoveToObject(freed[n], *made[n]);
     for (auto it = freed.rbegin(); it != freed.rend(); ++it)
         (*it)->Free();

@@ -226,4 +226,9 @@ TEST(DesktopHistory, AnIconChangedAndUndoneKeepsItsAnimation)
     EXPECT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
     ASSERT_TRUE(h.scene.Redo());
     EXPECT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
+    // A new shape undone is the same icon again, in its old shape.
+    h.scene.ChangeIconShape(ShapeCube, h.icon("Gam"));
+    ASSERT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
+    ASSERT_TRUE(h.scene.Undo());
+    EXPECT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
 }
