@@ -86,6 +86,24 @@ void TGLBaseSceneObject::MoveUp()
         SetIndex(i - 1);
 }
 
+bool TGLBaseSceneObject::SetChildOrder(const std::vector<TGLBaseSceneObject*>& order)
+{
+    if (order.size() != m_children.size())
+        return false;
+    std::vector<TGLBaseSceneObject*> sortedNow = m_children, sortedNew = order;
+    std::sort(sortedNow.begin(), sortedNow.end());
+    std::sort(sortedNew.begin(), sortedNew.end());
+    if (sortedNow != sortedNew)
+        return false;
+    if (order == m_children)
+        return true;
+    m_children = order;
+    if (m_scene)
+        m_scene->structureChanged();
+    NotifyChange();
+    return true;
+}
+
 void TGLBaseSceneObject::MoveDown()
 {
     if (m_parent)

@@ -121,6 +121,9 @@ public:
     void MoveDown();
     void MoveFirst() { SetIndex(0); }
     void MoveLast();
+    // Puts the children in this order in one go; false, with nothing changed, when order is not
+    // the children themselves, each once.
+    bool SetChildOrder(const std::vector<TGLBaseSceneObject*>& order);
     // First object of that name in this subtree below this object, depth first in drawing order,
     // or null. Names compare case-insensitively, as the product's look-ups did.
     TGLBaseSceneObject* FindChild(const QString& name, bool ownChildrenOnly = false) const;

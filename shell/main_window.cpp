@@ -14,6 +14,7 @@
 #include "platform/window_system.h"
 #include "shell/accessories/web_browser.h"
 #include "shell/close_decision.h"
+#include "shell/desk_keys.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
@@ -98,9 +99,24 @@ TForm1::TForm1(ShellServices services)
         syncLivePictures();
     };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
+    DeskKeysPort keys;
+    keys.viewSize = [this] { return activeView() ? activeView()->size() : QSize(); };
+    keys.apply = [this](const PointerResult& result) { applyPointerResult(result); };
+    keys.deleteIcon = [this] { DeleteIcon1Click(); };
+    keys.renameIcon = [this] { IconTitle1Click(); };
+    keys.selectAll = [this] { SelectAllIcons1Click(); };
+    keys.undo = [this] { m_model->Undo(); };
+    keys.redo = [this] { m_model->Redo(); };
+    keys.deskWidgets = [this] {
+        QList<QWidget*> desk { this, Scn };
+        if (GLFullScreenViewer1 && GLFullScreenViewer1->Active())
+            desk << GLFullScreenViewer1->Viewer();
+        return desk;
+    };
+    m_keys = std::make_unique<DeskKeys>(*m_model, std::move(keys));
     // A freed object leaves the title strip and the menus at once, not at the next pointer move.
     m_model->OnObjectFreed = [this](engine::TGLBaseSceneObject* object) {
-        if (m_pointer->ForgetObject(object) && TOut) {
+        if ((m_pointer->ForgetObject(object) | m_keys->ForgetObject(object)) && TOut) {
             TOut->setText(QString());
             TOut->resize(TOut->width(), 20);
         }
@@ -136,10 +152,10 @@ bool TForm1::keyHeld(bool seenHere, int qtKey) const
 
 bool TForm1::inputButton1() const
 {
-    return keyHeld(m_keyZ, Qt::Key_Z) || keyHeld(m_keySpace, Qt::Key_Space) || (m_joystick && m_joystick->button(0));
+    return keyHeld(m_keys->HeldZ(), Qt::Key_Z) || keyHeld(m_keys->HeldSpace(), Qt::Key_Space) || (m_joystick && m_joystick->button(0));
 }
 
-bool TForm1::inputButton2() const { return keyHeld(m_keyX, Qt::Key_X) || (m_joystick && m_joystick->button(1)); }
+bool TForm1::inputButton2() const { return keyHeld(m_keys->HeldX(), Qt::Key_X) || (m_joystick && m_joystick->button(1)); }
 
 TForm1::~TForm1()
 {
@@ -534,28 +550,15 @@ void TForm1::loadWorkingDesktop()
 
 void TForm1::keyPressEvent(QKeyEvent* event)
 {
-    // The input buttons follow the keys as long as they are held.
-    if (!event->isAutoRepeat()) {
-        if (event->key() == Qt::Key_Z)
-            m_keyZ = true;
-        else if (event->key() == Qt::Key_X)
-            m_keyX = true;
-        else if (event->key() == Qt::Key_Space)
-            m_keySpace = true;
-    }
-    RunGuarded([&] { FormKeyDown(event->key(), event->modifiers()); });
+    RunGuarded([&] {
+        if (!m_keys->KeyPress(*event))
+            FormKeyDown(event->key(), event->modifiers());
+    });
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat()) {
-        if (event->key() == Qt::Key_Z)
-            m_keyZ = false;
-        else if (event->key() == Qt::Key_X)
-            m_keyX = false;
-        else if (event->key() == Qt::Key_Space)
-            m_keySpace = false;
-    }
+    m_keys->KeyRelease(*event);
     Form::keyReleaseEvent(event);
 }
 
@@ -624,7 +627,7 @@ void TForm1::showFramed()
 
 void TForm1::Timer2Timer()
 {
-    if (m_pointer->SwitchPending() && !keyHeld(m_keySpace, Qt::Key_Space)) {
+    if (m_pointer->SwitchPending() && !keyHeld(m_keys->HeldSpace(), Qt::Key_Space)) {
         SwitchToListed(m_model->SceneRoot(), m_pointer->TakeSwitchList(), m_programs->Tasks(), *m_services.windows);
         Timer2->SetEnabled(false);
     }

@@ -141,8 +141,8 @@ public:
     // Replaces the desktop by the file's and restores its companion form state ("<file>d"): the
     // file is read and checked whole first; a bad line raises FileFormatError naming file and
     // line, and the desktop stays as it was. A missing file shows the message
-    // "\"<file>\" <- File not exists." and changes nothing.
-    void LoadDesktop(const QString& fileName);
+    // "\"<file>\" <- File not exists." and changes nothing. Undoable (a reset): Ctrl+Z brings the desktop before back.
+    void LoadDesktop(const QString& fileName, bool undoable = false);
     // Writes the companion form state, then the desktop file.
     void SaveDesktop(const QString& fileName);
     // "Reset Desktop": loads the shipped "default" desktop.
@@ -400,7 +400,7 @@ private:
     TForm2* m_errorDialog = nullptr;
     QStringList m_startupErrors;
     int m_startupFailures = 0; // start-up steps that failed
-    bool m_keyZ = false, m_keyX = false, m_keySpace = false;
+    std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
     bool m_exitRequested = false;
     bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
     QTimer* m_autosave = nullptr;       // single shot, restarted by every input

@@ -148,14 +148,14 @@ void TForm1::autosaveWorkingDesktop()
     }
 }
 
-void TForm1::LoadDesktop(const QString& fileName)
+void TForm1::LoadDesktop(const QString& fileName, bool undoable)
 {
     if (!QFileInfo(fileName).isFile()) {
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("\"%1\" <- File not exists.").arg(fileName));
         return;
     }
-    m_model->LoadDesktopFile(fileName);
+    m_model->LoadDesktopFile(fileName, undoable);
     TCVSaver companion;
     companion.SkipClass(QStringLiteral("TLabel"));
     companion.LoadForm(*this, fileName + u'd');
@@ -218,7 +218,7 @@ void TForm1::ResetDesktop1Click()
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return;
-        LoadDesktop(fileName);
+        LoadDesktop(fileName, true);
     } else {
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("File \"%1\" not found.To perform this action you need this file."
@@ -385,8 +385,7 @@ void TForm1::DeleteAllIcons1Click()
 
 void TForm1::DeleteIcon1Click()
 {
-    if (m_model->MenuObject)
-        m_model->MenuObject->Free();
+    m_model->DeleteIcon(m_model->MenuObject);
 }
 
 void TForm1::FileProperties1Click()

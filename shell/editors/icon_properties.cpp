@@ -152,37 +152,8 @@ void TFormU::RxSpeedButton1Click()
 
 void TFormU::ChangeIconTitle()
 {
-    engine::TGLBaseSceneObject* icon = m_target;
-    if (!icon)
-        return;
-    const QString name = icon->Name();
-    const int length = int(RxSpinEdit1->Value());
-    const QString title = OneLine(Edit1->Text());
-    ObjectRecords& records = m_model.Records;
-    // An untitled icon has no record, and a record's lines are only ever replaced.
-    if (!records.Has(name)) {
-        TitleRecord record;
-        record.name = name;
-        if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
-            record.model = model->FileName();
-        records.Append(record);
-    }
-    // An icon whose model is missing writes back what it was loaded with: keep its new title there.
-    if (const auto standIn = m_model.MissingModels.find(name); standIn != m_model.MissingModels.end()) {
-        standIn->title = title;
-        standIn->maxTitle = length;
-    }
-    m_model.Titles.colour = records.GetColour(name);
-    records.SetMaxTitle(name, length);
-    records.SetTitle(name, title);
-    if (CheckBox1->Checked()) {
-        for (engine::TGLBaseSceneObject* child : m_model.SceneRoot()->children())
-            if (child->Tag() == TagIcon)
-                records.SetMaxTitle(child->Name(), length);
-        m_model.RefreshIconTitles();
-    } else {
-        m_model.RefreshIconTitle(icon);
-    }
+    if (m_target)
+        m_model.ChangeIconTitle(m_target, Edit1->Text(), int(RxSpinEdit1->Value()), CheckBox1->Checked());
 }
 
 void TFormU::SpeedButton2Click()

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 #include <QMatrix4x4>
 #include <algorithm>
 #include <cmath>
@@ -389,8 +390,14 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
     Titles.picture = nextPicture;
     if (!made)
         return false; // the new shape could not be made (no model): keep the icon as it is
+    DesktopStep step;
+    step.what = QStringLiteral("Icon Shape");
+    step.replaces = true;
+    step.removed << IconSlot { iconOrdinal(object), iconRecord(object) };
     Animations.MoveToObject(object, *made);
     object->Free();
+    step.added << IconSlot { iconOrdinal(made), iconRecord(made) };
+    History.Record(std::move(step));
     return true;
 }
 
@@ -466,9 +473,32 @@ void DesktopScene::ArrangeIcons()
     std::vector<float> rowZ(rowDepths.size(), z0);
     for (size_t r = 1; r < rowZ.size(); ++r)
         rowZ[r] = rowZ[r - 1] + (rowDepths[r - 1] + rowDepths[r]) / 2.f;
+    // The step keeps the icons that moved.
+    std::vector<IconMove> places;
+    places.reserve(cells.size());
+    int ordinal = 0;
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
+        if (IsSavableObject(icon) && icon->Tag() == TagIcon) {
+            if (!isThisComputer(icon))
+                places.push_back({ ordinal, icon->Position(), {} });
+            ++ordinal;
+        }
     for (const Cell& cell : cells)
         cell.icon->SetPosition(cell.x + cell.offset.x(), cell.icon->Position().y(),
                                rowZ[size_t(cell.row)] + cell.offset.z());
+    DesktopStep step;
+    step.what = QStringLiteral("Sort");
+    size_t n = 0;
+    for (const Cell& cell : cells) {
+        if (!IsSavableObject(cell.icon))
+            continue;
+        if (n < places.size() && places[n].before != cell.icon->Position()) {
+            places[n].after = cell.icon->Position();
+            step.moved << places[n];
+        }
+        ++n;
+    }
+    History.Record(std::move(step));
 }
 
 void DesktopScene::SelectAllIcons()
@@ -483,10 +513,21 @@ void DesktopScene::SelectAllIcons()
 
 void DesktopScene::DeleteAllIcons()
 {
+    // The step keeps one record per icon deleted, nothing of the icons that stay.
+    DesktopStep step;
+    step.what = QStringLiteral("Delete All Icons");
+    int ordinal = 0;
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
+        if (IsSavableObject(icon) && icon->Tag() == TagIcon) {
+            if (!isThisComputer(icon))
+                step.removed << IconSlot { ordinal, iconRecord(icon) };
+            ++ordinal;
+        }
     const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if ((*it)->Tag() == TagIcon && !isThisComputer(*it))
             (*it)->Free();
+    History.Record(std::move(step));
 }
 
 void DesktopScene::ClearDesktopIcons()
@@ -501,6 +542,23 @@ void DesktopScene::ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor col
 {
     if (!icon)
         return;
+    DesktopStep step;
+    step.what = QStringLiteral("Icon Color");
+    step.replaces = true;
+    const int ordinal = iconOrdinal(icon);
+    if (ordinal >= 0)
+        step.removed << IconSlot { ordinal, iconRecord(icon) };
+    step.thisComputerColourBefore = ThisComputerColour;
+    recolour(icon, colour);
+    if (ordinal < 0)
+        return;
+    step.added << IconSlot { ordinal, iconRecord(icon) };
+    step.thisComputerColourAfter = ThisComputerColour;
+    History.Record(std::move(step));
+}
+
+void DesktopScene::recolour(engine::TGLBaseSceneObject* icon, TColor colour)
+{
     if (const auto standIn = MissingModels.find(icon->Name()); standIn != MissingModels.end()) {
         standIn->colour = colour;
         standIn->picture.clear();
@@ -525,8 +583,18 @@ void DesktopScene::ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QSt
         return;
     if (const auto standIn = MissingModels.find(icon->Name()); standIn != MissingModels.end())
         standIn->picture = pictureFile;
+    DesktopStep step;
+    step.what = QStringLiteral("Icon Texture");
+    step.replaces = true;
+    const int ordinal = iconOrdinal(icon);
+    if (ordinal >= 0)
+        step.removed << IconSlot { ordinal, iconRecord(icon) };
     Records.SetPicture(icon->Name(), pictureFile);
     RefreshIconTitles();
+    if (ordinal >= 0) {
+        step.added << IconSlot { ordinal, iconRecord(icon) };
+        History.Record(std::move(step));
+    }
 }
 
 // ---- Selection and lighting --------------------------------------------------------------------
@@ -570,37 +638,39 @@ DesktopFile DesktopScene::CurrentDesktop() const
     desktop.otherProcessesColour = OtherProcessesColour;
     if (auto* thisComputer = FindObject(QStringLiteral("ThisComp")))
         desktop.thisComputerPosition = thisComputer->Position();
-    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
-        if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
-            continue;
-        const QString name = icon->Name();
-        if (const auto standIn = MissingModels.constFind(name); standIn != MissingModels.constEnd()) {
-            DesktopIconRecord r = *standIn;
-            r.position = icon->Position();
-            desktop.icons << r;
-            continue;
-        }
-        DesktopIconRecord r;
-        r.className = QLatin1String(icon->ClassName());
-        r.position = icon->Position();
-        r.target = icon->Hint();
-        r.title = Records.GetTitle(name);
-        r.size = IconSize(icon);
-        r.picture = Records.GetPicture(name);
-        r.colour = Records.GetColour(name);
-        r.maxTitle = Records.GetMaxTitle(name);
-        const IconShape* shape = IconShapeOfObject(icon);
-        if (shape)
-            shape->read(icon, r);
-        if (!shape || shape->code == ShapeModel)
-            r.model = Records.GetModel(name);
-        // An untitled model icon has no record: its model is the one it was made from.
-        if (r.model.isEmpty())
-            if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
-                r.model = model->FileName();
-        desktop.icons << r;
-    }
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
+        if (IsSavableObject(icon) && icon->Tag() == TagIcon)
+            desktop.icons << iconRecord(icon);
     return desktop;
+}
+
+DesktopIconRecord DesktopScene::iconRecord(const engine::TGLBaseSceneObject* icon) const
+{
+    const QString name = icon->Name();
+    if (const auto standIn = MissingModels.constFind(name); standIn != MissingModels.constEnd()) {
+        DesktopIconRecord r = *standIn;
+        r.position = icon->Position();
+        return r;
+    }
+    DesktopIconRecord r;
+    r.className = QLatin1String(icon->ClassName());
+    r.position = icon->Position();
+    r.target = icon->Hint();
+    r.title = Records.GetTitle(name);
+    r.size = IconSize(icon);
+    r.picture = Records.GetPicture(name);
+    r.colour = Records.GetColour(name);
+    r.maxTitle = Records.GetMaxTitle(name);
+    const IconShape* shape = IconShapeOfObject(icon);
+    if (shape)
+        shape->read(icon, r);
+    if (!shape || shape->code == ShapeModel)
+        r.model = Records.GetModel(name);
+    // An untitled model icon has no record: its model is the one it was made from.
+    if (r.model.isEmpty())
+        if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
+            r.model = model->FileName();
+    return r;
 }
 
 uint64_t DesktopScene::DesktopRevision() const
@@ -634,6 +704,7 @@ uint64_t DesktopScene::DesktopRevision() const
 
 void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileName)
 {
+    History.Clear(); // the steps' places refer to the desktop that goes (nothing while undoing)
     ForgetPointerObjects();
     Records.Clear();
     ClearDesktopIcons();
@@ -644,7 +715,6 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     ThisComputerColour = desktop.thisComputerColour;
     OtherProcessesColour = desktop.otherProcessesColour;
 
-    const QString modelSetting = ModelFile;
     engine::TGLBaseSceneObject* thisComputer = nullptr;
     // Where a record starts, for messages about it: "file, line N: ".
     const auto whereIs = [&](qsizetype n) {
@@ -652,54 +722,77 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
             ? QString()
             : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
     };
-    for (qsizetype n = 0; n < desktop.icons.size(); ++n) {
-        const DesktopIconRecord& r = desktop.icons[n];
-        Titles.colour = r.colour;
-        Titles.picture = r.picture;
-        Titles.maxLength = r.maxTitle;
-        const IconShape* shape = IconShapeByClass(r.className);
-        if (shape && shape->code == ShapeCube && r.target == QLatin1String(ThisComputerHint)) {
-            BuildThisComputer();
-            thisComputer = FindObject(QStringLiteral("ThisComp"));
-            continue;
-        }
-        const int code = shape ? shape->code : ShapeModel;
-        if (code == ShapeModel)
-            ModelFile = r.model; // a model icon brings its model file along
-        ScopedTitleCut cut(Titles);
-        if (engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size)) {
-            if (shape)
-                shape->apply(icon, r);
-            // A value no edit could give (a radius of 0 or 1e30, 10^9 slices) would leave an icon
-            // nobody can see or point at, or cost more than the machine has.
-            if (engine::BringWithinRanges(*icon) && OnLogLine)
-                OnLogLine(QStringLiteral("%1the icon \"%2\" had a value out of its bounds (a size, a count of "
-                                         "slices or an angle); it was brought within them")
-                              .arg(whereIs(n), r.title));
-            // An untitled icon given a colour, a picture or a length has a record (a colour change
-            // makes one); without it here the next save would write them back as white and none.
-            if (r.title.isEmpty() && (r.colour != clWhite || !r.picture.isEmpty() || r.maxTitle != -1))
-                MakeTitleTexture(icon, r.title, r.picture);
-        } else if (shape && shape->code == ShapeModel && makeModelStandIn(r) && OnLogLine) {
-            OnLogLine(QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
-                                     "until the file can be read")
-                          .arg(whereIs(n), r.model, r.title,
-                               QFileInfo(r.model).isFile() ? QStringLiteral("cannot be read")
-                                                           : QStringLiteral("is missing")));
-        }
-    }
-    ModelFile = modelSetting;
+    for (qsizetype n = 0; n < desktop.icons.size(); ++n)
+        if (engine::TGLBaseSceneObject* icon = makeIcon(desktop.icons[n], whereIs(n)); icon && isThisComputer(icon))
+            thisComputer = icon;
     if (thisComputer)
         thisComputer->SetPosition(desktop.thisComputerPosition);
 }
 
-void DesktopScene::LoadDesktopFile(const QString& fileName)
+engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where)
+{
+    Titles.colour = r.colour;
+    Titles.picture = r.picture;
+    Titles.maxLength = r.maxTitle;
+    const IconShape* shape = IconShapeByClass(r.className);
+    if (shape && shape->code == ShapeCube && r.target == QLatin1String(ThisComputerHint)) {
+        BuildThisComputer();
+        return SceneRoot()->children().back(); // the one just made, whatever else bears its name
+    }
+    const int code = shape ? shape->code : ShapeModel;
+    const QString modelSetting = ModelFile;
+    if (code == ShapeModel)
+        ModelFile = r.model; // a model icon brings its model file along
+    ScopedTitleCut cut(Titles);
+    engine::TGLBaseSceneObject* icon = CreateIcon(code, r.title, r.target, r.position, r.size);
+    ModelFile = modelSetting;
+    if (icon) {
+        if (shape)
+            shape->apply(icon, r);
+        // A value no edit could give (a radius of 0 or 1e30, 10^9 slices) would leave an icon
+        // nobody can see or point at, or cost more than the machine has.
+        if (engine::BringWithinRanges(*icon) && OnLogLine)
+            OnLogLine(QStringLiteral("%1the icon \"%2\" had a value out of its bounds (a size, a count of "
+                                     "slices or an angle); it was brought within them")
+                          .arg(where, r.title));
+        // An untitled icon given a colour, a picture or a length has a record (a colour change
+        // makes one); without it here the next save would write them back as white and none.
+        if (r.title.isEmpty() && (r.colour != clWhite || !r.picture.isEmpty() || r.maxTitle != -1))
+            MakeTitleTexture(icon, r.title, r.picture);
+        return icon;
+    }
+    if (shape && shape->code == ShapeModel) {
+        icon = makeModelStandIn(r);
+        if (icon && OnLogLine)
+            OnLogLine(QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
+                                     "until the file can be read")
+                          .arg(where, r.model, r.title,
+                               QFileInfo(r.model).isFile() ? QStringLiteral("cannot be read")
+                                                           : QStringLiteral("is missing")));
+    }
+    return icon;
+}
+
+void DesktopScene::LoadDesktopFile(const QString& fileName, bool undoable)
 {
     // Read and check the whole file before anything of the desktop in memory goes.
     const std::optional<QStringList> lines = ReadTextLines(fileName);
     if (!lines)
         throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
-    ApplyDesktop(ParseDesktopFile(*lines, fileName), fileName);
+    const DesktopFile loaded = ParseDesktopFile(*lines, fileName);
+    if (!undoable) {
+        ApplyDesktop(loaded, fileName);
+        return;
+    }
+    DesktopStep step;
+    step.what = QStringLiteral("Reset Desktop");
+    step.wholeBefore = CurrentDesktop();
+    {
+        DesktopHistory::ApplyingScope keep(History); // the history stays
+        ApplyDesktop(loaded, fileName);
+    }
+    step.wholeAfter = CurrentDesktop();
+    History.Record(std::move(step));
 }
 
 QHash<const engine::TGLBaseSceneObject*, QString> DesktopScene::IconNamesWhenRead() const
@@ -757,4 +850,307 @@ void DesktopScene::drawStandInTitle(engine::TGLBaseSceneObject* standIn)
     Titles.colour = record.colour;
     ScopedTitleCut cut(Titles, false);
     MakeTitleTexture(standIn, QStringLiteral("Model missing"), record.picture);
+}
+
+// ---- Undo --------------------------------------------------------------------------------------
+
+int DesktopScene::iconOrdinal(const engine::TGLBaseSceneObject* icon) const
+{
+    int ordinal = 0;
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children())
+        if (IsSavableObject(child) && child->Tag() == TagIcon) {
+            if (child == icon)
+                return ordinal;
+            ++ordinal;
+        }
+    return -1;
+}
+
+engine::TGLBaseSceneObject* DesktopScene::iconAt(int ordinal) const
+{
+    for (engine::TGLBaseSceneObject* child : SceneRoot()->children())
+        if (IsSavableObject(child) && child->Tag() == TagIcon && ordinal-- == 0)
+            return child;
+    return nullptr;
+}
+
+std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const
+{
+    QHash<const engine::TGLBaseSceneObject*, int> ordinalOf;
+    ordinalOf.reserve(qsizetype(icons.size()));
+    for (const engine::TGLBaseSceneObject* icon : icons)
+        ordinalOf.insert(icon, -1);
+    int ordinal = 0;
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children())
+        if (IsSavableObject(child) && child->Tag() == TagIcon) {
+            if (const auto found = ordinalOf.find(child); found != ordinalOf.end())
+                *found = ordinal;
+            ++ordinal;
+        }
+    std::vector<int> ordinals;
+    ordinals.reserve(icons.size());
+    for (const engine::TGLBaseSceneObject* icon : icons)
+        ordinals.push_back(ordinalOf.value(icon, -1));
+    return ordinals;
+}
+
+int DesktopScene::iconCount() const
+{
+    int count = 0;
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children())
+        count += IsSavableObject(child) && child->Tag() == TagIcon;
+    return count;
+}
+
+void DesktopScene::DeleteIcon(engine::TGLBaseSceneObject* icon)
+{
+    if (!icon)
+        return;
+    DesktopStep step;
+    step.what = QStringLiteral("Delete Icon");
+    if (const int ordinal = iconOrdinal(icon); ordinal >= 0)
+        step.removed << IconSlot { ordinal, iconRecord(icon) };
+    icon->Free();
+    History.Record(std::move(step));
+}
+
+void DesktopScene::ChangeIconTitle(engine::TGLBaseSceneObject* icon, const QString& newTitle, int maxLength,
+                                   bool allIcons)
+{
+    if (!icon)
+        return;
+    const QString name = icon->Name();
+    const QString title = OneLine(newTitle);
+    // With "all icons" every icon's length changes: every icon is in the step, before and after.
+    std::vector<engine::TGLBaseSceneObject*> changed;
+    if (allIcons) {
+        for (engine::TGLBaseSceneObject* child : SceneRoot()->children())
+            if (child->Tag() == TagIcon)
+                changed.push_back(child);
+    } else {
+        changed.push_back(icon);
+    }
+    DesktopStep step;
+    step.what = QStringLiteral("Icon Title");
+    step.replaces = true;
+    const std::vector<int> ordinals = iconOrdinals(changed);
+    for (size_t i = 0; i < changed.size(); ++i)
+        if (ordinals[i] >= 0)
+            step.removed << IconSlot { ordinals[i], iconRecord(changed[i]) };
+    // An untitled icon has no record, and a record's lines are only ever replaced.
+    if (!Records.Has(name)) {
+        TitleRecord record;
+        record.name = name;
+        if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
+            record.model = model->FileName();
+        Records.Append(record);
+    }
+    // An icon whose model is missing writes back what it was loaded with: keep its new title there.
+    if (const auto standIn = MissingModels.find(name); standIn != MissingModels.end()) {
+        standIn->title = title;
+        standIn->maxTitle = maxLength;
+    }
+    Titles.colour = Records.GetColour(name);
+    Records.SetMaxTitle(name, maxLength);
+    Records.SetTitle(name, title);
+    if (allIcons) {
+        for (engine::TGLBaseSceneObject* child : changed)
+            Records.SetMaxTitle(child->Name(), maxLength);
+        RefreshIconTitles();
+    } else {
+        RefreshIconTitle(icon);
+    }
+    for (size_t i = 0; i < changed.size(); ++i)
+        if (ordinals[i] >= 0)
+            step.added << IconSlot { ordinals[i], iconRecord(changed[i]) };
+    History.Record(std::move(step));
+}
+
+void DesktopScene::BeginIconMove(const std::vector<engine::TGLBaseSceneObject*>& objects)
+{
+    m_moveStart.clear();
+    m_moveIconCount = iconCount();
+    const std::vector<int> ordinals = iconOrdinals(objects);
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (ordinals[i] >= 0)
+            m_moveStart.push_back({ ordinals[i], objects[i]->Position(), {} });
+    std::sort(m_moveStart.begin(), m_moveStart.end(), [](const IconMove& a, const IconMove& b) { return a.ordinal < b.ordinal; });
+    m_moveStart.erase(std::unique(m_moveStart.begin(), m_moveStart.end(),
+                                  [](const IconMove& a, const IconMove& b) { return a.ordinal == b.ordinal; }),
+                      m_moveStart.end());
+}
+
+void DesktopScene::EndIconMove()
+{
+    // Icons made or freed during the drag (a poll does not touch icons; a desktop loaded in a
+    // nested event loop does): the places no longer name the same icons, and nothing is kept.
+    const bool same = m_moveIconCount == iconCount();
+    m_moveIconCount = -1;
+    std::vector<IconMove> start = std::exchange(m_moveStart, {});
+    if (!same)
+        return;
+    DesktopStep step;
+    step.what = QStringLiteral("Move");
+    // The moves are in ordinal order: one walk over the icons finds them all.
+    auto next = start.begin();
+    int ordinal = 0;
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (next == start.end())
+            break;
+        if (!IsSavableObject(child) || child->Tag() != TagIcon)
+            continue;
+        if (next->ordinal == ordinal) {
+            if (child->Position() != next->before) {
+                next->after = child->Position();
+                step.moved << *next;
+            }
+            ++next;
+        }
+        ++ordinal;
+    }
+    History.Record(std::move(step));
+}
+
+engine::TGLBaseSceneObject* DesktopScene::remakeIcon(const DesktopIconRecord& record)
+{
+    // The style chosen for the next new icon stays as it was.
+    const TColor colour = Titles.colour;
+    const QString picture = Titles.picture;
+    const int maxLength = Titles.maxLength;
+    engine::TGLBaseSceneObject* icon = makeIcon(record, QString());
+    Titles.colour = colour;
+    Titles.picture = picture;
+    Titles.maxLength = maxLength;
+    if (icon && isThisComputer(icon)) {
+        // Its record outlives it under its fixed name; the one made anew takes what it held.
+        icon->SetPosition(record.position);
+        const QString name = icon->Name();
+        if (Records.Has(name)) {
+            Records.SetTitle(name, record.title);
+            Records.SetPicture(name, record.picture);
+            Records.SetColour(name, record.colour);
+            Records.SetMaxTitle(name, record.maxTitle);
+        }
+    }
+    return icon;
+}
+
+std::vector<engine::TGLBaseSceneObject*> DesktopScene::remakeIcons(const QList<IconSlot>& places)
+{
+    std::vector<engine::TGLBaseSceneObject*> icons;
+    icons.reserve(size_t(places.size()));
+    for (const IconSlot& place : places)
+        icons.push_back(remakeIcon(place.record));
+    return icons;
+}
+
+void DesktopScene::placeIcons(const QList<IconSlot>& places, const std::vector<engine::TGLBaseSceneObject*>& icons)
+{
+    if (places.isEmpty())
+        return;
+    // Made last, in the places' order; one walk puts each before the icon that holds its place,
+    // so bringing back a thousand icons costs one pass, not a thousand.
+    QSet<const engine::TGLBaseSceneObject*> made;
+    for (const engine::TGLBaseSceneObject* icon : icons)
+        if (icon)
+            made.insert(icon);
+    std::vector<engine::TGLBaseSceneObject*> order;
+    order.reserve(SceneRoot()->children().size());
+    qsizetype next = 0;
+    int ordinal = 0;
+    const auto placeDue = [&] {
+        for (; next < places.size() && places[next].ordinal <= ordinal; ++next)
+            if (icons[size_t(next)]) {
+                order.push_back(icons[size_t(next)]);
+                ++ordinal;
+            }
+    };
+    for (engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (made.contains(child))
+            continue;
+        if (IsSavableObject(child) && child->Tag() == TagIcon) {
+            placeDue();
+            ++ordinal;
+        }
+        order.push_back(child);
+    }
+    for (; next < places.size(); ++next)
+        if (icons[size_t(next)])
+            order.push_back(icons[size_t(next)]);
+    SceneRoot()->SetChildOrder(order);
+}
+
+void DesktopScene::applyStep(const DesktopStep& step, bool forward)
+{
+    DesktopHistory::ApplyingScope applying(History);
+    if (step.wholeBefore && step.wholeAfter) {
+        ApplyDesktop(forward ? *step.wholeAfter : *step.wholeBefore);
+        return;
+    }
+    const QList<IconSlot>& going = forward ? step.removed : step.added;
+    const QList<IconSlot>& coming = forward ? step.added : step.removed;
+    const TColor colour = forward ? step.thisComputerColourAfter : step.thisComputerColourBefore;
+    if (colour != -1)
+        ThisComputerColour = colour;
+    // The icons that go, found in one walk (their ordinals ascend; those made just now are last).
+    const std::vector<engine::TGLBaseSceneObject*> before = SceneRoot()->children();
+    const std::vector<engine::TGLBaseSceneObject*> made = remakeIcons(coming);
+    std::vector<engine::TGLBaseSceneObject*> freed;
+    freed.reserve(size_t(going.size()));
+    qsizetype next = 0;
+    int ordinal = 0;
+    for (engine::TGLBaseSceneObject* child : before) {
+        if (next == going.size())
+            break;
+        if (!IsSavableObject(child) || child->Tag() != TagIcon)
+            continue;
+        if (going[next].ordinal == ordinal) {
+            freed.push_back(child);
+            ++next;
+        }
+        ++ordinal;
+    }
+    // An icon that only changed (a shape, a colour, a title) keeps its animations in the one
+    // made anew.
+    if (step.replaces && freed.size() == made.size())
+        for (size_t n = 0; n < freed.size(); ++n)
+            if (made[n])
+                Animations.MoveToObject(freed[n], *made[n]);
+    for (auto it = freed.rbegin(); it != freed.rend(); ++it)
+        (*it)->Free();
+    placeIcons(coming, made);
+    // The moves are in ordinal order: one walk over the icons finds them all.
+    auto move = step.moved.cbegin();
+    int place = 0;
+    for (engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (move == step.moved.cend())
+            break;
+        if (!IsSavableObject(child) || child->Tag() != TagIcon)
+            continue;
+        if (move->ordinal == place) {
+            child->SetPosition(forward ? move->after : move->before);
+            ++move;
+        }
+        ++place;
+    }
+}
+
+bool DesktopScene::Undo()
+{
+    const DesktopStep* step = History.ToUndo();
+    if (!step)
+        return false;
+    applyStep(*step, false);
+    History.Undone();
+    return true;
+}
+
+bool DesktopScene::Redo()
+{
+    const DesktopStep* step = History.ToRedo();
+    if (!step)
+        return false;
+    applyStep(*step, true);
+    History.Redone();
+    return true;
 }

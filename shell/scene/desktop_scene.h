@@ -11,6 +11,7 @@
 #include "shell/editors/animations.h"
 #include "shell/persistence/desktop_file.h"
 #include "shell/scene/free_places.h"
+#include "shell/scene/desktop_history.h"
 #include "shell/scene/title_records.h"
 #include "shell/scene/titles.h"
 
@@ -23,6 +24,7 @@
 #include <QVector3D>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 class TGLBaseSceneObject;
@@ -141,8 +143,9 @@ public:
     // MissingModels) and logged in one line.
     void ApplyDesktop(const DesktopFile& desktop, const QString& fileName = QString());
     // Reads and checks the whole file, then applies it. A bad line raises FileFormatError naming
-    // the file and line, and the desktop stays as it was.
-    void LoadDesktopFile(const QString& fileName);
+    // the file and line, and the desktop stays as it was. Undoable (a reset), the desktop before
+    // is a step of History; otherwise History starts afresh.
+    void LoadDesktopFile(const QString& fileName, bool undoable = false);
     // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
     void SaveDesktopFile(const QString& fileName) const;
 
@@ -155,6 +158,22 @@ public:
     ObjectAnimations Animations { *this };
     // The camera animation that plays each frame: 0 none, 1 and 2 the two swings.
     int CameraAnimation = 0;
+
+    // --- Undo ---------------------------------------------------------------------------
+    // The icon changes recorded by the operations above and below (see desktop_history.h).
+    DesktopHistory History;
+    // Takes back the last recorded change, or does the last undone one again: the desktop file
+    // is then what it was before, or after, that change. False when there is none.
+    bool Undo();
+    bool Redo();
+    // Frees one icon: the icon menu's "Delete Icon(s)" (the selection stays).
+    void DeleteIcon(engine::TGLBaseSceneObject* icon);
+    // A new title cut to maxLength characters (-1: not cut), with allIcons that length for every
+    // icon; the title is made again (every icon's with allIcons).
+    void ChangeIconTitle(engine::TGLBaseSceneObject* icon, const QString& title, int maxLength, bool allIcons);
+    // A drag of objects begins and ends: the icons among them that moved are one step.
+    void BeginIconMove(const std::vector<engine::TGLBaseSceneObject*>& objects);
+    void EndIconMove();
 
     // --- Model icons whose model is missing ------------------------------------------------
     // A model icon whose model file could not be read when its desktop was loaded (a drive not
@@ -212,6 +231,28 @@ public:
 
 private:
     void forget(engine::TGLBaseSceneObject* object);
+    // An icon as its desktop-file record holds it.
+    DesktopIconRecord iconRecord(const engine::TGLBaseSceneObject* icon) const;
+    // Makes an icon from its record, as a loaded desktop does (where names the record in the
+    // log's lines); null when none can be made.
+    engine::TGLBaseSceneObject* makeIcon(const DesktopIconRecord& record, const QString& where);
+    // Desktop icons in file order: an icon's place there, the icon at a place (-1, null: none).
+    int iconOrdinal(const engine::TGLBaseSceneObject* icon) const;
+    engine::TGLBaseSceneObject* iconAt(int ordinal) const;
+    int iconCount() const;
+    // The places of several icons in one walk (-1 for one that is no desktop icon).
+    std::vector<int> iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const;
+    // ChangeIconColour without the step.
+    void recolour(engine::TGLBaseSceneObject* icon, TColor colour);
+    // Makes an icon from its record again (This Computer with its record's values).
+    engine::TGLBaseSceneObject* remakeIcon(const DesktopIconRecord& record);
+    // Makes the icons of places again (null for one that cannot be made), made last...
+    std::vector<engine::TGLBaseSceneObject*> remakeIcons(const QList<IconSlot>& places);
+    // ... and puts each at its place in file order (places' ordinals ascending).
+    void placeIcons(const QList<IconSlot>& places, const std::vector<engine::TGLBaseSceneObject*>& icons);
+    void applyStep(const DesktopStep& step, bool forward);
+    std::vector<IconMove> m_moveStart; // the icons of a drag, where they stood
+    int m_moveIconCount = -1;          // the number of icons then (-1: no drag)
     // The cube standing in for a model icon whose model cannot be read; null when none can be made.
     engine::TGLBaseSceneObject* makeModelStandIn(const DesktopIconRecord& record);
     // Renders a stand-in's face, which reads "Model missing" whatever its title.

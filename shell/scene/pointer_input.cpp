@@ -119,6 +119,13 @@ PointerResult PointerInput::MouseDown(const PointerEvent& event)
         }
         if (hover->Tag() == TagIcon)
             m_bandArmed = false;
+        // A drag of icons from here to the release is one undoable move.
+        if (hover->Tag() == TagIcon && event.button == Qt::LeftButton) {
+            std::vector<engine::TGLBaseSceneObject*> dragged { hover };
+            for (const QString& name : s.Selection)
+                dragged.push_back(s.FindObject(name));
+            s.BeginIconMove(dragged);
+        }
         m_dragPoint = ScreenToDragPoint(x, y, event.modifiers);
         if (m_port.objectPressed)
             m_port.objectPressed(hover);
@@ -307,6 +314,8 @@ PointerResult PointerInput::MouseUp(const PointerEvent& event)
     PointerResult result;
     DesktopScene& s = m_scene;
     m_leftDown = false;
+    if (event.button == Qt::LeftButton)
+        s.EndIconMove();
     result.startSwitchTimer = true;
     if (event.button == Qt::LeftButton && s.HoverObject && s.HoverObject->Name() == QLatin1String("SButton"))
         result.startMenuAt = event.at;

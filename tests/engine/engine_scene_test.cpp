@@ -70,6 +70,16 @@ TEST(SceneTree, ChildrenKeepCreationOrderAndMoveOneStepAtATime)
     EXPECT_EQ(childNames(scene.root()), QStringList({"C", "A", "B"}));
     EXPECT_EQ(c->Index(), 0);
     EXPECT_EQ(scene.root()->Children(3), nullptr);
+
+    // A whole new order at once; anything but the children themselves, each once, changes nothing.
+    EXPECT_TRUE(scene.root()->SetChildOrder({ b, a, c }));
+    EXPECT_EQ(childNames(scene.root()), QStringList({"B", "A", "C"}));
+    auto* stranger = named(new TGLCube(nullptr), "D");
+    EXPECT_FALSE(scene.root()->SetChildOrder({ b, a, a }));
+    EXPECT_FALSE(scene.root()->SetChildOrder({ b, a }));
+    EXPECT_FALSE(scene.root()->SetChildOrder({ b, a, stranger }));
+    EXPECT_EQ(childNames(scene.root()), QStringList({"B", "A", "C"}));
+    delete stranger;
 }
 
 TEST(SceneTree, FreeRemovesTheObjectWithItsChildren)
