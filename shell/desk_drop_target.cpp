@@ -152,8 +152,8 @@ void DeskDropTarget::offerToFolder(const QByteArray& uriList, const QString& fol
                                   .arg(offer.transfers.size())
                                   .arg(OneLine(folder)),
                         QMessageBox::NoButton, m_parent);
-        QPushButton* copy = ask.addButton(QStringLiteral("Copy"), QMessageBox::AcceptRole);
-        QPushButton* move = ask.addButton(QStringLiteral("Move"), QMessageBox::AcceptRole);
+        QPushButton* copy = ask.addButton(QStringLiteral("&Copy"), QMessageBox::AcceptRole);
+        QPushButton* move = ask.addButton(QStringLiteral("&Move"), QMessageBox::AcceptRole);
         QPushButton* cancel = ask.addButton(QMessageBox::Cancel);
         ask.setDefaultButton(copy);
         ask.setEscapeButton(cancel);
@@ -170,9 +170,9 @@ void DeskDropTarget::offerToFolder(const QByteArray& uriList, const QString& fol
                                       .arg(OneLine(destination.section(u'/', -1)), OneLine(folder)),
                                   QMessageBox::NoButton, m_parent);
                 QPushButton* replacing =
-                    transfer.replaceable ? clash.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole) : nullptr;
-                QPushButton* both = clash.addButton(QStringLiteral("Keep Both"), QMessageBox::AcceptRole);
-                QPushButton* skip = clash.addButton(QStringLiteral("Skip"), QMessageBox::RejectRole);
+                    transfer.replaceable ? clash.addButton(QStringLiteral("&Replace"), QMessageBox::DestructiveRole) : nullptr;
+                QPushButton* both = clash.addButton(QStringLiteral("&Keep Both"), QMessageBox::AcceptRole);
+                QPushButton* skip = clash.addButton(QStringLiteral("&Skip"), QMessageBox::RejectRole);
                 clash.setDefaultButton(skip);
                 clash.setEscapeButton(skip);
                 clash.exec();

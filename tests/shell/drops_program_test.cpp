@@ -1,0 +1,238 @@
+// Drag and drop between the running shell and another program over the real X server, as a user
+// does it with a file manager: files, a folder and a link dropped on the floor become icons where
+// they land, an icon dragged out past the view's edge hands its file over, and files dropped on a
+// folder's icon are copied into the folder when the user says so, a name there kept.
+#include "shell_fixture.h"
+#include "shell_program.h"
+
+#include "common/atomic_file.h"
+#include "common/byte_text.h"
+#include "common/errors.h"
+#include "engine/camera.h"
+#include "shell/persistence/desktop_file.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <filesystem>
+
+namespace {
+
+// Our drag source and drop target (drag_source.cpp), with what it has printed so far.
+struct DragProgram {
+    QProcess process;
+    QString window;
+    QByteArray output;
+
+    explicit DragProgram(const QList<QByteArray>& uris)
+    {
+        QStringList arguments;
+        for (const QByteArray& uri : uris)
+            arguments << QString::fromLatin1(uri); // percent-encoded: ASCII
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral(HV_DRAG_SOURCE), arguments);
+        if (waitFor("0x"))
+            window = QString::fromLatin1(output.mid(output.indexOf("0x"))).section(u'\n', 0, 0).trimmed();
+        // The window manager places it; it goes where the test expects it, off the floor's middle.
+        runCommand("xdotool", { "windowmove", "--sync", window, "900", "100" });
+        (void)QTest::qWaitFor([&] { return windowArea().topLeft().x() >= 900; }, 5000);
+    }
+    ~DragProgram()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    // Waits (up to 15 s) for a line that starts so, printed since the last forget().
+    bool waitFor(const QByteArray& start)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                output += process.readAllStandardOutput();
+                return output.startsWith(start) || output.contains("\n" + start);
+            },
+            15000);
+    }
+    void forget()
+    {
+        output += process.readAllStandardOutput();
+        output.clear();
+    }
+    QRect windowArea() const
+    {
+        const QString info = runCommand("xwininfo", { "-id", window });
+        const auto number = [&](const char* label) {
+            const qsizetype at = info.indexOf(QLatin1String(label));
+            return at < 0 ? -1 : info.mid(at + qsizetype(strlen(label))).section(u'\n', 0, 0).trimmed().toInt();
+        };
+        return QRect(number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+                     number("Height:"));
+    }
+    QPoint centre() const { return windowArea().center(); }
+};
+
+void pointerTo(QPoint at) { runCommand("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()) }); }
+void button(const char* upOrDown) { runCommand("xdotool", { upOrDown, "1" }); }
+
+// Drags what the program offers from its window to a point of the screen, over the shell, and
+// drops it there; whether the drop was taken (the source's drag ended with a copy).
+bool dragFromProgram(DragProgram& program, QPoint to)
+{
+    program.forget();
+    const QPoint from = program.centre();
+    pointerTo(from);
+    button("mousedown");
+    pointerTo(from + QPoint(12, 12));
+    if (!program.waitFor("drag-started"))
+        return false;
+    pointerTo(QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+    pointerTo(to + QPoint(1, 1));
+    // The shell's answer that it takes the drop, before the button goes up.
+    const bool accepted = program.waitFor("action 1");
+    pointerTo(to);
+    button("mouseup");
+    return accepted && program.waitFor("drag-ended 1");
+}
+
+// The desktop the shell last wrote.
+DesktopFile savedDesktop(const QString& fileName)
+{
+    const std::optional<QStringList> lines = ReadTextLines(fileName);
+    if (!lines)
+        return {};
+    try {
+        return ParseDesktopFile(*lines, fileName);
+    } catch (const Error&) {
+        return {}; // read while being replaced: the next look finds it whole
+    }
+}
+
+const DesktopIconRecord* iconOf(const DesktopFile& desktop, const QString& target)
+{
+    for (const DesktopIconRecord& icon : desktop.icons)
+        if (icon.target == target)
+            return &icon;
+    return nullptr;
+}
+
+// The shell's camera as it starts on a 1280 x 1024 screen, from the same scene built here.
+struct StartCamera {
+    ShellFixture layout;
+    engine::TGLCamera* camera = nullptr;
+    StartCamera()
+    {
+        layout.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
+        camera = layout.start(false).Model().ScnCamera;
+    }
+    // The view lies between the title strip and the bottom bar, 20 pixels each.
+    std::optional<QVector3D> floorPoint(QPoint screen) const
+    {
+        return camera->IntersectHorizontalPlane(QSize(1280, 984), QPointF(screen.x() + 0.5, screen.y() - 20 + 0.5), 0.f);
+    }
+    QPoint screenPoint(QVector3D world) const
+    {
+        const std::optional<QPointF> at = camera->WorldToScreen(QSize(1280, 984), world);
+        return at ? at->toPoint() + QPoint(0, 20) : QPoint();
+    }
+};
+
+} // namespace
+
+TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoAFoldersIcon)
+{
+    QTemporaryDir home;
+    const QByteArray base = FileNameBytes(home.path());
+    const auto url = [&](const QByteArray& name) { return "file://" + (base + '/' + name).toPercentEncoding("/"); };
+    const QString notes = home.filePath("notes.txt");
+    WriteTextLines(notes, { "hello" });
+    const QByteArray latin = base + "/caf\xe9.txt";
+    std::filesystem::copy_file(FileNameBytes(notes).toStdString(), latin.toStdString());
+    QDir(home.path()).mkdir("Box");
+    const QString box = home.filePath("Box");
+
+    const StartCamera start;
+    ProgramFolder folder;
+    QProcess shell;
+    ASSERT_FALSE(startShell(shell, folder).isEmpty());
+    ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
+    DragProgram source({ url("notes.txt"), url("caf\xe9.txt"), "https://www.example.org/", url("Box") + "/" });
+    ASSERT_FALSE(source.window.isEmpty());
+    ASSERT_TRUE(waitUntilScreenSettles());
+    const QImage before = screenshot("drops_before.png");
+
+    // Dropped on the floor: four icons in a row from the point the pointer was on.
+    const QPoint dropAt(420, 700);
+    const std::optional<QVector3D> floorPoint = start.floorPoint(dropAt);
+    ASSERT_TRUE(floorPoint);
+    ASSERT_TRUE(dragFromProgram(source, dropAt)) << source.output.constData();
+    const QStringList targets { notes, TextFromBytes(latin), "https://www.example.org/", box };
+    DesktopFile desktop;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            desktop = savedDesktop(folder.file("ld"));
+            return std::all_of(targets.begin(), targets.end(), [&](const QString& t) { return iconOf(desktop, t); });
+        },
+        20000))
+        << "the dropped items' icons were never saved";
+    for (int k = 0; k < targets.size(); ++k) {
+        const DesktopIconRecord& icon = *iconOf(desktop, targets[k]);
+        EXPECT_NEAR(icon.position.x(), floorPoint->x() + 0.6f * float(k), 0.02) << targets[k].toStdString();
+        EXPECT_NEAR(icon.position.z(), floorPoint->z(), 0.02) << targets[k].toStdString();
+    }
+    ASSERT_TRUE(waitUntilScreenSettles());
+    const QImage dropped = screenshot("drops_after.png");
+    EXPECT_GT(difference(before, dropped, dropAt), 20.) << "no icon drawn where the files were dropped";
+
+    // Dragged out past the view's top edge and over the other program: it receives the file.
+    const QPoint notesIcon = start.screenPoint(iconOf(desktop, notes)->position);
+    const QVector3D placeBefore = iconOf(desktop, notes)->position;
+    const QDateTime savedBefore = QFileInfo(folder.file("ld")).lastModified();
+    source.forget();
+    pointerTo(notesIcon);
+    button("mousedown");
+    pointerTo(notesIcon + QPoint(0, -30));
+    pointerTo(QPoint(notesIcon.x(), 8));
+    pointerTo(QPoint(notesIcon.x(), 4));
+    pointerTo(source.centre());
+    ASSERT_TRUE(source.waitFor("drag-over")) << "no drag left the shell";
+    pointerTo(source.centre() + QPoint(3, 3));
+    button("mouseup");
+    ASSERT_TRUE(source.waitFor("dropped ")) << source.output.constData();
+    EXPECT_TRUE(source.output.contains("dropped " + url("notes.txt") + "\n")) << source.output.constData();
+    // The icon stays where it was: the drag handed over its file, not the icon.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(folder.file("ld")).lastModified() > savedBefore; }, 20000));
+    (void)QTest::qWaitFor([&] { return iconOf(desktop = savedDesktop(folder.file("ld")), notes); }, 5000);
+    ASSERT_TRUE(iconOf(desktop, notes));
+    EXPECT_LT((iconOf(desktop, notes)->position - placeBefore).length(), 1e-3);
+
+    // Dropped on the folder's icon: copied there when the user picks Copy.
+    DragProgram second({ url("notes.txt") });
+    const QPoint boxIcon = start.screenPoint(iconOf(desktop, box)->position);
+    const int windowsBefore = shownWindowsOf(shell);
+    ASSERT_TRUE(dragFromProgram(second, boxIcon)) << second.output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000)) << "no question";
+    runCommand("xdotool", { "key", "alt+c" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadRegularFile(box + "/notes.txt").has_value(); }, 10000));
+    EXPECT_EQ(ReadRegularFile(box + "/notes.txt"), ReadRegularFile(notes));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) == windowsBefore; }, 10000));
+
+    // Again, with the file changed: the one in the folder is kept unless the user says otherwise.
+    WriteTextLines(notes, { "second" });
+    ASSERT_TRUE(dragFromProgram(second, boxIcon)) << second.output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000));
+    runCommand("xdotool", { "key", "alt+c" });
+    // The question about the name there: Keep Both.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000));
+    const QString both = box + "/notes (2).txt";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            runCommand("xdotool", { "key", "alt+k" });
+            return QTest::qWaitFor([&] { return ReadRegularFile(both).has_value(); }, 1000);
+        },
+        15000));
+    EXPECT_EQ(ReadRegularFile(both), ReadRegularFile(notes));
+    EXPECT_EQ(ReadTextLines(box + "/notes.txt"), QStringList { "hello" });
+    screenshot("drops_folder.png");
+
+    shell.terminate();
+    EXPECT_TRUE(shell.waitForFinished(20000));
+    std::filesystem::remove_all(base.toStdString()); // by its bytes: Qt cannot name "caf\xe9.txt"
+}
