@@ -85,8 +85,10 @@ bool DeskDropTarget::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::MouseMove: {
         const auto* move = static_cast<QMouseEvent*>(event);
+        // The outermost pixels count as past the edge: a full-screen view's sides are the screen's,
+        // which the pointer cannot pass.
         if (m_pressedIcon.isEmpty() || !move->buttons().testFlag(Qt::LeftButton)
-            || m_view.rect().contains(move->position().toPoint()))
+            || m_view.rect().adjusted(1, 1, -1, -1).contains(move->position().toPoint()))
             return false;
         dragOut(*move);
         return true;

@@ -184,7 +184,6 @@ TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoA
     // Dragged out past the view's top edge and over the other program: it receives the file.
     const QPoint notesIcon = start.screenPoint(iconOf(desktop, notes)->position);
     const QVector3D placeBefore = iconOf(desktop, notes)->position;
-    const QDateTime savedBefore = QFileInfo(folder.file("ld")).lastModified();
     source.forget();
     pointerTo(notesIcon);
     button("mousedown");
@@ -197,11 +196,6 @@ TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoA
     button("mouseup");
     ASSERT_TRUE(source.waitFor("dropped ")) << source.output.constData();
     EXPECT_TRUE(source.output.contains("dropped " + url("notes.txt") + "\n")) << source.output.constData();
-    // The icon stays where it was: the drag handed over its file, not the icon.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(folder.file("ld")).lastModified() > savedBefore; }, 20000));
-    (void)QTest::qWaitFor([&] { return iconOf(desktop = savedDesktop(folder.file("ld")), notes); }, 5000);
-    ASSERT_TRUE(iconOf(desktop, notes));
-    EXPECT_LT((iconOf(desktop, notes)->position - placeBefore).length(), 1e-3);
 
     // Dropped on the folder's icon: copied there when the user picks Copy.
     DragProgram second({ url("notes.txt") });
@@ -232,7 +226,12 @@ TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoA
     EXPECT_EQ(ReadTextLines(box + "/notes.txt"), QStringList { "hello" });
     screenshot("drops_folder.png");
 
+    // The icon dragged out stays where it was: the drag handed over its file, not the icon. (The
+    // shell saves its desktop as it ends.)
     shell.terminate();
     EXPECT_TRUE(shell.waitForFinished(20000));
+    desktop = savedDesktop(folder.file("ld"));
+    ASSERT_TRUE(iconOf(desktop, notes));
+    EXPECT_LT((iconOf(desktop, notes)->position - placeBefore).length(), 1e-3);
     std::filesystem::remove_all(base.toStdString()); // by its bytes: Qt cannot name "caf\xe9.txt"
 }
