@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/byte_text.h"
+#include "engine/material.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
@@ -59,14 +60,19 @@ bool DeskDropTarget::eventFilter(QObject* watched, QEvent* event)
         auto* drag = static_cast<QDropEvent*>(event);
         if (!drag->mimeData()->hasFormat(uriListType))
             return false;
+        showDropFolder(drag->position().toPoint());
         // Whatever the source offers, the desk only takes a copy: a move would take the file away
         // from under the icon made for it.
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
         return true;
     }
+    case QEvent::DragLeave:
+        showDropFolder(std::nullopt);
+        return false;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        showDropFolder(std::nullopt);
         if (!drop->mimeData()->hasFormat(uriListType))
             return false;
         drop->setDropAction(Qt::CopyAction);
@@ -97,12 +103,35 @@ bool DeskDropTarget::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void DeskDropTarget::dropped(const QByteArray& uriList, QPoint at)
+engine::TGLBaseSceneObject* DeskDropTarget::folderIconAt(QPoint at) const
 {
-    const engine::TGLBaseSceneObject* picked = m_view.GetPickedObject(at.x(), at.y());
+    engine::TGLBaseSceneObject* picked = m_view.GetPickedObject(at.x(), at.y());
     if (picked && picked->Tag() == TagIcon && picked->Hint() != QLatin1String(ThisComputerHint)
         && IsFolderTarget(TargetPath(picked->Hint())))
-        offerToFolder(uriList, TargetPath(picked->Hint()));
+        return picked;
+    return nullptr;
+}
+
+void DeskDropTarget::showDropFolder(std::optional<QPoint> at)
+{
+    engine::TGLBaseSceneObject* folder = at ? folderIconAt(*at) : nullptr;
+    const QString name = folder ? folder->Name() : QString();
+    if (name == m_litFolder)
+        return;
+    // The folder that would take the drop is lit as the pointer lights what it is over.
+    engine::TGLBaseSceneObject* old = m_litFolder.isEmpty() ? nullptr : m_model.FindObject(m_litFolder);
+    if (old && !m_model.IsSelected(old))
+        old->Material().FrontProperties().SetEmission({ 0.f, 0.f, 0.f, 1.f });
+    if (folder)
+        folder->Material().FrontProperties().SetEmission({ 1.f, 1.f, 1.f, 1.f });
+    m_litFolder = name;
+    m_view.Invalidate();
+}
+
+void DeskDropTarget::dropped(const QByteArray& uriList, QPoint at)
+{
+    if (const engine::TGLBaseSceneObject* folder = folderIconAt(at))
+        offerToFolder(uriList, TargetPath(folder->Hint()));
     else
         dropOnFloor(uriList, at);
 }
@@ -242,6 +271,9 @@ void DeskDropTarget::dragOut(const QMouseEvent& event)
         drag->setMimeData(data);
         drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
     }
+    // The pointer is elsewhere now: what it lit goes dark, as when it leaves the view.
+    m_model.ClearHoverHighlights();
+    m_view.Invalidate();
     // The drag took the release: the pointer's own press ends here, outside the view, so that it
     // counts as no click.
     const QPointF outside = event.position();

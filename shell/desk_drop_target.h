@@ -12,14 +12,16 @@
 #include <QString>
 #include <QVector3D>
 #include <functional>
+#include <optional>
 
 class DesktopScene;
 class QDropEvent;
 class QMouseEvent;
 class QWidget;
 namespace engine {
+class TGLBaseSceneObject;
 class TGLSceneViewer;
-}
+} // namespace engine
 
 class DeskDropTarget : public QObject {
 public:
@@ -32,6 +34,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The icon under the point whose target is a folder, or null.
+    engine::TGLBaseSceneObject* folderIconAt(QPoint at) const;
+    // Lights the folder's icon that a drop at the point would go to (none: nothing lit).
+    void showDropFolder(std::optional<QPoint> at);
     void dropped(const QByteArray& uriList, QPoint at);
     void dropOnFloor(const QByteArray& uriList, QPoint at);
     void offerToFolder(const QByteArray& uriList, const QString& folder);
@@ -46,4 +52,5 @@ private:
     std::function<TColor()> m_iconColour;
     QString m_pressedIcon;                    // the icon the left button went down on, by name
     QHash<QString, QVector3D> m_pressPlaces;  // it and the selection, where they stood then
+    QString m_litFolder;                      // the folder's icon lit under a drag, by name
 };
