@@ -226,12 +226,27 @@ TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoA
     EXPECT_EQ(ReadTextLines(box + "/notes.txt"), QStringList { "hello" });
     screenshot("drops_folder.png");
 
+    // Moved there under a free name: the file leaves its place and its icon follows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) == windowsBefore; }, 10000));
+    ASSERT_TRUE(dragFromProgram(second, boxIcon)) << second.output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000));
+    runCommand("xdotool", { "key", "alt+m" });
+    const QString moved = box + "/notes (3).txt";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            runCommand("xdotool", { "key", "alt+k" });
+            return QTest::qWaitFor([&] { return ReadRegularFile(moved).has_value(); }, 1000);
+        },
+        15000));
+    EXPECT_FALSE(QFileInfo::exists(notes));
+
     // The icon dragged out stays where it was: the drag handed over its file, not the icon. (The
-    // shell saves its desktop as it ends.)
+    // shell saves its desktop as it ends.) It opens the moved file now.
     shell.terminate();
     EXPECT_TRUE(shell.waitForFinished(20000));
     desktop = savedDesktop(folder.file("ld"));
-    ASSERT_TRUE(iconOf(desktop, notes));
-    EXPECT_LT((iconOf(desktop, notes)->position - placeBefore).length(), 1e-3);
+    EXPECT_FALSE(iconOf(desktop, notes));
+    ASSERT_TRUE(iconOf(desktop, moved));
+    EXPECT_LT((iconOf(desktop, moved)->position - placeBefore).length(), 1e-3);
     std::filesystem::remove_all(base.toStdString()); // by its bytes: Qt cannot name "caf\xe9.txt"
 }
