@@ -41,15 +41,15 @@ struct DragProgram {
         process.kill();
         process.waitForFinished();
     }
-    // Waits (up to 15 s) for a line that starts so, printed since the last forget().
-    bool waitFor(const QByteArray& start)
+    // Waits (up to timeoutMs) for a line that starts so, printed since the last forget().
+    bool waitFor(const QByteArray& start, int timeoutMs = 15000)
     {
         return QTest::qWaitFor(
             [&] {
                 output += process.readAllStandardOutput();
                 return output.startsWith(start) || output.contains("\n" + start);
             },
-            15000);
+            timeoutMs);
     }
     void forget()
     {
@@ -84,12 +84,45 @@ bool dragFromProgram(DragProgram& program, QPoint to)
     if (!program.waitFor("drag-started"))
         return false;
     pointerTo(QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
-    pointerTo(to + QPoint(1, 1));
-    // The shell's answer that it takes the drop, before the button goes up.
-    const bool accepted = program.waitFor("action 1");
+    // The shell's answer that it takes the drop, before the button goes up. A position the
+    // source sent while still busy starting may go unanswered: the pointer moves on a pixel, as a
+    // hand does, until the answer comes.
+    bool accepted = false;
+    for (int attempt = 0; attempt < 15 && !accepted; ++attempt) {
+        pointerTo(to + QPoint(1 + attempt % 2, 1));
+        accepted = program.waitFor("action 1", 1000);
+    }
     pointerTo(to);
     button("mouseup");
     return accepted && program.waitFor("drag-ended 1");
+}
+
+// The question the shell shows, if any: a window of its titled as the main window is, other
+// than the main window (counting its windows would not do: the title strip and the live preview
+// come and go with the pointer). Empty when there is none.
+QString questionWindow(const QProcess& shell, const QString& main)
+{
+    for (const QString& id : runCommand("xdotool", { "search", "--all", "--onlyvisible", "--pid",
+                                                     QString::number(shell.processId()), "--name", "^Halvorn 3D$" })
+                                 .split(u'\n', Qt::SkipEmptyParts))
+        if (id.toULongLong() != main.toULongLong(nullptr, 0))
+            return id;
+    return {};
+}
+
+// Waits for a question and answers it with a key (xdotool's name), again until the question
+// goes (a key pressed before the window manager gave it the keyboard is lost); whether it went.
+bool answerQuestion(const QProcess& shell, const QString& main, const char* key)
+{
+    QString box;
+    if (!QTest::qWaitFor([&] { return !(box = questionWindow(shell, main)).isEmpty(); }, 10000))
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            runCommand("xdotool", { "key", QLatin1String(key) });
+            return QTest::qWaitFor([&] { return questionWindow(shell, main) != box; }, 1000);
+        },
+        15000);
 }
 
 // The desktop the shell last wrote.
@@ -151,7 +184,8 @@ TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoA
     const StartCamera start;
     ProgramFolder folder;
     QProcess shell;
-    ASSERT_FALSE(startShell(shell, folder).isEmpty());
+    const QString main = startShell(shell, folder);
+    ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
     DragProgram source({ url("notes.txt"), url("caf\xe9.txt"), "https://www.example.org/", url("Box") + "/" });
     ASSERT_FALSE(source.window.isEmpty());
@@ -200,44 +234,31 @@ TEST(ShellProgramDrops, DroppedFilesBecomeIconsWhereTheyLandGoOutAsFilesAndIntoA
     // Dropped on the folder's icon: copied there when the user picks Copy.
     DragProgram second({ url("notes.txt") });
     const QPoint boxIcon = start.screenPoint(iconOf(desktop, box)->position);
-    const int windowsBefore = shownWindowsOf(shell);
     ASSERT_TRUE(dragFromProgram(second, boxIcon)) << second.output.constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000)) << "no question";
-    runCommand("xdotool", { "key", "alt+c" });
+    ASSERT_TRUE(answerQuestion(shell, main, "alt+c")) << "no question, or Copy went unheard";
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadRegularFile(box + "/notes.txt").has_value(); }, 10000));
     EXPECT_EQ(ReadRegularFile(box + "/notes.txt"), ReadRegularFile(notes));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) == windowsBefore; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questionWindow(shell, main).isEmpty(); }, 10000));
 
     // Again, with the file changed: the one in the folder is kept unless the user says otherwise.
     WriteTextLines(notes, { "second" });
     ASSERT_TRUE(dragFromProgram(second, boxIcon)) << second.output.constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000));
-    runCommand("xdotool", { "key", "alt+c" });
+    ASSERT_TRUE(answerQuestion(shell, main, "alt+c"));
     // The question about the name there: Keep Both.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000));
+    ASSERT_TRUE(answerQuestion(shell, main, "alt+k"));
     const QString both = box + "/notes (2).txt";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            runCommand("xdotool", { "key", "alt+k" });
-            return QTest::qWaitFor([&] { return ReadRegularFile(both).has_value(); }, 1000);
-        },
-        15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadRegularFile(both).has_value(); }, 10000));
     EXPECT_EQ(ReadRegularFile(both), ReadRegularFile(notes));
     EXPECT_EQ(ReadTextLines(box + "/notes.txt"), QStringList { "hello" });
     screenshot("drops_folder.png");
 
     // Moved there under a free name: the file leaves its place and its icon follows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) == windowsBefore; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questionWindow(shell, main).isEmpty(); }, 10000));
     ASSERT_TRUE(dragFromProgram(second, boxIcon)) << second.output.constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindowsOf(shell) > windowsBefore; }, 10000));
-    runCommand("xdotool", { "key", "alt+m" });
+    ASSERT_TRUE(answerQuestion(shell, main, "alt+m"));
+    ASSERT_TRUE(answerQuestion(shell, main, "alt+k"));
     const QString moved = box + "/notes (3).txt";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            runCommand("xdotool", { "key", "alt+k" });
-            return QTest::qWaitFor([&] { return ReadRegularFile(moved).has_value(); }, 1000);
-        },
-        15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadRegularFile(moved).has_value(); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(notes));
 
     // The icon dragged out stays where it was: the drag handed over its file, not the icon. (The
