@@ -317,6 +317,9 @@ QString TransferIntoFolder(const QString& source, const QString& destination, Tr
     if (::lstat(from.constData(), &facts) != 0)
         return QStringLiteral("Cannot %1 \"%2\": %3")
             .arg(mode == TransferMode::Copy ? QLatin1String("copy") : QLatin1String("move"), shown(source), systemError());
+    // A folder copied into itself would copy its own copy without end.
+    if (to.startsWith(from + '/'))
+        return QStringLiteral("\"%1\" cannot be put into itself").arg(shown(source));
     struct stat there {};
     const bool exists = ::lstat(to.constData(), &there) == 0;
     if (exists && !(replace && S_ISREG(there.st_mode) && S_ISREG(facts.st_mode)))

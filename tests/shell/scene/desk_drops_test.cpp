@@ -229,6 +229,10 @@ TEST(DeskDrops, TransfersCopyAndMoveByTheBytesOfNamesAndOverwriteOnlyWhenAsked)
     EXPECT_FALSE(exists(tree));
     EXPECT_EQ(contentOf(target + "/Tree (2)/deep/leaf.txt"), QByteArray("leaf"));
 
+    // Into itself: refused at once, nothing made.
+    EXPECT_TRUE(TransferIntoFolder(target, target + "/Tree (2)/Target", TransferMode::Copy).contains(QLatin1String("itself")));
+    EXPECT_FALSE(exists(target + "/Tree (2)/Target"));
+
     // A source gone since the drop is named.
     EXPECT_TRUE(TransferIntoFolder(files.path("gone.txt"), target + "/gone.txt", TransferMode::Copy)
                     .contains(QLatin1String("gone.txt")));
