@@ -14,6 +14,7 @@
 #include "platform/window_system.h"
 #include "shell/accessories/web_browser.h"
 #include "shell/close_decision.h"
+#include "shell/desk_drop_target.h"
 #include "shell/desk_keys.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/anim_editor.h"
@@ -281,6 +282,8 @@ void TForm1::buildComponents()
     // menus must work there too.
     attachViewHandlers(GLFullScreenViewer1->Viewer());
     GLFullScreenViewer1->Viewer()->installEventFilter(this);
+    // Files and addresses dropped on the desk, and icons dragged out of it; lives with the window.
+    new DeskDropTarget(*Scn, *m_model, this, [this] { return Panel9->Color(); });
 
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");
@@ -794,7 +797,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // Whatever the user changes (a drag, the wheel, a menu, a control) ends in one of these.
     const QEvent::Type type = event->type();
-    if (m_autosave && (type == QEvent::MouseButtonRelease || type == QEvent::Wheel || type == QEvent::KeyRelease))
+    if (m_autosave
+        && (type == QEvent::MouseButtonRelease || type == QEvent::Wheel || type == QEvent::KeyRelease
+            || type == QEvent::Drop))
         m_autosave->start();
     // Keys pressed in the full-screen view are the main window's keys.
     if (GLFullScreenViewer1 && watched == GLFullScreenViewer1->Viewer()) {
