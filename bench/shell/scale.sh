@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Large desktops: for each icon count, the shell started on a working desktop "ld" of that many
 # icons (made in the shipped format: the default desktop's camera and This Computer, then titled
-# cubes in rows on the floor), measured from the launch to the first painted frame, its CPU share
+# cubes in rows on the floor, of at least 0.05, the least size of a cube: they overlap where the
+# floor has less room), measured from the launch to the first painted frame, its CPU share
 # (of one core) and resident memory over 10 s at rest, and the time from a log-out's SIGTERM
 # until "ld" has been written anew. Each program folder given is measured in turns on one private
 # Xvfb + openbox, so that a before/after pair sees the same machine.
@@ -24,11 +25,12 @@ width=${screen%x*} height=${screen#*x}
 
 # Writes a working desktop of $1 icons to $2: the default desktop's first 11 lines and its This
 # Computer record, then cubes titled "Document <n>" in rows over the floor (7 x 8.8), CR LF.
+# Cubes below the least size would each be brought within bounds (and logged) at the load.
 make_desktop() {
   awk -v n="$1" 'NR <= 25 { sub(/\r$/, ""); printf "%s\r\n", $0; next }
     END {
       cols = int(sqrt(n * 7 / 8.8)) + 1; rows = int((n + cols - 1) / cols)
-      dx = 6.6 / cols; dz = 8.2 / rows; size = (dx < dz ? dx : dz) * 0.8; if (size > 0.4) size = 0.4
+      dx = 6.6 / cols; dz = 8.2 / rows; size = (dx < dz ? dx : dz) * 0.8; if (size > 0.4) size = 0.4; if (size < 0.05) size = 0.05
       for (i = 0; i < n; i++) {
         x = -3.3 + dx * (i % cols + 0.5); z = -0.5 - dz * (int(i / cols) + 0.5)
         printf "-icon\r\nTGLCube\r\n%.6g\r\n%.6g\r\n%.6g\r\n/tmp/doc%d.txt\r\nDocument %d\r\n%.6g\r\n\r\n16777215\r\n10\r\n%.6g\r\n%.6g\r\n%.6g\r\n",

@@ -579,6 +579,14 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
             ? QString()
             : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
     };
+    // The first few icons of each kind of fault are logged one by one, the rest in one line at
+    // the end: a desktop of a hundred thousand faulty icons must not make as many log lines.
+    constexpr int LoggedOneByOne = 20;
+    int outOfBounds = 0, modelsMissing = 0;
+    const auto logFault = [&](int& count, const auto& line) {
+        if (OnLogLine && ++count <= LoggedOneByOne)
+            OnLogLine(line());
+    };
     for (qsizetype n = 0; n < desktop.icons.size(); ++n) {
         const DesktopIconRecord& r = desktop.icons[n];
         Titles.colour = r.colour;
@@ -599,22 +607,33 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
                 shape->apply(icon, r);
             // A value no edit could give (a radius of 0 or 1e30, 10^9 slices) would leave an icon
             // nobody can see or point at, or cost more than the machine has.
-            if (engine::BringWithinRanges(*icon) && OnLogLine)
-                OnLogLine(QStringLiteral("%1the icon \"%2\" had a value out of its bounds (a size, a count of "
-                                         "slices or an angle); it was brought within them")
-                              .arg(whereIs(n), r.title));
+            if (engine::BringWithinRanges(*icon))
+                logFault(outOfBounds, [&] {
+                    return QStringLiteral("%1the icon \"%2\" had a value out of its bounds (a size, a count of "
+                                          "slices or an angle); it was brought within them")
+                        .arg(whereIs(n), r.title);
+                });
             // An untitled icon given a colour, a picture or a length has a record (a colour change
             // makes one); without it here the next save would write them back as white and none.
             if (r.title.isEmpty() && (r.colour != clWhite || !r.picture.isEmpty() || r.maxTitle != -1))
                 MakeTitleTexture(icon, r.title, r.picture);
-        } else if (shape && shape->code == ShapeModel && makeModelStandIn(r) && OnLogLine) {
-            OnLogLine(QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
-                                     "until the file can be read")
-                          .arg(whereIs(n), r.model, r.title,
-                               QFileInfo(r.model).isFile() ? QStringLiteral("cannot be read")
-                                                           : QStringLiteral("is missing")));
+        } else if (shape && shape->code == ShapeModel && makeModelStandIn(r)) {
+            logFault(modelsMissing, [&] {
+                return QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
+                                      "until the file can be read")
+                    .arg(whereIs(n), r.model, r.title,
+                         QFileInfo(r.model).isFile() ? QStringLiteral("cannot be read")
+                                                     : QStringLiteral("is missing"));
+            });
         }
     }
+    const QString in = fileName.isEmpty() ? QString() : QStringLiteral("%1: ").arg(fileName);
+    if (OnLogLine && outOfBounds > LoggedOneByOne)
+        OnLogLine(QStringLiteral("%1%2 more icons had a value out of their bounds; they were brought within them")
+                      .arg(in).arg(outOfBounds - LoggedOneByOne));
+    if (OnLogLine && modelsMissing > LoggedOneByOne)
+        OnLogLine(QStringLiteral("%1%2 more model icons have no readable model file; cubes stand in for them")
+                      .arg(in).arg(modelsMissing - LoggedOneByOne));
     ModelFile = modelSetting;
     if (thisComputer)
         thisComputer->SetPosition(desktop.thisComputerPosition);

@@ -411,6 +411,34 @@ TEST(DesktopScene, AnIconReadWithASizeOutOfBoundsIsBroughtWithinThemAndSaid)
     EXPECT_TRUE(log[1].endsWith(": the icon \"Box\"" + said)) << log[1].toStdString();
 }
 
+// A desktop of many faulty icons (all made too small by a generator, say) is said in a few lines:
+// one line per icon made the log (rewritten whole per line) quadratic, and 100,000 such icons
+// kept the shell from starting for minutes.
+TEST(DesktopScene, ManyIconsOutOfBoundsAreSaidInAFewLines)
+{
+    SceneFixture f;
+    for (int i = 0; i < 25; ++i)
+        static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, QStringLiteral("Box %1").arg(i), "/tmp/c",
+                                                         { -3 + 0.2f * i, 0.2f, -4 }, 0.4f))
+            ->SetWidth(0.01f);
+    f.scene.SaveDesktopFile(f.file("ld"));
+
+    SceneFixture g;
+    QStringList log;
+    g.scene.OnLogLine = [&](const QString& line) { log << line; };
+    g.scene.LoadDesktopFile(f.file("ld"));
+    ASSERT_EQ(log.size(), 21);
+    EXPECT_TRUE(log[19].endsWith("the icon \"Box 19\" had a value out of its bounds (a size, a count of slices or an "
+                                 "angle); it was brought within them"))
+        << log[19].toStdString();
+    EXPECT_EQ(log[20], f.file("ld") + ": 5 more icons had a value out of their bounds; they were brought within them");
+    int brought = 0;
+    for (const engine::TGLBaseSceneObject* child : g.scene.SceneRoot()->children())
+        if (const auto* cube = dynamic_cast<const engine::TGLCube*>(child); cube && child->Tag() == TagIcon)
+            brought += cube->Width() == 0.05f;
+    EXPECT_EQ(brought, 25);
+}
+
 TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesBack)
 {
     // A desktop with a model icon, saved while its model was there.
