@@ -92,7 +92,9 @@ TEST(Titles, MakeTitleTextureDressesTheObjectAndAppendsARecordWithoutAScratchFil
     QBuffer bitmap;
     bitmap.open(QIODevice::ReadWrite);
     RenderTitleImage(TitleText("Documents", same, "Icon1", TagIcon, 7.0f), same, QString()).save(&bitmap, "BMP");
-    EXPECT_EQ(sphere->Material().Texture().Image(), QImage::fromData(bitmap.data(), "BMP"));
+    const QImage kept = sphere->Material().Texture().Image();
+    EXPECT_LE(kept.depth(), 16) << "a 32-bit copy holds no more colours, in twice the memory";
+    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), QImage::fromData(bitmap.data(), "BMP"));
     EXPECT_EQ(records.Lines(), QStringList({ "-objtitle", "Icon1", "Documents", "", "65280", "", "5" }));
 }
 
