@@ -6,6 +6,7 @@
 #include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "shell/persistence/desktop_writer.h"
 #include "shell/scene/icon_shapes.h"
 #include "shell/scene/icons.h"
 
@@ -34,7 +35,7 @@ bool isThisComputer(const engine::TGLBaseSceneObject* object)
 } // namespace
 
 DesktopScene::DesktopScene(QString userFolder)
-    : GLD(new engine::TGLScene()), m_userFolder(std::move(userFolder))
+    : GLD(new engine::TGLScene()), m_userFolder(std::move(userFolder)), m_writer(std::make_unique<DesktopWriter>())
 {
     m_freed = QObject::connect(GLD, &engine::TGLScene::objectFreed,
                                [this](engine::TGLBaseSceneObject* object) { forget(object); });
@@ -42,6 +43,7 @@ DesktopScene::DesktopScene(QString userFolder)
 
 DesktopScene::~DesktopScene()
 {
+    m_writer.reset(); // a write in the background ends first
     QObject::disconnect(m_freed);
     delete GLD;
 }
@@ -50,11 +52,22 @@ engine::TGLBaseSceneObject* DesktopScene::SceneRoot() const { return GLD->root()
 
 engine::TGLBaseSceneObject* DesktopScene::FindObject(const QString& name) const
 {
-    return GLD->FindSceneObject(name);
+    // The pointer asks for the panel and its button at every move: a walk of the whole tree each
+    // time at 100,000 icons. What was found stays good while the tree keeps its shape and names.
+    if (m_foundFor != GLD->StructureChanges()) {
+        m_found.clear();
+        m_foundFor = GLD->StructureChanges();
+    }
+    if (const auto it = m_found.constFind(name); it != m_found.constEnd())
+        return *it;
+    engine::TGLBaseSceneObject* found = GLD->FindSceneObject(name);
+    m_found.insert(name, found);
+    return found;
 }
 
 void DesktopScene::forget(engine::TGLBaseSceneObject* object)
 {
+    m_found.clear();
     if (HoverObject == object)
         HoverObject = nullptr;
     if (MenuObject == object)
@@ -497,6 +510,7 @@ DesktopFile DesktopScene::CurrentDesktop() const
     desktop.otherProcessesColour = OtherProcessesColour;
     if (auto* thisComputer = FindObject(QStringLiteral("ThisComp")))
         desktop.thisComputerPosition = thisComputer->Position();
+    desktop.icons.reserve(qsizetype(SceneRoot()->children().size()));
     for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
         if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
             continue;
@@ -511,16 +525,17 @@ DesktopFile DesktopScene::CurrentDesktop() const
         r.className = QLatin1String(icon->ClassName());
         r.position = icon->Position();
         r.target = icon->Hint();
-        r.title = Records.GetTitle(name);
+        const TitleRecord record = Records.Get(name); // one look-up: this runs for every icon
+        r.title = record.title;
         r.size = IconSize(icon);
-        r.picture = Records.GetPicture(name);
-        r.colour = Records.GetColour(name);
-        r.maxTitle = Records.GetMaxTitle(name);
+        r.picture = record.picture;
+        r.colour = record.colour;
+        r.maxTitle = record.maxTitle;
         const IconShape* shape = IconShapeOfObject(icon);
         if (shape)
             shape->read(icon, r);
         if (!shape || shape->code == ShapeModel)
-            r.model = Records.GetModel(name);
+            r.model = record.model;
         // An untitled model icon has no record: its model is the one it was made from.
         if (r.model.isEmpty())
             if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
@@ -651,6 +666,17 @@ void DesktopScene::LoadDesktopFile(const QString& fileName)
 void DesktopScene::SaveDesktopFile(const QString& fileName) const
 {
     WriteTextLines(fileName, FormatDesktopFile(CurrentDesktop()));
+}
+
+void DesktopScene::SaveDesktopFiles(const QString& fileName, const QStringList& companion)
+{
+    m_writer->Write(fileName, CurrentDesktop(), companion);
+}
+
+void DesktopScene::SaveDesktopFilesInBackground(const QString& fileName, const QStringList& companion,
+                                                QObject* context, std::function<void(const QString&)> failed)
+{
+    m_writer->WriteInBackground(fileName, CurrentDesktop(), companion, context, std::move(failed));
 }
 
 // ---- Model icons whose model is missing ---------------------------------------------------------

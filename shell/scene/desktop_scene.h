@@ -29,6 +29,9 @@ class TGLLightSource;
 class TGLScene;
 } // namespace engine
 
+class DesktopWriter;
+class QObject;
+
 class DesktopScene {
 public:
     // An empty scene; userFolder (ending in "/") holds the title records and scratch files.
@@ -132,6 +135,14 @@ public:
     void LoadDesktopFile(const QString& fileName);
     // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
     void SaveDesktopFile(const QString& fileName) const;
+    // Writes the desktop to fileName and the companion lines to fileName + "d" as a pair, after
+    // any write in the background has ended (FileCreateError; the old pair then stays).
+    void SaveDesktopFiles(const QString& fileName, const QStringList& companion);
+    // The same with the desktop as it is now, formatted and written on a thread of its own (the
+    // interface goes on meanwhile); a failure's message goes to failed, run on context's thread
+    // (context must outlive the model).
+    void SaveDesktopFilesInBackground(const QString& fileName, const QStringList& companion, QObject* context,
+                                      std::function<void(const QString&)> failed);
 
     // --- Model icons whose model is missing ------------------------------------------------
     // A model icon whose model file could not be read when its desktop was loaded (a drive not
@@ -182,4 +193,8 @@ private:
 
     QString m_userFolder;
     QMetaObject::Connection m_freed;
+    std::unique_ptr<DesktopWriter> m_writer;
+    // FindObject's answers, good for the scene's StructureChanges() they were found at.
+    mutable QHash<QString, engine::TGLBaseSceneObject*> m_found;
+    mutable uint64_t m_foundFor = ~uint64_t(0);
 };
