@@ -411,6 +411,31 @@ TEST(DesktopScene, AnIconReadWithASizeOutOfBoundsIsBroughtWithinThemAndSaid)
     EXPECT_TRUE(log[1].endsWith(": the icon \"Box\"" + said)) << log[1].toStdString();
 }
 
+// FindObject keeps what it found; a rename, a new object, a move in the tree and a free must
+// still give what a walk of the tree gives: the first object of the name, letter case ignored.
+TEST(DesktopScene, FindObjectFindsAsAWalkOfTheTreeDoesAfterEveryChange)
+{
+    SceneFixture f;
+    DesktopScene& scene = f.scene;
+    engine::TGLBaseSceneObject* panel = scene.FindObject("SPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(scene.FindObject("SPanel"), panel);
+    EXPECT_EQ(scene.FindObject("Later"), nullptr);
+    engine::TGLBaseSceneObject* later = scene.CreateIcon(ShapeCube, "Doc", "/tmp/d", { 0, 0.2f, -4 }, 0.4f);
+    later->SetName("Later");
+    EXPECT_EQ(scene.FindObject("Later"), later);
+    panel->SetName("Renamed");
+    EXPECT_EQ(scene.FindObject("SPanel"), nullptr);
+    EXPECT_EQ(scene.FindObject("renamed"), panel);
+    later->SetName("RENAMED"); // after the panel in the tree
+    EXPECT_EQ(scene.FindObject("renamed"), panel);
+    later->SetIndex(0);
+    EXPECT_EQ(scene.FindObject("renamed"), later);
+    delete later;
+    EXPECT_EQ(scene.FindObject("renamed"), panel);
+    EXPECT_EQ(scene.FindObject("Later"), nullptr);
+}
+
 // A desktop of many faulty icons (all made too small by a generator, say) is said in a few lines:
 // one line per icon made the log (rewritten whole per line) quadratic, and 100,000 such icons
 // kept the shell from starting for minutes.
