@@ -424,11 +424,13 @@ TEST(DesktopScene, FindObjectFindsAsAWalkOfTheTreeDoesAfterEveryChange)
     engine::TGLBaseSceneObject* later = scene.CreateIcon(ShapeCube, "Doc", "/tmp/d", { 0, 0.2f, -4 }, 0.4f);
     later->SetName("Later");
     EXPECT_EQ(scene.FindObject("Later"), later);
+    EXPECT_EQ(scene.FindObject("SPanel"), panel); // kept
     panel->SetName("Renamed");
     EXPECT_EQ(scene.FindObject("SPanel"), nullptr);
     EXPECT_EQ(scene.FindObject("renamed"), panel);
     later->SetName("RENAMED"); // after the panel in the tree
     EXPECT_EQ(scene.FindObject("renamed"), panel);
+    EXPECT_EQ(scene.FindObject("RENAMED"), panel);
     later->SetIndex(0);
     EXPECT_EQ(scene.FindObject("renamed"), later);
     delete later;
