@@ -306,11 +306,38 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
 
 void DesktopScene::RefreshIconTitles()
 {
+    // The preferences apply this right after the desktop's load made every title: made again
+    // from unchanged records in an unchanged style they would come out the same (the start-up of
+    // a large desktop drew each title twice, and each twice made a record).
+    if (m_titlesMade && *m_titlesMade == titleStamp())
+        return;
     // A copy: rendering titles does not change the tree, but stay safe against handlers that do.
     const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
     for (engine::TGLBaseSceneObject* child : children)
         if (child->Tag() == TagIcon)
             RefreshIconTitle(child);
+    noteTitlesMade();
+}
+
+DesktopScene::TitleStamp DesktopScene::titleStamp() const
+{
+    return { Titles.quality, Titles.heightDivisor, Titles.ellipsis, Titles.keepMaterial, Titles.noImage,
+             Titles.font.toString(), PanelWidth, DesktopRevision() };
+}
+
+void DesktopScene::noteTitlesMade()
+{
+    // Only titles without pictures (a picture file may change on disk) and icons with a record
+    // (made again, an icon without one gets one).
+    m_titlesMade.reset();
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (child->Tag() != TagIcon || MissingModels.contains(child->Name()))
+            continue;
+        const TitleRecord record = Records.Get(child->Name());
+        if (record.name.isEmpty() || !record.picture.isEmpty())
+            return;
+    }
+    m_titlesMade = titleStamp();
 }
 
 bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* object)
@@ -652,6 +679,7 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     ModelFile = modelSetting;
     if (thisComputer)
         thisComputer->SetPosition(desktop.thisComputerPosition);
+    noteTitlesMade();
 }
 
 void DesktopScene::LoadDesktopFile(const QString& fileName)

@@ -20,6 +20,7 @@
 #include <QVector3D>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 class TGLBaseSceneObject;
@@ -194,6 +195,20 @@ private:
     QString m_userFolder;
     QMetaObject::Connection m_freed;
     std::unique_ptr<DesktopWriter> m_writer;
+    // What the titles of every icon were last made from (the style, and the icons, their names
+    // and records as DesktopRevision tells them), when making them again would give the same; see
+    // RefreshIconTitles.
+    struct TitleStamp {
+        int quality, heightDivisor;
+        bool ellipsis, keepMaterial, noImage;
+        QString font;
+        float panelWidth;
+        uint64_t desktop;
+        bool operator==(const TitleStamp&) const = default;
+    };
+    TitleStamp titleStamp() const;
+    void noteTitlesMade();
+    std::optional<TitleStamp> m_titlesMade;
     // FindObject's answers, good for the scene's StructureChanges() they were found at.
     mutable QHash<QString, engine::TGLBaseSceneObject*> m_found;
     mutable uint64_t m_foundFor = ~uint64_t(0);

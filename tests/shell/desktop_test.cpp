@@ -324,6 +324,10 @@ TEST(Desktop, TwentyThousandIconsLoadPaintTakeThePointerAndSaveInLinearSteps)
     EXPECT_TRUE(form.Log().Lines().join('\n').contains(QStringLiteral("%1 more icons had a value out of their bounds")
                                                           .arg(icons - 20)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > 0; }, 60000));
+    // Each title made once: the refresh the preferences ask for after the load (as the main block
+    // runs them) finds nothing to make again.
+    form.Model().RefreshIconTitles();
+    EXPECT_EQ(form.Model().Records.Lines().size(), TitleRecordLines * (icons + 2));
 
     // The pointer over the icons: each move picks and looks up the panel and its button.
     for (int i = 0; i < 400; ++i)

@@ -438,6 +438,47 @@ TEST(DesktopScene, FindObjectFindsAsAWalkOfTheTreeDoesAfterEveryChange)
     EXPECT_EQ(scene.FindObject("Later"), nullptr);
 }
 
+// Titles made again from unchanged records in an unchanged style come out the same, so a refresh
+// right after the load makes none; a new style, a changed record or a new icon makes them all.
+TEST(DesktopScene, RefreshingTitlesMakesThemAgainOnlyWhenTheyWouldDiffer)
+{
+    SceneFixture f;
+    f.scene.CreateIcon(ShapeCube, "Documents", "/tmp/a", { 1, 0.2f, -4 }, 0.4f);
+    f.scene.CreateIcon(ShapeSphere, "Music", "/tmp/b", { 2, 0.2f, -4 }, 0.4f);
+    f.scene.SaveDesktopFile(f.file("ld"));
+    SceneFixture g;
+    g.scene.LoadDesktopFile(f.file("ld"));
+    engine::TGLBaseSceneObject* icon = nullptr;
+    for (engine::TGLBaseSceneObject* child : g.scene.SceneRoot()->children())
+        if (child->Tag() == TagIcon && g.scene.Records.GetTitle(child->Name()) == "Documents")
+            icon = child;
+    ASSERT_NE(icon, nullptr);
+    const engine::TGLTexture& texture = icon->Material().Texture();
+    const auto lines = [&] { return g.scene.Records.Lines().size(); };
+    const qsizetype loaded = lines();
+    const uint64_t made = texture.Revision();
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(lines(), loaded);
+    EXPECT_EQ(texture.Revision(), made);
+
+    g.scene.Titles.quality = 2; // wider letters
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(texture.Image().width(), 4 * 63 / 2); // "Documents" cut to 5 - 1 letters
+    const uint64_t restyled = texture.Revision();
+    EXPECT_GT(restyled, made);
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(texture.Revision(), restyled);
+
+    g.scene.Records.SetMaxTitle(icon->Name(), 20);
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(texture.Image().width(), 9 * 63 / 2);
+
+    const uint64_t lengthened = texture.Revision();
+    g.scene.CreateIcon(ShapeCube, "Later", "/tmp/c", { 3, 0.2f, -4 }, 0.4f);
+    g.scene.RefreshIconTitles();
+    EXPECT_GT(texture.Revision(), lengthened);
+}
+
 // A desktop of many faulty icons (all made too small by a generator, say) is said in a few lines:
 // one line per icon made the log (rewritten whole per line) quadratic, and 100,000 such icons
 // kept the shell from starting for minutes.
