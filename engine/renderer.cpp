@@ -43,6 +43,9 @@ constexpr int LayerSizeCount = 2, LayersPerArray = 128, FirstArrayLayers = 16;
 // of 22 KB), in an array of layers of that base. The base goes no further than the level one
 // texel high, so that every level keeps the size it has in the whole chain.
 constexpr int MaxBaseLevel = 6;
+// How many levels finer than it needs a new layer may take to join the array of the layer drawn
+// before it (each level four times the bytes, at most those of the whole chain).
+constexpr int JoinLevels = 3;
 static_assert(LayerSizes[0].width == 4 * LayerSizes[0].height && LayerSizes[1].width == 4 * LayerSizes[1].height,
               "the texel stretch of meshes is kept for layers of 4:1");
 constexpr int maxBaseOf(const LayerSize& s)
@@ -310,6 +313,9 @@ struct TGLRenderer::Impl {
     std::vector<int> arraySize, arrayBase;
     qint64 layerBytes = 0;
     std::vector<std::pair<int, int>> freeLayers[LayerSizeCount][MaxBaseLevel + 1];
+    // The array of the last layer this frame's stream bound: a new layer joins it when it may,
+    // so that neighbours in the drawing order share a draw (see textureFor).
+    int lastArray = -1;
     // Per mesh id: the least stretch of its texture coordinates (see texelStretchOf).
     std::unordered_map<uint64_t, float> texelStretch;
     // This frame's stream: vertices in eye space, indices, the object table, the batches.
@@ -720,13 +726,21 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
             freeTexture(t);
         if (t.layer >= 0 && (size < 0 || arraySize[size_t(t.array)] != size || t.base > coarsest))
             freeTexture(t);
-        if (size >= 0)
-            uploadLayer(t, texture, size, t.layer >= 0 ? t.base : std::min(coarsest, maxBaseOf(LayerSizes[size])));
-        else
+        if (size >= 0) {
+            int base = std::min(coarsest, maxBaseOf(LayerSizes[size]));
+            // Any base up to the coarsest looks the same: a few levels finer than need be are taken
+            // to share the array of the object before, rather than break the draw (a row of icons
+            // alternates between bases: a sphere's title runs round it, a cube's over each face).
+            if (lastArray >= 0 && arraySize[size_t(lastArray)] == size && arrayBase[size_t(lastArray)] <= base &&
+                arrayBase[size_t(lastArray)] >= base - JoinLevels)
+                base = arrayBase[size_t(lastArray)];
+            uploadLayer(t, texture, size, t.layer >= 0 ? t.base : base);
+        } else
             uploadOwn(t, texture);
     }
     if (t.layer >= 0) {
         layer = float(t.layer);
+        lastArray = t.array;
         return {arrays[size_t(t.array)], true};
     }
     layer = 0;
@@ -1295,6 +1309,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->streamGrowths = d->streamCapacities().grownFrom(before);
         d->frameProjection = projection;
         d->frameSize = size;
+        d->lastArray = -1;
         for (const TGLFrameObjects::Candidate* c : d->streamed) {
             // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
             const qint64 area = qint64(c->rect.width()) * c->rect.height();

@@ -354,6 +354,41 @@ TEST_F(Render, TitlesSeenSmallTakeTheirCoarseLevelsOnlyAndLookTheSame)
     same("multisampled");
 }
 
+// Small titles take coarse layers, and neighbours in the drawing order that could each take a
+// coarser one of its own still share one array and so one draw: a row of cubes and spheres far
+// off (a sphere's title runs round it, so it needs finer levels than a cube's of its size).
+TEST_F(Render, TitlesOfMixedShapesSeenSmallStillShareADraw)
+{
+    TGLOffscreenRenderer own;
+    ASSERT_TRUE(own.initialize()) << own.errorString().toStdString();
+    for (int i = 0; i < 200; ++i) {
+        TGLBaseSceneObject* object = nullptr;
+        if (i % 2 == 0) {
+            auto* cube = new TGLCube(scene.root());
+            cube->SetWidth(0.12f);
+            cube->SetHeight(0.12f);
+            cube->SetDepth(0.12f);
+            object = cube;
+        } else {
+            auto* sphere = new TGLSphere(scene.root());
+            sphere->SetRadius(0.06f);
+            object = sphere;
+        }
+        object->SetPosition(-3.5f + float(i % 35) / 5.f, 0, -float(i / 35) / 3.5f);
+        paintFlat(object, TGLColor(1, 1, 1));
+        QImage title(63, 25, QImage::Format_RGB16);
+        title.fill(QColor::fromHsv(i * 37 % 360, 200, 255));
+        object->Material().Texture().SetEnabled(true);
+        object->Material().Texture().SetTextureMode(tmModulate);
+        object->Material().Texture().SetImage(title);
+    }
+    camera->SetPosition(0, 3, 12);
+    own.renderFrame(scene, camera, buffer, QSize(640, 480));
+    EXPECT_EQ(own.renderer().lastObjectCount(), 200);
+    // An array per 16, 32, 64 and then 128 layers: a draw each, a few more where a row starts.
+    EXPECT_LE(own.renderer().lastDrawCalls(), 8);
+}
+
 // Titles as the shell makes them (a bold sans serif on a 25-pixel bitmap 63 / 5 pixels a
 // character, its colour modulated by the lit white cube) on icons of the shell's sizes, seen
 // from its start-up camera at the design's 1006 x 681. The reference was drawn when every title
