@@ -43,8 +43,9 @@ constexpr int LayerSizeCount = 2, LayersPerArray = 128, FirstArrayLayers = 16;
 // of 22 KB), in an array of layers of that base. The base goes no further than the level one
 // texel high, so that every level keeps the size it has in the whole chain.
 constexpr int MaxBaseLevel = 6;
-// How many levels finer than it needs a new layer may take to join the array of the layer drawn
-// before it (each level four times the bytes, at most those of the whole chain).
+// How many levels finer than it needs a new layer of one mesh may take to join the array of a
+// layer drawn just before it on another mesh (each level four times the bytes, at most those of
+// the whole chain). Along a run of one mesh the bases change slowly, a draw per change.
 constexpr int JoinLevels = 3;
 static_assert(LayerSizes[0].width == 4 * LayerSizes[0].height && LayerSizes[1].width == 4 * LayerSizes[1].height,
               "the texel stretch of meshes is kept for layers of 4:1");
@@ -316,6 +317,7 @@ struct TGLRenderer::Impl {
     // The array of the last layer this frame's stream bound: a new layer joins it when it may,
     // so that neighbours in the drawing order share a draw (see textureFor).
     int lastArray = -1;
+    uint64_t lastMesh = 0;
     // Per mesh id: the least stretch of its texture coordinates (see texelStretchOf).
     std::unordered_map<uint64_t, float> texelStretch;
     // This frame's stream: vertices in eye space, indices, the object table, the batches.
@@ -380,7 +382,7 @@ struct TGLRenderer::Impl {
     void (*minSampleShading)(GLfloat) = nullptr;
 
     // coarsest: the coarsest base level the object's pixels allow for a layer (see baseLevelFor).
-    TextureBinding textureFor(const TGLTexture& texture, float& layer, int coarsest);
+    TextureBinding textureFor(const TGLTexture& texture, float& layer, int coarsest, uint64_t mesh);
     void uploadLayer(GpuTexture& t, const TGLTexture& texture, int size, int base);
     float texelStretchOf(const TGLMesh& mesh);
     int baseLevelFor(const TGLMesh& mesh, const QMatrix4x4& modelView, QSize size, int layerSize);
@@ -712,7 +714,7 @@ void TGLRenderer::Impl::uploadOwn(GpuTexture& t, const TGLTexture& texture)
                             texture.FilteringQuality() == tfAnisotropic ? maxAnisotropy : 1.f);
 }
 
-TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& layer, int coarsest)
+TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& layer, int coarsest, uint64_t mesh)
 {
     auto [it, added] = textures.try_emplace(texture.Id());
     GpuTexture& t = it->second;
@@ -729,10 +731,12 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
         if (size >= 0) {
             int base = std::min(coarsest, maxBaseOf(LayerSizes[size]));
             // Any base up to the coarsest looks the same: a few levels finer than need be are taken
-            // to share the array of the object before, rather than break the draw (a row of icons
-            // alternates between bases: a sphere's title runs round it, a cube's over each face).
+            // to share the array of an object of another shape before, rather than break the draw
+            // (a row of icons of mixed shapes alternates between bases: a sphere's title runs round
+            // it, a cube's over each face).
+            const int join = mesh != lastMesh ? JoinLevels : 0;
             if (lastArray >= 0 && arraySize[size_t(lastArray)] == size && arrayBase[size_t(lastArray)] <= base &&
-                arrayBase[size_t(lastArray)] >= base - JoinLevels)
+                arrayBase[size_t(lastArray)] >= base - join)
                 base = arrayBase[size_t(lastArray)];
             uploadLayer(t, texture, size, t.layer >= 0 ? t.base : base);
         } else
@@ -741,6 +745,7 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
     if (t.layer >= 0) {
         layer = float(t.layer);
         lastArray = t.array;
+        lastMesh = mesh;
         return {arrays[size_t(t.array)], true};
     }
     layer = 0;
@@ -980,7 +985,8 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
     if (texture.Enabled() && texture.HasImage()) {
         const int size = texture.MappingMode() == tmmSphere ? -1 : layerSizeOf(texture);
         binding =
-            textureFor(texture, layer, size < 0 || !coarseLayers ? 0 : baseLevelFor(mesh, modelView, frameSize, size));
+            textureFor(texture, layer, size < 0 || !coarseLayers ? 0 : baseLevelFor(mesh, modelView, frameSize, size),
+                       mesh.id);
         switch (texture.TextureMode()) {
         case tmModulate: mode = 1; break;
         case tmDecal: mode = 2; break;
@@ -1310,6 +1316,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->frameProjection = projection;
         d->frameSize = size;
         d->lastArray = -1;
+        d->lastMesh = 0;
         for (const TGLFrameObjects::Candidate* c : d->streamed) {
             // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
             const qint64 area = qint64(c->rect.width()) * c->rect.height();
