@@ -290,6 +290,94 @@ int layerSizeOf(const TGLTexture& texture)
 
 } // namespace
 
+// The candidates of the last walk of everything by the screen cells their pixels reach, made at
+// the first partial frame after the walk; the candidates changed since (their pixels may have
+// moved) are kept apart and always looked at, until there are too many and the grid is made anew.
+class CandidateGrid {
+public:
+    // Takes every frame's update of the candidates: onlyChanged false when they were made anew
+    // (a walk of everything), else changed holds the places looked at again.
+    void note(bool onlyChanged, const std::vector<size_t>& changed)
+    {
+        if (!onlyChanged) {
+            m_valid = false;
+            return;
+        }
+        for (size_t i : changed)
+            if (i < m_isMoved.size() && !m_isMoved[i]) {
+                m_isMoved[i] = 1;
+                m_moved.push_back(i);
+            }
+    }
+    // The places in candidates, ascending, of every candidate whose pixels may reach one of the
+    // areas: those in the areas' cells and those changed since the grid was made.
+    const std::vector<size_t>& near(const std::vector<TGLFrameObjects::Candidate>& candidates,
+                                    const std::vector<QRect>& areas, QSize size)
+    {
+        if (!m_valid || m_size != size || m_count != candidates.size() || m_moved.size() > MaxMoved)
+            build(candidates, size);
+        ++m_stamp;
+        m_found.clear();
+        const auto add = [&](size_t i) {
+            if (m_seen[i] != m_stamp) {
+                m_seen[i] = m_stamp;
+                m_found.push_back(i);
+            }
+        };
+        for (const QRect& r : areas) {
+            const QRect a = r.intersected(QRect(QPoint(), size));
+            if (a.isEmpty())
+                continue;
+            for (int y = a.top() / Cell; y <= a.bottom() / Cell; ++y)
+                for (int x = a.left() / Cell; x <= a.right() / Cell; ++x)
+                    for (uint32_t i : m_cells[size_t(y * m_columns + x)])
+                        add(i);
+        }
+        for (size_t i : m_moved)
+            add(i);
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    static constexpr int Cell = 64;
+    static constexpr size_t MaxMoved = 512;
+
+    void build(const std::vector<TGLFrameObjects::Candidate>& candidates, QSize size)
+    {
+        m_size = size;
+        m_count = candidates.size();
+        m_columns = (size.width() + Cell - 1) / Cell;
+        m_rows = (size.height() + Cell - 1) / Cell;
+        m_cells.assign(size_t(m_columns) * size_t(m_rows), {});
+        const QRect view(QPoint(), size);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const QRect r = candidates[i].rect.intersected(view);
+            if (r.isEmpty())
+                continue;
+            for (int y = r.top() / Cell; y <= r.bottom() / Cell; ++y)
+                for (int x = r.left() / Cell; x <= r.right() / Cell; ++x)
+                    m_cells[size_t(y * m_columns + x)].push_back(uint32_t(i));
+        }
+        m_moved.clear();
+        m_isMoved.assign(candidates.size(), 0);
+        m_seen.assign(candidates.size(), 0);
+        m_stamp = 0;
+        m_valid = true;
+    }
+
+    bool m_valid = false;
+    QSize m_size;
+    size_t m_count = 0;
+    int m_columns = 0, m_rows = 0;
+    std::vector<std::vector<uint32_t>> m_cells;
+    std::vector<size_t> m_moved;
+    std::vector<uint8_t> m_isMoved;
+    std::vector<uint32_t> m_seen;
+    uint32_t m_stamp = 0;
+    std::vector<size_t> m_found;
+};
+
 struct TGLRenderer::Impl {
     QOpenGLContext* context = nullptr;
     QOpenGLExtraFunctions* gl = nullptr;
@@ -358,6 +446,7 @@ struct TGLRenderer::Impl {
     // streams (all of them in a full frame); a copy of the drawn list for a whole comparison.
     TGLFrameObjects frameObjects;
     std::vector<const TGLFrameObjects::Candidate*> streamed;
+    CandidateGrid grid;
     std::vector<TGLDrawnObject> drawnCopy;
     uint64_t lastEviction = 0;
     TGLFrameDamage damage;
@@ -1171,6 +1260,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         view = camera->ViewMatrix();
         projection = camera->ProjectionMatrix(size);
         onlyChanged = d->frameObjects.update(scene, view, projection, size);
+        d->grid.note(onlyChanged, d->frameObjects.changed());
         if (!onlyChanged) {
             // A texture in sight stays uploaded, also while partial frames do not draw it.
             for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
@@ -1188,6 +1278,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
     } else {
         d->frameObjects.reset();
+        d->grid.note(false, {});
     }
     d->makeKey(scene, size, camera, view, projection, buffer);
 
@@ -1298,12 +1389,22 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
         d->streamed.clear();
         size_t vertexCount = 0, indexCount = 0;
-        for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
-            if (damage.full ||
-                std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); })) {
-                d->streamed.push_back(&c);
-                vertexCount += size_t(c.mesh->vertexCount());
-                indexCount += c.mesh->indices.size();
+        const std::vector<TGLFrameObjects::Candidate>& candidates = d->frameObjects.candidates();
+        const auto stream = [&](const TGLFrameObjects::Candidate& c) {
+            d->streamed.push_back(&c);
+            vertexCount += size_t(c.mesh->vertexCount());
+            indexCount += c.mesh->indices.size();
+        };
+        if (damage.full) {
+            for (const TGLFrameObjects::Candidate& c : candidates)
+                stream(c);
+        } else {
+            // At rest a partial frame (the turning cube's) looks only at the candidates in the
+            // damaged cells, not at every icon; in drawing order, as the whole list would give them.
+            for (size_t i : d->grid.near(candidates, areas, size)) {
+                const TGLFrameObjects::Candidate& c = candidates[i];
+                if (std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); }))
+                    stream(c);
             }
         }
         // The whole stream's room at once: one allocation however many objects there are.
