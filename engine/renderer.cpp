@@ -12,7 +12,9 @@
 #include <QOpenGLShaderProgram>
 #include <QtMath>
 #include <algorithm>
+#include <QVector2D>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -36,6 +38,24 @@ struct LayerSize {
 };
 constexpr LayerSize LayerSizes[] = {{128, 32, 8}, {256, 64, 9}};
 constexpr int LayerSizeCount = 2, LayersPerArray = 128, FirstArrayLayers = 16;
+// A picture seen small on screen only ever samples its coarse levels: its layer then holds the
+// levels from a base level on (base 3 of a 128 x 32 picture: 16 x 4 and smaller, 85 bytes instead
+// of 22 KB), in an array of layers of that base. The base goes no further than the level one
+// texel high, so that every level keeps the size it has in the whole chain.
+constexpr int MaxBaseLevel = 6;
+// How many levels finer than it needs a new layer of one mesh may take to join the array of a
+// layer drawn just before it on another mesh (each level four times the bytes, at most those of
+// the whole chain). Along a run of one mesh the bases change slowly, a draw per change.
+constexpr int JoinLevels = 3;
+static_assert(LayerSizes[0].width == 4 * LayerSizes[0].height && LayerSizes[1].width == 4 * LayerSizes[1].height,
+              "the texel stretch of meshes is kept for layers of 4:1");
+constexpr int maxBaseOf(const LayerSize& s)
+{
+    int base = 0;
+    while ((s.height >> (base + 1)) >= 1 && base < MaxBaseLevel)
+        ++base;
+    return base;
+}
 // Per object, in the object table the shaders read: six colours and the texture settings.
 constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
 // Per streamed vertex: eye-space position and normal, texture coordinates, object number.
@@ -222,6 +242,7 @@ QByteArray variantSource(const char* body, const ProgramVariant& v)
 // A texture on the GPU: a layer of a shared array, or a texture of its own.
 struct GpuTexture {
     int array = -1, layer = -1;
+    int base = 0; // the level of the whole chain the layer's first level is
     GLuint id = 0;
     uint64_t revision = 0;
     uint64_t lastFrame = 0;
@@ -269,6 +290,94 @@ int layerSizeOf(const TGLTexture& texture)
 
 } // namespace
 
+// The candidates of the last walk of everything by the screen cells their pixels reach, made at
+// the first partial frame after the walk; the candidates changed since (their pixels may have
+// moved) are kept apart and always looked at, until there are too many and the grid is made anew.
+class CandidateGrid {
+public:
+    // Takes every frame's update of the candidates: onlyChanged false when they were made anew
+    // (a walk of everything), else changed holds the places looked at again.
+    void note(bool onlyChanged, const std::vector<size_t>& changed)
+    {
+        if (!onlyChanged) {
+            m_valid = false;
+            return;
+        }
+        for (size_t i : changed)
+            if (i < m_isMoved.size() && !m_isMoved[i]) {
+                m_isMoved[i] = 1;
+                m_moved.push_back(i);
+            }
+    }
+    // The places in candidates, ascending, of every candidate whose pixels may reach one of the
+    // areas: those in the areas' cells and those changed since the grid was made.
+    const std::vector<size_t>& near(const std::vector<TGLFrameObjects::Candidate>& candidates,
+                                    const std::vector<QRect>& areas, QSize size)
+    {
+        if (!m_valid || m_size != size || m_count != candidates.size() || m_moved.size() > MaxMoved)
+            build(candidates, size);
+        ++m_stamp;
+        m_found.clear();
+        const auto add = [&](size_t i) {
+            if (m_seen[i] != m_stamp) {
+                m_seen[i] = m_stamp;
+                m_found.push_back(i);
+            }
+        };
+        for (const QRect& r : areas) {
+            const QRect a = r.intersected(QRect(QPoint(), size));
+            if (a.isEmpty())
+                continue;
+            for (int y = a.top() / Cell; y <= a.bottom() / Cell; ++y)
+                for (int x = a.left() / Cell; x <= a.right() / Cell; ++x)
+                    for (uint32_t i : m_cells[size_t(y * m_columns + x)])
+                        add(i);
+        }
+        for (size_t i : m_moved)
+            add(i);
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    static constexpr int Cell = 64;
+    static constexpr size_t MaxMoved = 512;
+
+    void build(const std::vector<TGLFrameObjects::Candidate>& candidates, QSize size)
+    {
+        m_size = size;
+        m_count = candidates.size();
+        m_columns = (size.width() + Cell - 1) / Cell;
+        m_rows = (size.height() + Cell - 1) / Cell;
+        m_cells.assign(size_t(m_columns) * size_t(m_rows), {});
+        const QRect view(QPoint(), size);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const QRect r = candidates[i].rect.intersected(view);
+            if (r.isEmpty())
+                continue;
+            for (int y = r.top() / Cell; y <= r.bottom() / Cell; ++y)
+                for (int x = r.left() / Cell; x <= r.right() / Cell; ++x)
+                    m_cells[size_t(y * m_columns + x)].push_back(uint32_t(i));
+        }
+        m_moved.clear();
+        m_isMoved.assign(candidates.size(), 0);
+        m_seen.assign(candidates.size(), 0);
+        m_stamp = 0;
+        m_valid = true;
+    }
+
+    bool m_valid = false;
+    QSize m_size;
+    size_t m_count = 0;
+    int m_columns = 0, m_rows = 0;
+    std::vector<std::vector<uint32_t>> m_cells;
+    std::vector<size_t> m_moved;
+    std::vector<uint8_t> m_isMoved;
+    std::vector<uint32_t> m_seen;
+    uint32_t m_stamp = 0;
+    std::vector<size_t> m_found;
+};
+
 struct TGLRenderer::Impl {
     QOpenGLContext* context = nullptr;
     QOpenGLExtraFunctions* gl = nullptr;
@@ -285,13 +394,20 @@ struct TGLRenderer::Impl {
     QString error;
     // This frame's settings every variant gets.
     QMatrix4x4 frameProjection;
+    QSize frameSize;
     const TGLSceneBuffer* frameBuffer = nullptr;
     std::unordered_map<uint64_t, GpuTexture> textures;
     // The texture arrays, each of one layer size, and the free layers (array, layer) of each size.
     std::vector<GLuint> arrays;
-    std::vector<int> arraySize;
+    std::vector<int> arraySize, arrayBase;
     qint64 layerBytes = 0;
-    std::vector<std::pair<int, int>> freeLayers[LayerSizeCount];
+    std::vector<std::pair<int, int>> freeLayers[LayerSizeCount][MaxBaseLevel + 1];
+    // The array of the last layer this frame's stream bound: a new layer joins it when it may,
+    // so that neighbours in the drawing order share a draw (see textureFor).
+    int lastArray = -1;
+    uint64_t lastMesh = 0;
+    // Per mesh id: the least stretch of its texture coordinates (see texelStretchOf).
+    std::unordered_map<uint64_t, float> texelStretch;
     // This frame's stream: vertices in eye space, indices, the object table, the batches.
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, objectTexture = 0;
     size_t vertexCapacity = 0, indexCapacity = 0;
@@ -330,6 +446,7 @@ struct TGLRenderer::Impl {
     // streams (all of them in a full frame); a copy of the drawn list for a whole comparison.
     TGLFrameObjects frameObjects;
     std::vector<const TGLFrameObjects::Candidate*> streamed;
+    CandidateGrid grid;
     std::vector<TGLDrawnObject> drawnCopy;
     uint64_t lastEviction = 0;
     TGLFrameDamage damage;
@@ -350,10 +467,14 @@ struct TGLRenderer::Impl {
     int drawCalls = 0;
     int objectCount = 0;
     float maxAnisotropy = 1.f;
+    bool coarseLayers = true;
     void (*minSampleShading)(GLfloat) = nullptr;
 
-    TextureBinding textureFor(const TGLTexture& texture, float& layer);
-    void uploadLayer(GpuTexture& t, const TGLTexture& texture, int size);
+    // coarsest: the coarsest base level the object's pixels allow for a layer (see baseLevelFor).
+    TextureBinding textureFor(const TGLTexture& texture, float& layer, int coarsest, uint64_t mesh);
+    void uploadLayer(GpuTexture& t, const TGLTexture& texture, int size, int base);
+    float texelStretchOf(const TGLMesh& mesh);
+    int baseLevelFor(const TGLMesh& mesh, const QMatrix4x4& modelView, QSize size, int layerSize);
     void uploadOwn(GpuTexture& t, const TGLTexture& texture);
     void freeTexture(GpuTexture& t);
     // large: the object covers much of the view, so its batch should not sample textures for it.
@@ -531,6 +652,11 @@ int TGLRenderer::lastStreamGrowths() const
     return d->streamGrowths;
 }
 
+void TGLRenderer::setCoarseLayers(bool on)
+{
+    d->coarseLayers = on;
+}
+
 qint64 TGLRenderer::layerBytes() const
 {
     return d->layerBytes;
@@ -560,9 +686,11 @@ void TGLRenderer::Impl::release()
         gl->glDeleteTextures(GLsizei(arrays.size()), arrays.data());
     arrays.clear();
     arraySize.clear();
+    arrayBase.clear();
     layerBytes = 0;
-    for (auto& free : freeLayers)
-        free.clear();
+    for (auto& ofSize : freeLayers)
+        for (auto& free : ofSize)
+            free.clear();
     msaaFbo.reset();
     msaaStale = targetHoldsDepth = owesMultisample = lastFrameMoving = false;
     lastKey.clear();
@@ -579,8 +707,9 @@ void TGLRenderer::Impl::freeTexture(GpuTexture& t)
         gl->glDeleteTextures(1, &t.id);
     t.id = 0;
     if (t.layer >= 0)
-        freeLayers[arraySize[size_t(t.array)]].emplace_back(t.array, t.layer);
+        freeLayers[arraySize[size_t(t.array)]][arrayBase[size_t(t.array)]].emplace_back(t.array, t.layer);
     t.array = t.layer = -1;
+    t.base = 0;
 }
 
 void TGLRenderer::Impl::evictUnused()
@@ -595,19 +724,22 @@ void TGLRenderer::Impl::evictUnused()
     }
 }
 
-void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture, int size)
+void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture, int size, int base)
 {
     const LayerSize& dims = LayerSizes[size];
-    std::vector<std::pair<int, int>>& free = freeLayers[size];
+    std::vector<std::pair<int, int>>& free = freeLayers[size][base];
     if (t.layer < 0) {
         if (free.empty()) {
             GLuint id = 0;
             gl->glGenTextures(1, &id);
             gl->glBindTexture(TextureArrayTarget, id);
             // The first arrays are small: a desktop of a few icons must not hold megabytes of layers.
-            const auto ofSize = std::count(arraySize.begin(), arraySize.end(), size);
+            long ofSize = 0;
+            for (size_t a = 0; a < arraySize.size(); ++a)
+                ofSize += arraySize[a] == size && arrayBase[a] == base;
             const int layers = std::min(LayersPerArray, FirstArrayLayers << std::min<long>(ofSize, 8));
-            gl->glTexStorage3D(TextureArrayTarget, dims.levels, GL_RGBA8, dims.width, dims.height, layers);
+            const int levels = dims.levels - base;
+            gl->glTexStorage3D(TextureArrayTarget, levels, GL_RGBA8, dims.width >> base, dims.height >> base, layers);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_S, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_WRAP_T, GL_REPEAT);
             gl->glTexParameteri(TextureArrayTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -615,16 +747,19 @@ void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture, in
             const int array = int(arrays.size());
             arrays.push_back(id);
             arraySize.push_back(size);
-            for (int l = 0; l < dims.levels; ++l)
+            arrayBase.push_back(base);
+            for (int l = base; l < dims.levels; ++l)
                 layerBytes += qint64(layers) * std::max(1, dims.width >> l) * std::max(1, dims.height >> l) * 4;
             for (int layer = layers - 1; layer >= 0; --layer)
                 free.emplace_back(array, layer);
         }
         std::tie(t.array, t.layer) = free.back();
         free.pop_back();
+        t.base = base;
     }
     gl->glBindTexture(TextureArrayTarget, arrays[size_t(t.array)]);
-    // GL's first row is the bottom one: texture coordinate v = 1 is the picture's top.
+    // GL's first row is the bottom one: texture coordinate v = 1 is the picture's top. The levels
+    // are those of the whole chain, each scaled from the one before, whatever the base.
     QImage level = texture.Image()
                        .convertToFormat(QImage::Format_RGBA8888)
                        .scaled(dims.width, dims.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -636,8 +771,9 @@ void TGLRenderer::Impl::uploadLayer(GpuTexture& t, const TGLTexture& texture, in
         if (l > 0)
             level = level.scaled(std::max(1, dims.width >> l), std::max(1, dims.height >> l), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
-        gl->glTexSubImage3D(TextureArrayTarget, l, 0, 0, t.layer, level.width(), level.height(), 1, GL_RGBA,
-                            GL_UNSIGNED_BYTE, level.constBits());
+        if (l >= t.base)
+            gl->glTexSubImage3D(TextureArrayTarget, l - t.base, 0, 0, t.layer, level.width(), level.height(), 1,
+                                GL_RGBA, GL_UNSIGNED_BYTE, level.constBits());
     }
 }
 
@@ -667,26 +803,38 @@ void TGLRenderer::Impl::uploadOwn(GpuTexture& t, const TGLTexture& texture)
                             texture.FilteringQuality() == tfAnisotropic ? maxAnisotropy : 1.f);
 }
 
-TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& layer)
+TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& layer, int coarsest, uint64_t mesh)
 {
     auto [it, added] = textures.try_emplace(texture.Id());
     GpuTexture& t = it->second;
     t.lastFrame = frame;
-    if (added || t.revision != texture.Revision()) {
+    // A layer whose base is coarser than this object's pixels allow is made again with more levels.
+    if (added || t.revision != texture.Revision() || (t.layer >= 0 && t.base > coarsest)) {
         t.revision = texture.Revision();
         const int size = layerSizeOf(texture);
         // A picture that changes size moves between layer sizes, or between a layer and an own texture.
         if (size >= 0 && t.id)
             freeTexture(t);
-        if (t.layer >= 0 && (size < 0 || arraySize[size_t(t.array)] != size))
+        if (t.layer >= 0 && (size < 0 || arraySize[size_t(t.array)] != size || t.base > coarsest))
             freeTexture(t);
-        if (size >= 0)
-            uploadLayer(t, texture, size);
-        else
+        if (size >= 0) {
+            int base = std::min(coarsest, maxBaseOf(LayerSizes[size]));
+            // Any base up to the coarsest looks the same: a few levels finer than need be are taken
+            // to share the array of an object of another shape before, rather than break the draw
+            // (a row of icons of mixed shapes alternates between bases: a sphere's title runs round
+            // it, a cube's over each face).
+            const int join = mesh != lastMesh ? JoinLevels : 0;
+            if (lastArray >= 0 && arraySize[size_t(lastArray)] == size && arrayBase[size_t(lastArray)] <= base &&
+                arrayBase[size_t(lastArray)] >= base - join)
+                base = arrayBase[size_t(lastArray)];
+            uploadLayer(t, texture, size, t.layer >= 0 ? t.base : base);
+        } else
             uploadOwn(t, texture);
     }
     if (t.layer >= 0) {
         layer = float(t.layer);
+        lastArray = t.array;
+        lastMesh = mesh;
         return {arrays[size_t(t.array)], true};
     }
     layer = 0;
@@ -810,6 +958,104 @@ void TGLRenderer::Impl::makeKey(const TGLScene& scene, QSize size, const TGLCame
     appendRaw(key, scene.ChangesEverywhere());
 }
 
+float TGLRenderer::Impl::texelStretchOf(const TGLMesh& mesh)
+{
+    auto [it, added] = texelStretch.try_emplace(mesh.id, 0.f);
+    if (!added)
+        return it->second;
+    // Per triangle, the largest stretch of its map from the surface (mesh units) to texels of a
+    // 4 x 1 picture; the least of them over the mesh. A triangle whose corners share one texture
+    // coordinate stretches nothing: the mesh then allows no coarse base.
+    float least = std::numeric_limits<float>::max();
+    const auto uv = [&](uint32_t i) {
+        const float* v = &mesh.vertices[size_t(i) * TGLMesh::FloatsPerVertex];
+        return QVector2D(4.f * v[6], v[7]);
+    };
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        const QVector3D e1 = mesh.position(b) - mesh.position(a), e2 = mesh.position(c) - mesh.position(a);
+        const float len1 = e1.length();
+        if (!(len1 > 1e-12f))
+            continue;
+        const QVector3D x = e1 / len1;
+        const float along = QVector3D::dotProduct(e2, x);
+        const float across = (e2 - along * x).length();
+        if (!(across > 1e-6f * len1))
+            continue; // no area: never drawn
+        const QVector2D t1 = uv(b) - uv(a), t2 = uv(c) - uv(a);
+        // The map L with L (len1, 0) = t1 and L (along, across) = t2, in the triangle's plane.
+        const float l00 = t1.x() / len1, l10 = t1.y() / len1;
+        const float l01 = (t2.x() - along * l00) / across, l11 = (t2.y() - along * l10) / across;
+        const float f = l00 * l00 + l01 * l01 + l10 * l10 + l11 * l11, det = l00 * l11 - l01 * l10;
+        const float largest = std::sqrt(0.5f * (f + std::sqrt(std::max(0.f, f * f - 4 * det * det))));
+        least = std::min(least, largest);
+    }
+    if (least == std::numeric_limits<float>::max())
+        least = 0;
+    it->second = least;
+    return least;
+}
+
+int TGLRenderer::Impl::baseLevelFor(const TGLMesh& mesh, const QMatrix4x4& modelView, QSize size, int layerSize)
+{
+    // The level a pixel samples is the log2 of rho, the texels a step of one pixel crosses, rounded
+    // to the nearest. Over the object, rho is at least the texture's least stretch (texels per
+    // mesh unit) over the largest magnification (pixels per mesh unit), halved once for the
+    // sampler's rho (the larger of the components of each derivative). A layer whose first level is
+    // base then samples the very texels the whole chain would, as long as base stays half a level
+    // below that bound; a quarter of a level more is kept for the sampler's rounding.
+    const float stretch = texelStretchOf(mesh) * float(LayerSizes[layerSize].height);
+    if (!(stretch > 0.f) || mesh.bounds.empty())
+        return 0;
+    const QMatrix4x4& p = frameProjection;
+    const bool perspective = p(3, 2) == -1.f && p(3, 3) == 0.f;
+    if (!perspective && !(p(3, 2) == 0.f && p(3, 3) == 1.f))
+        return 0;
+    // The largest stretch of the model-view's linear part: the root of the largest eigenvalue of
+    // its Gram matrix, bounded by the Gram matrix's largest row sum.
+    float gram = 0;
+    for (int i = 0; i < 3; ++i) {
+        float row = 0;
+        for (int j = 0; j < 3; ++j) {
+            float g = 0;
+            for (int k = 0; k < 3; ++k)
+                g += modelView(k, i) * modelView(k, j);
+            row += std::abs(g);
+        }
+        gram = std::max(gram, row);
+    }
+    const float scale = std::sqrt(gram);
+    const float fx = std::abs(p(0, 0)) * 0.5f * float(size.width()), fy = std::abs(p(1, 1)) * 0.5f * float(size.height());
+    float magnification = 0;
+    if (perspective) {
+        // At eye depth z a unit step moves a point fx / z pixels across, more off the axis; the
+        // nearest depth and the widest angles over the box's corners bound those of its points.
+        float nearest = std::numeric_limits<float>::max(), tx = 0, ty = 0;
+        for (int i = 0; i < 8; ++i) {
+            const QVector3D e = modelView.map(mesh.bounds.corner(i));
+            const float z = -e.z();
+            if (!(z > 1e-4f))
+                return 0;
+            nearest = std::min(nearest, z);
+            tx = std::max(tx, std::abs(e.x()) / z);
+            ty = std::max(ty, std::abs(e.y()) / z);
+        }
+        // The largest singular value of the projection's derivative (1 / z) [fx 0 fx tx; 0 fy fy ty]:
+        // the root of the larger eigenvalue of [a b; b d], which grows with tx and ty.
+        const float a = fx * fx * (1 + tx * tx), d = fy * fy * (1 + ty * ty), b = fx * fy * tx * ty;
+        const float largest = 0.5f * (a + d) + std::sqrt(0.25f * (a - d) * (a - d) + b * b);
+        magnification = scale * std::sqrt(largest) / nearest;
+    } else {
+        magnification = scale * std::max(fx, fy);
+    }
+    if (!(magnification > 0.f) || !std::isfinite(magnification))
+        return 0;
+    const float bound = std::log2(stretch / (2.f * magnification));
+    if (!std::isfinite(bound))
+        return 0;
+    return std::clamp(int(std::floor(bound - 0.75f)), 0, maxBaseOf(LayerSizes[layerSize]));
+}
+
 void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMesh& mesh, const QMatrix4x4& view,
                                   const TGLSceneBuffer& buffer, bool large)
 {
@@ -826,7 +1072,10 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
     TextureBinding binding;
     float layer = 0, mode = 0, sphere = 0;
     if (texture.Enabled() && texture.HasImage()) {
-        binding = textureFor(texture, layer);
+        const int size = texture.MappingMode() == tmmSphere ? -1 : layerSizeOf(texture);
+        binding =
+            textureFor(texture, layer, size < 0 || !coarseLayers ? 0 : baseLevelFor(mesh, modelView, frameSize, size),
+                       mesh.id);
         switch (texture.TextureMode()) {
         case tmModulate: mode = 1; break;
         case tmDecal: mode = 2; break;
@@ -1011,6 +1260,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         view = camera->ViewMatrix();
         projection = camera->ProjectionMatrix(size);
         onlyChanged = d->frameObjects.update(scene, view, projection, size);
+        d->grid.note(onlyChanged, d->frameObjects.changed());
         if (!onlyChanged) {
             // A texture in sight stays uploaded, also while partial frames do not draw it.
             for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
@@ -1028,6 +1278,7 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
     } else {
         d->frameObjects.reset();
+        d->grid.note(false, {});
     }
     d->makeKey(scene, size, camera, view, projection, buffer);
 
@@ -1138,12 +1389,22 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
         d->streamed.clear();
         size_t vertexCount = 0, indexCount = 0;
-        for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
-            if (damage.full ||
-                std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); })) {
-                d->streamed.push_back(&c);
-                vertexCount += size_t(c.mesh->vertexCount());
-                indexCount += c.mesh->indices.size();
+        const std::vector<TGLFrameObjects::Candidate>& candidates = d->frameObjects.candidates();
+        const auto stream = [&](const TGLFrameObjects::Candidate& c) {
+            d->streamed.push_back(&c);
+            vertexCount += size_t(c.mesh->vertexCount());
+            indexCount += c.mesh->indices.size();
+        };
+        if (damage.full) {
+            for (const TGLFrameObjects::Candidate& c : candidates)
+                stream(c);
+        } else {
+            // At rest a partial frame (the turning cube's) looks only at the candidates in the
+            // damaged cells, not at every icon; in drawing order, as the whole list would give them.
+            for (size_t i : d->grid.near(candidates, areas, size)) {
+                const TGLFrameObjects::Candidate& c = candidates[i];
+                if (std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); }))
+                    stream(c);
             }
         }
         // The whole stream's room at once: one allocation however many objects there are.
@@ -1153,6 +1414,10 @@ TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, co
         const size_t tableRows = (d->streamed.size() + ObjectsPerRow - 1) / ObjectsPerRow;
         d->objects.reserve(tableRows * ObjectsPerRow * ObjectTexels * 4);
         d->streamGrowths = d->streamCapacities().grownFrom(before);
+        d->frameProjection = projection;
+        d->frameSize = size;
+        d->lastArray = -1;
+        d->lastMesh = 0;
         for (const TGLFrameObjects::Candidate* c : d->streamed) {
             // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
             const qint64 area = qint64(c->rect.width()) * c->rect.height();

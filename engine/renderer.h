@@ -13,7 +13,9 @@
 // their own and break the batch.
 //
 // Textures are uploaded lazily and cached by their ids; a texture whose Revision changed is
-// uploaded again. Textures nobody drew for a while are released.
+// uploaded again. Textures nobody drew for a while are released. A layer of a picture that is
+// small on screen holds only the levels of its mipmap chain that its pixels can sample; it is
+// made again with more when the picture comes nearer.
 //
 // Sky domes are drawn first, behind everything, and the particles of the visible objects'
 // effects last, as soft additive spots (see renderer_effects.h).
@@ -89,6 +91,9 @@ public:
     // How often the storage of the last frame's vertex stream grew while it was built: a handful
     // however many objects were drawn (the stream's room is taken once per frame).
     int lastStreamGrowths() const;
+    // Layers of pictures seen small hold only the coarse levels their pixels sample, looking the
+    // same (on by default); off, every layer holds the whole chain of levels (for comparisons).
+    void setCoarseLayers(bool on);
     // Bytes of texture the shared layers of small pictures take (every level of every layer,
     // used or free), as the driver holds them.
     qint64 layerBytes() const;

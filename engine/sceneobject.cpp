@@ -116,6 +116,15 @@ void TGLBaseSceneObject::MoveLast()
         SetIndex(int(m_parent->m_children.size()) - 1);
 }
 
+void TGLBaseSceneObject::SetName(const QString& name)
+{
+    const bool renamed = name != m_name;
+    m_name = name;
+    ++m_placeChanges;
+    if (renamed && m_scene)
+        m_scene->structureChanged();
+}
+
 TGLBaseSceneObject* TGLBaseSceneObject::FindChild(const QString& name, bool ownChildrenOnly) const
 {
     for (TGLBaseSceneObject* child : m_children)

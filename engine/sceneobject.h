@@ -130,7 +130,8 @@ public:
 
     // --- Marks ------------------------------------------------------------------------------
     const QString& Name() const { return m_name; }
-    void SetName(const QString& name) { m_name = name; ++m_placeChanges; }
+    // A new name counts as a change of the tree's shape: finding by name may then find another.
+    void SetName(const QString& name);
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; ++m_placeChanges; }
     float TagFloat() const { return m_tagFloat; }

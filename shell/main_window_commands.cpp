@@ -115,16 +115,10 @@ void TForm1::SaveDesktop(const QString& fileName)
     companion.SkipClass(QStringLiteral("TLabel"));
     companion.ReadForm(*this);
     const uint64_t revision = m_model->DesktopRevision();
-    const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
-    // A pair: both are written beside their files before either is put in place, so a file that
-    // cannot be written leaves the old pair as it was.
-    QList<std::pair<QString, QStringList>> files { { fileName, desktop }, { fileName + u'd', companion.Lines() } };
-    // The animations name their icons by the icons' places in the working desktop: written with
-    // it, they always match the "ld" the next start reads.
+    // Written together: each beside its file before any is put in place, so a file that cannot
+    // be written leaves the old ones as they were. The working desktop takes the animations along.
     const bool working = fileName == UserFolder() + QLatin1String("ld");
-    if (working && !m_model->Animations.FileName().isEmpty())
-        files.append({ m_model->Animations.FileName(), m_model->Animations.FileLines() });
-    WriteTextFilesTogether(files);
+    m_model->SaveDesktopFiles(fileName, companion.Lines(), working);
     if (working) {
         m_savedCompanion = companion.Lines();
         m_savedRevision = revision;
@@ -138,14 +132,22 @@ void TForm1::autosaveWorkingDesktop()
     companion.ReadForm(*this);
     // The model's revision says whether the desktop changed: formatting the whole desktop to
     // compare it froze the interface for a tenth of a second at 10,000 icons.
-    if (companion.Lines() == m_savedCompanion && m_model->DesktopRevision() == m_savedRevision)
+    const uint64_t revision = m_model->DesktopRevision();
+    if (companion.Lines() == m_savedCompanion && revision == m_savedRevision)
         return; // nothing the exit would save has changed
-    try {
-        SaveDesktop(UserFolder() + QLatin1String("ld"));
-    } catch (const Error& error) {
-        // The exit tries again and says so; here a line in the log is enough.
-        WriteLog(QStringLiteral("The working desktop could not be saved: %1").arg(error.message()));
-    }
+    // Formatted and written on a thread of its own: at 10,000 icons the write held the interface
+    // for a twentieth of a second after every click. What is being written counts as saved.
+    m_savedCompanion = companion.Lines();
+    m_savedRevision = revision;
+    m_model->SaveDesktopFilesInBackground(UserFolder() + QLatin1String("ld"), companion.Lines(), true, this,
+                                          [this](const QString& message) {
+                                              // The next autosave tries again, the exit too and says so;
+                                              // here a line in the log is enough.
+                                              m_savedCompanion.clear();
+                                              m_savedRevision = 0;
+                                              WriteLog(QStringLiteral("The working desktop could not be saved: %1")
+                                                           .arg(message));
+                                          });
 }
 
 void TForm1::LoadDesktop(const QString& fileName, bool undoable)

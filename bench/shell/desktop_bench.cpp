@@ -44,7 +44,26 @@ void SaveDesktop(benchmark::State& state)
         desktop.form->SaveDesktop(desktop.file());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(SaveDesktop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveDesktop)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The parts of a save: the model's record of the desktop (on the interface thread), and its lines
+// as the file holds them.
+void CurrentDesktop(benchmark::State& state)
+{
+    Desktop desktop(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(desktop.form->Model().CurrentDesktop());
+}
+BENCHMARK(CurrentDesktop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FormatDesktop(benchmark::State& state)
+{
+    Desktop desktop(int(state.range(0)));
+    const DesktopFile file = desktop.form->Model().CurrentDesktop();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatDesktopFile(file));
+}
+BENCHMARK(FormatDesktop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LoadDesktop(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "shell/persistence/desktop_writer.h"
 #include "shell/scene/icon_shapes.h"
 #include "shell/scene/icons.h"
 
@@ -36,7 +37,7 @@ bool isThisComputer(const engine::TGLBaseSceneObject* object)
 } // namespace
 
 DesktopScene::DesktopScene(QString userFolder)
-    : GLD(new engine::TGLScene()), m_userFolder(std::move(userFolder))
+    : GLD(new engine::TGLScene()), m_userFolder(std::move(userFolder)), m_writer(std::make_unique<DesktopWriter>())
 {
     m_freed = QObject::connect(GLD, &engine::TGLScene::objectFreed,
                                [this](engine::TGLBaseSceneObject* object) { forget(object); });
@@ -44,6 +45,7 @@ DesktopScene::DesktopScene(QString userFolder)
 
 DesktopScene::~DesktopScene()
 {
+    m_writer.reset(); // a write in the background ends first
     QObject::disconnect(m_freed);
     delete GLD;
 }
@@ -52,11 +54,22 @@ engine::TGLBaseSceneObject* DesktopScene::SceneRoot() const { return GLD->root()
 
 engine::TGLBaseSceneObject* DesktopScene::FindObject(const QString& name) const
 {
-    return GLD->FindSceneObject(name);
+    // The pointer asks for the panel and its button at every move: a walk of the whole tree each
+    // time at 100,000 icons. What was found stays good while the tree keeps its shape and names.
+    if (m_foundFor != GLD->StructureChanges()) {
+        m_found.clear();
+        m_foundFor = GLD->StructureChanges();
+    }
+    if (const auto it = m_found.constFind(name); it != m_found.constEnd())
+        return *it;
+    engine::TGLBaseSceneObject* found = GLD->FindSceneObject(name);
+    m_found.insert(name, found);
+    return found;
 }
 
 void DesktopScene::forget(engine::TGLBaseSceneObject* object)
 {
+    m_found.clear();
     if (HoverObject == object)
         HoverObject = nullptr;
     if (MenuObject == object)
@@ -366,11 +379,38 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
 
 void DesktopScene::RefreshIconTitles()
 {
+    // The preferences apply this right after the desktop's load made every title: made again
+    // from unchanged records in an unchanged style they would come out the same (the start-up of
+    // a large desktop drew each title twice, and each twice made a record).
+    if (m_titlesMade && *m_titlesMade == titleStamp())
+        return;
     // A copy: rendering titles does not change the tree, but stay safe against handlers that do.
     const std::vector<engine::TGLBaseSceneObject*> children = SceneRoot()->children();
     for (engine::TGLBaseSceneObject* child : children)
         if (child->Tag() == TagIcon)
             RefreshIconTitle(child);
+    noteTitlesMade();
+}
+
+DesktopScene::TitleStamp DesktopScene::titleStamp() const
+{
+    return { Titles.quality, Titles.heightDivisor, Titles.ellipsis, Titles.keepMaterial, Titles.noImage,
+             Titles.font.toString(), PanelWidth, DesktopRevision() };
+}
+
+void DesktopScene::noteTitlesMade()
+{
+    // Only titles without pictures (a picture file may change on disk) and icons with a record
+    // (made again, an icon without one gets one).
+    m_titlesMade.reset();
+    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
+        if (child->Tag() != TagIcon || MissingModels.contains(child->Name()))
+            continue;
+        const TitleRecord record = Records.Get(child->Name());
+        if (record.name.isEmpty() || !record.picture.isEmpty())
+            return;
+    }
+    m_titlesMade = titleStamp();
 }
 
 bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* object)
@@ -638,6 +678,7 @@ DesktopFile DesktopScene::CurrentDesktop() const
     desktop.otherProcessesColour = OtherProcessesColour;
     if (auto* thisComputer = FindObject(QStringLiteral("ThisComp")))
         desktop.thisComputerPosition = thisComputer->Position();
+    desktop.icons.reserve(qsizetype(SceneRoot()->children().size()));
     for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
         if (IsSavableObject(icon) && icon->Tag() == TagIcon)
             desktop.icons << iconRecord(icon);
@@ -656,16 +697,17 @@ DesktopIconRecord DesktopScene::iconRecord(const engine::TGLBaseSceneObject* ico
     r.className = QLatin1String(icon->ClassName());
     r.position = icon->Position();
     r.target = icon->Hint();
-    r.title = Records.GetTitle(name);
+    const TitleRecord record = Records.Get(name); // one look-up: a save runs this for every icon
+    r.title = record.title;
     r.size = IconSize(icon);
-    r.picture = Records.GetPicture(name);
-    r.colour = Records.GetColour(name);
-    r.maxTitle = Records.GetMaxTitle(name);
+    r.picture = record.picture;
+    r.colour = record.colour;
+    r.maxTitle = record.maxTitle;
     const IconShape* shape = IconShapeOfObject(icon);
     if (shape)
         shape->read(icon, r);
     if (!shape || shape->code == ShapeModel)
-        r.model = Records.GetModel(name);
+        r.model = record.model;
     // An untitled model icon has no record: its model is the one it was made from.
     if (r.model.isEmpty())
         if (const auto* model = dynamic_cast<const engine::TGLFreeForm*>(icon))
@@ -722,15 +764,30 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
             ? QString()
             : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
     };
+    // The first few icons of each kind of fault are logged one by one, the rest in one line at
+    // the end: a desktop of a hundred thousand faulty icons must not make as many log lines.
+    IconFaultLog faults;
     for (qsizetype n = 0; n < desktop.icons.size(); ++n)
-        if (engine::TGLBaseSceneObject* icon = makeIcon(desktop.icons[n], whereIs(n)); icon && isThisComputer(icon))
+        if (engine::TGLBaseSceneObject* icon = makeIcon(desktop.icons[n], whereIs(n), &faults); icon && isThisComputer(icon))
             thisComputer = icon;
+    const QString in = fileName.isEmpty() ? QString() : QStringLiteral("%1: ").arg(fileName);
+    if (OnLogLine && faults.outOfBounds > IconFaultLog::OneByOne)
+        OnLogLine(QStringLiteral("%1%2 more icons had a value out of their bounds; they were brought within them")
+                      .arg(in).arg(faults.outOfBounds - IconFaultLog::OneByOne));
+    if (OnLogLine && faults.modelsMissing > IconFaultLog::OneByOne)
+        OnLogLine(QStringLiteral("%1%2 more model icons have no readable model file; cubes stand in for them")
+                      .arg(in).arg(faults.modelsMissing - IconFaultLog::OneByOne));
     if (thisComputer)
         thisComputer->SetPosition(desktop.thisComputerPosition);
+    noteTitlesMade();
 }
 
-engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where)
+engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where, IconFaultLog* faults)
 {
+    // Without a tally every fault is logged; with one, only the first few of each kind.
+    const auto logged = [faults](int IconFaultLog::*count) {
+        return !faults || ++(faults->*count) <= IconFaultLog::OneByOne;
+    };
     Titles.colour = r.colour;
     Titles.picture = r.picture;
     Titles.maxLength = r.maxTitle;
@@ -751,7 +808,7 @@ engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, c
             shape->apply(icon, r);
         // A value no edit could give (a radius of 0 or 1e30, 10^9 slices) would leave an icon
         // nobody can see or point at, or cost more than the machine has.
-        if (engine::BringWithinRanges(*icon) && OnLogLine)
+        if (engine::BringWithinRanges(*icon) && OnLogLine && logged(&IconFaultLog::outOfBounds))
             OnLogLine(QStringLiteral("%1the icon \"%2\" had a value out of its bounds (a size, a count of "
                                      "slices or an angle); it was brought within them")
                           .arg(where, r.title));
@@ -763,7 +820,7 @@ engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, c
     }
     if (shape && shape->code == ShapeModel) {
         icon = makeModelStandIn(r);
-        if (icon && OnLogLine)
+        if (icon && OnLogLine && logged(&IconFaultLog::modelsMissing))
             OnLogLine(QStringLiteral("%1the model file \"%2\" of the icon \"%3\" %4; a cube stands in for it "
                                      "until the file can be read")
                           .arg(where, r.model, r.title,
@@ -816,6 +873,28 @@ QHash<const engine::TGLBaseSceneObject*, QString> DesktopScene::IconNamesWhenRea
 void DesktopScene::SaveDesktopFile(const QString& fileName) const
 {
     WriteTextLines(fileName, FormatDesktopFile(CurrentDesktop()));
+}
+
+QList<std::pair<QString, QStringList>> DesktopScene::animationsAlongside(bool withAnimations) const
+{
+    // The animations name their icons by the icons' places in the working desktop: written with
+    // it, they always match the "ld" the next start reads.
+    if (!withAnimations || Animations.FileName().isEmpty())
+        return {};
+    return { { Animations.FileName(), Animations.FileLines() } };
+}
+
+void DesktopScene::SaveDesktopFiles(const QString& fileName, const QStringList& companion, bool withAnimations)
+{
+    m_writer->Write(fileName, CurrentDesktop(), companion, animationsAlongside(withAnimations));
+}
+
+void DesktopScene::SaveDesktopFilesInBackground(const QString& fileName, const QStringList& companion,
+                                                bool withAnimations, QObject* context,
+                                                std::function<void(const QString&)> failed)
+{
+    m_writer->WriteInBackground(fileName, CurrentDesktop(), companion, animationsAlongside(withAnimations), context,
+                                std::move(failed));
 }
 
 // ---- Model icons whose model is missing ---------------------------------------------------------

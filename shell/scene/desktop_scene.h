@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <optional>
 
 namespace engine {
 class TGLBaseSceneObject;
@@ -37,6 +38,8 @@ class TGLScene;
 // The title strip's line at the first start, until the first menu opens.
 inline constexpr const char* FirstStartHint =
     "Right-click the floor for the desktop menu \u00b7 the square at the top left is the main menu \u00b7 Esc leaves";
+class DesktopWriter;
+class QObject;
 
 class DesktopScene {
 public:
@@ -148,6 +151,15 @@ public:
     void LoadDesktopFile(const QString& fileName, bool undoable = false);
     // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
     void SaveDesktopFile(const QString& fileName) const;
+    // Writes the desktop to fileName and the companion lines to fileName + "d" (and, for the
+    // working desktop, withAnimations, the animations' file) together, after any write in the
+    // background has ended (FileCreateError; the old files then stay).
+    void SaveDesktopFiles(const QString& fileName, const QStringList& companion, bool withAnimations = false);
+    // The same with the desktop as it is now, formatted and written on a thread of its own (the
+    // interface goes on meanwhile); a failure's message goes to failed, run on context's thread
+    // (context must outlive the model).
+    void SaveDesktopFilesInBackground(const QString& fileName, const QStringList& companion, bool withAnimations,
+                                      QObject* context, std::function<void(const QString&)> failed);
 
     // The name each icon gets when CurrentDesktop() is applied again in a run that starts its icon
     // counter at 0 (the working desktop at start-up): "Icon<n>" by its place among the icons.
@@ -233,9 +245,20 @@ private:
     void forget(engine::TGLBaseSceneObject* object);
     // An icon as its desktop-file record holds it.
     DesktopIconRecord iconRecord(const engine::TGLBaseSceneObject* icon) const;
+    // How many icons of a load had each kind of fault; the first OneByOne of each are logged one
+    // by one, the rest counted in one line, so a desktop of a hundred thousand faulty icons
+    // does not make as many log lines.
+    struct IconFaultLog {
+        static constexpr int OneByOne = 20;
+        int outOfBounds = 0;
+        int modelsMissing = 0;
+    };
     // Makes an icon from its record, as a loaded desktop does (where names the record in the
-    // log's lines); null when none can be made.
-    engine::TGLBaseSceneObject* makeIcon(const DesktopIconRecord& record, const QString& where);
+    // log's lines; faults, when given, tallies what is logged); null when none can be made.
+    engine::TGLBaseSceneObject* makeIcon(const DesktopIconRecord& record, const QString& where,
+                                         IconFaultLog* faults = nullptr);
+    // The files written with the desktop: the animations' file when withAnimations.
+    QList<std::pair<QString, QStringList>> animationsAlongside(bool withAnimations) const;
     // Desktop icons in file order: an icon's place there, the icon at a place (-1, null: none).
     int iconOrdinal(const engine::TGLBaseSceneObject* icon) const;
     engine::TGLBaseSceneObject* iconAt(int ordinal) const;
@@ -260,4 +283,22 @@ private:
 
     QString m_userFolder;
     QMetaObject::Connection m_freed;
+    std::unique_ptr<DesktopWriter> m_writer;
+    // What the titles of every icon were last made from (the style, and the icons, their names
+    // and records as DesktopRevision tells them), when making them again would give the same; see
+    // RefreshIconTitles.
+    struct TitleStamp {
+        int quality, heightDivisor;
+        bool ellipsis, keepMaterial, noImage;
+        QString font;
+        float panelWidth;
+        uint64_t desktop;
+        bool operator==(const TitleStamp&) const = default;
+    };
+    TitleStamp titleStamp() const;
+    void noteTitlesMade();
+    std::optional<TitleStamp> m_titlesMade;
+    // FindObject's answers, good for the scene's StructureChanges() they were found at.
+    mutable QHash<QString, engine::TGLBaseSceneObject*> m_found;
+    mutable uint64_t m_foundFor = ~uint64_t(0);
 };

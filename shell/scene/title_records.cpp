@@ -60,6 +60,25 @@ void ObjectRecords::setField(const QString& name, int offset, const QString& val
     }
 }
 
+TitleRecord ObjectRecords::Get(const QString& name) const
+{
+    TitleRecord r;
+    const int at = firstRecordLine(name);
+    if (at < 0)
+        return r;
+    const auto line = [&](int offset) { return at + offset < m_lines.size() ? m_lines[at + offset] : QString(); };
+    r.name = line(1);
+    r.title = line(2);
+    r.picture = line(3);
+    bool ok = false;
+    if (const int colour = line(4).toInt(&ok); ok)
+        r.colour = colour;
+    r.model = line(5);
+    if (const int maxTitle = line(6).toInt(&ok); ok)
+        r.maxTitle = maxTitle;
+    return r;
+}
+
 TColor ObjectRecords::GetColour(const QString& name) const
 {
     bool ok = false;

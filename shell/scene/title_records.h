@@ -39,6 +39,9 @@ public:
     QString GetTitle(const QString& name) const { return field(name, 2); }
     QString GetPicture(const QString& name) const { return field(name, 3); }
     QString GetModel(const QString& name) const { return field(name, 5); }
+    // The whole record at one look-up (a desktop's save reads every icon's): the fields as the
+    // getters give them, an empty record with colour white and length -1 when there is none.
+    TitleRecord Get(const QString& name) const;
     // Line 5 as a colour value; white when the object has no record or the line is no number.
     TColor GetColour(const QString& name) const;
     // Line 7 as a number; -1 (no cutting) when the object has no record or the line is no number.

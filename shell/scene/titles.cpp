@@ -91,10 +91,11 @@ void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, 
         texture.SetEnabled(true);
         texture.SetCompression(engine::tcHighSpeed);
     }
-    // The pixels a bitmap file of the title would give back (24 bits a pixel), without the file:
-    // writing and reading one per title was a fifth of the start-up of a large desktop.
+    // The bitmap as rendered, 16 bits a pixel: the pixels a bitmap file of the title would give
+    // back, without the file (writing and reading one per title was a fifth of the start-up of a
+    // large desktop), and half the memory of a 32-bit copy, which holds no more colours.
     if (!style.noImage)
-        texture.SetImage(image.convertToFormat(QImage::Format_RGB32));
+        texture.SetImage(image);
     if (!style.keepMaterial) {
         texture.SetTextureMode(engine::tmModulate);
         texture.SetTextureWrap(engine::twBoth);

@@ -241,6 +241,7 @@ TEST_F(Render, ATitleTakesALayerOfItsOwnSizeClass)
 {
     TGLOffscreenRenderer own; // its own layers, whatever the other tests left in theirs
     ASSERT_TRUE(own.initialize()) << own.errorString().toStdString();
+    own.renderer().setCoarseLayers(false); // whole chains, whatever the cubes' size on screen
     for (int i = 0; i < 40; ++i) {
         auto* cube = new TGLCube(scene.root());
         cube->SetPosition(-3.f + 0.15f * i, 0, 0);
@@ -257,6 +258,135 @@ TEST_F(Render, ATitleTakesALayerOfItsOwnSizeClass)
     for (int level = 0; level < 8; ++level)
         bytes += qint64(16 + 32) * std::max(1, 128 >> level) * std::max(1, 32 >> level) * 4;
     EXPECT_EQ(own.renderer().layerBytes(), bytes);
+}
+
+// Titles seen small take layers of their coarse levels only, and every pixel comes out as with
+// whole chains: shapes whose texture runs over faces, round sides and slanted planes, from far
+// (a few pixels: a base of 3 to 5) to near (the whole chain), the camera then coming nearer (the
+// layers are made again with more levels) and going round, with and without multisampling.
+TEST_F(Render, TitlesSeenSmallTakeTheirCoarseLevelsOnlyAndLookTheSame)
+{
+    TGLOffscreenRenderer coarse, whole;
+    ASSERT_TRUE(coarse.initialize()) << coarse.errorString().toStdString();
+    ASSERT_TRUE(whole.initialize()) << whole.errorString().toStdString();
+    whole.renderer().setCoarseLayers(false);
+    auto* light = new TGLLightSource(scene.root());
+    light->SetPosition(5, 8, 9);
+    QFont font("Liberation Sans");
+    font.setPointSize(12);
+    font.setBold(true);
+    for (int i = 0; i < 60; ++i) {
+        TGLBaseSceneObject* object = nullptr;
+        const float size = 0.05f + 0.03f * float(i % 7) + (i % 13 == 0 ? 1.2f : 0.f);
+        switch (i % 5) {
+        case 0: {
+            auto* cube = new TGLCube(scene.root());
+            cube->SetWidth(size * (i % 3 == 0 ? 3 : 1));
+            cube->SetHeight(size);
+            cube->SetDepth(size);
+            object = cube;
+            break;
+        }
+        case 1: {
+            auto* sphere = new TGLSphere(scene.root());
+            sphere->SetRadius(size / 2);
+            object = sphere;
+            break;
+        }
+        case 2: {
+            auto* cylinder = new TGLCylinder(scene.root());
+            cylinder->SetTopRadius(size / 2);
+            cylinder->SetBottomRadius(size / 2);
+            cylinder->SetHeight(size);
+            object = cylinder;
+            break;
+        }
+        case 3: {
+            auto* cone = new TGLCone(scene.root());
+            cone->SetBottomRadius(size / 2);
+            cone->SetHeight(size);
+            object = cone;
+            break;
+        }
+        default: {
+            auto* plane = new TGLPlane(scene.root());
+            plane->SetWidth(size * 2);
+            plane->SetHeight(size);
+            object = plane;
+            break;
+        }
+        }
+        // Rows going away from the eye, turned every way.
+        object->SetPosition(-3.f + 0.5f * float(i % 12), -1.f + 0.6f * float(i / 12), -4.f * float(i % 4));
+        object->SetRollAngle(float(i * 29 % 90));
+        object->SetTurnAngle(float(i * 47 % 360));
+        object->SetPitchAngle(float(i * 13 % 70));
+        const QString text = QStringLiteral("Doc%1").arg(i);
+        QImage title(int(text.size()) * 63 / 5 + i % 9, 25, QImage::Format_RGB16);
+        title.fill(QColor::fromHsv(i * 37 % 360, 120 + i % 100, 255));
+        QPainter painter(&title);
+        painter.setFont(font);
+        painter.drawText(1, 1 + QFontMetrics(font).ascent(), text);
+        painter.end();
+        TGLTexture& texture = object->Material().Texture();
+        texture.SetEnabled(true);
+        texture.SetTextureMode(tmModulate);
+        texture.SetImage(title);
+    }
+    const QSize view(640, 480);
+    camera->SetPosition(0, 2, 40);
+    const auto same = [&](const char* when) {
+        const QImage a = coarse.render(scene, camera, buffer, view), b = whole.render(scene, camera, buffer, view);
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(differing, 0) << when;
+    };
+    same("far");
+    EXPECT_LT(coarse.renderer().layerBytes() * 3, whole.renderer().layerBytes()) << "small titles take small layers";
+    camera->SetPosition(0, 0, 8);
+    same("nearer");
+    camera->MoveAroundTarget(20, 35);
+    same("turned");
+    buffer.AntiAliasing = aa2x;
+    same("multisampled");
+}
+
+// Small titles take coarse layers, and neighbours in the drawing order that could each take a
+// coarser one of its own still share one array and so one draw: a row of cubes and spheres far
+// off (a sphere's title runs round it, so it needs finer levels than a cube's of its size).
+TEST_F(Render, TitlesOfMixedShapesSeenSmallStillShareADraw)
+{
+    TGLOffscreenRenderer own;
+    ASSERT_TRUE(own.initialize()) << own.errorString().toStdString();
+    for (int i = 0; i < 200; ++i) {
+        TGLBaseSceneObject* object = nullptr;
+        if (i % 2 == 0) {
+            auto* cube = new TGLCube(scene.root());
+            cube->SetWidth(0.12f);
+            cube->SetHeight(0.12f);
+            cube->SetDepth(0.12f);
+            object = cube;
+        } else {
+            auto* sphere = new TGLSphere(scene.root());
+            sphere->SetRadius(0.06f);
+            object = sphere;
+        }
+        object->SetPosition(-3.5f + float(i % 35) / 5.f, 0, -float(i / 35) / 3.5f);
+        paintFlat(object, TGLColor(1, 1, 1));
+        QImage title(63, 25, QImage::Format_RGB16);
+        title.fill(QColor::fromHsv(i * 37 % 360, 200, 255));
+        object->Material().Texture().SetEnabled(true);
+        object->Material().Texture().SetTextureMode(tmModulate);
+        object->Material().Texture().SetImage(title);
+    }
+    camera->SetPosition(0, 3, 12);
+    own.renderFrame(scene, camera, buffer, QSize(640, 480));
+    EXPECT_EQ(own.renderer().lastObjectCount(), 200);
+    // An array per 16, 32, 64 and then 128 layers: a draw each, a few more where a row starts.
+    EXPECT_LE(own.renderer().lastDrawCalls(), 8);
 }
 
 // Titles as the shell makes them (a bold sans serif on a 25-pixel bitmap 63 / 5 pixels a

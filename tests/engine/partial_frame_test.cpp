@@ -344,3 +344,56 @@ TEST(PartialFrame, AMovingViewGoesWithoutMultisamplingUntilItSettles)
     EXPECT_TRUE(samePixels(afterImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
     EXPECT_TRUE(frame(true).first.none()) << "settling with nothing owed draws nothing";
 }
+
+// Partial frames one after another, each drawn over the last: a partial frame looks only at the
+// objects near its damage (by screen cells made at the last walk of everything), so objects
+// moved in earlier partial frames must be found at their new places by later ones, also once
+// hundreds have moved (the cells are then made anew).
+TEST(PartialFrame, ManyPartialFramesInARowEachGiveTheFullFramesPixels)
+{
+    TGLOffscreenRenderer partial, full;
+    ASSERT_TRUE(partial.initialize()) << partial.errorString().toStdString();
+    ASSERT_TRUE(full.initialize());
+    const QSize view(400, 300);
+    Desk desk;
+    std::vector<TGLCube*> crowd;
+    for (int i = 0; i < 600; ++i) {
+        auto* small = new TGLCube(desk.scene.root());
+        small->SetPosition(-2.5f + float(i % 30) / 6.f, 0.05f, 1.2f - float(i / 30) / 8.f);
+        small->SetScale(0.08f, 0.08f, 0.08f);
+        crowd.push_back(small);
+    }
+    partial.renderFrame(desk.scene, desk.camera, desk.buffer, view);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"moved behind the glass", [&] { desk.cube->Translate({0.2f, 0.1f, 0}); }},
+        {"moved on behind it", [&] { desk.cube->Translate({0.15f, 0, 0.1f}); }},
+        {"the glass recoloured over where it went",
+         [&] { desk.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.2f, 0.9f, 0.3f)); }},
+        // Far across the screen, then found where it went by the damage of what it went over.
+        {"one of the crowd moved far", [&] { crowd[0]->Translate({4.85f, 0, 0.02f}); }},
+        {"the one it went over lit up", [&] { crowd[29]->Material().FrontProperties().SetEmission(TGLColor(0, 1, 0)); }},
+        {"another moved", [&] { desk.other->Translate({0.4f, 0, -0.3f}); }},
+        {"the glass recoloured again",
+         [&] { desk.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.9f, 0.2f, 0.2f, 0.4f)); }},
+        {"half the crowd moved over",
+         [&] {
+             for (size_t i = 0; i < crowd.size(); i += 2)
+                 crowd[i]->Translate({0.05f, 0, 0.03f});
+         }},
+        {"the rest of the crowd moved over",
+         [&] {
+             for (size_t i = 1; i < crowd.size(); i += 2)
+                 crowd[i]->Translate({-0.04f, 0, 0.02f});
+         }},
+        {"one of the crowd lit up", [&] { crowd[300]->Material().FrontProperties().SetEmission(TGLColor(1, 1, 0)); }},
+        {"one moved far back", [&] { crowd[599]->Translate({-4.81f, 0, 0.02f}); }},
+        {"the one it went over lit up", [&] { crowd[570]->Material().FrontProperties().SetEmission(TGLColor(0, 1, 1)); }},
+        {"the glass moved over the crowd", [&] { desk.glass->Translate({0.3f, -0.2f, 0.4f}); }},
+    };
+    for (const auto& [what, apply] : steps) {
+        apply();
+        const TGLDamage damage = partial.renderFrame(desk.scene, desk.camera, desk.buffer, view, true);
+        EXPECT_TRUE(!damage.full && !damage.none()) << what;
+        EXPECT_TRUE(samePixels(partial.grab(), full.render(desk.scene, desk.camera, desk.buffer, view))) << what;
+    }
+}

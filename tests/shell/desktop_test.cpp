@@ -299,8 +299,8 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));
 
-    // Input that changed nothing writes nothing. (The save runs whole in one turn of the event
-    // loop: once "ld" is there, it is done.)
+    // Input that changed nothing writes nothing. (The pair is put in place "ld" first: once it
+    // is there, the desktop's part is done.)
     QFile::remove(shell.file("ld"));
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
     // Nothing to wait for: the test is that no save comes once the delay has passed.
@@ -311,9 +311,67 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     QFile::remove(shell.file("ldd"));
     form.Model().CreateIcon(1, "Kept", "/tmp/kept.txt", { 1, 0.25f, -3 }, 0.5f);
     QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")) && QFile::exists(shell.file("ldd")); },
+                                AutosaveDelayMs + 2000));
     EXPECT_TRUE(bytesOf(shell.file("ld")).contains("\r\nKept\r\n"));
-    EXPECT_TRUE(QFile::exists(shell.file("ldd")));
+}
+
+// A desktop of 20,000 icons through the whole path a large desktop takes: read at the start (every
+// icon too small, so each is brought within bounds and the log has its say), the first frame
+// drawn, the pointer moved over it, then saved by the autosave's writer and by the exit's. Each
+// step is linear; any that is quadratic in the icons (a reserve per object, a log rewritten per
+// line, a walk of the tree per pointer look-up, a record list copied per icon) makes this test
+// take minutes instead of seconds.
+TEST(Desktop, TwentyThousandIconsLoadPaintTakeThePointerAndSaveInLinearSteps)
+{
+    constexpr int icons = 20000;
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    DesktopFile desktop = ParseDesktopFile(exampleDesktop, "ld");
+    const DesktopIconRecord cube = desktop.icons.first(); // This Computer's record, a cube
+    for (int i = 0; i < icons; ++i) {
+        DesktopIconRecord r = cube;
+        r.target = QStringLiteral("/home/user/doc%1.txt").arg(i);
+        r.title = QStringLiteral("Document %1").arg(i);
+        r.position = { -3.3f + 6.6f * float(i % 160) / 160, 0.01f, -0.5f - 8.f * float(i / 160) / 125 };
+        r.size = 0.01f; // below a cube's least size
+        r.width = r.height = r.depth = 0.01f;
+        desktop.icons << r;
+    }
+    WriteTextLines(shell.file("ld"), FormatDesktopFile(desktop));
+
+    TForm1& form = shell.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const int loaded = int(std::count_if(form.Model().SceneRoot()->children().begin(),
+                                         form.Model().SceneRoot()->children().end(),
+                                         [](const engine::TGLBaseSceneObject* o) { return o->Tag() == TagIcon; }));
+    EXPECT_EQ(loaded, icons + 2); // and the example's This Computer and sphere
+    EXPECT_LT(form.Log().Lines().size(), 60) << "a few lines for the icons brought within bounds";
+    EXPECT_TRUE(form.Log().Lines().join('\n').contains(QStringLiteral("%1 more icons had a value out of their bounds")
+                                                          .arg(icons - 20)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > 0; }, 60000));
+    // Each title made once: the refresh the preferences ask for after the load (as the main block
+    // runs them) finds nothing to make again.
+    form.Model().RefreshIconTitles();
+    EXPECT_EQ(form.Model().Records.Lines().size(), TitleRecordLines * (icons + 2));
+
+    // The pointer over the icons: each move picks and looks up the panel and its button.
+    for (int i = 0; i < 400; ++i)
+        QTest::mouseMove(form.Scn, QPoint(200 + i * 2, 500 + i % 200));
+    QCoreApplication::processEvents();
+
+    // The autosave's write in the background, then the exit's, which waits for it and lands last.
+    QFile::remove(shell.file("ld"));
+    form.Model().SaveDesktopFilesInBackground(shell.file("ld"), { "companion" }, false, &form,
+                                              [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    form.SaveDesktop(shell.file("ld"));
+    const std::optional<QStringList> saved = ReadTextLines(shell.file("ld"));
+    ASSERT_TRUE(saved.has_value());
+    const DesktopFile read = ParseDesktopFile(*saved, shell.file("ld"));
+    ASSERT_EQ(read.icons.size(), icons + 2);
+    EXPECT_EQ(read.icons.last().title, QStringLiteral("Document %1").arg(icons - 1));
+    EXPECT_FLOAT_EQ(read.icons.last().size, 0.05f);
+    EXPECT_NE(bytesOf(shell.file("ldd")), "companion\r\n") << "the exit's companion came last";
 }
 
 TEST(IconCommands, TheNewIconPanelIsCaptionedAndItsButtonsReadableWithoutHovering)

@@ -411,6 +411,102 @@ TEST(DesktopScene, AnIconReadWithASizeOutOfBoundsIsBroughtWithinThemAndSaid)
     EXPECT_TRUE(log[1].endsWith(": the icon \"Box\"" + said)) << log[1].toStdString();
 }
 
+// FindObject keeps what it found; a rename, a new object, a move in the tree and a free must
+// still give what a walk of the tree gives: the first object of the name, letter case ignored.
+TEST(DesktopScene, FindObjectFindsAsAWalkOfTheTreeDoesAfterEveryChange)
+{
+    SceneFixture f;
+    DesktopScene& scene = f.scene;
+    engine::TGLBaseSceneObject* panel = scene.FindObject("SPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(scene.FindObject("SPanel"), panel);
+    EXPECT_EQ(scene.FindObject("Later"), nullptr);
+    engine::TGLBaseSceneObject* later = scene.CreateIcon(ShapeCube, "Doc", "/tmp/d", { 0, 0.2f, -4 }, 0.4f);
+    later->SetName("Later");
+    EXPECT_EQ(scene.FindObject("Later"), later);
+    EXPECT_EQ(scene.FindObject("SPanel"), panel); // kept
+    panel->SetName("Renamed");
+    EXPECT_EQ(scene.FindObject("SPanel"), nullptr);
+    EXPECT_EQ(scene.FindObject("renamed"), panel);
+    later->SetName("RENAMED"); // after the panel in the tree
+    EXPECT_EQ(scene.FindObject("renamed"), panel);
+    EXPECT_EQ(scene.FindObject("RENAMED"), panel);
+    later->SetIndex(0);
+    EXPECT_EQ(scene.FindObject("renamed"), later);
+    delete later;
+    EXPECT_EQ(scene.FindObject("renamed"), panel);
+    EXPECT_EQ(scene.FindObject("Later"), nullptr);
+}
+
+// Titles made again from unchanged records in an unchanged style come out the same, so a refresh
+// right after the load makes none; a new style, a changed record or a new icon makes them all.
+TEST(DesktopScene, RefreshingTitlesMakesThemAgainOnlyWhenTheyWouldDiffer)
+{
+    SceneFixture f;
+    f.scene.CreateIcon(ShapeCube, "Documents", "/tmp/a", { 1, 0.2f, -4 }, 0.4f);
+    f.scene.CreateIcon(ShapeSphere, "Music", "/tmp/b", { 2, 0.2f, -4 }, 0.4f);
+    f.scene.SaveDesktopFile(f.file("ld"));
+    SceneFixture g;
+    g.scene.LoadDesktopFile(f.file("ld"));
+    engine::TGLBaseSceneObject* icon = nullptr;
+    for (engine::TGLBaseSceneObject* child : g.scene.SceneRoot()->children())
+        if (child->Tag() == TagIcon && g.scene.Records.GetTitle(child->Name()) == "Documents")
+            icon = child;
+    ASSERT_NE(icon, nullptr);
+    const engine::TGLTexture& texture = icon->Material().Texture();
+    const auto lines = [&] { return g.scene.Records.Lines().size(); };
+    const qsizetype loaded = lines();
+    const uint64_t made = texture.Revision();
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(lines(), loaded);
+    EXPECT_EQ(texture.Revision(), made);
+
+    g.scene.Titles.quality = 2; // wider letters
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(texture.Image().width(), 4 * 63 / 2); // "Documents" cut to 5 - 1 letters
+    const uint64_t restyled = texture.Revision();
+    EXPECT_GT(restyled, made);
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(texture.Revision(), restyled);
+
+    g.scene.Records.SetMaxTitle(icon->Name(), 20);
+    g.scene.RefreshIconTitles();
+    EXPECT_EQ(texture.Image().width(), 9 * 63 / 2);
+
+    const uint64_t lengthened = texture.Revision();
+    g.scene.CreateIcon(ShapeCube, "Later", "/tmp/c", { 3, 0.2f, -4 }, 0.4f);
+    g.scene.RefreshIconTitles();
+    EXPECT_GT(texture.Revision(), lengthened);
+}
+
+// A desktop of many faulty icons (all made too small by a generator, say) is said in a few lines:
+// one line per icon made the log (rewritten whole per line) quadratic, and 100,000 such icons
+// kept the shell from starting for minutes.
+TEST(DesktopScene, ManyIconsOutOfBoundsAreSaidInAFewLines)
+{
+    SceneFixture f;
+    for (int i = 0; i < 25; ++i)
+        static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, QStringLiteral("Box %1").arg(i), "/tmp/c",
+                                                         { -3 + 0.2f * i, 0.2f, -4 }, 0.4f))
+            ->SetWidth(0.01f);
+    f.scene.SaveDesktopFile(f.file("ld"));
+
+    SceneFixture g;
+    QStringList log;
+    g.scene.OnLogLine = [&](const QString& line) { log << line; };
+    g.scene.LoadDesktopFile(f.file("ld"));
+    ASSERT_EQ(log.size(), 21);
+    EXPECT_TRUE(log[19].endsWith("the icon \"Box 19\" had a value out of its bounds (a size, a count of slices or an "
+                                 "angle); it was brought within them"))
+        << log[19].toStdString();
+    EXPECT_EQ(log[20], f.file("ld") + ": 5 more icons had a value out of their bounds; they were brought within them");
+    int brought = 0;
+    for (const engine::TGLBaseSceneObject* child : g.scene.SceneRoot()->children())
+        if (const auto* cube = dynamic_cast<const engine::TGLCube*>(child); cube && child->Tag() == TagIcon)
+            brought += cube->Width() == 0.05f;
+    EXPECT_EQ(brought, 25);
+}
+
 TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesBack)
 {
     // A desktop with a model icon, saved while its model was there.

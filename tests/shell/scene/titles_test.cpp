@@ -92,7 +92,9 @@ TEST(Titles, MakeTitleTextureDressesTheObjectAndAppendsARecordWithoutAScratchFil
     QBuffer bitmap;
     bitmap.open(QIODevice::ReadWrite);
     RenderTitleImage(TitleText("Documents", same, "Icon1", TagIcon, 7.0f), same, QString()).save(&bitmap, "BMP");
-    EXPECT_EQ(sphere->Material().Texture().Image(), QImage::fromData(bitmap.data(), "BMP"));
+    const QImage kept = sphere->Material().Texture().Image();
+    EXPECT_LE(kept.depth(), 16) << "a 32-bit copy holds no more colours, in twice the memory";
+    EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), QImage::fromData(bitmap.data(), "BMP"));
     EXPECT_EQ(records.Lines(), QStringList({ "-objtitle", "Icon1", "Documents", "", "65280", "", "5" }));
 }
 
@@ -116,11 +118,19 @@ TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
     EXPECT_EQ(records.Lines().mid(0, 7),
               QStringList({ "-objtitle", "Icon1", "Documents", "/p.bmp", "65280", "/m/model.obj", "20" }));
 
+    // The whole record at once reads as the getters do.
+    const auto fields = [](const TitleRecord& r) {
+        return QStringList({ r.name, r.title, r.picture, QString::number(r.colour), r.model, QString::number(r.maxTitle) });
+    };
+    EXPECT_EQ(fields(records.Get("ICON1")), QStringList({ "Icon1", "Documents", "/p.bmp", "65280", "/m/model.obj", "20" }));
+    EXPECT_EQ(fields(records.Get("Icon2")), QStringList({ "Icon2", "Icon1", "-objtitle", "16777215", "", "5" }));
+
     // An object without a record reads as the defaults and is not changed by writes.
     records.SetTitle("Nobody", "x");
     EXPECT_EQ(records.GetTitle("Nobody"), "");
     EXPECT_EQ(records.GetColour("Nobody"), clWhite);
     EXPECT_EQ(records.GetMaxTitle("Nobody"), -1);
+    EXPECT_EQ(fields(records.Get("Nobody")), QStringList({ "", "", "", QString::number(clWhite), "", "-1" }));
     EXPECT_EQ(records.Lines().size(), 21);
 
     // Read back from lines, the same records are found.
@@ -133,6 +143,8 @@ TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
     QStringList lines = records.Lines();
     lines << "stray" << "-objtitle" << "Icon9";
     reread.SetLines(lines);
+    EXPECT_EQ(fields(reread.Get("Icon9")), QStringList({ "Icon9", "", "", QString::number(clWhite), "", "-1" }))
+        << "a record cut short at the end";
     reread.PurgeTitleRecords();
     EXPECT_EQ(reread.Lines(), QStringList({ "stray" }));
     EXPECT_FALSE(reread.Has("Icon1"));
