@@ -422,7 +422,7 @@ void TForm1::StartShell()
         Scn->setEnabled(true);
         Timer1->SetInterval(2000);
         Timer1->SetEnabled(true);
-        Timer3->SetEnabled(true);
+        m_spinner->Start();
     });
     startupStep(QStringLiteral("Hide Taskbar..."), [this] {
         WriteLog(QStringLiteral("Hide Taskbar..."));

@@ -100,6 +100,7 @@ void TForm1::UpdateFrameClock()
     // The Lighting box and "Enable Thor" go together; either one counts.
     boxes.lighting = m_panel.CheckBox19->Checked() || m_panel.CheckBox24->Checked();
     boxes.lensFlare = m_panel.CheckBox22->Checked();
+    boxes.reduceMotion = m_model->ReduceMotion;
     if (FormAN) {
         boxes.animation1 = FormAN->SpeedButton1->Down();
         boxes.animation2 = FormAN->SpeedButton2->Down();

@@ -302,7 +302,7 @@ void ObjectAnimations::ScaleStep(engine::TGLBaseSceneObject* object)
 
 void CameraAnimationStep(DesktopScene& model, int animation, double now)
 {
-    if ((animation != 1 && animation != 2) || !model.ScnCamera)
+    if ((animation != 1 && animation != 2) || !model.ScnCamera || model.ReduceMotion)
         return;
     const float sign = animation == 1 ? 1.f : -1.f;
     engine::TGLCamera* camera = model.ScnCamera;

@@ -143,5 +143,5 @@ private:
 // The camera animations: 0 none, 1 and 2 the two swings.
 // One frame of a swing at the frame clock's time t (seconds): the camera moves by +-sin(t)/15
 // along Z (+ for swing 1, - for swing 2), then by cos(t)/15 along X; the light follows it when the
-// model says the light follows the camera.
+// model says the light follows the camera. With reduced motion the camera stays where it is.
 void CameraAnimationStep(DesktopScene& model, int animation, double now);

@@ -327,16 +327,21 @@ TEST(CameraAnimation, TheSwingsMoveTheCameraByTheTimeAndTheLightFollowsWhenAsked
         int animation;
         bool lightFollows;
         QVector3D move; // at t = 1
+        bool reduceMotion = false;
     } cases[] = {
         { 1, true, { float(std::cos(1.0) / 15), 0, float(std::sin(1.0) / 15) } },
         { 2, true, { float(std::cos(1.0) / 15), 0, float(-std::sin(1.0) / 15) } },
         { 1, false, { float(std::cos(1.0) / 15), 0, float(std::sin(1.0) / 15) } },
         { 0, true, { 0, 0, 0 } },
+        // Reduced motion: neither swing moves the camera or the light.
+        { 1, true, { 0, 0, 0 }, true },
+        { 2, true, { 0, 0, 0 }, true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.animation);
+        SCOPED_TRACE(testing::Message() << c.animation << (c.reduceMotion ? " reduced" : ""));
         AnimationFixture f;
         f.scene.LightFollowsCamera = c.lightFollows;
+        f.scene.ReduceMotion = c.reduceMotion;
         const QVector3D camera = f.scene.ScnCamera->Position();
         const QVector3D light = f.scene.ScnLight->Position();
         CameraAnimationStep(f.scene, c.animation, 1.0);
@@ -344,7 +349,7 @@ TEST(CameraAnimation, TheSwingsMoveTheCameraByTheTimeAndTheLightFollowsWhenAsked
         EXPECT_NEAR(moved.x(), c.move.x(), 1e-6);
         EXPECT_NEAR(moved.z(), c.move.z(), 1e-6);
         EXPECT_EQ(moved.y(), 0.f);
-        const bool lightMoved = c.lightFollows && c.animation != 0;
+        const bool lightMoved = c.lightFollows && c.animation != 0 && !c.reduceMotion;
         EXPECT_EQ(f.scene.ScnLight->Position(), lightMoved ? f.scene.ScnCamera->Position() : light);
     }
 }
