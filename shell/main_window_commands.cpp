@@ -465,9 +465,10 @@ void TForm1::setupTasks()
 
 void TForm1::Timer1Timer()
 {
+    // What the poll changes in the scene asks for its own frame; a poll that finds nothing new
+    // draws nothing.
     m_programs->Timer1Timer();
     syncLivePictures();
-    Scn->Invalidate();
 }
 
 void TForm1::Timer3Timer() { m_spinner->Tick(); }

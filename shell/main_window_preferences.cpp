@@ -6,7 +6,9 @@
 #include "shell/scene/desktop_scene.h"
 
 #include "engine/viewer.h"
+#include "platform/session_motion.h"
 #include "platform/window_system.h"
+#include "shell/tasks/task_cubes.h"
 
 void TForm1::buildPreferenceMenus()
 {
@@ -67,5 +69,11 @@ PreferencesPort TForm1::PreferencesCommands()
         m_model->ZoomIntensity = zoom;
     };
     port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    port.sessionAsksReducedMotion = [] { return platform::SessionAsksReducedMotion(); };
+    port.setReduceMotion = [this](bool on) {
+        m_model->ReduceMotion = on;
+        m_spinner->SetStill(on);
+        UpdateFrameClock();
+    };
     return port;
 }

@@ -24,6 +24,9 @@ struct PreferencesPort {
     // The pointer's divisors of camera turning (R) and zooming (Z); 0 switches that movement off.
     std::function<void(int rotation, int zoom)> setCameraIntensities;
     std::function<void(const QString& target)> openDocument;  // the system's opener (help page)
+    // Reduced motion on or off; and whether the session asks for it, the box's first value.
+    std::function<void(bool on)> setReduceMotion;
+    std::function<bool()> sessionAsksReducedMotion;
 };
 
 class TFormPref : public Form {
@@ -41,8 +44,8 @@ public:
     // hands the sliders' values over, then ApplyPreferences. A value that does not convert raises
     // FileFormatError naming file and line after the preferences restored so far are applied.
     void LoadPreferences();
-    // Hands the interval, the light, the refresh, the titles, the preview and the live window
-    // pictures to the main window, in that order.
+    // Hands the interval, the light, the refresh, the titles, the preview, the live window
+    // pictures and reduced motion to the main window, in that order.
     void ApplyPreferences();
     // Writes "prfdat.dll" when SaveOnClose (the window closes by any way). A failed write raises
     // FileCreateError and the window stays open.
@@ -87,6 +90,9 @@ public:
     TLabel* Label9 = nullptr;
     TLabel* Label7 = nullptr;
     TCheckBox* CheckBox4 = nullptr;   // "Live window pictures"
+    // "Reduce motion": stored as "CheckBoxReduceMotion"; a file from before it leaves the
+    // session's wish in the box.
+    TCheckBox* ReduceMotionBox = nullptr;
     TLabel* Label10 = nullptr;
     TTrackBar* TrackBar2 = nullptr;   // camera zoom intensity, 0 to 1024
     TLabel* Label11 = nullptr;
