@@ -172,6 +172,4 @@ bool SessionAsksReducedMotion(const std::optional<QByteArray>& xsettings, const 
     return enabled && !*enabled;
 }
 
-bool SessionAsksReducedMotion() { return SessionAsksReducedMotion(ReadXSettingsProperty(), GtkSettingsFile()); }
-
 } // namespace platform

@@ -56,4 +56,6 @@ std::optional<QByteArray> ReadXSettingsProperty()
                       xcb_get_property_value_length(reply.value));
 }
 
+bool SessionAsksReducedMotion() { return SessionAsksReducedMotion(ReadXSettingsProperty(), GtkSettingsFile()); }
+
 } // namespace platform
