@@ -124,3 +124,12 @@ QString KeepDamagedFileAside(const QString& fileName)
         kept = base + QString::number(n);
     return QFile::rename(fileName, kept) ? kept : QString();
 }
+
+std::optional<QString> OversizedFileProblem(const QString& fileName, qint64 limit)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() <= limit)
+        return std::nullopt;
+    return QStringLiteral("%1: the file holds %2 bytes, more than the %3 such a file may hold")
+        .arg(fileName).arg(info.size()).arg(limit);
+}

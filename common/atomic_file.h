@@ -34,3 +34,10 @@ void WriteTextFilesTogether(const QList<std::pair<QString, QStringList>>& files)
 // its bytes as they were, so that the next save cannot replace what the user had. The name it
 // was kept under; empty when it could not be moved.
 QString KeepDamagedFileAside(const QString& fileName);
+
+// The most a state file of the programs' own (camera bookmarks, a form's state) may hold: no
+// run writes one near it, and a larger one is refused unread rather than taken into memory.
+inline constexpr qint64 StateFileLimit = 4 << 20;
+// "<file>: the file holds <n> bytes, more than the <limit> such a file may hold" when the file
+// is larger than the limit; nothing otherwise (no file included).
+std::optional<QString> OversizedFileProblem(const QString& fileName, qint64 limit = StateFileLimit);

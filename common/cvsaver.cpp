@@ -73,6 +73,14 @@ QString TCVSaver::ReadValue(const QString& key) const
     return QString();
 }
 
+int TCVSaver::LineOfKey(const QString& key) const
+{
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (ValueStartFor(m_lines[i], key) >= 0)
+            return i;
+    return -1;
+}
+
 bool TCVSaver::WriteValue(const QString& key, const QString& value)
 {
     const QString line = key + u'=' + value;
@@ -101,6 +109,8 @@ bool TCVSaver::isSkipped(const QString& className) const
 
 void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
 {
+    if (const std::optional<QString> problem = OversizedFileProblem(fileName))
+        throw FileFormatError(*problem);
     LoadIfExists(fileName);
     const QList<StateComponent*> components = form.stateComponents();
     // A restore runs handlers, and a handler may change the store's lines; walk a copy.

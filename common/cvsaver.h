@@ -18,6 +18,9 @@ public:
     // counts) before the line's first "="; the empty text when no line matches.
     QString ReadValue(const QString& key) const;
 
+    // The index of the line ReadValue reads the key from, or -1 when no line has it.
+    int LineOfKey(const QString& key) const;
+
     // Appends key "=" value unless an equal line (ignoring letter case) is present; true when it appended.
     bool WriteValue(const QString& key, const QString& value);
 
@@ -32,7 +35,8 @@ public:
     // component restores all its keys, found as ReadValue finds them (the file is read once for
     // all keys, so the time grows with its length only). A value that does not convert raises
     // FileFormatError "<file>, line <n>: <what> (<key>)" and ends the load there (a missing key
-    // names the component's line); a missing file changes nothing.
+    // names the component's line); so does a file larger than StateFileLimit, read not at all,
+    // so that no file costs more than a bounded time and memory. A missing file changes nothing.
     void LoadForm(StateForm& form, const QString& fileName);
 
     // Writes the form's components, depth first in component order, to a form-state file.

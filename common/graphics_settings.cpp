@@ -2,6 +2,7 @@
 
 #include "common/conversions.h"
 #include "common/cvsaver.h"
+#include "common/errors.h"
 
 const QStringList& ScreenModeNames()
 {
@@ -55,21 +56,48 @@ int ModeHeight(const QString& mode)
 
 int ModeDepth(const QString& mode) { return StrToInt(afterFirstX(afterFirstX(mode))); }
 
-GraphicsSettings ReadGraphicsSettingsValues(const TCVSaver& store)
+namespace {
+
+// The key's value converted by `convert`, or FileFormatError naming the file and the key's line.
+template <typename Convert>
+auto convertValue(const TCVSaver& store, const char* key, const QString& fileName, Convert convert)
 {
+    try {
+        return convert(store.ReadValue(QLatin1String(key)));
+    } catch (const ConvertError& error) {
+        const int line = store.LineOfKey(QLatin1String(key));
+        if (line < 0)
+            throw FileFormatError(QStringLiteral("%1: the key %2 is missing (%3)").arg(fileName, QLatin1String(key), error.message()));
+        throw FileFormatError(QStringLiteral("%1, line %2: %3 (key %4)").arg(fileName).arg(line + 1).arg(error.message(), QLatin1String(key)));
+    }
+}
+
+} // namespace
+
+bool GraphicsBool(const TCVSaver& store, const char* key, const QString& fileName)
+{
+    return convertValue(store, key, fileName, [](const QString& text) { return StrToBool(text); });
+}
+
+GraphicsSettings ReadGraphicsSettingsValues(const TCVSaver& store, const QString& fileName)
+{
+    const auto integer = [&](const char* key, int (*convert)(const QString&)) {
+        return convertValue(store, key, fileName, convert);
+    };
+    const auto whole = [](const QString& text) { return StrToInt(text); };
     GraphicsSettings settings;
-    settings.fullScreen = StrToBool(store.ReadValue(GraphicsKey::FullScreen));
-    settings.faceCulling = StrToBool(store.ReadValue(GraphicsKey::FaceCulling));
-    settings.transparent = StrToBool(store.ReadValue(GraphicsKey::Transparent));
+    settings.fullScreen = GraphicsBool(store, GraphicsKey::FullScreen, fileName);
+    settings.faceCulling = GraphicsBool(store, GraphicsKey::FaceCulling, fileName);
+    settings.transparent = GraphicsBool(store, GraphicsKey::Transparent, fileName);
     if (settings.fullScreen) {
         if (store.ReadValue(GraphicsKey::ScreenMode) != QLatin1String(CustomModeName)) {
-            settings.width = ModeWidth(store.ReadValue(GraphicsKey::ScreenMode));
-            settings.height = ModeHeight(store.ReadValue(GraphicsKey::ScreenMode));
-            settings.depth = ModeDepth(store.ReadValue(GraphicsKey::ScreenMode));
+            settings.width = integer(GraphicsKey::ScreenMode, ModeWidth);
+            settings.height = integer(GraphicsKey::ScreenMode, ModeHeight);
+            settings.depth = integer(GraphicsKey::ScreenMode, ModeDepth);
         } else {
-            settings.width = StrToInt(store.ReadValue(GraphicsKey::Width));
-            settings.height = StrToInt(store.ReadValue(GraphicsKey::Height));
-            settings.depth = StrToInt(store.ReadValue(GraphicsKey::Depth));
+            settings.width = integer(GraphicsKey::Width, whole);
+            settings.height = integer(GraphicsKey::Height, whole);
+            settings.depth = integer(GraphicsKey::Depth, whole);
         }
     }
     return settings;

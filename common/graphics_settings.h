@@ -45,8 +45,14 @@ struct GraphicsSettings {
 
 // Reads the settings in the shell's order: keys 1 to 3 as booleans, then in full-screen mode the
 // screen mode (key 4, or keys 6, 7 and 5 for exactly "Custom"). Conversions are strict; the
-// first one that fails raises ConvertError.
-GraphicsSettings ReadGraphicsSettingsValues(const TCVSaver& store);
+// first one that fails raises FileFormatError naming the file (fileName) and line (see
+// GraphicsValue).
+GraphicsSettings ReadGraphicsSettingsValues(const TCVSaver& store, const QString& fileName);
+
+// The key's value as a truth value. When it does not convert, FileFormatError
+// "<file>, line <n>: <what> (key <k>)" is raised, or "<file>: the key <k> is missing (<what>)"
+// when no line has the key.
+bool GraphicsBool(const TCVSaver& store, const char* key, const QString& fileName);
 
 // The defaults the shell uses when the file is missing or damaged, as the settings program's
 // Default button: full-screen off, face culling on, no transparency.

@@ -7,7 +7,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <memory>
+#include <QRect>
+#include <QWidget>
 
 namespace engine {
 
@@ -46,6 +47,14 @@ public:
     // The hook that switches display modes; without one the mode is left alone. Not owned.
     void SetDisplayModeHook(TGLDisplayModeHook* hook) { m_hook = hook; }
 
+    // The window the view is shown in, in place of a window of its own; null (the default): its
+    // own window. Set before the first Viewer(). Hosted, the view covers the host while active
+    // (the host covers the new screen size when the display mode changed) and takes the place of
+    // the host's own view, which is hidden meanwhile: whatever the host shows over that view (its
+    // native child windows, the dialogs it owns, and the panels the window manager keeps above it)
+    // shows over this one too. Neither is owned.
+    void SetHost(QWidget* host, QWidget* hostView);
+
     // Active: the display mode is set (when asked and possible) and the window covers the screen.
     bool Active() const { return m_active; }
     void SetActive(bool active);
@@ -55,6 +64,9 @@ public:
     // The window itself, for its pointer handlers and after-frame hook (created on first use).
     TGLSceneViewer* Viewer();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPointer<TGLScene> m_scene;
     TGLCamera* m_camera = nullptr;
@@ -63,7 +75,11 @@ private:
     TGLDisplayModeHook* m_hook = nullptr;
     bool m_active = false;
     bool m_modeChanged = false;
-    std::unique_ptr<TGLSceneViewer> m_viewer;
+    // Owned when it is a window of its own; a hosted one goes with its host.
+    QPointer<TGLSceneViewer> m_viewer;
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_hostView;
+    QRect m_hostGeometry;
 };
 
 } // namespace engine

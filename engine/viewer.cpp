@@ -302,25 +302,15 @@ void TGLSceneViewer::createSurface()
 {
     m_surface = new Surface(this);
     m_container = QWidget::createWindowContainer(m_surface, this);
+    // A native container holds the surface inside its own window, so the view is stacked among
+    // its sibling widgets as one of them: the native widgets raised over it stay over it, whenever
+    // its surface was made. (Otherwise the surface is a child of the top-level window, stacked
+    // above every native sibling made before it.)
+    m_container->setAttribute(Qt::WA_NativeWindow);
+    m_container->installEventFilter(this);
     m_container->setFocusPolicy(Qt::NoFocus);
     m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_container->setGeometry(rect());
-}
-
-void TGLSceneViewer::ReleaseSurface()
-{
-    delete m_container;
-    m_container = nullptr;
-    m_surface = nullptr;
-}
-
-void TGLSceneViewer::RestoreSurface()
-{
-    if (m_surface)
-        return;
-    createSurface();
-    m_container->show();
-    Invalidate();
 }
 
 TGLSceneViewer::~TGLSceneViewer()
@@ -387,6 +377,14 @@ void TGLSceneViewer::SetFogEnable(bool on)
 {
     m_buffer.FogEnable = on;
     Invalidate();
+}
+
+bool TGLSceneViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The container's own window lets the pointer through to this widget, as the surface does.
+    if (watched == m_container && event->type() == QEvent::WinIdChange && m_container->windowHandle())
+        m_container->windowHandle()->setFlag(Qt::WindowTransparentForInput);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGLSceneViewer::resizeEvent(QResizeEvent* event)

@@ -6,7 +6,8 @@
 // most once per display refresh and only when something asked for one (a scene change,
 // Invalidate()); each draws only the pixels that changed since the one before, and where the
 // window system can show part of a frame (see TGLSubBufferPresenter) only those go to the screen.
-// Widgets that lie over the view must be native windows stacked above it.
+// Widgets that lie over the view must be native windows stacked above it. The window around must
+// not be made anew (QWidget::setWindowFlags does): Qt does not bring its native children back.
 #pragma once
 
 #include "engine/canvas.h"
@@ -96,12 +97,6 @@ public:
     // Whether frames reach the screen as changed rectangles; false: each frame is swapped whole.
     bool PresentsPartialFrames() const;
 
-    // Before the window around is made anew (a changed frame re-creates it): the view's native
-    // window goes now, or it would be left behind on its own. Nothing is drawn until
-    // RestoreSurface(), which makes a new one inside the new window.
-    void ReleaseSurface();
-    void RestoreSurface();
-
     // The OpenGL error of the last initialisation, if any.
     QString errorString() const { return m_error; }
 
@@ -110,6 +105,7 @@ signals:
     void framePresented();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -18,14 +18,14 @@ QStringList controlsOf(const TForm1& form)
              QString::number(form.ComboBox2->ItemIndex()), form.Edit1->Text(), form.Edit2->Text() };
 }
 
-// The shell's reading at start-up: it may refuse the file with a conversion error, nothing else.
+// The shell's reading at start-up: it may refuse the file with a format error, nothing else.
 void readAsTheShell(const QString& fileName)
 {
     TCVSaver store;
     store.LoadIfExists(fileName);
     try {
-        ReadGraphicsSettingsValues(store);
-    } catch (const ConvertError&) {
+        ReadGraphicsSettingsValues(store, fileName);
+    } catch (const FileFormatError&) {
     }
 }
 

@@ -1,6 +1,6 @@
 // The title records "stcEng.dll": read, written back, read again; the lines and every object's
 // title, picture, colour, model and maximum length must come back, before and after the
-// start-up's purge of title records.
+// start-up's purge of title records; the check for damage reads any lines.
 #include "fuzz_support.h"
 
 #include "shell/scene/title_records.h"
@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     first.SaveToFile(folder + QLatin1String("stcEng.dll"));
     ObjectRecords second;
     second.LoadFromFile(folder + QLatin1String("stcEng.dll"));
+    const QString fault = FindTitleRecordsFault(second.Lines(), QStringLiteral("stcEng.dll"));
+    if (!fault.isEmpty() && !fault.startsWith(QLatin1String("stcEng.dll, line ")))
+        fuzz::Mismatch(QStringLiteral("a fault without its line: ") + fault);
     if (first.Lines() != second.Lines())
         fuzz::Mismatch(fuzz::FirstDifference(first.Lines(), second.Lines()));
     if (fieldsOf(first) != fieldsOf(second))

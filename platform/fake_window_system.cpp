@@ -257,6 +257,8 @@ void FakeWindowSystem::hidePointer()
 bool FakeWindowSystem::openDocument(const QString& target)
 {
     record(QStringLiteral("openDocument"), 0, {target});
+    if (m_launchesFail && m_openFailed)
+        m_openFailed(target, QStringLiteral("No opener is installed."));
     return !m_launchesFail;
 }
 

@@ -105,6 +105,11 @@ public:
     void unwatchWindowPicture(WindowId window) override;
     QImage takeWindowPicture(WindowId window, QSize maxSize) override;
     void setWindowPictureChanged(std::function<void(WindowId)> hook) override { m_pictureChanged = std::move(hook); }
+    // A failing openDocument tells the hook at once, as a missing opener does.
+    void setOpenFailed(std::function<void(const QString& target, const QString& reason)> hook) override
+    {
+        m_openFailed = std::move(hook);
+    }
 
 private:
     QSet<int> m_heldKeys;
@@ -125,6 +130,7 @@ private:
     qint64 m_ownPid = -1;
     int m_pointerHides = 0;
     bool m_launchesFail = false;
+    std::function<void(const QString& target, const QString& reason)> m_openFailed;
     bool m_panelsFail = false;
     bool m_keepingPanelsHidden = false; // from hidePanels() to showPanels()
     QHash<WindowId, QImage> m_pictures;

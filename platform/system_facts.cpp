@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
@@ -135,26 +136,28 @@ std::optional<bool> fontSmoothing()
     return known ? std::optional<bool>(antialias == FcTrue) : std::nullopt;
 }
 
-std::optional<QString> systemFontFolder()
+QStringList systemFontFolders()
 {
     if (!FcInit())
-        return std::nullopt;
-    // The configured folders come in no particular order, the user's own among them, and some
-    // are configured but empty ("/usr/local/share/fonts").
-    std::optional<QString> folder;
-    const QString home = QDir::homePath() + u'/';
-    if (FcStrList* dirs = FcConfigGetConfigDirs(nullptr)) {
-        while (FcChar8* dir = FcStrListNext(dirs)) {
-            const QString path = QDir::cleanPath(TextFromBytes(QByteArrayView(reinterpret_cast<const char*>(dir))));
-            const QDir fonts(path);
-            if (!path.startsWith(home) && fonts.exists() && !fonts.isEmpty()) {
-                folder = path;
-                break;
-            }
-        }
+        return {};
+    // The folders the configuration names, then the folders under them that fontconfig scanned:
+    // only the first are the font folders. Some are configured but missing or empty.
+    QStringList all;
+    if (FcStrList* dirs = FcConfigGetFontDirs(nullptr)) {
+        while (FcChar8* dir = FcStrListNext(dirs))
+            all << QDir::cleanPath(TextFromBytes(QByteArrayView(reinterpret_cast<const char*>(dir))));
         FcStrListDone(dirs);
     }
-    return folder;
+    QStringList folders;
+    for (const QString& path : all) {
+        const bool inside = std::any_of(all.begin(), all.end(), [&](const QString& other) {
+            return other != path && path.startsWith(other == u'/' ? other : other + u'/');
+        });
+        const QDir folder(path);
+        if (!inside && folder.exists() && !folder.isEmpty() && !folders.contains(path))
+            folders << path;
+    }
+    return folders;
 }
 
 std::optional<QString> systemLibraryFolder()

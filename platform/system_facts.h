@@ -5,6 +5,7 @@
 // the files' text, so they are tested on any text.
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -36,9 +37,9 @@ std::optional<QString> accountOwnerName();
 // Whether the font configuration smooths (antialiases) fonts by default.
 std::optional<bool> fontSmoothing();
 
-// The system's font folder: a folder the font configuration takes fonts from, outside the
-// user's home and not empty ("/usr/share/fonts").
-std::optional<QString> systemFontFolder();
+// The folders the font configuration takes fonts from, in its order, without the folders
+// under them and without those missing or empty ("/usr/share/fonts", "~/.local/share/fonts").
+QStringList systemFontFolders();
 
 // The folder of the system's shared libraries: where the running C library was loaded from,
 // its links resolved ("/usr/lib/x86_64-linux-gnu").

@@ -66,4 +66,6 @@ bool WindowSystem::keyHeld(int) { return false; }
 
 void WindowSystem::setWindowPictureChanged(std::function<void(WindowId)>) { }
 
+void WindowSystem::setOpenFailed(std::function<void(const QString&, const QString&)>) { }
+
 } // namespace platform

@@ -153,8 +153,12 @@ public:
 
     // Opens a file, folder or address with the program the desktop associates with it; the target
     // is one argument to the opener, never shell text. A trusted launcher (trustedLauncher) runs
-    // its program instead. False when no opener or program could be started.
+    // its program instead. False when no opener or program could be started. Every failure, then
+    // or when the opener ends in failure later, goes to setOpenFailed's hook.
     virtual bool openDocument(const QString& target) = 0;
+    // The hook told, on the user-interface thread, that a target could not be opened and why
+    // (which opener, what it said). This base tells nothing.
+    virtual void setOpenFailed(std::function<void(const QString& target, const QString& reason)> hook);
     // Starts argv[0] with the rest of argv as its arguments, detached, in workingDirectory (the
     // user's home when empty, never the shell's own folder). False when argv is empty or the program could not be started.
     virtual bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) = 0;
@@ -178,7 +182,9 @@ public:
 
 // The two shell verbs as the real system carries them out (used by X11WindowSystem).
 // openDocument: xdg-open with the target as its single argument, started in the user's home.
-bool openWithAssociatedProgram(const QString& target);
+// False when it cannot be started; failed hears why, then or (from the event loop) when
+// xdg-open ends in failure later.
+bool openWithAssociatedProgram(const QString& target, std::function<void(const QString& reason)> failed = {});
 // startDetachedProgram: QProcess::startDetached(argv[0], rest), never through a shell; in the
 // user's home when workingDirectory is empty.
 bool startDetachedProgram(const QStringList& argv, const QString& workingDirectory = {});

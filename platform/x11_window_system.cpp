@@ -1028,9 +1028,24 @@ void X11WindowSystem::hidePointer()
 
 bool X11WindowSystem::openDocument(const QString& target)
 {
-    if (const std::optional<DesktopEntry> launcher = trustedLauncher(target, ApplicationsMenuOptions::fromEnvironment()))
-        return launchEntry(*launcher, *this);
-    return openWithAssociatedProgram(target);
+    if (const std::optional<DesktopEntry> launcher = trustedLauncher(target, ApplicationsMenuOptions::fromEnvironment())) {
+        if (launchEntry(*launcher, *this))
+            return true;
+        if (*m_openFailed)
+            (*m_openFailed)(target, QStringLiteral("The program of the launcher \"%1\" could not be started.").arg(launcher->name));
+        return false;
+    }
+    // The opener may end after this window system: the hook is only reached while it lives.
+    std::weak_ptr<OpenFailedHook> hook = m_openFailed;
+    return openWithAssociatedProgram(target, [hook, target](const QString& reason) {
+        if (const std::shared_ptr<OpenFailedHook> told = hook.lock(); told && *told)
+            (*told)(target, reason);
+    });
+}
+
+void X11WindowSystem::setOpenFailed(std::function<void(const QString& target, const QString& reason)> hook)
+{
+    *m_openFailed = std::move(hook);
 }
 
 bool X11WindowSystem::startProgram(const QStringList& argv, const QString& workingDirectory)

@@ -53,6 +53,7 @@ public:
     void hidePointer() override;
     bool keyHeld(int qtKey) override;
     bool openDocument(const QString& target) override;
+    void setOpenFailed(std::function<void(const QString& target, const QString& reason)> hook) override;
     bool startProgram(const QStringList& argv, const QString& workingDirectory = {}) override;
     // Pictures through Composite and Damage on a connection of their own, opened at the first
     // watch (x11_pictures.h); a server without them watches nothing.
@@ -71,6 +72,8 @@ private:
     X11WindowSystem(xcb_connection_t* connection, int screen, bool ownsConnection, QByteArray display);
     std::unique_ptr<Private> d;
     uint32_t m_workspacesBefore = 0; // what keepOneWorkspace() found; 0 when it was not called
+    using OpenFailedHook = std::function<void(const QString& target, const QString& reason)>;
+    std::shared_ptr<OpenFailedHook> m_openFailed = std::make_shared<OpenFailedHook>();
     int m_workspacesGuardToken = 0;  // the restore guardian's step that asks for them after a crash
 };
 

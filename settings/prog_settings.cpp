@@ -100,9 +100,9 @@ void TForm1::LoadSettings()
 {
     TCVSaver store;
     store.LoadIfExists(SettingsFile());
-    CheckBox1->SetChecked(StrToBool(store.ReadValue(GraphicsKey::FullScreen)));
-    CheckBox2->SetChecked(StrToBool(store.ReadValue(GraphicsKey::FaceCulling)));
-    CheckBox3->SetChecked(StrToBool(store.ReadValue(GraphicsKey::Transparent)));
+    CheckBox1->SetChecked(GraphicsBool(store, GraphicsKey::FullScreen, SettingsFile()));
+    CheckBox2->SetChecked(GraphicsBool(store, GraphicsKey::FaceCulling, SettingsFile()));
+    CheckBox3->SetChecked(GraphicsBool(store, GraphicsKey::Transparent, SettingsFile()));
     selectItemByText(ComboBox1, store.ReadValue(GraphicsKey::ScreenMode));
     selectItemByText(ComboBox2, store.ReadValue(GraphicsKey::Depth));
     Edit1->SetText(store.ReadValue(GraphicsKey::Width));

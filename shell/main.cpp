@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
@@ -120,7 +121,8 @@ int main(int argc, char** argv)
     browserPort.loadEngine = [storage = TFormWB::StorageFolder(services.userFolder)] {
         return LoadBrowserEngine(ProgramFolder(), BrowserEngineOptions { storage });
     };
-    browserPort.openDocument = [system = windows.get()](const QString& target) { system->openDocument(target); };
+    browserPort.openDocument = [system = windows.get()](const QString& target) { return system->openDocument(target); };
+    browserPort.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     auto formWB = std::make_unique<TFormWB>(services.programFolder, services.userFolder, std::move(browserPort));
     formWB->SetOwnerWindow(form1.get());
     formWB->FormCreate();

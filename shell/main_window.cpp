@@ -12,6 +12,7 @@
 #include "platform/fake_window_system.h"
 #include "platform/joystick.h"
 #include "platform/window_system.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/close_decision.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/anim_editor.h"
@@ -23,6 +24,7 @@
 #include "shell/error_dialog.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_file.h"
+#include "shell/persistence/desktop_folder_watch.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/pointer_input.h"
 #include "shell/tasks/live_pictures.h"
@@ -47,6 +49,7 @@
 #include <QScreen>
 #include <cmath>
 #include <QTimer>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -88,10 +91,7 @@ TForm1::TForm1(ShellServices services)
         if (FormTR)
             FormTR->NothingPressed();
     };
-    port.objectHovered = [this](engine::TGLBaseSceneObject* object) {
-        if (FormAN)
-            FormAN->ScaleStep(object);
-    };
+    port.objectHovered = [this](engine::TGLBaseSceneObject* object) { m_model->Animations.ScaleStep(object); };
     port.cameraMayHaveMoved = [this] {
         if (FormCam && FormCam->isVisible())
             FormCam->ShowCameraPosition();
@@ -110,7 +110,10 @@ TForm1::TForm1(ShellServices services)
     Form1 = this;
     Name = QStringLiteral("Form1");
     setWindowTitle(QStringLiteral("Halvorn 3D"));
-    setWindowFlag(Qt::FramelessWindowHint);
+    // Below the programs' windows from the start (the desktop window is anyway), so that F12
+    // changes only the frame: a change of this hint makes the X11 window anew, and with it go the
+    // native windows shown over the view.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
     resize(1006, 681);
     SetWidgetColor(this, clBlack);
@@ -118,6 +121,11 @@ TForm1::TForm1(ShellServices services)
     buildMenus();
     setupLivePictures();
     SetApplicationErrorHandler([this](const QString& message) { AppEvents1Exception(message); });
+    // Whatever was to be opened, a failure of the desktop's opener is told to the user.
+    if (m_services.windows)
+        m_services.windows->setOpenFailed([](const QString& target, const QString& reason) {
+            ReportApplicationError(QStringLiteral("Cannot open \"%1\". %2").arg(target, reason));
+        });
     m_joystick = std::make_unique<platform::Joystick>();
 }
 
@@ -193,7 +201,7 @@ void TForm1::buildComponents()
     JvSpeedButton1->OnClick = [this] { JvSpeedButton1Click(); };
     JvSpeedButton2->OnClick = [this] { JvSpeedButton2Click(); };
     SettingsPanel->OnHelp = [this] {
-        m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/settings.htm"));
+        ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
     };
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
@@ -203,10 +211,16 @@ void TForm1::buildComponents()
     m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
     Image2 = m_picturePreview->Picture();
     // The view is a native window: what is shown over it must be one too, stacked above it.
-    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, SettingsPanel, Panel10, PrevPanel }) {
+    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, Panel10, PrevPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
         over->raise();
     }
+    // The settings panel (New Icon, the desktop settings) is a window of its own, owned by this
+    // one: inside the desktop window, which the window manager keeps below every program, it
+    // could not open above the programs' windows. Its place is now on the screen, which is where
+    // it was while the desktop window covered the screen from its corner.
+    SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    SettingsPanel->setFont(font()); // a window takes no font from its owner
 
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);
@@ -215,6 +229,10 @@ void TForm1::buildComponents()
     GLCadencer1->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
     GLCadencer1->OnProgress = [this](double deltaTime, double now) { GLCadencer1Progress(deltaTime, now); };
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
+    // Inside this window, in the view's place: what this window shows over its view (the title
+    // strip, the panels, its dialogs) shows over the full-screen view too, and the system's panels
+    // stay above the desktop window when "Show Windows TaskBar" brings them back.
+    GLFullScreenViewer1->SetHost(this, Scn);
     GLFullScreenViewer1->SetScene(m_model->GLD);
     // The fog the Fog effect switches on; both views carry it from the start.
     for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
@@ -225,15 +243,13 @@ void TForm1::buildComponents()
             view->Invalidate();
     };
     effectsPort.writeLog = [this](const QString& line) { WriteLog(line); };
+    // The animations are the model's: they play whether or not their editor exists.
     effectsPort.rotationStep = [this](engine::TGLBaseSceneObject* hovered, double deltaTime) {
-        if (FormAN)
-            FormAN->RotationStep(hovered, deltaTime);
+        m_model->Animations.RotationStep(hovered, deltaTime);
     };
     effectsPort.cameraAnimationStep = [this](double now) {
-        if (!FormAN)
-            return;
-        FormAN->CameraAnimationStep(now);
-        if (FormAN->CameraAnimation() != 0 && FormCam && FormCam->isVisible())
+        ::CameraAnimationStep(*m_model, m_model->CameraAnimation, now);
+        if (m_model->CameraAnimation != 0 && FormCam && FormCam->isVisible())
             FormCam->ShowCameraPosition();
     };
     m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));
@@ -316,7 +332,7 @@ void TForm1::buildMenus()
     scene3D->SubMenu()->addAction(commandLine);
     RxPopupMenu4->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
-        m_services.windows->openDocument(ProgramFolder() + QLatin1String("Help/index.html"));
+        ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/index.html"));
     });
     buildPreferenceMenus();
     RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
@@ -484,8 +500,18 @@ void TForm1::keepDamagedFileAside(const QString& fileName, const QString& error,
 void TForm1::loadWorkingDesktop()
 {
     const QString fileName = UserFolder() + QLatin1String("ld");
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo(fileName).isFile()) {
+        // The first start: the shipped desktop, the user's desktop folder on it, and how to begin.
+        startupStep(QStringLiteral("FirstDesktop"), [this] {
+            if (QFileInfo(ProgramFolder() + QLatin1String("default")).isFile())
+                LoadDesktop(ProgramFolder() + QLatin1String("default"));
+            ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+            m_model->StartHint = QString::fromUtf8(FirstStartHint);
+            TOut->setText(m_model->StartHint);
+            TOut->SetVisible(true);
+        });
         return;
+    }
     // Each file on its own: a damaged one is kept aside and reported; the other is used as it is.
     try {
         m_model->LoadDesktopFile(fileName);
@@ -573,23 +599,29 @@ void TForm1::showFramed()
     // A window with a frame is no longer the desktop to the window manager: keep it below the
     // programs' windows, and its frame inside the work area (not its title bar above the screen).
     const QRect area = screen() ? screen()->availableGeometry() : geometry();
-    // New flags make the window anew; the view's own native window must not stay behind.
-    Scn->ReleaseSurface();
-    setWindowFlag(Qt::FramelessWindowHint, false);
-    setWindowFlag(Qt::WindowStaysOnBottomHint, true);
+    // The frame is changed on the window as it is: QWidget::setWindowFlags would make it anew,
+    // and the native windows over the view (the view's own, the title strip, the panels) would not
+    // come back. Unmapped and mapped again, it is managed anew as a normal, framed window.
+    const Qt::WindowFlags flags = (windowFlags() & ~Qt::FramelessWindowHint) | Qt::WindowStaysOnBottomHint;
+    if (QWindow* window = windowHandle()) {
+        hide();
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags); // no window yet: nothing to lose
+    }
     setGeometry(area);
     show();
-    Scn->RestoreSurface();
-    // The frame's size is known once the window manager has framed the window.
+    // The frame's size is known once the window manager has framed the window. Asked of the
+    // window itself: the widget learns it only when the window next moves.
+    const auto frame = [this] { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); };
     QElapsedTimer clock;
     clock.start();
-    while (frameGeometry() == geometry() && clock.elapsed() < 1000) {
+    while (frame().isNull() && clock.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    setGeometry(area.marginsRemoved(frame));
+    setGeometry(area.marginsRemoved(frame()));
 }
 
 void TForm1::Timer2Timer()
@@ -726,7 +758,7 @@ DesktopCommands TForm1::DesktopManagerCommands()
     commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
     commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
     commands.repaintScene = [this] { Scn->InvalidateAll(); };
-    commands.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    commands.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
     return commands;
 }
 

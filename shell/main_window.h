@@ -48,6 +48,7 @@ class TForm2;
 class TFormCI;
 class TFormTC;
 struct NewIconFields;
+class DesktopFolderWatch;
 class TFormAN;
 class TFormCam;
 class TFormDM;
@@ -415,6 +416,7 @@ private:
     std::unique_ptr<LiveWindowPictures> m_live; // after m_programs: it reads the task list
     LivePreview* m_livePreview = nullptr;
     std::unique_ptr<SceneEffects> m_effects;
+    std::unique_ptr<DesktopFolderWatch> m_folderWatch; // made when the preferences first ask for it
     SettingsPanelControls m_panel;
     void wireEffectControls();
     // The pointer's hand-offs: a press on an object or on nothing (the animation editor's pick,

@@ -45,7 +45,10 @@ void TForm1::BuildScene()
     m_model->BuildCameraAndLight();
     Scn->SetCamera(m_model->ScnCamera);
     GLFullScreenViewer1->SetCamera(m_model->ScnCamera);
-    m_model->LoadTitleRecords();
+    if (const QString error = m_model->LoadTitleRecords(); !error.isEmpty()) {
+        WriteLog(error);
+        m_startupErrors << error; // shown once the desktop is up
+    }
     ReadGraphicsSettings();
     m_model->BuildStartPanel();
     m_model->BuildFloor();
@@ -73,11 +76,10 @@ void TForm1::ReadGraphicsSettings()
         try {
             TCVSaver store;
             store.LoadIfExists(fileName);
-            settings = ReadGraphicsSettingsValues(store);
-        } catch (const ConvertError& error) {
+            settings = ReadGraphicsSettingsValues(store, fileName);
+        } catch (const FileFormatError& error) {
             settings = DefaultGraphicsSettings();
-            WriteLog(QStringLiteral("%1: %2; using full-screen off, face culling on, no translucency")
-                         .arg(fileName, error.message()));
+            WriteLog(QStringLiteral("%1; using full-screen off, face culling on, no translucency").arg(error.message()));
         }
     }
 
@@ -116,8 +118,14 @@ void TForm1::SaveDesktop(const QString& fileName)
     const QStringList desktop = FormatDesktopFile(m_model->CurrentDesktop());
     // A pair: both are written beside their files before either is put in place, so a file that
     // cannot be written leaves the old pair as it was.
-    WriteTextFilesTogether({ { fileName, desktop }, { fileName + u'd', companion.Lines() } });
-    if (fileName == UserFolder() + QLatin1String("ld")) {
+    QList<std::pair<QString, QStringList>> files { { fileName, desktop }, { fileName + u'd', companion.Lines() } };
+    // The animations name their icons by the icons' places in the working desktop: written with
+    // it, they always match the "ld" the next start reads.
+    const bool working = fileName == UserFolder() + QLatin1String("ld");
+    if (working && !m_model->Animations.FileName().isEmpty())
+        files.append({ m_model->Animations.FileName(), m_model->Animations.FileLines() });
+    WriteTextFilesTogether(files);
+    if (working) {
         m_savedCompanion = companion.Lines();
         m_savedRevision = revision;
     }
@@ -248,7 +256,7 @@ AnimationEditorPort TForm1::AnimationEditorCommands()
     port.switchFrameClockOn = [this] { GLCadencer1->SetEnabled(true); };
     port.updateFrameClock = [this] { UpdateFrameClock(); };
     port.resumeLiveView = [this] { Scn->Unfreeze(); };
-    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    port.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
     return port;
 }
 

@@ -2,7 +2,9 @@
 // them and what the preferences set here.
 #include "shell/accessories/preferences.h"
 #include "shell/accessories/shutdown_dialog.h"
+#include "shell/accessories/web_browser.h"
 #include "shell/main_window.h"
+#include "shell/persistence/desktop_folder_watch.h"
 #include "shell/scene/desktop_scene.h"
 
 #include "engine/viewer.h"
@@ -68,7 +70,21 @@ PreferencesPort TForm1::PreferencesCommands()
         m_model->RotationIntensity = rotation;
         m_model->ZoomIntensity = zoom;
     };
-    port.openDocument = [this](const QString& target) { m_services.windows->openDocument(target); };
+    port.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
+    port.setDesktopFolderWatched = [this](bool on) {
+        if (!m_folderWatch) {
+            DesktopFolderWatchPort watch;
+            watch.newIconColour = [this] { return Panel9->Color(); };
+            watch.desktopChanged = [this] {
+                Scn->Invalidate();
+                if (m_autosave)
+                    m_autosave->start();
+            };
+            watch.logLine = [this](const QString& line) { WriteLog(line); };
+            m_folderWatch = std::make_unique<DesktopFolderWatch>(*m_model, std::move(watch));
+        }
+        m_folderWatch->Watch(on ? FindDesktopFolder() : QString());
+    };
     port.sessionAsksReducedMotion = [] { return platform::SessionAsksReducedMotion(); };
     port.setReduceMotion = [this](bool on) {
         m_model->ReduceMotion = on;

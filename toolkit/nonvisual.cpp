@@ -1,5 +1,10 @@
 #include "toolkit/nonvisual.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTimer>
+
 TTimer::TTimer(QObject* parent)
     : QObject(parent)
 {
@@ -53,7 +58,27 @@ TPopupMenu::TPopupMenu(const QString& name, QWidget* parent)
     : QMenu(parent), Name(name)
 {
     setObjectName(name);
-    connect(this, &QMenu::aboutToShow, this, [this] { RunGuarded(OnPopup); });
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        m_openedAt = QCursor::pos();
+        RunGuarded(OnPopup);
+    });
+    // While the menu was open the pointer moved over the menu only: the widget below it still
+    // lights what was under the pointer when the menu opened (the main-menu square stayed red).
+    // Once the menu is gone, that widget hears where the pointer is now, as a move would say
+    // (when it did not move, nothing it shows is out of date).
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const QPoint at = QCursor::pos();
+            if (at == m_openedAt)
+                return;
+            QWidget* under = QApplication::widgetAt(at);
+            if (!under || qobject_cast<QMenu*>(under))
+                return; // another menu is still open, or the pointer is over no window of ours
+            QMouseEvent move(QEvent::MouseMove, QPointF(under->mapFromGlobal(at)), QPointF(at), Qt::NoButton,
+                             QApplication::mouseButtons(), QApplication::keyboardModifiers());
+            QApplication::sendEvent(under, &move);
+        });
+    });
 }
 
 TMenuItem* TPopupMenu::AddItem(const QString& name, const QString& caption, Handler onClick)

@@ -60,10 +60,13 @@ public:
     TMenuItem* FindItem(const QString& name) const;
     const QList<TMenuItem*>& Items() const { return m_items; }
     // Shows the menu at a screen point; returns at once (the user's pick runs the entry's OnClick).
+    // When it closes with the pointer moved, the widget under the pointer gets a move to where
+    // the pointer is then.
     void Popup(QPoint screenPoint);
     // Runs before the menu shows, to enable or disable entries.
     Handler OnPopup;
 
 private:
     QList<TMenuItem*> m_items;
+    QPoint m_openedAt; // where the pointer was when the menu opened
 };

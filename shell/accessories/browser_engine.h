@@ -33,6 +33,20 @@ public:
     std::function<void(const QString& title)> OnTitleChange;
     // A document finished loading, with its address.
     std::function<void(const QString& address)> OnDocumentComplete;
+    // A link or a script of the page asks for a new window ("target=_blank", window.open): the
+    // view that is to show it, made by the same engine, or null to refuse. The engine then loads
+    // the page into that view.
+    std::function<BrowserView*()> OnNewWindow;
+};
+
+// One download as it goes on.
+struct BrowserDownload {
+    enum class State { Running, Finished, Failed };
+    QString file;          // the file it is saved to, in full
+    qint64 received = 0;   // bytes
+    qint64 total = -1;     // bytes; -1 while unknown
+    State state = State::Running;
+    QString reason;        // why it failed
 };
 
 // Makes browser controls. It outlives every view it made.
@@ -40,6 +54,12 @@ class BrowserEngine {
 public:
     virtual ~BrowserEngine() = default;
     virtual std::unique_ptr<BrowserView> createView(QWidget* parent) = 0;
+
+    // A page starts a download: asked with the file name the site suggests, the answer is the
+    // full path of a file to save it to (its folder existing), or empty to refuse it.
+    std::function<QString(const QString& suggestedName)> OnDownloadRequested;
+    // A download accepted through OnDownloadRequested progressed, finished or failed.
+    std::function<void(const BrowserDownload& download)> OnDownloadChange;
 };
 
 // What the engine is told when it is made.

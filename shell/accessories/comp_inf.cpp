@@ -128,7 +128,8 @@ ComputerFacts ReadComputerFacts(const QString& userFolder)
     facts.allUsersAppData = dataDirs.isEmpty() ? QStringLiteral("/usr/local/share") : QDir::cleanPath(dataDirs.first());
     facts.cookies = QDir::cleanPath(TFormWB::StorageFolder(userFolder));
     facts.favorites = std::nullopt;
-    facts.fonts = platform::systemFontFolder();
+    if (const QStringList fonts = platform::systemFontFolders(); !fonts.isEmpty())
+        facts.fonts = fonts.join(QLatin1String(FolderSeparator));
     if (facts.systemRoot)
         facts.programFiles = QDir::cleanPath(*facts.systemRoot + QLatin1String("/bin"));
     facts.programs = folderOf(QStandardPaths::ApplicationsLocation);

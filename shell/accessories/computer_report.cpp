@@ -2,6 +2,8 @@
 
 #include "common/conversions.h"
 
+#include <QSet>
+
 namespace {
 
 QString text(const std::optional<QString>& value) { return value ? *value : QLatin1String(UnknownValue); }
@@ -19,6 +21,24 @@ QString flag(const std::optional<bool>& value)
 }
 
 } // namespace
+
+QStringList DistinctFontFamilies(const QStringList& families)
+{
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& family : families) {
+        QString name = family;
+        // Qt names the foundry last, in brackets after a space.
+        const qsizetype open = name.lastIndexOf(QLatin1String(" ["));
+        if (open > 0 && name.endsWith(u']'))
+            name.truncate(open);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            distinct << name;
+        }
+    }
+    return distinct;
+}
 
 QStringList ComputerReportLines(const ComputerFacts& facts, const QString& vendorAddress)
 {
@@ -63,7 +83,7 @@ QStringList ComputerReportLines(const ComputerFacts& facts, const QString& vendo
     lines << QStringLiteral("Cache : ") + text(facts.cache);
     lines << separator;
     lines << QStringLiteral("All Fonts: ");
-    for (const QString& family : facts.fontFamilies)
+    for (const QString& family : DistinctFontFamilies(facts.fontFamilies))
         lines << QStringLiteral(" - ") + family;
     lines << separator;
     lines << QStringLiteral("Printers: ");

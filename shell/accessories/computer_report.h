@@ -23,7 +23,9 @@ struct ComputerFacts {
     std::optional<QString> processorName;
     std::optional<QString> allUsersAppData, cookies, favorites, fonts, programFiles, programs,
         startMenu, startUp, cache;
-    QStringList fontFamilies;                   // installed screen fonts, in the system's order
+    QStringList fontFamilies;                   // installed screen fonts, in the system's order; a
+                                                // family of several foundries may come once each,
+                                                // as "Nimbus Sans [urw]"
     QStringList printers;                       // installed printers, in the system's order
 };
 
@@ -33,9 +35,17 @@ inline constexpr const char* UnknownValue = "(Unknown)";
 // The separator line between the report's groups (29 underscores).
 inline constexpr const char* ReportSeparator = "_____________________________";
 
+// What separates the folders of a line that names several ("Fonts").
+inline constexpr const char* FolderSeparator = "; ";
+
+// The font families once each, in their first order, without the foundry Qt adds to a family
+// that several foundries make ("Nimbus Sans [urw]" and "Nimbus Sans [UKWN]" are "Nimbus Sans").
+QStringList DistinctFontFamilies(const QStringList& families);
+
 // The report, line by line: labels joined directly to their values, "True"/"False" for flags,
-// the memory total in thousands of KiB with "." and " MB", the fonts and printers one a line
-// under their headings, and the vendor's web address last.
+// the memory total in thousands of KiB with "." and " MB", the font families
+// (DistinctFontFamilies) and printers one a line under their headings, and the vendor's web
+// address last.
 QStringList ComputerReportLines(const ComputerFacts& facts, const QString& vendorAddress);
 
 // The file a report is saved to for a name chosen in the save dialog: the name itself when it

@@ -169,6 +169,12 @@ void TFormPref::buildComponents()
     CHButton2 = button("CHButton2", clientWidth - 2 * 140 - 16, "Cancel", [this] { CHButton2Click(); });
     CHButton1 = button("CHButton1", clientWidth - 140 - 8, "OK", [this] { CHButton1Click(); });
     CHButton1->setDefault(true);
+    // Made last: the form-state file lists the controls in their order, and files written before
+    // this box existed have no line for it, which leaves it at its default, on.
+    DesktopFolderOnDesk = checkBox("CheckBox5", general, { 8, CheckBox3->geometry().bottom() + 10 },
+                                   "Keep the desktop folder on the desk");
+    DesktopFolderOnDesk->SetChecked(true);
+    QWidget::setTabOrder(CheckBox3, DesktopFolderOnDesk); // where it stands, not where it was made
 
     CheckBox2->OnClick = [this] { CheckBox2Click(); };
     TrackBar1->OnChange = [this] { TrackBar1Change(); };
@@ -231,6 +237,8 @@ void TFormPref::ApplyPreferences()
         m_port.setImagePreview(CheckBox3->Checked());
     if (m_port.applyLiveWindowPictures)
         m_port.applyLiveWindowPictures(CheckBox4->Checked());
+    if (m_port.setDesktopFolderWatched)
+        m_port.setDesktopFolderWatched(DesktopFolderOnDesk->Checked());
     if (m_port.setReduceMotion)
         m_port.setReduceMotion(ReduceMotionBox->Checked());
 }

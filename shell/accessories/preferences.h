@@ -24,6 +24,8 @@ struct PreferencesPort {
     // The pointer's divisors of camera turning (R) and zooming (Z); 0 switches that movement off.
     std::function<void(int rotation, int zoom)> setCameraIntensities;
     std::function<void(const QString& target)> openDocument;  // the system's opener (help page)
+    // Whether the user's desktop folder is followed: new items get icons, gone ones are marked.
+    std::function<void(bool on)> setDesktopFolderWatched;
     // Reduced motion on or off; and whether the session asks for it, the box's first value.
     std::function<void(bool on)> setReduceMotion;
     std::function<bool()> sessionAsksReducedMotion;
@@ -45,7 +47,7 @@ public:
     // FileFormatError naming file and line after the preferences restored so far are applied.
     void LoadPreferences();
     // Hands the interval, the light, the refresh, the titles, the preview, the live window
-    // pictures and reduced motion to the main window, in that order.
+    // pictures, the desktop folder's watch and reduced motion to the main window, in that order.
     void ApplyPreferences();
     // Writes "prfdat.dll" when SaveOnClose (the window closes by any way). A failed write raises
     // FileCreateError and the window stays open.
@@ -104,6 +106,7 @@ public:
     TPanel* Panel1 = nullptr;
     TButton* CHButton2 = nullptr;     // "Cancel"
     TButton* CHButton1 = nullptr;     // "OK"
+    TCheckBox* DesktopFolderOnDesk = nullptr; // "Keep the desktop folder on the desk", stored as "CheckBox5"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,8 +1,17 @@
 #include "shell/accessories/web_addresses.h"
 
 #include "common/atomic_file.h"
+#include "common/byte_text.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +30,94 @@ bool canBeAddress(const QString& line)
     return true;
 }
 
+// The bytes of a line that can hold longestAddress characters (UTF-8 takes at most 4 a character).
+constexpr qsizetype longestLineBytes = 4 * longestAddress;
+// How much of the file is read at a time, from its end backwards.
+constexpr qint64 blockBytes = 64 * 1024;
+
+// Opens the file when it is a regular file: a FIFO or a device in its place would block the read.
+bool openRegularFile(const QString& fileName, QFile& file)
+{
+    const QByteArray name = FileNameBytes(fileName);
+    if (name.isEmpty())
+        return false;
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Walks a file's lines from the last to the first, reading it in blocks from its end, so that
+// the most recent lines are found without reading (or holding) the rest. A line longer than
+// longestLineBytes is passed over whole, never gathered.
+class LinesFromTheEnd {
+public:
+    explicit LinesFromTheEnd(QFile& file) : m_file(file), m_position(file.size()) { }
+
+    // The next line towards the start of the file, without its line break; false at the start.
+    bool previous(QByteArray& line)
+    {
+        for (;;) {
+            // A break in what is held ends the line after it.
+            const qsizetype at = lastBreak();
+            if (at >= 0) {
+                line = m_held.sliced(at + 1);
+                m_held.truncate(at);
+                const bool overlong = std::exchange(m_overlong, false);
+                if (!overlong)
+                    return true;
+                continue;
+            }
+            if (m_position == 0 || m_file.error() != QFileDevice::NoError) {
+                if (m_done)
+                    return false;
+                m_done = true;
+                line = m_held;
+                m_held.clear();
+                if (line.startsWith("\xEF\xBB\xBF")) // a byte order mark is no text
+                    line.remove(0, 3);
+                return !std::exchange(m_overlong, false);
+            }
+            // A line that runs on past the bound is dropped; its start is still to be found.
+            if (m_held.size() > longestLineBytes) {
+                m_held.clear();
+                m_overlong = true;
+            }
+            const qint64 size = std::min(blockBytes, m_position);
+            m_position -= size;
+            QByteArray block(size, Qt::Uninitialized);
+            if (!m_file.seek(m_position) || m_file.read(block.data(), size) != size) {
+                m_position = 0;
+                continue;
+            }
+            m_held.prepend(block);
+        }
+    }
+
+private:
+    qsizetype lastBreak() const
+    {
+        for (qsizetype i = m_held.size() - 1; i >= 0; --i)
+            if (m_held[i] == '\n' || m_held[i] == '\r')
+                return i;
+        return -1;
+    }
+
+    QFile& m_file;
+    qint64 m_position;    // where the part not yet read ends
+    QByteArray m_held;    // read, not yet handed out: the end of a line whose start is not read
+    bool m_overlong = false;
+    bool m_done = false;
+};
+
 QStringList mostRecent(const QStringList& history)
 {
     return history.size() <= WebHistoryLimit ? history : history.mid(history.size() - WebHistoryLimit);
@@ -30,14 +127,24 @@ QStringList mostRecent(const QStringList& history)
 
 QStringList ReadWebHistory(const QString& fileName)
 {
-    const std::optional<QStringList> lines = ReadTextLines(fileName);
-    if (!lines)
+    QFile file;
+    if (!openRegularFile(fileName, file))
         return {};
-    QStringList history;
-    for (const QString& line : *lines)
-        if (canBeAddress(line) && !WebHistoryHolds(history, line))
-            history.append(line);
-    return mostRecent(history);
+    // From the end: the first time an address is met is its most recent use, and the read ends
+    // with the WebHistoryLimit-th address, however long the file.
+    LinesFromTheEnd lines(file);
+    QStringList newestFirst;
+    QSet<QString> held; // letter case folded
+    QByteArray bytes;
+    while (newestFirst.size() < WebHistoryLimit && lines.previous(bytes)) {
+        const QString line = TextFromBytes(bytes);
+        if (canBeAddress(line) && !held.contains(line.toCaseFolded())) {
+            held.insert(line.toCaseFolded());
+            newestFirst.append(line);
+        }
+    }
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    return newestFirst;
 }
 
 void WriteWebHistory(const QString& fileName, const QStringList& history)
@@ -100,4 +207,45 @@ QString AddressProblemPage(const QString& address, const QString& problem)
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
                           "<body style=\"font-family: sans-serif\"><h2>Cannot open \"%1\"</h2><p>%2</p></body></html>")
         .arg(address.toHtmlEscaped(), problem.toHtmlEscaped());
+}
+
+QString UniqueDownloadPath(const QString& folder, const QString& suggestedName,
+                           const std::function<bool(const QString& path)>& taken)
+{
+    QString name = suggestedName.section(u'/', -1).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("download");
+    // The extension starts at the last dot that does not lead the name (".bashrc" has none).
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    QString path = folder + u'/' + name;
+    for (int n = 1; taken(path); ++n)
+        path = QStringLiteral("%1/%2 (%3)%4").arg(folder, stem).arg(n).arg(extension);
+    return path;
+}
+
+namespace {
+
+QString byteSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+} // namespace
+
+QString DownloadStatusText(const QString& file, qint64 received, qint64 total, bool finished, const QString& failure)
+{
+    const QString name = file.section(u'/', -1);
+    if (!failure.isEmpty())
+        return QStringLiteral("Download of \"%1\" failed: %2").arg(name, failure);
+    if (finished)
+        return QStringLiteral("Downloaded \"%1\" (%2)").arg(file, byteSize(received));
+    if (total > 0)
+        return QStringLiteral("Downloading \"%1\": %2 % of %3").arg(name).arg(received * 100 / total).arg(byteSize(total));
+    return QStringLiteral("Downloading \"%1\": %2").arg(name, byteSize(received));
 }

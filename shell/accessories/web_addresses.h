@@ -4,14 +4,17 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 // The most addresses the history keeps; beyond it the oldest go, so the file cannot grow for ever.
 inline constexpr qsizetype WebHistoryLimit = 1000;
 
-// The history in a file: each line that can be an address (not blank, no control characters, at
-// most 64 Ki characters), once each ignoring letter case (the first kept), the most recent
-// WebHistoryLimit. A damaged or binary file gives what is readable; a missing one gives none.
+// The history in a file, in the file's order: the most recent WebHistoryLimit lines that can be
+// an address (not blank, no control characters, at most 64 Ki characters), once each ignoring
+// letter case (where it was last used). Read from the file's end: it stops at the last address it
+// keeps, its time grows at most in proportion to the file and its memory not with the file. A damaged or binary file gives what is readable; a missing
+// one, or one that is no regular file, gives none.
 QStringList ReadWebHistory(const QString& fileName);
 
 // Writes the most recent WebHistoryLimit addresses, one a line, replacing the file atomically.
@@ -44,3 +47,13 @@ std::optional<QString> BrowserAddressProblem(const QString& address);
 
 // The page shown in place of an address the browser control refuses: the address and why.
 QString AddressProblemPage(const QString& address, const QString& problem);
+
+// The file a download is saved to in folder (no "/" at its end): the name the site suggests, only
+// its last part ("../x" is "x", none is "download"), made unique while taken(path) holds by
+// " (1)", " (2)", ... before its extension ("report (1).pdf"), so no file is ever overwritten.
+QString UniqueDownloadPath(const QString& folder, const QString& suggestedName,
+                           const std::function<bool(const QString& path)>& taken);
+
+// The status bar's text for a download: its name and how far it has come, then where it was
+// saved or why it failed.
+QString DownloadStatusText(const QString& file, qint64 received, qint64 total, bool finished, const QString& failure);

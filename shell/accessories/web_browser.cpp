@@ -3,10 +3,13 @@
 
 #include "common/cvsaver.h"
 #include "common/errors.h"
+#include "platform/window_system.h"
 #include "shell/accessories/web_addresses.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,7 @@ constexpr int buttonHeight = 41;
 constexpr int panelHeight = 89;
 constexpr int statusHeight = 20;
 constexpr int gaugeWidth = 150;
+constexpr int downloadWidth = 300;
 const QString captionPrefix = QStringLiteral("Halvorn3D: WebBrowser");
 
 // A widget that its one child fills.
@@ -56,8 +60,13 @@ TFormWB::TFormWB(const QString& programFolder, const QString& userFolder, WebBro
 TFormWB::~TFormWB()
 {
     m_pages.clear();
+    // The engine cancels the downloads still running as it goes: no message for those.
+    if (m_engine) {
+        m_engine->OnDownloadChange = nullptr;
+        m_engine->OnDownloadRequested = nullptr;
+    }
     m_engine.reset();
-    if (History() != m_writtenHistory) {
+    if (m_historyRead && History() != m_writtenHistory) {
         try {
             writeHistory();
         } catch (const Error& error) {
@@ -122,6 +131,12 @@ void TFormWB::buildComponents()
     StatusText = new QLabel(LMDStatusBar1);
     StatusText->setObjectName(QStringLiteral("StatusText"));
     StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    DownloadText = new QLabel(LMDStatusBar1);
+    DownloadText->setObjectName(QStringLiteral("DownloadText"));
+    DownloadText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    DownloadText->hide();
+    // Events of the pages behind are kept for them; the one brought to the front shows its own.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { showFrontPage(); });
 }
 
 void TFormWB::layoutComponents()
@@ -134,8 +149,10 @@ void TFormWB::layoutComponents()
     PageControl1->setGeometry(0, panelHeight, w, std::max(0, h - panelHeight - statusHeight));
     LMDStatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
     LMDProgressFill1->setGeometry(0, 0, gaugeWidth, statusHeight);
-    // The text panel takes the width the gauge leaves.
-    StatusText->setGeometry(gaugeWidth, 0, std::max(0, w - gaugeWidth), statusHeight);
+    // The text panel takes the width the gauge and the download panel, once shown, leave.
+    const int download = DownloadText->isVisibleTo(this) ? std::min(downloadWidth, std::max(0, w - gaugeWidth) / 2) : 0;
+    StatusText->setGeometry(gaugeWidth, 0, std::max(0, w - gaugeWidth - download), statusHeight);
+    DownloadText->setGeometry(w - download, 0, download, statusHeight);
 }
 
 void TFormWB::resizeEvent(QResizeEvent* event)
@@ -161,16 +178,34 @@ bool TFormWB::eventFilter(QObject* watched, QEvent* event)
 void TFormWB::FormCreate()
 {
     m_counter = 0;
-    const QStringList history = ReadWebHistory(HistoryFileName());
+    // The history is read when it is first needed: never on the shell's way to its first frame.
+    m_historyRead = false;
     ComboBox1->clear();
-    ComboBox1->addItems(history);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
-    m_writtenHistory = history;
     TCVSaver settings;
     settings.LoadIfExists(SettingsFileName());
     const QString search = settings.ReadValue(QStringLiteral("SearchPage")).trimmed();
     m_searchPage = search.isEmpty() ? QLatin1String(DefaultSearchPage) : search;
+}
+
+void TFormWB::readHistory() const
+{
+    if (m_historyRead)
+        return;
+    m_historyRead = true;
+    const QStringList history = ReadWebHistory(HistoryFileName());
+    const QString typed = ComboBox1->currentText();
+    ComboBox1->insertItems(0, history);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(typed);
+    m_writtenHistory = history;
+}
+
+void TFormWB::showEvent(QShowEvent* event)
+{
+    readHistory();
+    Form::showEvent(event);
 }
 
 void TFormWB::FormClose() { writeHistory(); }
@@ -184,6 +219,7 @@ void TFormWB::writeHistory()
 
 QStringList TFormWB::History() const
 {
+    readHistory();
     QStringList items;
     for (int i = 0; i < ComboBox1->count(); ++i)
         items << ComboBox1->itemText(i);
@@ -198,14 +234,42 @@ QString TFormWB::nextName()
     return QStringLiteral("Obj%1").arg(m_counter);
 }
 
+void TFormWB::loadEngine()
+{
+    if (m_engine)
+        return;
+    if (!m_port.loadEngine)
+        throw Error(QStringLiteral("The web browser has no browser engine."));
+    m_engine = m_port.loadEngine();
+    m_engine->OnDownloadRequested = [this](const QString& suggestedName) { return downloadFileFor(suggestedName); };
+    m_engine->OnDownloadChange = [this](const BrowserDownload& download) { downloadChanged(download); };
+}
+
 void TFormWB::NewBrowserPage()
 {
     // The engine first: when it cannot be made no page is, and the counter stays.
-    if (!m_engine) {
-        if (!m_port.loadEngine)
-            throw Error(QStringLiteral("The web browser has no browser engine."));
-        m_engine = m_port.loadEngine();
-    }
+    loadEngine();
+    // The first tab added comes to the front by itself; later ones stay behind.
+    Page& page = addPage(false);
+    page.browser->navigate(BrowserUrl(HomePage()));
+}
+
+void TFormWB::OpenPage(const QString& address)
+{
+    loadEngine();
+    show();
+    raise();
+    activateWindow();
+    Page& page = addPage(true);
+    page.captionFromAddress = true;
+    page.address = address;
+    PageControl1->setTabText(PageControl1->indexOf(page.sheet), PageCaption(address));
+    ComboBox1->setEditText(address);
+    openInCurrent(address);
+}
+
+TFormWB::Page& TFormWB::addPage(bool inFront)
+{
     auto page = std::make_unique<Page>();
     page->sheet = new QWidget;
     page->sheet->setObjectName(nextName());
@@ -219,22 +283,104 @@ void TFormWB::NewBrowserPage()
     fillWith(page->sheet)->addWidget(panel);
     page->browser = m_engine->createView(panel);
     fillWith(panel)->addWidget(page->browser->widget());
-    BrowserView& browser = *page->browser;
+    Page& made = *page;
     m_pages.push_back(std::move(page));
-    // The first tab added comes to the front by itself; later ones stay behind.
-    PageControl1->addTab(m_pages.back()->sheet, caption);
-    connectBrowser(browser);
-    browser.navigate(BrowserUrl(HomePage()));
+    connectBrowser(made);
+    PageControl1->addTab(made.sheet, caption);
+    if (inFront)
+        PageControl1->setCurrentWidget(made.sheet);
+    return made;
 }
 
-void TFormWB::connectBrowser(BrowserView& browser)
+void TFormWB::connectBrowser(Page& page)
 {
-    browser.OnProgressChange = [this](int percent) { LMDProgressFill1->setValue(std::clamp(percent, 0, 100)); };
-    browser.OnStatusTextChange = [this](const QString& text) { StatusText->setText(text); };
-    browser.OnTitleChange = [this](const QString& title) {
-        setWindowTitle(captionPrefix + QLatin1String(" - ") + title);
+    // Each event is kept for its page and shown only while that page is in front.
+    const auto inFront = [this, &page] { return PageControl1->currentWidget() == page.sheet; };
+    BrowserView& browser = *page.browser;
+    browser.OnProgressChange = [this, &page, inFront](int percent) {
+        page.progress = std::clamp(percent, 0, 100);
+        if (inFront())
+            LMDProgressFill1->setValue(page.progress);
     };
-    browser.OnDocumentComplete = [this](const QString& address) { ComboBox1->setEditText(address); };
+    browser.OnStatusTextChange = [this, &page, inFront](const QString& text) {
+        page.status = text;
+        if (inFront())
+            StatusText->setText(text);
+    };
+    browser.OnTitleChange = [this, &page, inFront](const QString& title) {
+        page.title = title;
+        if (inFront())
+            setWindowTitle(captionPrefix + QLatin1String(" - ") + title);
+    };
+    browser.OnDocumentComplete = [this, &page, inFront](const QString& address) {
+        page.address = address;
+        if (page.captionFromAddress)
+            PageControl1->setTabText(PageControl1->indexOf(page.sheet), PageCaption(address));
+        if (inFront())
+            ComboBox1->setEditText(address);
+    };
+    // A new window asked for by the page opens on a page of its own, in front.
+    browser.OnNewWindow = [this]() -> BrowserView* {
+        Page& opened = addPage(true);
+        opened.captionFromAddress = true;
+        return opened.browser.get();
+    };
+}
+
+void TFormWB::showFrontPage()
+{
+    const Page* page = currentPage();
+    if (!page) {
+        // The last page closed: nothing of it stays, but the address typed.
+        LMDProgressFill1->setValue(0);
+        StatusText->clear();
+        setWindowTitle(captionPrefix);
+        return;
+    }
+    LMDProgressFill1->setValue(page->progress);
+    StatusText->setText(page->status);
+    setWindowTitle(page->title.isEmpty() ? captionPrefix : captionPrefix + QLatin1String(" - ") + page->title);
+    ComboBox1->setEditText(page->address);
+}
+
+QString TFormWB::downloadFileFor(const QString& suggestedName)
+{
+    const QString folder = QDir::cleanPath(m_port.downloadFolder.isEmpty() ? QDir::homePath() : m_port.downloadFolder);
+    if (!QDir().mkpath(folder)) {
+        ReportApplicationError(QStringLiteral("Cannot save the download \"%1\": the folder \"%2\" cannot be made.")
+                                   .arg(suggestedName, folder));
+        return {};
+    }
+    // A name is taken by a file (a link too, even one pointing nowhere) or a download running.
+    const QString file = UniqueDownloadPath(folder, suggestedName, [this](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink() || m_downloading.contains(path);
+    });
+    m_downloading << file;
+    return file;
+}
+
+void TFormWB::downloadChanged(const BrowserDownload& download)
+{
+    const bool running = m_downloading.contains(download.file);
+    if (!running && download.state != BrowserDownload::State::Running)
+        return; // its end was told already
+    const bool failed = download.state == BrowserDownload::State::Failed;
+    const QString text = DownloadStatusText(download.file, download.received, download.total,
+                                            download.state == BrowserDownload::State::Finished,
+                                            failed ? (download.reason.isEmpty() ? QStringLiteral("unknown reason") : download.reason)
+                                                   : QString());
+    DownloadText->setText(text);
+    DownloadText->setToolTip(text);
+    if (!DownloadText->isVisibleTo(this)) {
+        DownloadText->show();
+        layoutComponents();
+    }
+    if (download.state == BrowserDownload::State::Running)
+        return;
+    m_downloading.removeAll(download.file);
+    if (failed)
+        ReportApplicationError(text);
 }
 
 TFormWB::Page* TFormWB::currentPage() const
@@ -260,6 +406,7 @@ void TFormWB::NavigateToAddress()
     if (!CurrentBrowser())
         NewBrowserPage();
     openInCurrent(address);
+    currentPage()->address = address;
     PageControl1->setTabText(PageControl1->currentIndex(), PageCaption(address));
     appendToHistory(address);
     ComboBox1->setEditText(address);
@@ -331,8 +478,27 @@ void TFormWB::RxSpeedButton8Click()
     NavigateToAddress();
 }
 
-void TFormWB::RxSpeedButton6Click()
+void TFormWB::RxSpeedButton6Click() { ShowHelp(m_programFolder + QLatin1String("Help/halvorn3dwebbrowser.htm")); }
+
+void TFormWB::ShowHelp(const QString& page)
 {
-    if (m_port.openDocument)
-        m_port.openDocument(m_programFolder + QLatin1String("Help/halvorn3dwebbrowser.htm"));
+    // The shell's own pages need no program of the desktop, which may have none for HTML.
+    try {
+        OpenPage(page);
+        return;
+    } catch (const Error& error) {
+        // Where the engine cannot run (its sandbox), the desktop's opener is the one way left.
+        if (m_port.openDocument && m_port.openDocument(page))
+            return;
+        throw Error(QStringLiteral("Cannot show the help page \"%1\": %2 No other program could be started to open it.")
+                        .arg(page, error.message()));
+    }
+}
+
+void ShowShellHelp(TFormWB* browser, platform::WindowSystem& windows, const QString& page)
+{
+    if (browser)
+        browser->ShowHelp(page);
+    else
+        windows.openDocument(page);
 }

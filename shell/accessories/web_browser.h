@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class WindowSystem;
+}
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -23,8 +26,12 @@ struct WebBrowserPort {
     // Makes the browser engine; raises Error saying why it cannot (the module is missing, or the
     // system does not let its sandbox run).
     std::function<std::unique_ptr<BrowserEngine>()> loadEngine;
-    // Opens a help page with the desktop's opener.
-    std::function<void(const QString& target)> openDocument;
+    // Opens a page with the desktop's opener; false when no opener could be started (a later
+    // failure of the opener is the opener's to report).
+    std::function<bool(const QString& target)> openDocument;
+    // Where downloads are saved (the user's download folder), made when missing; empty: the home
+    // folder.
+    QString downloadFolder;
 };
 
 // The search page when "web_settings.txt" names none.
@@ -39,8 +46,9 @@ public:
     // since it was last written (an error is only reported on stderr: the shell is ending).
     ~TFormWB() override;
 
-    // Counter to 0; the address history from "web_history.txt" and the search page from
-    // "web_settings.txt" (key "SearchPage"). Missing or damaged files never stop the window.
+    // Counter to 0 and the search page from "web_settings.txt" (key "SearchPage"). The address
+    // history of "web_history.txt" is read later, when the window first shows or the history is
+    // first used. Missing or damaged files never stop the window.
     void FormCreate();
     // Writes the address history to "web_history.txt"; a failure raises FileCreateError and the
     // window stays open.
@@ -55,6 +63,13 @@ public:
     // caption, and the history the address unless it holds it (letter case aside). A blank
     // address does nothing.
     void NavigateToAddress();
+    // Shows the window with a new page in front that opens the address (loading the engine
+    // first; raises Error when it cannot, and then shows no page).
+    void OpenPage(const QString& address);
+    // Shows one of the shell's help pages (a file) on a new page in front; where the engine
+    // cannot run, hands it to the desktop's opener. Raises Error naming the page and why, when
+    // neither can show it.
+    void ShowHelp(const QString& page);
 
     // Handlers, named as on the form. Without a page the navigation buttons do nothing.
     void RxSpeedButton1Click();  // Go Back
@@ -65,13 +80,13 @@ public:
     void RxSpeedButton7Click();  // Close Page: deletes the current page and its browser
     // "Load...": a chosen file's full path goes into the address box and is opened.
     void RxSpeedButton8Click();
-    // "Help": the help page "Help/halvorn3dwebbrowser.htm" of the program folder.
+    // "Help": the help page "Help/halvorn3dwebbrowser.htm" of the program folder, on a new page.
     void RxSpeedButton6Click();
 
     // The pages' addresses: home is the shipped help index, search the setting or its default.
     QString HomePage() const;
     QString SearchPage() const { return m_searchPage; }
-    // The address box's list, in first-use order.
+    // The address box's list, in first-use order (read from its file the first time).
     QStringList History() const;
     QString HistoryFileName() const { return m_userFolder + QLatin1String("web_history.txt"); }
     QString SettingsFileName() const { return m_userFolder + QLatin1String("web_settings.txt"); }
@@ -101,22 +116,37 @@ public:
     QWidget* LMDStatusBar1 = nullptr;
     QProgressBar* LMDProgressFill1 = nullptr;
     QLabel* StatusText = nullptr;   // the status bar's text panel
+    // The status bar's download panel at its right, shown from the first download on: the last
+    // download's progress, then where it was saved or why it failed.
+    QLabel* DownloadText = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // A page and what its browser last told, which the window shows while it is in front.
     struct Page {
         QWidget* sheet = nullptr;
         std::unique_ptr<BrowserView> browser;
+        QString title, address, status;
+        int progress = 0;
+        bool captionFromAddress = false; // opened by a page: the tab is named by what it loads
     };
     void buildComponents();
     void layoutComponents();
-    void connectBrowser(BrowserView& browser);
+    void loadEngine();
+    Page& addPage(bool inFront);
+    void connectBrowser(Page& page);
+    void showFrontPage();
+    QString downloadFileFor(const QString& suggestedName);
+    void downloadChanged(const BrowserDownload& download);
     void openInCurrent(const QString& address);
     void appendToHistory(const QString& address);
     void writeHistory();
+    // Puts the history file's addresses into the address box, once.
+    void readHistory() const;
     Page* currentPage() const;
     QString nextName();
 
@@ -128,8 +158,14 @@ private:
     // The pages before the engine: members go in reverse order, so the views go first.
     std::unique_ptr<BrowserEngine> m_engine;
     std::vector<std::unique_ptr<Page>> m_pages;
-    QStringList m_writtenHistory;
+    QStringList m_downloading; // the files of the downloads running
+    mutable bool m_historyRead = false;
+    mutable QStringList m_writtenHistory;
 };
 
 // The one web browser of the run (null before it is made and after it is gone).
 extern TFormWB* FormWB;
+
+// Shows one of the shell's help pages (a file): in the browser (TFormWB::ShowHelp) when there is
+// one, else with the desktop's opener, whose failures the window system reports.
+void ShowShellHelp(TFormWB* browser, platform::WindowSystem& windows, const QString& page);

@@ -62,7 +62,7 @@ void TClickImage::mouseReleaseEvent(QMouseEvent* event)
 TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QString& userFolder,
                  AnimationEditorPort port, QWidget* parent)
     : Form(parent), m_model(model), m_programFolder(programFolder), m_userFolder(userFolder),
-      m_port(std::move(port)), m_animations(model)
+      m_port(std::move(port))
 {
     Name = QStringLiteral("FormAN");
     FormAN = this;
@@ -241,41 +241,16 @@ void TFormAN::FormCreate()
 {
     if (m_port.updateFrameClock)
         m_port.updateFrameClock();
-    if (!QFileInfo(FileName()).isFile())
-        return;
-    const std::optional<QStringList> lines = ReadTextLines(FileName());
-    if (!lines)
-        return;
-    const AnimationFile file = ParseAnimationFile(*lines, FileName());
-    for (qsizetype i = 0; i < file.records.size(); ++i)
-        m_animations.AddRead(file.records[i], !file.undampedRecords.contains(int(i)));
-    m_animations.UnreadLines = file.unreadLines;
-    if (!file.records.isEmpty() && m_port.switchFrameClockOn)
+    const ObjectAnimations::LoadResult read = m_model.Animations.LoadFile(FileName());
+    if (read.records > 0 && m_port.switchFrameClockOn)
         m_port.switchFrameClockOn();
-    LoadError = file.error;
-    if (!LoadError.isEmpty()) {
-        // The damaged file goes aside as it was, and what was read is written anew without the
-        // lines that could not be: the next start reads a sound file and says nothing. Should
-        // the file not move, its unread lines stay to be written back after the records.
-        const QString kept = KeepDamagedFileAside(FileName());
-        if (!kept.isEmpty()) {
-            m_animations.UnreadLines.clear();
-            LoadError += QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
-            try {
-                SaveAnimations();
-            } catch (const Error& error) {
-                LoadError += u'\n' + error.message();
-            }
-        }
-        // Shown once the message loop runs and the error dialog can be seen.
+    LoadError = read.error;
+    // Shown once the message loop runs and the error dialog can be seen.
+    if (!LoadError.isEmpty())
         QTimer::singleShot(0, this, [message = LoadError] { ReportApplicationError(message); });
-    }
 }
 
-void TFormAN::SaveAnimations() const
-{
-    WriteTextLines(FileName(), FormatAnimationFile(m_animations.RotationRecords(), m_animations.UnreadLines));
-}
+void TFormAN::SaveAnimations() const { m_model.Animations.SaveFile(FileName()); }
 
 void TFormAN::FormDestroy()
 {
@@ -301,6 +276,9 @@ void TFormAN::Open()
 {
     if (m_port.resumeLiveView)
         m_port.resumeLiveView();
+    // The buttons show the model's choice, whoever made it.
+    SpeedButton1->SetDown(m_model.CameraAnimation == 1);
+    SpeedButton2->SetDown(m_model.CameraAnimation == 2);
     show();
     raise();
     activateWindow();
@@ -345,7 +323,7 @@ void TFormAN::ObjectPicked(engine::TGLBaseSceneObject* object)
 void TFormAN::fillList()
 {
     List->Clear();
-    for (const ObjectAnimations::Entry& entry : m_animations.ListedEntries(m_selected))
+    for (const ObjectAnimations::Entry& entry : m_model.Animations.ListedEntries(m_selected))
         List->AddItem(entry.text, entry.checked);
 }
 
@@ -356,26 +334,26 @@ void TFormAN::addAnimation(int kind)
     AddKind = kind;
     if (!m_selected)
         return;
-    QStringList taken = m_animations.EntryTexts();
+    QStringList taken = m_model.Animations.EntryTexts();
     for (int i = 0; i < List->count(); ++i)
         taken << List->ItemText(i);
     const QString& word = kind == 2 ? rotationWord : kind == 3 ? scaleWord : particlesWord;
     const QString text = NewEntryText(m_selected->Name(), word, List->count(), taken);
     List->AddItem(text, true);
     if (kind == 2) {
-        m_animations.AddRotation(*m_selected, text);
+        m_model.Animations.AddRotation(*m_selected, text);
         if (m_port.switchFrameClockOn)
             m_port.switchFrameClockOn();
         SaveAnimations();
     } else if (kind == 3) {
-        m_animations.AddScale(*m_selected, text);
+        m_model.Animations.AddScale(*m_selected, text);
     }
 }
 
 AnimationRecord* TFormAN::selectedRecord()
 {
     const int index = List->ItemIndex();
-    return index < 0 ? nullptr : m_animations.FindByEntry(List->ItemText(index));
+    return index < 0 ? nullptr : m_model.Animations.FindByEntry(List->ItemText(index));
 }
 
 void TFormAN::ListClick()
@@ -477,7 +455,7 @@ void TFormAN::RxSpeedButton4Click()
         return;
     }
     const QString text = List->ItemText(index);
-    const bool removed = m_animations.RemoveByEntry(text);
+    const bool removed = m_model.Animations.RemoveByEntry(text);
     delete List->takeItem(index);
     Notebook1->SetActivePage(QStringLiteral("none"));
     if (removed)
@@ -486,21 +464,15 @@ void TFormAN::RxSpeedButton4Click()
 
 // ---- Camera animations -------------------------------------------------------------------------
 
-int TFormAN::CameraAnimation() const
-{
-    if (SpeedButton1->Down())
-        return 1;
-    if (SpeedButton2->Down())
-        return 2;
-    return 0;
-}
+int TFormAN::CameraAnimation() const { return m_model.CameraAnimation; }
 
-void TFormAN::CameraAnimationStep(double now) { ::CameraAnimationStep(m_model, CameraAnimation(), now); }
+ObjectAnimations& TFormAN::Animations() { return m_model.Animations; }
 
 void TFormAN::SpeedButton1Click()
 {
     if (SpeedButton1->Down())
         SpeedButton3->SetDown(false); // the other box's button is of the same group
+    m_model.CameraAnimation = SpeedButton1->Down() ? 1 : SpeedButton2->Down() ? 2 : 0;
     if (m_port.updateFrameClock)
         m_port.updateFrameClock();
 }
@@ -509,6 +481,7 @@ void TFormAN::SpeedButton2Click()
 {
     if (SpeedButton2->Down())
         SpeedButton3->SetDown(false);
+    m_model.CameraAnimation = SpeedButton1->Down() ? 1 : SpeedButton2->Down() ? 2 : 0;
     if (m_port.updateFrameClock)
         m_port.updateFrameClock();
 }
@@ -518,6 +491,7 @@ void TFormAN::SpeedButton3Click()
     if (SpeedButton3->Down()) {
         SpeedButton1->SetDown(false);
         SpeedButton2->SetDown(false);
+        m_model.CameraAnimation = 0;
     }
     // A camera animation that ended no longer needs the frame clock.
     if (m_port.updateFrameClock)

@@ -1,8 +1,9 @@
 #pragma once
 // TFormAN: the animation editor. It picks an object from the 3D view, gives it rotation (and
 // scale) animations, lists, ticks and deletes them, and switches the two camera animations. The
-// animations themselves are the model's (shell/editors/animations.h); this window keeps them in
-// "anim.dll" in the user folder, and the main window's frame step and pointer play them.
+// animations and the camera animation chosen are the model's (DesktopScene::Animations and
+// CameraAnimation); this window keeps them in "anim.dll" in the user folder, and the main
+// window's frame step and pointer play them from the model.
 #include "shell/editors/animations.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/components.h"
@@ -52,11 +53,9 @@ public:
     // Writes "anim.dll" one last time (FormDestroy).
     ~TFormAN() override;
 
-    // Runs the frame clock's rule, then reads "anim.dll" when it exists: each record becomes an
-    // animation, its object (when the scene has it) turning with the damping of a read one, and
-    // the frame clock runs when one was read. A bad value keeps the records before it, keeps the
-    // rest of the file unread (written back as it is) and shows the error, which names the file
-    // and line, once the message loop runs (LoadError holds it).
+    // Runs the frame clock's rule, then reads "anim.dll" into the model when it exists (see
+    // ObjectAnimations::LoadFile), and the frame clock runs when a record was read. An error,
+    // which names the file and line, is shown once the message loop runs (LoadError holds it).
     void FormCreate();
     // Writes "anim.dll" (errors are logged, never thrown: the program is ending).
     void FormDestroy();
@@ -65,8 +64,8 @@ public:
     QString FileName() const { return m_userFolder + QLatin1String("anim.dll"); }
     QString LoadError;
 
-    // The animations of every object.
-    ObjectAnimations& Animations() { return m_animations; }
+    // The animations of every object (the model's).
+    ObjectAnimations& Animations();
 
     // "Animation Editor..." of the main menu: the view draws live, the window shows, and no
     // object is selected.
@@ -80,14 +79,8 @@ public:
     // A press in the 3D view while picking: an icon or the fire ring (or nothing) is selected
     // and picking ends; any other object leaves picking on.
     void ObjectPicked(engine::TGLBaseSceneObject* object);
-    // The camera animation whose button is down: 1, 2, or 0 for none.
+    // The camera animation chosen (the model's): 1, 2, or 0 for none.
     int CameraAnimation() const;
-    // One frame of the frame clock at time now: the camera animation whose button is down.
-    void CameraAnimationStep(double now);
-    // One frame with the pointer on `hovered`: its rotation animation (see ObjectAnimations).
-    void RotationStep(engine::TGLBaseSceneObject* hovered, double deltaTime) { m_animations.RotationStep(hovered, deltaTime); }
-    // A pointer move onto the object: its scale animation.
-    void ScaleStep(engine::TGLBaseSceneObject* object) { m_animations.ScaleStep(object); }
     // The last "Add Animation" entry chosen: 2 rotation, 3 scale, 4 particles.
     int AddKind = 0;
 
@@ -175,7 +168,6 @@ private:
     QString m_programFolder;
     QString m_userFolder;
     AnimationEditorPort m_port;
-    ObjectAnimations m_animations;
     engine::TGLBaseSceneObject* m_selected = nullptr;
     bool m_showing = false; // the settings are being shown: the controls store nothing
     bool m_destroyed = false;

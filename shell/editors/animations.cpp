@@ -8,6 +8,10 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "shell/scene/desktop_scene.h"
+#include "shell/scene/titles.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <optional>
@@ -145,19 +149,32 @@ QString NewEntryText(const QString& objectName, const QString& kindWord, int lis
 
 ObjectAnimations::ObjectAnimations(DesktopScene& model) : m_model(model) { }
 
+bool ObjectAnimations::belongsTo(const Held& held, const engine::TGLBaseSceneObject* object) const
+{
+    if (!object)
+        return false;
+    if (held.object)
+        return held.object == object;
+    // A waiting record never goes to an icon: a name read from the file may be any icon's now.
+    return object->Tag() != TagIcon && objectNameOf(held.record) == object->Name();
+}
+
 QList<TRotAnim> ObjectAnimations::RotationRecords() const
 {
     QList<TRotAnim> rotations;
-    for (const AnimationRecord& record : m_records)
-        if (const auto* rotation = std::get_if<TRotAnim>(&record))
+    for (const Held& held : m_records)
+        if (const auto* rotation = std::get_if<TRotAnim>(&held.record)) {
             rotations << *rotation;
+            if (held.object)
+                rotations.back().ObjectName = held.object->Name();
+        }
     return rotations;
 }
 
 bool ObjectAnimations::HasRotationAnimations() const
 {
-    for (const AnimationRecord& record : m_records)
-        if (std::holds_alternative<TRotAnim>(record))
+    for (const Held& held : m_records)
+        if (std::holds_alternative<TRotAnim>(held.record))
             return true;
     return false;
 }
@@ -168,9 +185,9 @@ TRotAnim& ObjectAnimations::AddRotation(engine::TGLBaseSceneObject& object, cons
     record.ObjectName = object.Name();
     record.EntryText = entryText;
     record.Index = std::int32_t(m_records.size());
-    m_records.emplace_back(record);
+    m_records.push_back({ record, &object });
     engine::GetOrCreateInertia(object).SetRotationDamping(AddedRotationDamping());
-    return std::get<TRotAnim>(m_records.back());
+    return std::get<TRotAnim>(m_records.back().record);
 }
 
 TScaleAnim& ObjectAnimations::AddScale(engine::TGLBaseSceneObject& object, const QString& entryText)
@@ -179,40 +196,102 @@ TScaleAnim& ObjectAnimations::AddScale(engine::TGLBaseSceneObject& object, const
     record.ObjectName = object.Name();
     record.EntryText = entryText;
     record.Index = std::int32_t(m_records.size());
-    m_records.emplace_back(record);
-    return std::get<TScaleAnim>(m_records.back());
+    m_records.push_back({ record, &object });
+    return std::get<TScaleAnim>(m_records.back().record);
 }
 
 void ObjectAnimations::AddRead(const TRotAnim& record, bool withReadDamping)
 {
-    m_records.emplace_back(record);
-    if (!withReadDamping)
-        return;
-    if (engine::TGLBaseSceneObject* object = FindObject(record.ObjectName))
+    engine::TGLBaseSceneObject* object = FindObject(record.ObjectName);
+    m_records.push_back({ record, object });
+    if (object && withReadDamping)
         engine::GetOrCreateInertia(*object).SetRotationDamping(ReadRotationDamping());
 }
 
+ObjectAnimations::LoadResult ObjectAnimations::LoadFile(const QString& fileName)
+{
+    LoadResult result;
+    m_fileName = fileName;
+    m_records.clear();
+    UnreadLines.clear();
+    if (!QFileInfo(fileName).isFile())
+        return result;
+    const std::optional<QStringList> lines = ReadTextLines(fileName);
+    if (!lines)
+        return result;
+    const AnimationFile file = ParseAnimationFile(*lines, fileName);
+    for (qsizetype i = 0; i < file.records.size(); ++i)
+        AddRead(file.records[i], !file.undampedRecords.contains(int(i)));
+    UnreadLines = file.unreadLines;
+    result.records = int(file.records.size());
+    result.error = file.error;
+    if (result.error.isEmpty())
+        return result;
+    // The damaged file goes aside as it was, and what was read is written anew without the lines
+    // that could not be: the next start reads a sound file and says nothing. Should the file not
+    // move, its unread lines stay to be written back after the records.
+    const QString kept = KeepDamagedFileAside(fileName);
+    if (!kept.isEmpty()) {
+        UnreadLines.clear();
+        result.error += QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
+        try {
+            SaveFile(fileName);
+        } catch (const Error& error) {
+            result.error += u'\n' + error.message();
+        }
+    }
+    return result;
+}
+
+QStringList ObjectAnimations::FileLines() const
+{
+    const QHash<const engine::TGLBaseSceneObject*, QString> namesWhenRead = m_model.IconNamesWhenRead();
+    QSet<QString> takenNames;
+    for (const QString& name : namesWhenRead)
+        takenNames.insert(name);
+    QList<TRotAnim> rotations;
+    for (const Held& held : m_records) {
+        const auto* rotation = std::get_if<TRotAnim>(&held.record);
+        if (!rotation)
+            continue;
+        // A record left waiting under an icon's name that some icon takes at the next start would
+        // go to that icon: it is not written.
+        if (!held.object && takenNames.contains(rotation->ObjectName))
+            continue;
+        rotations << *rotation;
+        if (held.object)
+            rotations.back().ObjectName = namesWhenRead.value(held.object, held.object->Name());
+    }
+    return FormatAnimationFile(rotations, UnreadLines);
+}
+
+void ObjectAnimations::SaveFile(const QString& fileName) const { WriteTextLines(fileName, FileLines()); }
+
 AnimationRecord* ObjectAnimations::FindByEntry(const QString& entryText)
 {
-    for (AnimationRecord& record : m_records)
-        if (entryTextOf(record) == entryText)
-            return &record;
+    for (Held& held : m_records)
+        if (entryTextOf(held.record) == entryText)
+            return &held.record;
     return nullptr;
 }
 
 bool ObjectAnimations::RemoveByEntry(const QString& entryText)
 {
-    for (const AnimationRecord& record : m_records) {
-        const auto* rotation = std::get_if<TRotAnim>(&record);
+    for (const Held& held : m_records) {
+        const auto* rotation = std::get_if<TRotAnim>(&held.record);
         if (!rotation || rotation->EntryText != entryText)
             continue;
+        // A waiting record's object is the fire ring of its name, when the ring is lit.
+        engine::TGLBaseSceneObject* object = held.object;
+        if (!object)
+            if (engine::TGLBaseSceneObject* named = FindObject(rotation->ObjectName); named && belongsTo(held, named))
+                object = named;
         // Only the inertia: other behaviours an object may carry are not the animation's.
-        if (engine::TGLBaseSceneObject* object = FindObject(rotation->ObjectName))
-            if (auto* inertia = object->FindBehaviour<engine::TGLBInertia>())
-                object->RemoveBehaviour(inertia);
+        if (auto* inertia = object ? object->FindBehaviour<engine::TGLBInertia>() : nullptr)
+            object->RemoveBehaviour(inertia);
     }
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
-        if (entryTextOf(*it) == entryText) {
+        if (entryTextOf(it->record) == entryText) {
             m_records.erase(it);
             return true;
         }
@@ -223,8 +302,8 @@ bool ObjectAnimations::RemoveByEntry(const QString& entryText)
 QStringList ObjectAnimations::EntryTexts() const
 {
     QStringList texts;
-    for (const AnimationRecord& record : m_records)
-        texts << entryTextOf(record);
+    for (const Held& held : m_records)
+        texts << entryTextOf(held.record);
     return texts;
 }
 
@@ -235,22 +314,16 @@ engine::TGLBaseSceneObject* ObjectAnimations::FindObject(const QString& objectNa
 
 TRotAnim* ObjectAnimations::FindRotationAnimation(const engine::TGLBaseSceneObject* object)
 {
-    if (!object)
-        return nullptr;
-    const QString& name = object->Name();
-    for (AnimationRecord& record : m_records)
-        if (auto* rotation = std::get_if<TRotAnim>(&record); rotation && rotation->ObjectName == name)
+    for (Held& held : m_records)
+        if (auto* rotation = std::get_if<TRotAnim>(&held.record); rotation && belongsTo(held, object))
             return rotation;
     return nullptr;
 }
 
 TScaleAnim* ObjectAnimations::FindScaleAnimation(const engine::TGLBaseSceneObject* object)
 {
-    if (!object)
-        return nullptr;
-    const QString& name = object->Name();
-    for (AnimationRecord& record : m_records)
-        if (auto* scale = std::get_if<TScaleAnim>(&record); scale && scale->ObjectName == name)
+    for (Held& held : m_records)
+        if (auto* scale = std::get_if<TScaleAnim>(&held.record); scale && belongsTo(held, object))
             return scale;
     return nullptr;
 }
@@ -258,16 +331,14 @@ TScaleAnim* ObjectAnimations::FindScaleAnimation(const engine::TGLBaseSceneObjec
 QList<ObjectAnimations::Entry> ObjectAnimations::ListedEntries(const engine::TGLBaseSceneObject* object) const
 {
     QList<Entry> entries;
-    if (!object)
-        return entries;
-    for (const AnimationRecord& record : m_records) {
-        if (objectNameOf(record) != object->Name())
+    for (const Held& held : m_records) {
+        if (!belongsTo(held, object))
             continue;
-        if (const auto* rotation = std::get_if<TRotAnim>(&record)) {
+        if (const auto* rotation = std::get_if<TRotAnim>(&held.record)) {
             entries << Entry { rotation->EntryText, rotation->Enabled };
             break;
         }
-        entries << Entry { entryTextOf(record), false };
+        entries << Entry { entryTextOf(held.record), false };
     }
     return entries;
 }
@@ -298,6 +369,36 @@ void ObjectAnimations::ScaleStep(engine::TGLBaseSceneObject* object)
     default: return;
     }
     object->SetScale(s);
+}
+
+void ObjectAnimations::MoveToObject(const engine::TGLBaseSceneObject* from, engine::TGLBaseSceneObject& to)
+{
+    bool moved = false;
+    for (Held& held : m_records)
+        if (from && held.object == from) {
+            held.object = &to;
+            std::visit([&](auto& r) { r.ObjectName = to.Name(); }, held.record);
+            moved = true;
+        }
+    if (!moved)
+        return;
+    if (const auto* inertia = from->FindBehaviour<engine::TGLBInertia>())
+        engine::GetOrCreateInertia(to).SetRotationDamping(inertia->RotationDamping());
+}
+
+void ObjectAnimations::ObjectFreed(const engine::TGLBaseSceneObject* object)
+{
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (it->object != object) {
+            ++it;
+        } else if (object->Tag() == TagIcon) {
+            it = m_records.erase(it);
+        } else {
+            std::visit([&](auto& r) { r.ObjectName = object->Name(); }, it->record);
+            it->object = nullptr; // waits for the object of its name
+            ++it;
+        }
+    }
 }
 
 void CameraAnimationStep(DesktopScene& model, int animation, double now)

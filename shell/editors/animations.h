@@ -83,13 +83,20 @@ QStringList FormatAnimationFile(const QList<TRotAnim>& records, const QStringLis
 QString NewEntryText(const QString& objectName, const QString& kindWord, int listedEntries,
                      const QStringList& takenTexts);
 
+// The animations of the desktop's objects, owned by the desktop model (DesktopScene::Animations):
+// they play whether or not the animation editor was ever opened, which only shows and edits them.
+// A record belongs to the object it was made for, not to a name: a record of an icon goes when
+// the icon is deleted, follows it to its new shape, and is written to "anim.dll" under the name
+// the icon gets when the saved desktop is read again (icons are named in the order of "ld").
+// A read record whose icon is not on the desktop is kept as it was read and plays on no other
+// icon; it is written back as read unless an icon takes that name at the next start. A record
+// of the fire ring is the ring's whenever the ring is lit.
 class ObjectAnimations {
 public:
     explicit ObjectAnimations(DesktopScene& model);
 
-    // Records stay where they are while others are added or removed.
-    const std::list<AnimationRecord>& Records() const { return m_records; }
-    // The rotation records in list order (what "anim.dll" keeps).
+    // The rotation records in list order, each object named as it is now (a record whose object
+    // is not there: as read).
     QList<TRotAnim> RotationRecords() const;
     bool HasRotationAnimations() const;
     // Lines of a damaged "anim.dll" that were not read; written back after the records.
@@ -104,6 +111,25 @@ public:
     // with the damping of a read animation (unless withReadDamping is false). A record whose
     // object is missing is kept as it is.
     void AddRead(const TRotAnim& record, bool withReadDamping = true);
+
+    // Replaces the records by what "anim.dll" holds, read and checked: each record added (see
+    // AddRead), the rest of a
+    // damaged file kept as UnreadLines, or, when the damaged file could be moved aside (to
+    // "<file>.damaged", its bytes as they were), written anew with what was read. The error
+    // names the file and line ("" when the whole file was read or there is none).
+    struct LoadResult {
+        int records = 0;
+        QString error;
+    };
+    LoadResult LoadFile(const QString& fileName);
+    // The file LoadFile was last asked to read (empty before): the one the records are kept in.
+    // The working desktop writes it together with "ld", whose order names the icons in it.
+    const QString& FileName() const { return m_fileName; }
+    // The file's lines: the rotation records, each icon named as the saved desktop names it
+    // when read again, then UnreadLines.
+    QStringList FileLines() const;
+    // Writes FileLines() whole or not at all (raises FileCreateError when it cannot).
+    void SaveFile(const QString& fileName) const;
 
     // The first record tied to an entry text, or null.
     AnimationRecord* FindByEntry(const QString& entryText);
@@ -135,9 +161,28 @@ public:
     // A pointer move onto the object: its first scale animation changes its scale by the style.
     void ScaleStep(engine::TGLBaseSceneObject* object);
 
+    // The icon `from` is being replaced by `to` (a new shape): its records and its turn's
+    // damping are the new icon's.
+    void MoveToObject(const engine::TGLBaseSceneObject* from, engine::TGLBaseSceneObject& to);
+    // The scene frees the object: the records of an icon go with it; those of another object
+    // (the fire ring) wait for it to come back. (The icons after a freed one take other names
+    // at the next start: the working desktop's next save writes the file with "ld".)
+    void ObjectFreed(const engine::TGLBaseSceneObject* object);
+
 private:
+    // A record and the object it belongs to (null while the scene has none).
+    struct Held {
+        AnimationRecord record;
+        engine::TGLBaseSceneObject* object = nullptr;
+    };
+    // Whether the record belongs to the object; a waiting record of an object that is no icon
+    // is tied to it here when the names agree.
+    bool belongsTo(const Held& held, const engine::TGLBaseSceneObject* object) const;
+
     DesktopScene& m_model;
-    std::list<AnimationRecord> m_records;
+    QString m_fileName;
+    // Records stay where they are while others are added or removed.
+    std::list<Held> m_records;
 };
 
 // The camera animations: 0 none, 1 and 2 the two swings.

@@ -7,6 +7,7 @@
 #include "shell/scene/desktop_scene.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 TFormCam* FormCam = nullptr;
 
@@ -96,8 +97,21 @@ void TFormCam::buildComponents()
 
 void TFormCam::FormCreate()
 {
-    m_bookmarks.Load(PositionsFile(), TitlesFile());
+    const CameraBookmarks::LoadResult read = m_bookmarks.Load(PositionsFile(), TitlesFile());
+    LoadError = read.error;
     syncList(-1);
+    if (LoadError.isEmpty())
+        return;
+    // What was read is written anew (the damaged files are aside): the next start says nothing.
+    if (read.keptAside) {
+        try {
+            writeFiles();
+        } catch (const Error& error) {
+            LoadError += u'\n' + error.message();
+        }
+    }
+    // Shown once the message loop runs and the error dialog can be seen.
+    QTimer::singleShot(0, this, [message = LoadError] { ReportApplicationError(message); });
 }
 
 void TFormCam::writeFiles() const { m_bookmarks.Write(PositionsFile(), TitlesFile()); }

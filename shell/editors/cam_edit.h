@@ -23,8 +23,11 @@ public:
     // Makes the window one owned by `owner` (see Form), keeping only the system menu and the
     // close box on its border.
     void SetOwnerWindow(QWidget* owner);
-    // Reads the bookmarks and their titles when the files exist.
+    // Reads the bookmarks and their titles when the files exist. Damage is shown once the
+    // message loop runs (LoadError holds it, naming file and line): the damaged file is kept
+    // aside and what was read written anew (see CameraBookmarks::Load).
     void FormCreate();
+    QString LoadError;
     // Writes both bookmark files (the window closes by any way).
     void FormClose();
     QString PositionsFile() const { return m_userFolder + QLatin1String("EngPersp.dll"); }

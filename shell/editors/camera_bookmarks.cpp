@@ -70,10 +70,41 @@ void CameraBookmarks::RemoveBookmarkAt(int line)
     Lines.remove(line, BookmarkLength);
 }
 
-void CameraBookmarks::Load(const QString& positionsFile, const QString& titlesFile)
+CameraBookmarks::LoadResult CameraBookmarks::Load(const QString& positionsFile, const QString& titlesFile)
 {
-    Lines = ReadTextLines(positionsFile).value_or(QStringList());
-    Titles = ReadTextLines(titlesFile).value_or(QStringList());
+    LoadResult result;
+    QStringList errors;
+    const auto keepAside = [&](const QString& fileName, const QString& error) {
+        const QString kept = KeepDamagedFileAside(fileName);
+        result.keptAside = result.keptAside && !kept.isEmpty();
+        errors << (kept.isEmpty() ? QStringLiteral("%1\nThe file could not be moved aside.").arg(error)
+                                  : QStringLiteral("%1\nThe file was kept as \"%2\".").arg(error, kept));
+    };
+    const auto read = [&](const QString& fileName) {
+        if (const std::optional<QString> problem = OversizedFileProblem(fileName)) {
+            keepAside(fileName, *problem);
+            return QStringList();
+        }
+        return ReadTextLines(fileName).value_or(QStringList());
+    };
+    Lines = read(positionsFile);
+    Titles = read(titlesFile);
+    // Every bookmark is checked as applying it would check it, so the fault is said now.
+    for (int line = 0; line < Lines.size(); line += BookmarkLength) {
+        try {
+            PositionAt(line, positionsFile);
+        } catch (const FileFormatError& error) {
+            const QString what = line + BookmarkLength > Lines.size()
+                ? QStringLiteral("%1, line %2: the bookmark \"%3\" is cut short (the file ends at line %4)")
+                      .arg(positionsFile).arg(line + 1).arg(Lines[line]).arg(Lines.size())
+                : error.message();
+            Lines = Lines.mid(0, line);
+            keepAside(positionsFile, what);
+            break;
+        }
+    }
+    result.error = errors.join(u'\n');
+    return result;
 }
 
 void CameraBookmarks::Write(const QString& positionsFile, const QString& titlesFile) const

@@ -39,8 +39,17 @@ public:
     // Removes the four lines of the bookmark at that line.
     void RemoveBookmarkAt(int line);
 
-    // Reads both files; a missing file is an empty list.
-    void Load(const QString& positionsFile, const QString& titlesFile);
+    // Reads both files; a missing file is an empty list. A damaged file is said when it is read:
+    // positions whose coordinate does not convert or whose last bookmark is cut short (the
+    // bookmarks before that one are kept), or a file larger than StateFileLimit (not read). A
+    // damaged file is moved aside ("<file>.damaged", its bytes as they were). The error names
+    // each damaged file and its line; KeptAside says whether every damaged file moved, so that
+    // writing the lists anew loses nothing.
+    struct LoadResult {
+        QString error; // empty when both files are sound
+        bool keptAside = true;
+    };
+    LoadResult Load(const QString& positionsFile, const QString& titlesFile);
     // Writes both files whole (FileCreateError when one cannot be written; the old one stays).
     void Write(const QString& positionsFile, const QString& titlesFile) const;
 };

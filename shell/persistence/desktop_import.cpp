@@ -144,13 +144,7 @@ QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& de
         if (object->Tag() == TagIcon)
             targets.insert(object->Hint());
 
-    ImportFloor floor;
-    floor.panelDepth = scene.PanelDepth;
-    if (auto* plane = dynamic_cast<engine::TGLPlane*>(scene.FindObject(QStringLiteral("app_floor")))) {
-        floor.width = plane->Width();
-        floor.height = plane->Height();
-        floor.z = plane->Position().z();
-    }
+    const ImportFloor floor = scene.IconFloor();
 
     QStringList refused;
     for (const PlacedIcon& icon : LayoutImportedIcons(items, targets, floor)) {

@@ -8,6 +8,7 @@
 #include <QVector3D>
 
 #include "common/colors.h"
+#include "shell/scene/free_places.h"
 
 class DesktopScene;
 
@@ -16,15 +17,6 @@ struct DesktopItem {
     QString displayName; // the file name; a desktop entry file's Name
     QString path;        // an absolute path for file-system items
     bool operator==(const DesktopItem&) const = default;
-};
-
-// Where the icons go: the floor "app_floor" (its width, height and centre z) and the depth of
-// the start panel in front of it.
-struct ImportFloor {
-    float width = 7.f;
-    float height = 8.8f;
-    float z = -4.3f;
-    float panelDepth = 0.8f;
 };
 
 struct PlacedIcon {

@@ -10,6 +10,7 @@
 #include "shell/scene/icons.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QMatrix4x4>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,7 @@ void DesktopScene::forget(engine::TGLBaseSceneObject* object)
         Selection.removeAll(object->Name());
         MissingModels.remove(object->Name());
     }
+    Animations.ObjectFreed(object);
     if (OnObjectFreed)
         OnObjectFreed(object);
 }
@@ -126,14 +128,22 @@ void DesktopScene::BuildCameraAndLight()
     Titles.maxLength = 5;
 }
 
-void DesktopScene::LoadTitleRecords()
+QString DesktopScene::LoadTitleRecords()
 {
     FixedObjects.clear();
     Records.Clear();
     const QString recordsFile = m_userFolder + QLatin1String("stcEng.dll");
-    if (QFileInfo::exists(recordsFile))
-        Records.LoadFromFile(recordsFile);
+    const std::optional<QStringList> lines = ReadTextLines(recordsFile);
+    QString error = lines ? FindTitleRecordsFault(*lines, recordsFile) : QString();
+    if (lines && error.isEmpty())
+        Records.SetLines(*lines);
     Records.PurgeTitleRecords();
+    if (error.isEmpty())
+        return error;
+    // The titles themselves come back with the desktop file; only the damaged copy is the user's.
+    const QString kept = KeepDamagedFileAside(recordsFile);
+    return kept.isEmpty() ? error + QStringLiteral("\nThe file could not be moved aside; it is written anew at exit.")
+                          : error + QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
 }
 
 void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll")); }
@@ -268,12 +278,70 @@ engine::TGLBaseSceneObject* DesktopScene::CreateIcon(int shapeCode, const QStrin
 
 engine::TGLBaseSceneObject* DesktopScene::CreateNewIcon(const QString& title, const QString& file, TColor colour)
 {
-    engine::TGLBaseSceneObject* floor = FindObject(QStringLiteral("app_floor"));
-    const QVector3D position = floor ? QVector3D(floor->Position().x(), 0.4f, floor->Position().z())
-                                     : QVector3D(0.f, 0.4f, 0.f);
+    const QVector3D position = NextFreePlaces(IconPositions(), IconFloor(), 1, 0.4f).value(0);
     Titles.colour = colour;
     ScopedTitleCut cut(Titles, true, 5);
     return CreateIcon(ShapeCube, title, file, position, 0.4f);
+}
+
+ImportFloor DesktopScene::IconFloor() const
+{
+    ImportFloor floor;
+    floor.panelDepth = PanelDepth;
+    if (auto* plane = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor")))) {
+        floor.width = plane->Width();
+        floor.height = plane->Height();
+        floor.z = plane->Position().z();
+    }
+    return floor;
+}
+
+QList<QVector3D> DesktopScene::IconPositions() const
+{
+    QList<QVector3D> positions;
+    for (const engine::TGLBaseSceneObject* object : SceneRoot()->children())
+        if (object->Tag() == TagIcon)
+            positions << object->Position();
+    return positions;
+}
+
+namespace {
+
+// A missing target's icon: its title washed to grey in place, so that the records (and the
+// desktop file) keep the colour the user gave it.
+void greyTitle(engine::TGLBaseSceneObject* object)
+{
+    engine::TGLTexture& texture = object->Material().Texture();
+    if (!texture.HasImage())
+        return;
+    QImage grey = texture.Image().convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&grey);
+    painter.fillRect(grey.rect(), QColor(128, 128, 128, 150));
+    painter.end();
+    texture.SetImage(grey);
+}
+
+} // namespace
+
+bool DesktopScene::SetTargetMissing(const QString& target, bool missing)
+{
+    if (MissingTargets.contains(target) == missing)
+        return false;
+    if (missing)
+        MissingTargets.insert(target);
+    else
+        MissingTargets.remove(target);
+    for (engine::TGLBaseSceneObject* object : SceneRoot()->children())
+        if (object->Tag() == TagIcon && object->Hint() == target)
+            RefreshIconTitle(object);
+    return true;
+}
+
+QString DesktopScene::MissingTargetNotice(const engine::TGLBaseSceneObject* object) const
+{
+    if (!object || object->Tag() != TagIcon || !MissingTargets.contains(object->Hint()))
+        return QString();
+    return QStringLiteral("%1 (missing: %2 was removed or renamed)").arg(Records.GetTitle(object->Name()), object->Hint());
 }
 
 void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
@@ -283,12 +351,16 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
     const QString name = object->Name();
     if (MissingModels.contains(name)) {
         drawStandInTitle(object);
+        if (MissingTargets.contains(object->Hint()))
+            greyTitle(object);
         return;
     }
     Titles.colour = Records.GetColour(name);
     Titles.maxLength = Records.GetMaxTitle(name);
     ScopedTitleCut cut(Titles, !isThisComputer(object));
     MakeTitleTexture(object, Records.GetTitle(name), Records.GetPicture(name));
+    if (MissingTargets.contains(object->Hint()))
+        greyTitle(object);
 }
 
 void DesktopScene::RefreshIconTitles()
@@ -317,6 +389,7 @@ bool DesktopScene::ChangeIconShape(int shapeCode, engine::TGLBaseSceneObject* ob
     Titles.picture = nextPicture;
     if (!made)
         return false; // the new shape could not be made (no model): keep the icon as it is
+    Animations.MoveToObject(object, *made);
     object->Free();
     return true;
 }
@@ -627,6 +700,24 @@ void DesktopScene::LoadDesktopFile(const QString& fileName)
     if (!lines)
         throw FileFormatError(QStringLiteral("%1: the file cannot be read").arg(fileName));
     ApplyDesktop(ParseDesktopFile(*lines, fileName), fileName);
+}
+
+QHash<const engine::TGLBaseSceneObject*, QString> DesktopScene::IconNamesWhenRead() const
+{
+    // As ApplyDesktop names them: every icon record in CurrentDesktop()'s order takes the next
+    // name, but the This Computer cube, which is made under its own.
+    QHash<const engine::TGLBaseSceneObject*, QString> names;
+    int counter = 0;
+    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children()) {
+        if (!IsSavableObject(icon) || icon->Tag() != TagIcon)
+            continue;
+        const bool standIn = MissingModels.contains(icon->Name());
+        if (!standIn && IconShapeOfObject(icon) && IconShapeOfObject(icon)->code == ShapeCube
+            && icon->Hint() == QLatin1String(ThisComputerHint))
+            continue;
+        names.insert(icon, QStringLiteral("Icon%1").arg(++counter));
+    }
+    return names;
 }
 
 void DesktopScene::SaveDesktopFile(const QString& fileName) const

@@ -8,13 +8,16 @@
 // Remembered objects (HoverObject, MenuObject, the selection's names) are forgotten here as soon
 // as the scene frees their object, whoever frees it.
 #include "common/colors.h"
+#include "shell/editors/animations.h"
 #include "shell/persistence/desktop_file.h"
+#include "shell/scene/free_places.h"
 #include "shell/scene/title_records.h"
 #include "shell/scene/titles.h"
 
 #include <QHash>
 #include <QMetaObject>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector3D>
@@ -28,6 +31,10 @@ class TGLDummyCube;
 class TGLLightSource;
 class TGLScene;
 } // namespace engine
+
+// The title strip's line at the first start, until the first menu opens.
+inline constexpr const char* FirstStartHint =
+    "Right-click the floor for the desktop menu \u00b7 the square at the top left is the main menu \u00b7 Esc leaves";
 
 class DesktopScene {
 public:
@@ -55,8 +62,10 @@ public:
     // geometry, the corner square and the title style set to their start values.
     void BuildCameraAndLight();
     // Forgets the fixed objects and reads the title records of "stcEng.dll" (when it exists),
-    // keeping only model records.
-    void LoadTitleRecords();
+    // keeping only model records. A damaged file is taken in no part and kept aside as
+    // "stcEng.dll.damaged" (so the exit writes a sound one): the error, naming the file and the
+    // line, is returned; the empty text when the file is sound or missing.
+    QString LoadTitleRecords();
     // Writes the title records to "stcEng.dll" (raises FileCreateError when it cannot).
     void SaveTitleRecords() const;
     // The start panel "SPanel" with its "Start" button "SButton", the floor "app_floor" and the
@@ -79,9 +88,13 @@ public:
     // or the file's name holds a line break (no line-based file could keep it).
     engine::TGLBaseSceneObject* CreateIcon(int shapeCode, const QString& title, const QString& file,
                                            const QVector3D& position, float size);
-    // A cube icon of the new-icon page: size 0.4 at the floor's centre x and z, 0.4 high, titled
-    // in the colour and cut to 5.
+    // A cube icon of the new-icon page: size 0.4 at the next free place of the floor (see
+    // NextFreePlaces), 0.4 high, titled in the colour and cut to 5.
     engine::TGLBaseSceneObject* CreateNewIcon(const QString& title, const QString& file, TColor colour);
+    // The floor the icons stand on ("app_floor", else the default floor) and the panel's depth.
+    ImportFloor IconFloor() const;
+    // Every icon's position, This Computer's included: the places new icons must not take.
+    QList<QVector3D> IconPositions() const;
     // "Icon" followed by the next value of the icon counter.
     QString NextIconName();
     // Makes the title textures of every icon (or of one) again from their records.
@@ -133,6 +146,16 @@ public:
     // Writes the desktop whole or not at all (FileCreateError; the old file then stays).
     void SaveDesktopFile(const QString& fileName) const;
 
+    // The name each icon gets when CurrentDesktop() is applied again in a run that starts its icon
+    // counter at 0 (the working desktop at start-up): "Icon<n>" by its place among the icons.
+    QHash<const engine::TGLBaseSceneObject*, QString> IconNamesWhenRead() const;
+
+    // --- Animations -------------------------------------------------------------------------
+    // The objects' animations; they belong to their objects (see ObjectAnimations).
+    ObjectAnimations Animations { *this };
+    // The camera animation that plays each frame: 0 none, 1 and 2 the two swings.
+    int CameraAnimation = 0;
+
     // --- Model icons whose model is missing ------------------------------------------------
     // A model icon whose model file could not be read when its desktop was loaded (a drive not
     // mounted, say) stays on the desktop as a cube of its size reading "Model missing", so that it
@@ -143,6 +166,20 @@ public:
     // What the title strip says of an icon whose model is missing ("<title> (model missing:
     // <file>)"); the empty text for any other object.
     QString MissingModelNotice(const QString& name) const;
+
+    // --- Icons whose target is gone -------------------------------------------------------
+    // Targets (icon hints) known to be gone from the disk: their icons stay, greyed, until the
+    // target is back. Not kept in the desktop file: whoever watches the targets says so again.
+    QSet<QString> MissingTargets;
+    // Marks or unmarks a target and redraws the titles of the icons that open it (greyed when
+    // missing). True when the mark changed.
+    bool SetTargetMissing(const QString& target, bool missing);
+    // What the title strip says of an icon whose target is missing ("<title> (missing: <target>
+    // was removed or renamed)"); the empty text for any other object.
+    QString MissingTargetNotice(const engine::TGLBaseSceneObject* object) const;
+    // A line the title strip shows while the pointer names nothing, until the first menu opens
+    // (the newcomer's hint of the first start); empty for none.
+    QString StartHint;
 
     // --- Shared state -------------------------------------------------------------------
     engine::TGLDummyCube* CameraTarget = nullptr;

@@ -203,6 +203,8 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
                 result.titleText = s.Records.GetTitle(picked->Name());
                 if (const QString notice = s.MissingModelNotice(picked->Name()); !notice.isEmpty())
                     result.titleText = notice;
+                if (const QString notice = s.MissingTargetNotice(picked); !notice.isEmpty())
+                    result.titleText = notice;
                 result.iconEntriesEnabled = picked->Hint() != QLatin1String(ThisComputerHint);
                 if (*result.iconEntriesEnabled) {
                     result.preview = PointerResult::Preview::Show;
@@ -264,7 +266,22 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
         m_titleObject = picked;
     else if (result.title == PointerResult::Title::Clear)
         m_titleObject = nullptr;
+    // The newcomer's hint stands where no object's title does.
+    if (result.title == PointerResult::Title::Clear && !s.StartHint.isEmpty()) {
+        result.title = PointerResult::Title::Show;
+        result.titleText = s.StartHint;
+    }
     return result;
+}
+
+void PointerInput::forgetStartHintAtMenu(PointerResult& result)
+{
+    // The hint has done its work once a menu opens; the strip shows it no longer.
+    if (m_scene.StartHint.isEmpty() || (result.popup == PointerMenu::None && !result.startMenuAt))
+        return;
+    m_scene.StartHint.clear();
+    if (result.title == PointerResult::Title::Keep)
+        result.title = PointerResult::Title::Clear;
 }
 
 void PointerInput::chooseMenuFor(engine::TGLBaseSceneObject* picked)
@@ -312,6 +329,7 @@ PointerResult PointerInput::MouseUp(const PointerEvent& event)
         result.popup = m_activeMenu;
         result.popupAt = event.at;
     }
+    forgetStartHintAtMenu(result);
     return result;
 }
 
@@ -324,6 +342,7 @@ PointerResult PointerInput::Click()
     if (hover && hover->Tag() == TagTaskCube && !m_cameraMoved && !m_bandEnded && !m_port.inputButton1())
         result.switchTo = hover;
     m_cameraMoved = m_bandEnded = false;
+    forgetStartHintAtMenu(result);
     return result;
 }
 
@@ -357,9 +376,10 @@ void PointerInput::PostRender(engine::TGLCanvas& canvas)
         canvas.SetPenAlpha(1.f);
         canvas.SetPenWidth(2);
     } else {
-        canvas.SetPenColor(QColor(Qt::blue));
-        canvas.SetPenAlpha(0.5f);
-        canvas.SetPenWidth(1);
+        // Light enough to be found on a black sky and on the shipped backgrounds.
+        canvas.SetPenColor(QColor(120, 180, 255));
+        canvas.SetPenAlpha(1.f);
+        canvas.SetPenWidth(2);
     }
     canvas.FrameRect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
     if (m_leftDown && m_bandArmed) {

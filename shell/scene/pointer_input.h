@@ -129,6 +129,7 @@ private:
     void animatePanel(float height);
     // The menu of an object (and the model's menu object for icons and task cubes).
     void chooseMenuFor(engine::TGLBaseSceneObject* picked);
+    void forgetStartHintAtMenu(PointerResult& result);
     engine::TGLBaseSceneObject* pick(QPoint at) const;
 
     DesktopScene& m_scene;

@@ -1,6 +1,35 @@
 #include "shell/scene/title_records.h"
 
 #include "common/atomic_file.h"
+#include "common/conversions.h"
+#include "common/errors.h"
+
+QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
+{
+    const auto fault = [&](qsizetype line, const QString& what) {
+        return QStringLiteral("%1, line %2: %3").arg(fileName).arg(line + 1).arg(what);
+    };
+    for (qsizetype i = 0; i < lines.size();) {
+        if (lines[i].isEmpty()) {
+            ++i;
+            continue;
+        }
+        if (lines[i] != QLatin1String(TitleRecordMark))
+            return fault(i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i].left(80), TitleRecordMark));
+        if (i + TitleRecordLines > lines.size())
+            return fault(i, QStringLiteral("the record is cut short: it has %1 of its %2 lines")
+                                .arg(lines.size() - i).arg(TitleRecordLines));
+        for (const qsizetype number : { i + 4, i + 6 }) {
+            try {
+                StrToInt(lines[number]);
+            } catch (const ConvertError& error) {
+                return fault(number, error.message());
+            }
+        }
+        i += TitleRecordLines;
+    }
+    return QString();
+}
 
 void ObjectRecords::Append(const TitleRecord& r)
 {

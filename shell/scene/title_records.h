@@ -22,6 +22,12 @@ struct TitleRecord {
     int maxTitle = -1;
 };
 
+// The first fault of a title-records file's lines, "<file>, line <n>: <what is wrong>" (n counted
+// from 1), or the empty text: a line where a record should begin, a record cut short by the end
+// of the file, or a colour or length line that is no whole number. Empty lines between records
+// pass.
+QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName);
+
 class ObjectRecords {
 public:
     // Appends the seven lines of a record.

@@ -49,7 +49,7 @@ TEST(GraphicsSettings, ReadsWhatTheShellApplies)
         { { "1=0", "2=-1", "3=-1", "4=anything" }, false, true, true, 0, 0, 0 },
     };
     for (const auto& c : cases) {
-        const GraphicsSettings s = ReadGraphicsSettingsValues(settingsFile(c.lines));
+        const GraphicsSettings s = ReadGraphicsSettingsValues(settingsFile(c.lines), "settings.dat");
         EXPECT_EQ(s.fullScreen, c.fullScreen);
         EXPECT_EQ(s.faceCulling, c.culling);
         EXPECT_EQ(s.transparent, c.transparent);
@@ -59,23 +59,26 @@ TEST(GraphicsSettings, ReadsWhatTheShellApplies)
     }
 }
 
-TEST(GraphicsSettings, StrictConversionsStopAtTheFirstBadValue)
+TEST(GraphicsSettings, StrictConversionsStopAtTheFirstBadValueAndSayItsFileAndLine)
 {
     const struct {
         std::initializer_list<const char*> lines;
         const char* message;
     } cases[] = {
-        { {}, "'' is not a valid boolean value" },
-        { { "1=0", "2=-1", "3=maybe" }, "'maybe' is not a valid boolean value" },
-        { { "1=-1", "2=-1", "3=0", "4=" }, "'' is not a valid integer value" },
-        { { "1=-1", "2=-1", "3=0", "4=custom" }, "'' is not a valid integer value" },
-        { { "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=wide", "7=600" }, "'wide' is not a valid integer value" },
+        { {}, "/u/settings.dat: the key 1 is missing ('' is not a valid boolean value)" },
+        { { "1=0", "2=-1", "3=maybe" }, "/u/settings.dat, line 3: 'maybe' is not a valid boolean value (key 3)" },
+        { { "1=0", "", "2=nan", "3=0" }, "/u/settings.dat, line 3: 'nan' is not a valid boolean value (key 2)" },
+        { { "1=-1", "2=-1", "3=0", "4=" }, "/u/settings.dat, line 4: '' is not a valid integer value (key 4)" },
+        { { "1=-1", "2=-1", "3=0", "4=custom" }, "/u/settings.dat, line 4: '' is not a valid integer value (key 4)" },
+        { { "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=wide", "7=600" },
+          "/u/settings.dat, line 6: 'wide' is not a valid integer value (key 6)" },
+        { { "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=800" }, "/u/settings.dat: the key 7 is missing ('' is not a valid integer value)" },
     };
     for (const auto& c : cases) {
         try {
-            ReadGraphicsSettingsValues(settingsFile(c.lines));
+            ReadGraphicsSettingsValues(settingsFile(c.lines), "/u/settings.dat");
             ADD_FAILURE() << c.message;
-        } catch (const ConvertError& error) {
+        } catch (const FileFormatError& error) {
             EXPECT_EQ(error.message(), QLatin1String(c.message));
         }
     }

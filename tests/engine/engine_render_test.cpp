@@ -992,3 +992,45 @@ TEST(FullScreenViewer, SetsTheDisplayModeWhileActiveAndRestoresIt)
     fullScreen.SetActive(false);
     EXPECT_EQ(modes.calls, QStringList({"set 800x600x0"}));
 }
+
+// Hosted, the view takes the place of the host's own view: what the host shows over that view
+// stays over this one, the view follows the host's size, and all is as it was once inactive.
+TEST(FullScreenViewer, AHostedViewTakesTheHostViewsPlaceBelowWhatLiesOverIt)
+{
+    TGLScene scene;
+    auto* camera = new TGLCamera(scene.cameras());
+    FakeDisplayModes modes;
+    QWidget host;
+    host.setGeometry(0, 0, 640, 480);
+    auto* ownView = new QWidget(&host);
+    auto* over = new QWidget(&host); // a strip over the view, native as the overlays are
+    over->setAttribute(Qt::WA_NativeWindow);
+    over->setGeometry(0, 0, 640, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    TGLFullScreenViewer fullScreen;
+    fullScreen.SetHost(&host, ownView);
+    fullScreen.SetScene(&scene);
+    fullScreen.SetCamera(camera);
+    fullScreen.SetScreenSize(800, 600);
+    fullScreen.SetDisplayModeHook(&modes);
+    TGLSceneViewer* view = fullScreen.Viewer();
+    EXPECT_EQ(view->parentWidget(), &host);
+    EXPECT_FALSE(view->isVisible());
+
+    fullScreen.SetActive(true);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(ownView->isVisible());
+    EXPECT_EQ(host.size(), QSize(800, 600)) << "the host does not cover the new screen size";
+    EXPECT_EQ(view->geometry(), host.rect());
+    EXPECT_LT(host.children().indexOf(view), host.children().indexOf(over)) << "the view lies over the strip";
+    host.resize(700, 500);
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 700, 500));
+
+    fullScreen.SetActive(false);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(ownView->isVisible());
+    EXPECT_EQ(host.geometry().size(), QSize(640, 480));
+    EXPECT_EQ(modes.calls, QStringList({ "set 800x600x0", "restore" }));
+}

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -77,6 +81,59 @@ TEST(OpenVerb, GivesTheOpenerAFileNameThatIsNotUtf8ByteForByte)
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(dir.path()));
     EXPECT_FALSE(openWithAssociatedProgram(TextFromBytes(name)));
+    qputenv("PATH", oldPath);
+}
+
+TEST(OpenVerb, AnOpenerThatFailsOrIsMissingIsHeardOfWithItsReason)
+{
+    QTemporaryDir scratch;
+    const QString dumpFile = scratch.filePath("arguments");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(kFixtures + "/opener") + ":" + oldPath);
+    qputenv("HV_ARGDUMP_FILE", QFile::encodeName(dumpFile));
+
+    // xdg-open starts, finds no program for the page and ends with 3: heard from the event loop.
+    QStringList reasons;
+    const auto failed = [&](const QString& reason) { reasons << reason; };
+    qputenv("HV_ARGDUMP_EXIT", "3");
+    EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    EXPECT_TRUE(reasons.isEmpty()); // not before it has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reasons.isEmpty(); }, 10000));
+    EXPECT_EQ(reasons, QStringList { "The desktop's opener (xdg-open) ended with status 3: no program to open it is "
+                                     "installed (a required tool could not be found)." });
+
+    // One that opens ends with 0 and says nothing. Its end is the file it wrote and the status
+    // the watcher sends after; the wait is a span in which nothing may come.
+    reasons.clear();
+    QFile::remove(dumpFile);
+    qputenv("HV_ARGDUMP_EXIT", "0");
+    EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 10000));
+    QTest::qWait(300);
+    EXPECT_TRUE(reasons.isEmpty()) << reasons.join(" / ").toStdString();
+    qunsetenv("HV_ARGDUMP_EXIT");
+
+    // An opener that runs on holds none of the shell's descriptors, nor does what waits for it:
+    // the end of a connection the shell closes (as its crash closes the restore guardian's) is
+    // seen at once.
+    int connection[2];
+    ASSERT_EQ(::pipe2(connection, O_CLOEXEC), 0);
+    QFile::remove(dumpFile);
+    qputenv("HV_ARGDUMP_SLEEP", "20");
+    EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    qunsetenv("HV_ARGDUMP_SLEEP");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 10000));
+    ::close(connection[1]);
+    pollfd end { connection[0], POLLIN, 0 };
+    EXPECT_EQ(::poll(&end, 1, 10000), 1) << "the connection's end is held open";
+    char byte = 0;
+    EXPECT_EQ(::read(connection[0], &byte, 1), 0);
+    ::close(connection[0]);
+
+    // No opener at all: told at once.
+    qputenv("PATH", QFile::encodeName(scratch.path()));
+    EXPECT_FALSE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
+    EXPECT_EQ(reasons, QStringList { "The desktop's opener (xdg-open) is not installed." });
     qputenv("PATH", oldPath);
 }
 

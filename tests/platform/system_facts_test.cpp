@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fontconfig/fontconfig.h>
+
 using namespace platform;
 
 TEST(SystemFacts, MemoryFromMeminfo)
@@ -67,11 +70,38 @@ TEST(SystemFacts, ThisMachineTellsItsFolders)
     ASSERT_TRUE(root);
     EXPECT_TRUE(QFileInfo(*libraries).isDir()) << libraries->toStdString();
     EXPECT_TRUE(libraries->startsWith(*root == "/" ? "/" : *root + "/")) << libraries->toStdString();
-    // A configured but empty folder is no font folder (the first one configured may be one).
-    if (const std::optional<QString> fonts = systemFontFolder()) {
-        EXPECT_FALSE(QDir(*fonts).isEmpty()) << fonts->toStdString();
-    }
     EXPECT_TRUE(readMemoryStatus().totalKiB.value_or(0) > 0);
+}
+
+TEST(SystemFacts, TheFontFoldersHoldTheInstalledFontsNotTheConfiguration)
+{
+    // Every font fontconfig lists lies in one of the folders named, and no folder is a
+    // configuration folder or one under another (each is named once, at its top).
+    const QStringList folders = systemFontFolders();
+    ASSERT_FALSE(folders.isEmpty());
+    for (const QString& folder : folders) {
+        EXPECT_FALSE(QDir(folder).isEmpty()) << folder.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList({ "*.conf" }, QDir::Files).isEmpty()) << folder.toStdString();
+        for (const QString& other : folders)
+            EXPECT_TRUE(other == folder || !folder.startsWith(other + '/')) << folder.toStdString();
+    }
+    ASSERT_TRUE(FcInit());
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* file = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, all, file);
+    ASSERT_TRUE(fonts);
+    EXPECT_GT(fonts->nfont, 0);
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+            continue;
+        const QString font = QString::fromUtf8(reinterpret_cast<const char*>(path));
+        EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const QString& f) { return font.startsWith(f + '/'); }))
+            << font.toStdString() << " is in none of " << folders.join(", ").toStdString();
+    }
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(file);
+    FcPatternDestroy(all);
 }
 
 TEST(BrowserSandbox, RootAndMissingUserNamespacesStopTheEngineUnlessTheEnvironmentSwitchedItOff)

@@ -118,7 +118,7 @@ TEST(SettingsProgram, ABadBooleanIsReportedAndTheControlsFillAsFarAsTheReadingGo
     SetApplicationErrorHandler([&](const QString& message) { errors << message; });
     TForm1 form(folder.folder());
     SetApplicationErrorHandler(nullptr);
-    EXPECT_EQ(errors, QStringList({ "'yes' is not a valid boolean value" }));
+    EXPECT_EQ(errors, QStringList({ folder.file() + ", line 2: 'yes' is not a valid boolean value (key 2)" }));
     EXPECT_TRUE(form.CheckBox1->Checked());
     EXPECT_EQ(form.ComboBox1->ItemIndex(), -1);
     EXPECT_EQ(resolutionState(form), "EDDD");
@@ -193,11 +193,11 @@ TEST(SettingsProgram, RandomSettingsReadBackAsSavedByBothPrograms)
         if (!complete)
             continue;
         try {
-            const GraphicsSettings read = ReadGraphicsSettingsValues(store);
+            const GraphicsSettings read = ReadGraphicsSettingsValues(store, folder.file());
             EXPECT_EQ(read.fullScreen, again.CheckBox1->Checked());
             EXPECT_EQ(read.faceCulling, again.CheckBox2->Checked());
             EXPECT_EQ(read.transparent, again.CheckBox3->Checked());
-        } catch (const ConvertError& error) {
+        } catch (const FileFormatError& error) {
             ADD_FAILURE() << "the shell refuses what the settings program wrote: " << error.message().toStdString();
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "shell/scene/icons.h"
+#include "shell/scene/title_records.h"
 
 #include <QApplication>
 #include <QFile>
@@ -153,6 +154,29 @@ TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFile
     EXPECT_FALSE(QFileInfo::exists(shell.file("scndat.dll.damaged1")));
 }
 
+TEST(Desktop, GarbageInTheTitleRecordsIsShownKeptAsideAndNotWrittenBack)
+{
+    ShellFixture shell;
+    shell.writeSettings(defaultSettings);
+    const QStringList records = { "-objtitle", "Icon1", "Notes", "", "255", "", "-1", "\x7f\x01 noise" };
+    WriteTextLines(shell.file("stcEng.dll"), records);
+    QString shown;
+    continueOnTheNextError(shell, shown);
+    TForm1& form = shell.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
+    EXPECT_TRUE(shown.startsWith(shell.file("stcEng.dll") + ", line 8: '\x7f\x01 noise' where a record \"-objtitle\" should begin"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("stcEng.dll.damaged") + "\".")) << shown.toStdString();
+    EXPECT_EQ(bytesOf(shell.file("stcEng.dll.damaged")), crlf(records));
+    // The exit writes the records of this run only; the next start has nothing to say.
+    form.close();
+    shell.destroy();
+    const std::optional<QStringList> written = ReadTextLines(shell.file("stcEng.dll"));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(written->join('|').contains("noise"));
+    EXPECT_EQ(FindTitleRecordsFault(*written, shell.file("stcEng.dll")), QString());
+}
+
 TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
 {
     ShellFixture shell;
@@ -214,7 +238,8 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
 
-    // New icons stand at the floor's centre, titled from the page, cut to five characters.
+    // New icons take the next free places of the floor, titled from the page, cut to five characters.
+    const QList<QVector3D> free = NextFreePlaces(form.Model().IconPositions(), form.Model().IconFloor(), 2, 0.4f);
     form.NewIcon1Click();
     EXPECT_TRUE(form.SettingsPanel->Visible());
     form.Edit3->SetText("Documents");
@@ -225,9 +250,10 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     EXPECT_FALSE(form.SettingsPanel->Visible());
     QStringList icons = iconNames(form);
     ASSERT_EQ(icons.size(), 3);
-    for (const QString& name : icons.mid(1)) {
+    for (int i = 1; i < icons.size(); ++i) {
+        const QString& name = icons[i];
         engine::TGLBaseSceneObject* icon = form.Model().GLD->FindSceneObject(name);
-        EXPECT_EQ(icon->Position(), QVector3D(0.f, 0.4f, -4.3f));
+        EXPECT_EQ(icon->Position(), free[i - 1]);
         EXPECT_EQ(icon->Hint(), "/home");
         EXPECT_EQ(form.Model().Records.GetColour(name), 0xFFFF00);
     }

@@ -93,7 +93,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         { "missing", {}, false, "file not found; using full-screen off, face culling on, no translucency" },
         { "a named pipe", {}, true, "not a regular file; using full-screen off, face culling on, no translucency" },
         { "damaged", { "1=maybe", "2=0", "3=-1" }, false,
-          "'maybe' is not a valid boolean value; using full-screen off, face culling on, no translucency" },
+          "line 1: 'maybe' is not a valid boolean value (key 1); using full-screen off, face culling on, no translucency" },
     };
     for (const auto& c : cases) {
         ShellFixture shell;
@@ -104,7 +104,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         TForm1& form = shell.start();
         const QStringList log = form.Log().Lines();
         ASSERT_EQ(log.size(), 8) << c.what;
-        EXPECT_EQ(log[4], shell.file("settings.dat") + ": " + c.logged);
+        EXPECT_EQ(log[4], shell.file("settings.dat") + (c.lines.isEmpty() ? ": " : ", ") + c.logged);
         EXPECT_EQ(log.mid(0, 4) + log.mid(5), startupLines);
         // The scene is whole all the same.
         EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
@@ -298,8 +298,11 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
 
     // F12 gives the window a border: its frame within the work area (the title bar not above the
-    // screen), and the window still below the programs' windows.
+    // screen), and the window still below the programs' windows. It is the same X11 window: made
+    // anew, it did not bring back the native windows over the view.
+    const WId window = form.windowHandle()->winId();
     form.FormKeyDown(Qt::Key_F12, {});
+    EXPECT_EQ(form.windowHandle()->winId(), window) << "the window was made anew";
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() != form.geometry(); }, 2000));

@@ -84,8 +84,9 @@ TEST(PointerInTheWindow, ViewEventsReachThePointerAndItsAnswersTheWindow)
     p.hover(p.at(p.b));
     for (TMenuItem* item : { p.f->Iconexecutes1, p.f->DeleteIcon1, p.f->IconTexture1, p.f->IconShape1, p.f->FileProperties1 })
         EXPECT_TRUE(item->Enabled()) << item->Name.toStdString();
+    // A first start (no working desktop): where nothing is named, the strip keeps the hint.
     p.hover(QPoint(p.f->Scn->width() / 2, 20));
-    EXPECT_EQ(p.f->TOut->text(), "");
+    EXPECT_EQ(p.f->TOut->text(), QString::fromUtf8(FirstStartHint));
 
     // The wheel zooms.
     const float d0 = p.f->Model().ScnCamera->DistanceToTarget();
@@ -201,4 +202,26 @@ TEST(PointerInTheWindow, AFreedIconLeavesTheTitleStripAtOnce)
     p.f->DeleteIcon1Click(); // the icon under the pointer goes; the pointer does not move
     EXPECT_EQ(p.f->TOut->text(), "");
     EXPECT_EQ(p.f->Model().MenuObject, nullptr);
+}
+
+TEST(PointerInTheWindow, TheMainMenuSquareIsLitNoMoreOnceTheMenuClosesWithThePointerElsewhere)
+{
+    PointerFixture s;
+    const QPoint square = s.f->Model().CornerSquare.center();
+    // The pointer on the square, as the user's is when the click opens the menu.
+    QCursor::setPos(s.f->Scn->mapToGlobal(square));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(square); }, 3000));
+    s.hover(square);
+    ASSERT_TRUE(s.f->Pointer().InMenuBox()); // drawn red
+    s.press(square);
+    s.release(square);
+    s.f->ScnClick();
+    TPopupMenu* menu = s.f->RxPopupMenu4;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    // The pointer goes over the menu and on to the middle of the view; the menu closes there.
+    const QPoint middle(s.f->Scn->width() / 2, s.f->Scn->height() / 2);
+    QCursor::setPos(s.f->Scn->mapToGlobal(middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(middle); }, 3000));
+    menu->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.f->Pointer().InMenuBox(); }, 3000)) << "the square stays red";
 }

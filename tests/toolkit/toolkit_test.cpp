@@ -12,6 +12,8 @@
 #include <map>
 #include <QClipboard>
 #include <QStyleOptionViewItem>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include "test_support.h"
@@ -436,6 +438,28 @@ TEST(Toolkit, LoadFormSkipsUnknownLinesAndStopsAtTheFirstBadValue)
     // A missing file changes nothing and reports nothing.
     TCVSaver none;
     EXPECT_NO_THROW(none.LoadForm(form, dir.filePath("missing.dll")));
+}
+
+TEST(Toolkit, LoadFormRefusesAFileLargerThanAStateFileMayBeAndRestoresNothing)
+{
+    QTemporaryDir dir;
+    // Valid lines all through, a byte more than the limit: not read at all.
+    QFile file(fixturePath(dir));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line = "CheckBox1.checked=-1\r\n";
+    file.write(QByteArray(line).repeated(int(StateFileLimit / line.size()) + 1));
+    file.close();
+    EveryKindForm form;
+    TCVSaver loader;
+    try {
+        loader.LoadForm(form, fixturePath(dir));
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("%1: the file holds %2 bytes, more than the 4194304 such a file may hold")
+                                       .arg(fixturePath(dir)).arg(QFileInfo(fixturePath(dir)).size()));
+    }
+    EXPECT_FALSE(form.CheckBox1->Checked());
+    EXPECT_EQ(loader.Count(), 0);
 }
 
 TEST(Toolkit, SaveFormVisitsOwnedPartsAndDropsRepeatedLines)

@@ -1,10 +1,12 @@
 // The browser control on Qt WebEngine, built as the module the web browser loads at its first
 // page. Each view is a QWebEngineView on the engine's own profile, which keeps its site data in
-// the user's folder.
+// the user's folder. New windows asked for by a page and downloads go to the browser window.
 #include "shell/accessories/browser_engine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -14,11 +16,28 @@
 
 namespace {
 
+class WebEngineView;
+
+// A page whose requests for a new window go to the view's owner.
+class WebEnginePage : public QWebEnginePage {
+public:
+    WebEnginePage(QWebEngineProfile* profile, WebEngineView& view, QObject* parent)
+        : QWebEnginePage(profile, parent), m_owner(view)
+    {
+    }
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    WebEngineView& m_owner;
+};
+
 class WebEngineView : public BrowserView {
 public:
     WebEngineView(QWebEngineProfile* profile, QWidget* parent) : m_view(new QWebEngineView(parent))
     {
-        m_view->setPage(new QWebEnginePage(profile, m_view));
+        m_view->setPage(new WebEnginePage(profile, *this, m_view));
         QObject::connect(m_view, &QWebEngineView::loadProgress, m_view, [this](int percent) {
             if (OnProgressChange)
                 OnProgressChange(percent);
@@ -56,12 +75,20 @@ public:
     }
     void goBack() override { m_view->back(); }
     void goForward() override { m_view->forward(); }
+    QWebEnginePage* page() const { return m_view->page(); }
 
 private:
     QWebEngineView* m_view;
     QString m_pendingAddress;             // of the HTML being shown
     QHash<QUrl, QString> m_htmlAddresses; // the addresses of the HTML pages shown
 };
+
+QWebEnginePage* WebEnginePage::createWindow(WebWindowType)
+{
+    // Every view the window hands back was made by this engine.
+    BrowserView* view = m_owner.OnNewWindow ? m_owner.OnNewWindow() : nullptr;
+    return view ? static_cast<WebEngineView*>(view)->page() : nullptr;
+}
 
 class WebEngine : public BrowserEngine {
 public:
@@ -74,9 +101,16 @@ public:
         m_profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
         // Local pages (the help) may link to one another and to the web.
         m_profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
+                         [this](QWebEngineDownloadRequest* download) { startDownload(download); });
     }
     // The profile goes after its pages: the window deletes its views before the engine.
-    ~WebEngine() override { delete m_profile; }
+    ~WebEngine() override
+    {
+        // Downloads still running are cancelled with the profile; nobody is told any more.
+        OnDownloadChange = nullptr;
+        delete m_profile;
+    }
 
     std::unique_ptr<BrowserView> createView(QWidget* parent) override
     {
@@ -84,6 +118,47 @@ public:
     }
 
 private:
+    // Saves the download where the window says, never over a file: the window names a file that
+    // is not there. Without an answer it is refused.
+    void startDownload(QWebEngineDownloadRequest* download)
+    {
+        const QString file = OnDownloadRequested ? OnDownloadRequested(download->suggestedFileName()) : QString();
+        if (file.isEmpty()) {
+            download->cancel();
+            return;
+        }
+        const QFileInfo target(file);
+        download->setDownloadDirectory(target.absolutePath());
+        download->setDownloadFileName(target.fileName());
+        const auto report = [this, download, file] {
+            BrowserDownload state;
+            state.file = file;
+            state.received = download->receivedBytes();
+            state.total = download->totalBytes() > 0 ? download->totalBytes() : -1;
+            switch (download->state()) {
+            case QWebEngineDownloadRequest::DownloadCompleted:
+                state.state = BrowserDownload::State::Finished;
+                break;
+            case QWebEngineDownloadRequest::DownloadCancelled:
+                state.state = BrowserDownload::State::Failed;
+                state.reason = QStringLiteral("The download was cancelled.");
+                break;
+            case QWebEngineDownloadRequest::DownloadInterrupted:
+                state.state = BrowserDownload::State::Failed;
+                state.reason = download->interruptReasonString();
+                break;
+            default:
+                break;
+            }
+            if (OnDownloadChange)
+                OnDownloadChange(state);
+        };
+        QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, m_profile, report);
+        QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, m_profile, report);
+        download->accept();
+        report();
+    }
+
     QWebEngineProfile* m_profile;
 };
 

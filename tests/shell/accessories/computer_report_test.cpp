@@ -125,6 +125,32 @@ TEST(ComputerReport, MissingFactsReadUnknownAndEmptyListsKeepTheirHeadings)
     }
 }
 
+TEST(ComputerReport, FontsAreListedOncePerFamilyWithoutTheirFoundries)
+{
+    const struct {
+        QStringList families;
+        QStringList lines;
+    } cases[] = {
+        // Qt's list for a family that two foundries make, beside one from a single foundry.
+        { { "DejaVu Sans", "Nimbus Sans [urw]", "Nimbus Sans [UKWN]", "Nimbus Sans", "Z003" },
+          { "DejaVu Sans", "Nimbus Sans", "Z003" } },
+        // Only a last bracket after a space is a foundry; the first spelling's order stays.
+        { { "Font [Beta] Sans", "[Odd]", "Mono [a] [b]", "[Odd]" }, { "Font [Beta] Sans", "[Odd]", "Mono [a]" } },
+        { {}, {} },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DistinctFontFamilies(c.families), c.lines) << c.families.join(u'|').toStdString();
+        ComputerFacts facts;
+        facts.fontFamilies = c.families;
+        const QStringList lines = ComputerReportLines(facts, vendor);
+        const qsizetype first = lines.indexOf("All Fonts: ") + 1;
+        QStringList listed;
+        for (qsizetype i = first; lines[i] != separator; ++i)
+            listed << lines[i].mid(3);
+        EXPECT_EQ(listed, c.lines);
+    }
+}
+
 TEST(ComputerReport, SavedNameGetsTxtUnlessItEndsInIt)
 {
     EXPECT_EQ(ReportFileName("/tmp/report"), "/tmp/report.txt");

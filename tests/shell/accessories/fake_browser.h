@@ -6,12 +6,15 @@
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 struct FakeBrowserLog {
     QStringList calls;                    // "<view> navigate <url>", "<view> html <title>", ...
     std::vector<class FakeBrowser*> views; // the live views, in the order made
     int made = 0;
+    class FakeBrowserEngine* engine = nullptr; // the engine made last
+    std::function<void(BrowserEngine&)> atEngineEnd; // what the engine does as it goes
 };
 
 class FakeBrowser : public BrowserView {
@@ -45,7 +48,14 @@ private:
 
 class FakeBrowserEngine : public BrowserEngine {
 public:
-    explicit FakeBrowserEngine(FakeBrowserLog& log) : m_log(log) { }
+    explicit FakeBrowserEngine(FakeBrowserLog& log) : m_log(log) { log.engine = this; }
+    ~FakeBrowserEngine() override
+    {
+        if (m_log.atEngineEnd)
+            m_log.atEngineEnd(*this);
+        if (m_log.engine == this)
+            m_log.engine = nullptr;
+    }
     std::unique_ptr<BrowserView> createView(QWidget* parent) override
     {
         return std::make_unique<FakeBrowser>(parent, m_log);

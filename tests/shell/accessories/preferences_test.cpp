@@ -19,7 +19,7 @@ namespace {
 struct Handed {
     QStringList calls;
     int interval = -1;
-    std::optional<bool> light, preview, livePictures;
+    std::optional<bool> light, preview, livePictures, desktopFolder;
     std::optional<std::pair<int, int>> quality, camera; // (Q, H), (R, Z)
     QStringList opened;
 };
@@ -47,6 +47,7 @@ struct Prefs {
         port.setTitleQuality = [this](int q, int h) { handed.quality = std::pair { q, h }; handed.calls << "quality"; };
         port.setCameraIntensities = [this](int r, int z) { handed.camera = std::pair { r, z }; handed.calls << "camera"; };
         port.openDocument = [this](const QString& target) { handed.opened << target; };
+        port.setDesktopFolderWatched = [this](bool on) { handed.desktopFolder = on; };
         if (extend)
             extend(port);
         form = std::make_unique<TFormPref>(folder(), folder(), std::move(port));
@@ -174,6 +175,37 @@ TEST(Preferences, OkWritesEveryControlButNoLabelAndTheNextStartRestoresAndApplie
         // Applied once, at the end of the load, whatever the restored light box did.
         EXPECT_EQ(p.handed.calls.count("refresh"), 1);
     }
+}
+
+TEST(Preferences, TheDesktopFolderIsOnTheDeskByDefaultAlsoAfterAFileWrittenBeforeTheBoxExisted)
+{
+    Prefs p;
+    TFormPref& form = p.make();
+    EXPECT_TRUE(form.DesktopFolderOnDesk->Checked());
+    EXPECT_EQ(p.handed.desktopFolder, true);
+    EXPECT_EQ(form.DesktopFolderOnDesk->text(), "Keep the desktop folder on the desk");
+
+    // A file of an earlier version: every control but the new box, the exit confirmation on.
+    form.CheckBox1->SetChecked(true);
+    form.CHButton1Click();
+    QStringList earlier = *ReadTextLines(p.file());
+    ASSERT_FALSE(earlier.filter(QRegularExpression("^CheckBox5\\.")).isEmpty());
+    earlier.removeIf([](const QString& line) { return line.startsWith("CheckBox5."); });
+    WriteTextLines(p.file(), earlier);
+    TFormPref& older = p.make();
+    EXPECT_TRUE(older.LoadError.isEmpty()) << older.LoadError.toStdString();
+    EXPECT_TRUE(older.CheckBox1->Checked());
+    EXPECT_TRUE(older.DesktopFolderOnDesk->Checked());
+    EXPECT_EQ(p.handed.desktopFolder, true);
+
+    // Switched off, kept off.
+    older.DesktopFolderOnDesk->SetChecked(false);
+    older.CHButton1Click();
+    EXPECT_EQ(p.handed.desktopFolder, false);
+    EXPECT_TRUE(ReadTextLines(p.file())->contains("CheckBox5.checked=0"));
+    TFormPref& again = p.make();
+    EXPECT_FALSE(again.DesktopFolderOnDesk->Checked());
+    EXPECT_EQ(p.handed.desktopFolder, false);
 }
 
 // "Reduce motion" starts as the session asks; a file from before the box existed still reads

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,12 +50,13 @@ TEST(WebHistory, ADamagedOrBinaryFileGivesWhatIsReadable)
     bytes += "http://two.example";                             // the last line has no ending
     writeBytes(file, bytes);
 
+    // The duplicate stands where it was used last.
     const QStringList history = ReadWebHistory(file);
     ASSERT_EQ(history.size(), 3) << history.join(u'|').left(200).toStdString();
-    EXPECT_EQ(history[0], "http://one.example");
+    EXPECT_EQ(history[1], "HTTP://ONE.EXAMPLE");
     EXPECT_EQ(history[2], "http://two.example");
     WriteWebHistory(file, history);
-    EXPECT_EQ(bytesOf(file), QByteArray("http://one.example\r\n/home/ann/caf\xe9.html\r\nhttp://two.example\r\n"));
+    EXPECT_EQ(bytesOf(file), QByteArray("/home/ann/caf\xe9.html\r\nHTTP://ONE.EXAMPLE\r\nhttp://two.example\r\n"));
 
     EXPECT_TRUE(ReadWebHistory(dir.filePath("missing.txt")).isEmpty());
 }
@@ -79,6 +81,67 @@ TEST(WebHistory, IsCappedToTheMostRecentAddresses)
     // Writing keeps the cap too, whatever list it is handed.
     WriteWebHistory(file, lines);
     EXPECT_EQ(ReadTextLines(file)->size(), WebHistoryLimit);
+}
+
+TEST(WebHistory, AHugeFileGivesItsMostRecentAddressesInOrder)
+{
+    // 400,000 lines, a tenth of them repeats, with every kind of line break, a byte order mark, a
+    // 10 MB line without a break and a FIFO beside: a read that compared each line with the ones
+    // before it would not end in a day.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("web_history.txt");
+    QByteArray bytes("\xEF\xBB\xBFhttp://first.example\r\n");
+    const char* const breaks[] = { "\r\n", "\n", "\r" };
+    for (int i = 0; i < 200000; ++i)
+        bytes += "http://site" + QByteArray::number(i) + ".example" + breaks[i % 3];
+    bytes += QByteArray(10 * 1024 * 1024, 'x') + "\n";
+    QStringList expected;
+    for (int i = 200000; i < 400000; ++i) {
+        // Every tenth line repeats an address used long before, in other letters.
+        const QByteArray line = i % 10 == 0 ? "HTTP://SITE" + QByteArray::number(i / 10) + ".EXAMPLE"
+                                            : "http://site" + QByteArray::number(i) + ".example";
+        bytes += line + breaks[i % 3];
+        expected << QString::fromLatin1(line);
+    }
+    writeBytes(file, bytes);
+    expected = expected.mid(expected.size() - WebHistoryLimit);
+    EXPECT_EQ(ReadWebHistory(file), expected);
+
+    // A short file is read whole, its mark dropped; one line too long at the start is skipped.
+    writeBytes(file, "\xEF\xBB\xBFhttp://first.example\rhttp://second.example");
+    EXPECT_EQ(ReadWebHistory(file), (QStringList { "http://first.example", "http://second.example" }));
+    writeBytes(file, QByteArray(300 * 1024, 'y') + "\r\nhttp://after.example\r\n");
+    EXPECT_EQ(ReadWebHistory(file), QStringList { "http://after.example" });
+
+    const QString fifo = dir.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(ReadWebHistory(fifo).isEmpty());
+}
+
+TEST(Downloads, AreNamedAsSuggestedButNeverOverAFileTakenAndTellTheirState)
+{
+    const QStringList taken { "/dl/report.pdf", "/dl/report (1).pdf", "/dl/archive", "/dl/.bashrc", "/dl/download" };
+    const auto isTaken = [&](const QString& path) { return taken.contains(path); };
+    const struct {
+        const char* suggested;
+        const char* path;
+    } cases[] = {
+        { "report.pdf", "/dl/report (2).pdf" },
+        { "photo.tar.gz", "/dl/photo.tar.gz" },
+        { "archive", "/dl/archive (1)" },
+        { ".bashrc", "/dl/.bashrc (1)" },
+        { "../../etc/passwd", "/dl/passwd" },
+        { "folder/", "/dl/download (1)" },
+        { "..", "/dl/download (1)" },
+        { "", "/dl/download (1)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UniqueDownloadPath("/dl", c.suggested, isTaken), c.path) << c.suggested;
+
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 300, -1, false, {}), "Downloading \"a.zip\": 300 bytes");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 3 * 1024 * 1024, false, {}), "Downloading \"a.zip\": 0 % of 3.0 MB");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 1536, true, {}), "Downloaded \"/dl/a.zip\" (1.5 KB)");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 10, 1536, false, "Disk full"), "Download of \"a.zip\" failed: Disk full");
 }
 
 TEST(WebHistory, AFileThatCannotBeWrittenRaisesAndLeavesTheOldOne)

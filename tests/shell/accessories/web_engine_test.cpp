@@ -5,6 +5,7 @@
 #include "fake_browser.h"
 #include "shell/accessories/browser_loader.h"
 #include "shell/accessories/comp_inf.h"
+#include "shell/accessories/web_addresses.h"
 #include "shell/accessories/web_browser.h"
 #include "shell/main_window.h"
 #include "shell_fixture.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -59,6 +63,60 @@ QList<quint64> stackingOrder()
     for (auto match = id.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())); match.hasNext();)
         windows << match.next().captured().toULongLong(nullptr, 16);
     return windows;
+}
+
+// A web server on 127.0.0.1 for the engine's tests: each path answers with a fixed response.
+class LocalServer {
+public:
+    struct Response {
+        QByteArray type, body, disposition;
+    };
+    LocalServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(*socket); });
+            }
+        });
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
+    void serve(const QByteArray& path, Response response) { m_responses.insert(path, std::move(response)); }
+
+private:
+    void answer(QTcpSocket& socket)
+    {
+        QByteArray& request = m_requests[&socket];
+        request += socket.readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.split(' ').value(1);
+        m_requests.remove(&socket);
+        const auto found = m_responses.constFind(path);
+        QByteArray reply;
+        if (found == m_responses.cend()) {
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: " + found->type + "\r\nContent-Length: "
+                + QByteArray::number(found->body.size()) + "\r\nConnection: close\r\n";
+            if (!found->disposition.isEmpty())
+                reply += "Content-Disposition: " + found->disposition + "\r\n";
+            reply += "\r\n" + found->body;
+        }
+        socket.write(reply);
+        socket.disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QByteArray, Response> m_responses;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+};
+
+QByteArray page(const char* title, const QByteArray& body)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + QByteArray(title) + "</title></head><body>" + body
+        + "</body></html>";
 }
 
 } // namespace
@@ -123,6 +181,68 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
     EXPECT_EQ(form.PageCount(), 0);
 }
 
+TEST(WebEngineBrowser, NewWindowsOpenAsPagesAndDownloadsGoToTheDownloadFolderWithoutOverwriting)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    QDir(folder).mkpath("Help");
+    writePage(folder + "Help/index.html", "Test Home", "home");
+    const QString downloads = folder + "Downloads";
+    QDir(folder).mkpath("Downloads");
+    QFile kept(downloads + "/data.bin");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("the user's own file");
+    kept.close();
+
+    LocalServer server;
+    // A link to a new window the page follows itself, then a script's window.open.
+    server.serve("/", { "text/html", page("Opener", "<a id=\"out\" target=\"_blank\" href=\"/second\">out</a>"
+                                                    "<script>window.onload = () => document.getElementById('out').click();</script>") });
+    server.serve("/second", { "text/html", page("Second Page", "<script>window.onload = () => window.open('/third');</script>") });
+    server.serve("/third", { "text/html", page("Third Page", "third") });
+    QByteArray data(300 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 256);
+    server.serve("/data", { "application/octet-stream", data, "attachment; filename=\"data.bin\"" });
+
+    WebBrowserPort port;
+    port.loadEngine = [&] {
+        return LoadBrowserEngine(QStringLiteral(HV_PROGRAM_FOLDER "/"), BrowserEngineOptions { TFormWB::StorageFolder(folder) });
+    };
+    port.downloadFolder = downloads;
+    TFormWB form(folder, folder, port);
+    form.FormCreate();
+    form.show();
+    QStringList errors;
+    SetApplicationErrorHandler([&](const QString& message) { errors << message; });
+
+    form.ComboBox1->setEditText(server.url("/"));
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    // The title may come before the load completes, and the address with the completion.
+    ASSERT_TRUE(waitFor([&] {
+        return form.PageCount() == 3 && form.windowTitle() == "Halvorn3D: WebBrowser - Third Page"
+            && form.ComboBox1->currentText() == server.url("/third");
+    })) << form.PageCount() << " pages, " << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
+    EXPECT_EQ(form.PageControl1->currentIndex(), 2);
+    form.PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(waitFor([&] {
+        return form.windowTitle() == "Halvorn3D: WebBrowser - Second Page" && form.ComboBox1->currentText() == server.url("/second");
+    })) << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
+    EXPECT_EQ(form.PageControl1->tabText(1), PageCaption(server.url("/second")));
+
+    // A download beside a file of the same name: saved under a name of its own, the old file kept.
+    form.ComboBox1->setEditText(server.url("/data"));
+    QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return form.DownloadText->text().startsWith("Downloaded"); }))
+        << form.DownloadText->text().toStdString() << " " << errors.join(" / ").toStdString();
+    EXPECT_TRUE(form.DownloadText->isVisible());
+    EXPECT_EQ(form.DownloadText->text(), "Downloaded \"" + downloads + "/data (1).bin\" (300.0 KB)");
+    EXPECT_EQ(bytesOf(downloads + "/data (1).bin"), data);
+    EXPECT_EQ(bytesOf(downloads + "/data.bin"), "the user's own file");
+    SetApplicationErrorHandler(nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" / ").toStdString();
+}
+
 TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
 {
     ShellFixture shell;
@@ -165,6 +285,44 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
 
     form.FormWB = nullptr;
     form.FormCI = nullptr;
+}
+
+TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReported)
+{
+    ShellFixture shell;
+    TForm1& form = shell.start(false);
+    FakeBrowserLog log;
+    WebBrowserPort port;
+    port.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
+    TFormWB browser(shell.folder(), shell.folder(), port);
+    browser.SetOwnerWindow(&form);
+    browser.FormCreate();
+    form.FormWB = &browser;
+
+    // No HTML viewer of the desktop is needed for the help: the desktop's opener is not asked.
+    shell.windows.setLaunchesFail(true);
+    shell.windows.clearActions();
+    form.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    EXPECT_TRUE(browser.isVisible());
+    ASSERT_EQ(browser.PageCount(), 1);
+    EXPECT_EQ(log.calls, QStringList { "1 navigate " + QUrl::fromLocalFile(shell.folder() + "Help/index.html").toString() });
+    EXPECT_TRUE(shell.windows.actions().isEmpty());
+    form.FormWB = nullptr;
+    browser.hide();
+
+    // Whatever the opener fails to open, the user is told what and why.
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shell.errorDialog->isVisible())
+            return;
+        shown = shell.errorDialog->Memo1->toPlainText();
+        shell.errorDialog->hide();
+    });
+    poll.start(20);
+    form.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    poll.stop();
+    EXPECT_EQ(shown, "Cannot open \"" + shell.folder() + "Help/index.html\". No opener is installed.");
 }
 
 TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)

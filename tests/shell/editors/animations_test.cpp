@@ -11,11 +11,14 @@
 #include "shell/editors/animations.h"
 #include "shell/scene/desktop_scene.h"
 #include "shell/scene/icon_shapes.h"
+#include "shell/scene/titles.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -266,16 +269,8 @@ TEST(RotationAnimation, ClearingTheTickStopsTheTorqueAtOnceAndTheObjectCoasts)
 
 TEST(RotationAnimation, AnObjectThatLostItsInertiaNeverSpinsUpWithoutBound)
 {
-    // An icon made after "anim.dll" named it, and an object whose first of two animations was
-    // deleted (its inertia went with it): both turn at the damped speed, not ever faster.
-    {
-        AnimationFixture f;
-        f.animations.AddRead(rotation("later", "Icon1", 0.4f, 0, true));
-        engine::TGLBaseSceneObject* later = f.icon();
-        ASSERT_EQ(later->Name(), "Icon1");
-        f.run(later, 20.0, 1 / 60.);
-        EXPECT_NEAR(AnimationFixture::turnSpeed(later), 141.42, 3.0);
-    }
+    // An object whose first of two animations was deleted (its inertia went with it) turns at
+    // the damped speed, not ever faster.
     {
         AnimationFixture f;
         engine::TGLBaseSceneObject* a = f.icon();
@@ -352,4 +347,164 @@ TEST(CameraAnimation, TheSwingsMoveTheCameraByTheTimeAndTheLightFollowsWhenAsked
         const bool lightMoved = c.lightFollows && c.animation != 0 && !c.reduceMotion;
         EXPECT_EQ(f.scene.ScnLight->Position(), lightMoved ? f.scene.ScnCamera->Position() : light);
     }
+}
+
+namespace {
+
+// A desktop of icons titled A, B, C (This Computer among them), with rotations on B and C, kept
+// in the model as the shell keeps it, and started again from its two files.
+struct AnimatedDesktop {
+    QTemporaryDir dir;
+    std::unique_ptr<DesktopScene> scene;
+
+    AnimatedDesktop() { build(); }
+    void build()
+    {
+        scene = std::make_unique<DesktopScene>(dir.path() + u'/');
+        scene->BuildCameraAndLight();
+        scene->BuildStartPanel();
+        scene->BuildFloor();
+    }
+    engine::TGLBaseSceneObject* icon(const QString& title) const
+    {
+        for (engine::TGLBaseSceneObject* child : scene->SceneRoot()->children())
+            if (child->Tag() == TagIcon && scene->Records.GetTitle(child->Name()) == title)
+                return child;
+        return nullptr;
+    }
+    // The entry each titled icon lists ("-" for none), in title order.
+    QStringList entries() const
+    {
+        QStringList out;
+        for (const char* title : { "A", "B", "C", "D" }) {
+            engine::TGLBaseSceneObject* object = icon(QLatin1String(title));
+            if (!object)
+                continue;
+            const QList<ObjectAnimations::Entry> listed = scene->Animations.ListedEntries(object);
+            out << QStringLiteral("%1:%2").arg(QLatin1String(title), listed.isEmpty() ? QStringLiteral("-") : listed[0].text);
+        }
+        return out;
+    }
+    // Ends the run as the shell does (both files written), then starts a new one from them.
+    void restart()
+    {
+        scene->SaveDesktopFile(dir.filePath("ld"));
+        scene->Animations.SaveFile(dir.filePath("anim.dll"));
+        build();
+        scene->LoadDesktopFile(dir.filePath("ld"));
+        const ObjectAnimations::LoadResult read = scene->Animations.LoadFile(dir.filePath("anim.dll"));
+        EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(AnimationsOfIcons, AnAnimationStaysWithItsIconAcrossDeleteReshapeSortAndRestart)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AnimatedDesktop&)> change;
+        QStringList expected; // after the change, and again after a restart
+    } cases[] = {
+        { "nothing", [](AnimatedDesktop&) {}, { "A:-", "B:B turns", "C:C turns" } },
+        { "the icon before it deleted", [](AnimatedDesktop& d) { d.icon("A")->Free(); }, { "B:B turns", "C:C turns" } },
+        // Its record goes with it: no icon after it, none made later, takes it.
+        { "the animated icon deleted, a new one made",
+          [](AnimatedDesktop& d) {
+              d.icon("B")->Free();
+              d.scene->CreateIcon(ShapeCube, "D", "/tmp/d", { 1.f, 0.25f, -3.f }, 0.4f);
+          },
+          { "A:-", "C:C turns", "D:-" } },
+        { "re-shaped", [](AnimatedDesktop& d) { ASSERT_TRUE(d.scene->ChangeIconShape(ShapeCone, d.icon("B"))); },
+          { "A:-", "B:B turns", "C:C turns" } },
+        { "re-shaped after the one before it went",
+          [](AnimatedDesktop& d) {
+              ASSERT_TRUE(d.scene->ChangeIconShape(ShapeSphere, d.icon("C")));
+              d.icon("A")->Free();
+          },
+          { "B:B turns", "C:C turns" } },
+        { "sorted", [](AnimatedDesktop& d) { d.scene->ArrangeIcons(); }, { "A:-", "B:B turns", "C:C turns" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedDesktop d;
+        d.scene->CreateIcon(ShapeCube, "A", "/tmp/a", { -1.f, 0.25f, -3.f }, 0.4f);
+        d.scene->BuildThisComputer();
+        for (const char* title : { "B", "C" }) {
+            engine::TGLBaseSceneObject* icon = d.scene->CreateIcon(ShapeCube, QLatin1String(title), "/tmp/x", { 0.f, 0.25f, -3.f }, 0.4f);
+            d.scene->Animations.AddRotation(*icon, QStringLiteral("%1 turns").arg(QLatin1String(title)));
+        }
+        c.change(d);
+        EXPECT_EQ(d.entries(), c.expected);
+        d.restart();
+        EXPECT_EQ(d.entries(), c.expected) << "after a restart";
+        d.restart();
+        EXPECT_EQ(d.entries(), c.expected) << "after a second restart";
+    }
+}
+
+TEST(AnimationsOfIcons, TheModelPlaysItsAnimationsAndARecordOfAMissingIconPlaysOnNoOther)
+{
+    AnimatedDesktop d;
+    engine::TGLBaseSceneObject* a = d.scene->CreateIcon(ShapeCube, "A", "/tmp/a", { 0.f, 0.25f, -3.f }, 0.4f);
+    // "Icon5" is on no desktop: its record waits as read, and the icons made later (Icon2 to
+    // Icon5) do not take it.
+    WriteTextLines(d.dir.filePath("anim.dll"),
+                   FormatAnimationFile({ rotation("A turns", "Icon1", 0.4f, 0, true),
+                                         rotation("gone", "Icon5", 0.4f, 1, true) }));
+    const ObjectAnimations::LoadResult read = d.scene->Animations.LoadFile(d.dir.filePath("anim.dll"));
+    EXPECT_EQ(read.records, 2);
+    engine::TGLCadencer cadencer;
+    cadencer.SetScene(d.scene->GLD);
+    cadencer.SetMode(engine::cmManual);
+    engine::TGLBaseSceneObject* hovered = a;
+    cadencer.OnProgress = [&](double dt, double) { d.scene->Animations.RotationStep(hovered, dt); };
+    for (int i = 0; i < 60; ++i)
+        cadencer.Progress(1 / 60.);
+    EXPECT_GT(AnimationFixture::turnSpeed(a), 1.0);
+    engine::TGLBaseSceneObject* later = nullptr;
+    for (int i = 0; i < 4; ++i)
+        later = d.scene->CreateIcon(ShapeCube, "L", "/tmp/l", { 1.f, 0.25f, -3.f }, 0.4f);
+    ASSERT_EQ(later->Name(), "Icon5");
+    EXPECT_TRUE(d.scene->Animations.ListedEntries(later).isEmpty());
+    hovered = later;
+    for (int i = 0; i < 60; ++i)
+        cadencer.Progress(1 / 60.);
+    EXPECT_EQ(AnimationFixture::turnSpeed(later), 0.0);
+    // Written back as read while no icon of the desktop takes that name at the next start; with
+    // five icons it would be the fifth's, and is left out.
+    QStringList names;
+    const QStringList lines = d.scene->Animations.FileLines();
+    for (qsizetype i = 2; i < lines.size(); i += RotationRecordLength)
+        names << lines[i];
+    EXPECT_EQ(names, QStringList({ "Icon1" }));
+    later->Free();
+    EXPECT_EQ(d.scene->Animations.RotationRecords().size(), 2);
+    EXPECT_EQ(d.scene->Animations.FileLines().mid(6, 3), QStringList({ "-TRotAnim", "gone", "Icon5" }));
+}
+
+TEST(AnimationsOfIcons, TheFireRingsAnimationWaitsForTheRingAndPlaysWheneverItIsLit)
+{
+    AnimationFixture f;
+    const auto lightRing = [&] {
+        auto* ring = f.scene.SceneRoot()->AddNewChild<engine::TGLAnnulus>();
+        ring->SetName("ohniste");
+        ring->SetTag(TagFirePit);
+        return ring;
+    };
+    ObjectAnimations& animations = f.scene.Animations;
+    f.cadencer.OnProgress = [&](double dt, double) { animations.RotationStep(f.hovered, dt); };
+    animations.AddRead(rotation("ring turns", "ohniste", 0.4f, 0, true)); // the fire is off
+    for (int lit = 0; lit < 2; ++lit) {
+        SCOPED_TRACE(lit);
+        engine::TGLBaseSceneObject* ring = lightRing();
+        f.run(ring, 1.0, 1 / 60.);
+        EXPECT_GT(AnimationFixture::turnSpeed(ring), 1.0);
+        ring->Free(); // the fire goes off: the record waits for the next ring
+        EXPECT_EQ(animations.EntryTexts(), QStringList({ "ring turns" }));
+    }
+    engine::TGLBaseSceneObject* ring = lightRing();
+    f.run(ring, 1.0, 1 / 60.);
+    ASSERT_TRUE(animations.RemoveByEntry("ring turns"));
+    EXPECT_EQ(ring->FindBehaviour<engine::TGLBInertia>(), nullptr); // it stops at once
 }

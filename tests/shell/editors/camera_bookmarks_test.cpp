@@ -5,6 +5,8 @@
 #include "shell/editors/camera_bookmarks.h"
 #include "test_support.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,20 +53,65 @@ TEST(CameraBookmarks, FilesOutOfStepTouchNoOtherBookmark)
 {
     QTemporaryDir dir;
     const QString positions = dir.filePath("EngPersp.dll"), titles = dir.filePath("cm_bmrk.dll");
-    // "Lost" is listed without a position; "Hidden" has a position but no title; the last lines
-    // are a bookmark cut short.
-    WriteTextLines(positions, { "Door", "1", "2", "3", "Hidden", "4", "5", "6", "Cut", "7" });
-    WriteTextLines(titles, { "Door", "Lost", "Cut" });
+    // "Lost" is listed without a position; "Hidden" has a position but no title. Out of step
+    // is no damage.
+    WriteTextLines(positions, { "Door", "1", "2", "3", "Hidden", "4", "5", "6" });
+    WriteTextLines(titles, { "Door", "Lost" });
     CameraBookmarks b;
-    b.Load(positions, titles);
+    EXPECT_EQ(b.Load(positions, titles).error, QString());
     EXPECT_EQ(b.FindBookmark("Lost"), std::nullopt);
-    EXPECT_EQ(b.FindBookmark("Cut"), std::nullopt);
     EXPECT_EQ(b.FindBookmark("Hidden"), 4);
     b.RemoveBookmarkAt(*b.FindBookmark("Door"));
     b.Titles.removeAll("Door");
     b.Write(positions, titles);
-    EXPECT_EQ(*ReadTextLines(positions), QStringList({ "Hidden", "4", "5", "6", "Cut", "7" }));
-    EXPECT_EQ(*ReadTextLines(titles), QStringList({ "Lost", "Cut" }));
+    EXPECT_EQ(*ReadTextLines(positions), QStringList({ "Hidden", "4", "5", "6" }));
+    EXPECT_EQ(*ReadTextLines(titles), QStringList({ "Lost" }));
+}
+
+TEST(CameraBookmarks, DamageIsSaidWhenTheFilesAreReadAndTheDamagedFileKeptAside)
+{
+    const QStringList door = { "Door", "1", "2", "3" };
+    struct Case {
+        const char* what;
+        QStringList positions;
+        qint64 titleBytes; // a titles file of that many bytes of short lines
+        const char* error; // "%P" the positions file, "%T" the titles file
+        QStringList kept;  // the positions read
+    } cases[] = {
+        { "a coordinate that is no number", door + QStringList { "Bad", "1", "north", "3" } + door, 10,
+          "%P, line 7: 'north' is not a valid floating point value\nThe file was kept as \"%P.damaged\".", door },
+        { "a coordinate out of range", QStringList { "Far", "1e39", "0", "0" } + door, 10,
+          "%P, line 2: '1e39' does not fit a 32-bit floating point value\nThe file was kept as \"%P.damaged\".", {} },
+        { "a bookmark cut short", door + QStringList { "Cut", "7" }, 10,
+          "%P, line 5: the bookmark \"Cut\" is cut short (the file ends at line 6)\n"
+          "The file was kept as \"%P.damaged\".", door },
+        { "a titles file larger than such a file may hold", door, StateFileLimit + 3,
+          "%T: the file holds 4194307 bytes, more than the 4194304 such a file may hold\n"
+          "The file was kept as \"%T.damaged\".", door },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString positions = dir.filePath("EngPersp.dll"), titles = dir.filePath("cm_bmrk.dll");
+        WriteTextLines(positions, c.positions);
+        QFile file(titles);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(c.titleBytes, '\n'));
+        file.close();
+        const QByteArray before = bytesOf(positions);
+        CameraBookmarks b;
+        const CameraBookmarks::LoadResult read = b.Load(positions, titles);
+        EXPECT_EQ(read.error, QString::fromUtf8(c.error).replace("%P", positions).replace("%T", titles));
+        EXPECT_TRUE(read.keptAside);
+        EXPECT_EQ(b.Lines, c.kept);
+        const bool positionsDamaged = QString::fromUtf8(c.error).startsWith("%P");
+        EXPECT_EQ(QFileInfo::exists(positions + ".damaged"), positionsDamaged);
+        if (positionsDamaged)
+            EXPECT_EQ(bytesOf(positions + ".damaged"), before);
+        EXPECT_EQ(QFileInfo::exists(titles), positionsDamaged);
+        if (!positionsDamaged)
+            EXPECT_TRUE(b.Titles.isEmpty());
+    }
 }
 
 TEST(CameraBookmarks, ABadCoordinateNamesFileLineAndValue)

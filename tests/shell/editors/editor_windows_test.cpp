@@ -374,28 +374,33 @@ TEST(CameraEditorWindow, BookmarksAreSavedToBothFilesAppliedAndDeleted)
 TEST(CameraEditorWindow, ATitleWithoutItsPositionIsSaidAndTouchesNoOtherBookmark)
 {
     EditorFixture f;
-    WriteTextLines(f.file("EngPersp.dll"), { "Door", "1", "2", "3", "Window", "4", "x", "6" });
+    // The "Window" bookmark is damaged: said at once, and the file kept aside as it was.
+    const QStringList damaged = { "Door", "1", "2", "3", "Window", "4", "x", "6" };
+    WriteTextLines(f.file("EngPersp.dll"), damaged);
     WriteTextLines(f.file("cm_bmrk.dll"), { "Door", "Lost", "Window" });
+    const QByteArray before = bytesOf(f.file("EngPersp.dll"));
+    QStringList reported;
+    SetApplicationErrorHandler([&](const QString& message) { reported << message; });
     TFormCam editor(f.scene, f.folder());
     editor.FormCreate();
+    const QString expected = f.file("EngPersp.dll") + ", line 7: 'x' is not a valid floating point value\n"
+        "The file was kept as \"" + f.file("EngPersp.dll.damaged") + "\".";
+    EXPECT_EQ(editor.LoadError, expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 3000));
+    SetApplicationErrorHandler(nullptr);
+    EXPECT_EQ(reported, QStringList({ expected }));
+    EXPECT_EQ(bytesOf(f.file("EngPersp.dll.damaged")), before);
+    EXPECT_EQ(*ReadTextLines(f.file("EngPersp.dll")), damaged.mid(0, 4)); // what was read, anew
     engine::TGLCamera* camera = f.scene.ScnCamera;
     const QVector3D start = camera->Position();
 
-    editor.List->SetItemIndex(1);
-    {
+    for (int entry : { 1, 2 }) {
+        editor.List->SetItemIndex(entry);
         MessageAnswers answers;
         editor.SpeedButton3Click();
         ASSERT_EQ(answers.texts.size(), 1);
-        EXPECT_TRUE(answers.texts[0].startsWith("The position of \"Lost\" is missing from"));
-    }
-    EXPECT_EQ(camera->Position(), start);
-    // A coordinate that is no number: the error names the line, and the camera stays.
-    editor.List->SetItemIndex(2);
-    try {
-        editor.SpeedButton3Click();
-        ADD_FAILURE() << "no error";
-    } catch (const FileFormatError& error) {
-        EXPECT_EQ(error.message(), f.file("EngPersp.dll") + ", line 7: 'x' is not a valid floating point value");
+        EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("The position of \"%1\" is missing from")
+                                                    .arg(entry == 1 ? "Lost" : "Window")));
     }
     EXPECT_EQ(camera->Position(), start);
 
@@ -407,6 +412,5 @@ TEST(CameraEditorWindow, ATitleWithoutItsPositionIsSaidAndTouchesNoOtherBookmark
         EXPECT_TRUE(answers.texts[0].startsWith("The position of \"Lost\" was missing from"));
     }
     EXPECT_EQ(*ReadTextLines(f.file("cm_bmrk.dll")), QStringList({ "Door", "Window" }));
-    EXPECT_EQ(*ReadTextLines(f.file("EngPersp.dll")),
-              QStringList({ "Door", "1", "2", "3", "Window", "4", "x", "6" }));
+    EXPECT_EQ(*ReadTextLines(f.file("EngPersp.dll")), damaged.mid(0, 4));
 }

@@ -211,3 +211,72 @@ TEST(EditorsInTheShell, AnimationsComeBackAfterARestartWithTheDampingOfReadOnes)
     s.frames(600);
     EXPECT_NEAR(turnSpeed(again), std::sqrt(190.0 / 0.01), 3.0);
 }
+
+TEST(EditorsInTheShell, TheAnimationsAndTheCameraSwingPlayFromTheModelWithTheirEditorGone)
+{
+    EditorsShell s;
+    s.start();
+    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Spin", "/tmp/spin.txt", { 0.f, 0.25f, -4 }, 0.5f);
+    s.an->Open();
+    QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+    s.an->ObjectPicked(icon);
+    s.an->Rotation1Click();
+    s.an->PageControl1->SetActivePage("TabSheet2");
+    QTest::mouseClick(s.an->SpeedButton2, Qt::LeftButton);
+    ASSERT_EQ(s.f->Model().CameraAnimation, 2);
+    // The editor goes; what it made stays the model's, and the frame step plays it.
+    s.f->FormAN = nullptr;
+    s.an.reset();
+    s.f->AnimationEditorCommands().updateFrameClock();
+    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    const QVector3D before = s.f->Model().ScnCamera->Position();
+    s.hover(s.at(icon));
+    s.frames(120);
+    EXPECT_GT(turnSpeed(icon), 100.0);
+    EXPECT_NE(s.f->Model().ScnCamera->Position(), before);
+    // The swing chosen in the model switches off; the turning icons keep the clock running.
+    s.f->Model().CameraAnimation = 0;
+    const QVector3D still = s.f->Model().ScnCamera->Position();
+    s.frames(3);
+    EXPECT_EQ(s.f->Model().ScnCamera->Position(), still);
+}
+
+TEST(EditorsInTheShell, TheAutosaveWritesTheAnimationsWithTheDesktopSoAStartFromTheFilesFindsThemOnTheirIcons)
+{
+    EditorsShell s;
+    s.start();
+    DesktopScene& model = s.f->Model();
+    QList<engine::TGLBaseSceneObject*> icons;
+    for (const char* title : { "A", "B", "C" })
+        icons << model.CreateIcon(1, QLatin1String(title), "/tmp/x.txt", { 0.f, 0.25f, -4 }, 0.5f);
+    s.an->Open();
+    for (engine::TGLBaseSceneObject* icon : { icons[1], icons[2] }) {
+        QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
+        s.an->ObjectPicked(icon);
+        s.an->Rotation1Click();
+    }
+    // "A" goes; the user's next key starts the autosave, which writes "ld" and "anim.dll" as one.
+    icons[0]->Free();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(s.f, &release);
+    const auto objectLines = [&] {
+        QStringList names;
+        const QStringList lines = ReadTextLines(s.shell.file("anim.dll")).value_or(QStringList());
+        for (qsizetype i = 2; i < lines.size(); i += RotationRecordLength)
+            names << lines[i];
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return objectLines() == QStringList({ "Icon1", "Icon2" }); }, 10000))
+        << objectLines().join(' ').toStdString();
+    // Started from the two files as they are now (a crash would leave them so): B and C keep theirs.
+    DesktopScene next(s.shell.folder());
+    next.BuildCameraAndLight();
+    next.BuildFloor();
+    next.LoadDesktopFile(s.shell.file("ld"));
+    EXPECT_TRUE(next.Animations.LoadFile(s.shell.file("anim.dll")).error.isEmpty());
+    QStringList entries;
+    for (engine::TGLBaseSceneObject* child : next.SceneRoot()->children())
+        if (child->Tag() == TagIcon && !next.Animations.ListedEntries(child).isEmpty())
+            entries << next.Records.GetTitle(child->Name()) + ':' + next.Animations.ListedEntries(child)[0].text;
+    EXPECT_EQ(entries, QStringList({ "B:" + icons[1]->Name() + "_Rot-Anim1", "C:" + icons[2]->Name() + "_Rot-Anim1" }));
+}

@@ -467,3 +467,40 @@ TEST(DesktopScene, AModelIconWhoseModelIsMissingStaysAsAStandInAndItsModelComesB
     g.scene.DeleteAllIcons();
     EXPECT_TRUE(g.scene.MissingModels.isEmpty());
 }
+
+TEST(DesktopScene, ADamagedTitleRecordsFileIsSaidWithItsLineAndKeptAsideAndASoundOneIsRead)
+{
+    const QStringList record = { "-objtitle", "Icon1", "Notes", "", "255", "", "-1" };
+    struct Case {
+        const char* what;
+        QStringList lines;
+        const char* error; // after "<file>, line "; empty: sound
+    } cases[] = {
+        { "records and empty lines between them", record + QStringList { "" } + record, "" },
+        { "an empty file", {}, "" },
+        { "garbage before the records", QStringList { "\x01garbage" } + record, "1: '\x01garbage' where a record \"-objtitle\" should begin" },
+        { "garbage after a record", record + QStringList { "x" }, "8: 'x' where a record \"-objtitle\" should begin" },
+        { "a record cut short", record + record.mid(0, 3), "8: the record is cut short: it has 3 of its 7 lines" },
+        { "a colour that is no number", QStringList(record).replaceInStrings("255", "red"), "5: 'red' is not a valid integer value" },
+        { "a length that is no number", record.mid(0, 6) + QStringList { "nan" }, "7: 'nan' is not a valid integer value" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneFixture f;
+        const QString file = f.file("stcEng.dll");
+        WriteTextLines(file, c.lines);
+        const QByteArray before = bytesOf(file);
+        const QString error = f.scene.LoadTitleRecords();
+        if (!*c.error) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(file + ".damaged"));
+            continue;
+        }
+        EXPECT_EQ(error, file + ", line " + QString::fromUtf8(c.error) + "\nThe file was kept as \"" + file + ".damaged\".");
+        EXPECT_EQ(bytesOf(file + ".damaged"), before);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        // Nothing of it stays to be written back at the exit.
+        EXPECT_TRUE(f.scene.Records.Lines().isEmpty());
+        EXPECT_TRUE(f.scene.LoadTitleRecords().isEmpty());
+    }
+}

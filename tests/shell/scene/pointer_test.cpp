@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -456,4 +457,77 @@ TEST(Pointer, AnIconsTargetIsPreviewedAndAnythingElseHidesThePreview)
         EXPECT_EQ(r.preview, c.preview) << c.file.toStdString();
         EXPECT_EQ(r.previewFile, c.file);
     }
+}
+
+TEST(Pointer, TheFirstStartHintStandsWhereNoTitleDoesUntilAMenuOpens)
+{
+    // Each way a menu opens: the floor's right release, the corner square's click, the Start button.
+    struct Case {
+        const char* menu;
+        std::function<PointerResult(PointerFixture&)> open;
+    };
+    const QList<Case> cases = {
+        { "desktop menu", [](PointerFixture& p) {
+             p.hover(p.floorPoint(2.f, -2.f));
+             return p.release(p.floorPoint(2.f, -2.f), {}, Qt::RightButton);
+         } },
+        { "main menu", [](PointerFixture& p) {
+             p.hover(QPoint(30, 30));
+             return p.pointer.Click();
+         } },
+        { "start menu", [](PointerFixture& p) {
+             const QPoint atButton = p.at(p.scene.FindObject("SButton"));
+             p.hover(atButton);
+             p.press(atButton);
+             return p.release(atButton);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        PointerFixture p;
+        p.scene.StartHint = FirstStartHint;
+        PointerResult r = p.hover(QPoint(view.width() / 2, 20));
+        EXPECT_EQ(r.title, PointerResult::Title::Show);
+        EXPECT_EQ(r.titleText, QString::fromUtf8(FirstStartHint));
+        // An icon's title takes the strip while pointed at; the hint comes back after it.
+        EXPECT_EQ(p.hover(p.at(p.a)).titleText, "Alpha");
+        EXPECT_EQ(p.hover(QPoint(view.width() / 2, 20)).titleText, QString::fromUtf8(FirstStartHint));
+
+        r = c.open(p);
+        EXPECT_TRUE(r.popup != PointerMenu::None || r.startMenuAt.has_value());
+        EXPECT_TRUE(p.scene.StartHint.isEmpty());
+        r = p.hover(QPoint(view.width() / 2, 20));
+        EXPECT_EQ(r.title, PointerResult::Title::Clear);
+    }
+}
+
+TEST(Pointer, AnIconWhoseTargetIsMissingSaysSoAndIsGreyedUntilItIsBack)
+{
+    PointerFixture p;
+    const QImage before = p.a->Material().Texture().Image();
+    const QStringList file = FormatDesktopFile(p.scene.CurrentDesktop());
+    EXPECT_TRUE(p.scene.SetTargetMissing("/tmp/alpha.txt", true));
+    EXPECT_FALSE(p.scene.SetTargetMissing("/tmp/alpha.txt", true)); // no change the second time
+    EXPECT_EQ(p.hover(p.at(p.a)).titleText, "Alpha (missing: /tmp/alpha.txt was removed or renamed)");
+    EXPECT_EQ(p.hover(p.at(p.b)).titleText, "Beta");
+
+    // Greyed: no pixel of the title keeps a colour; the record keeps the user's colour.
+    const QImage grey = p.a->Material().Texture().Image();
+    ASSERT_EQ(grey.size(), before.size());
+    EXPECT_NE(grey, before);
+    for (int y = 0; y < grey.height(); y += 3)
+        for (int x = 0; x < grey.width(); x += 3) {
+            const QColor pixel = grey.pixelColor(x, y);
+            ASSERT_EQ(pixel.red(), pixel.green()) << x << "," << y;
+            ASSERT_EQ(pixel.green(), pixel.blue()) << x << "," << y;
+        }
+    // The mark is not the desktop file's: the icon is saved as the user made it.
+    EXPECT_EQ(FormatDesktopFile(p.scene.CurrentDesktop()), file);
+    // A redraw of every title keeps it grey.
+    p.scene.RefreshIconTitles();
+    EXPECT_EQ(p.a->Material().Texture().Image(), grey);
+
+    EXPECT_TRUE(p.scene.SetTargetMissing("/tmp/alpha.txt", false));
+    EXPECT_EQ(p.a->Material().Texture().Image(), before);
+    EXPECT_EQ(p.hover(p.at(p.a)).titleText, "Alpha");
 }
