@@ -105,7 +105,7 @@ void TForm1::UpdateFrameClock()
     boxes.animation2 = m_model->CameraAnimation == 2;
     // Icons with rotation animations turn only while the clock runs: an effect switched off
     // must not stop them.
-    const bool rotations = m_model->Animations.HasRotationAnimations();
+    const bool rotations = !m_model->ReduceMotion && m_model->Animations.HasRotationAnimations();
     GLCadencer1->SetEnabled(SceneEffects::FrameClockNeeded(boxes) || rotations);
 }
 

@@ -346,7 +346,7 @@ QList<ObjectAnimations::Entry> ObjectAnimations::ListedEntries(const engine::TGL
 void ObjectAnimations::RotationStep(engine::TGLBaseSceneObject* hovered, double deltaTime)
 {
     const TRotAnim* rotation = FindRotationAnimation(hovered);
-    if (!rotation || !rotation->Enabled)
+    if (!rotation || !rotation->Enabled || m_model.ReduceMotion)
         return;
     engine::TGLBInertia* inertia = hovered->FindBehaviour<engine::TGLBInertia>();
     if (!inertia) {

@@ -156,7 +156,7 @@ public:
     // One frame of dt seconds with the pointer on `hovered` (null: none): when its first rotation
     // animation is enabled, a torque of 200 for dt. An object that has no inertia by now (it was
     // made after its record was read, or its inertia went with a deleted animation) gets one with
-    // the added damping, so that it never spins up without bound.
+    // the added damping, so that it never spins up without bound. No torque with reduced motion.
     void RotationStep(engine::TGLBaseSceneObject* hovered, double deltaTime);
     // A pointer move onto the object: its first scale animation changes its scale by the style.
     void ScaleStep(engine::TGLBaseSceneObject* object);

@@ -267,6 +267,22 @@ TEST(RotationAnimation, ClearingTheTickStopsTheTorqueAtOnceAndTheObjectCoasts)
     EXPECT_GT(AnimationFixture::turnSpeed(a), 0.0);
 }
 
+// With reduced motion a hovered icon does not start turning; turned off again, it does.
+TEST(RotationAnimation, ReducedMotionLeavesAHoveredObjectStill)
+{
+    AnimationFixture f;
+    engine::TGLBaseSceneObject* a = f.icon();
+    f.animations.AddRotation(*a, "a");
+    f.scene.ReduceMotion = true;
+    const float angle = a->TurnAngle();
+    f.run(a, 2.0, 1 / 60.);
+    EXPECT_EQ(AnimationFixture::turnSpeed(a), 0.0);
+    EXPECT_EQ(a->TurnAngle(), angle);
+    f.scene.ReduceMotion = false;
+    f.run(a, 0.5, 1 / 60.);
+    EXPECT_GT(AnimationFixture::turnSpeed(a), 0.0);
+}
+
 TEST(RotationAnimation, AnObjectThatLostItsInertiaNeverSpinsUpWithoutBound)
 {
     // An object whose first of two animations was deleted (its inertia went with it) turns at
