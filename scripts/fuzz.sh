@@ -22,9 +22,10 @@ declare -A corpus=(
   [fuzz_deski]=deskI.dll
   [fuzz_anim]=anim.dll
   [fuzz_web_history]=web_history.txt
+  [fuzz_xsettings]=xsettings
 )
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_ld fuzz_form_state fuzz_settings fuzz_stceng fuzz_deski fuzz_anim fuzz_web_history)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_ld fuzz_form_state fuzz_settings fuzz_stceng fuzz_deski fuzz_anim fuzz_web_history fuzz_xsettings)
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DHV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

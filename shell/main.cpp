@@ -3,6 +3,7 @@
 // requests end the loop the normal way; after a crash the restore guardian and the server's
 // save-set give the display back.
 #include "common/program_folder.h"
+#include "engine/fullscreenviewer.h"
 #include "platform/fake_window_system.h"
 #include "platform/restore_guardian.h"
 #include "platform/session_service.h"
@@ -20,6 +21,7 @@
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
 #include "shell/error_dialog.h"
+#include "shell/frame_tally.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
 
@@ -131,6 +133,7 @@ int main(int argc, char** argv)
     form1->FormCI = formCI.get();
     form1->ShowAsDesktop();
     form1->activateWindow();
+    TallyFramesWhenAsked({ form1->Scn, form1->GLFullScreenViewer1->Viewer() });
 
     // A session that ends saves the working desktop; the windows' destruction below then shows
     // the panels and restores the display mode.

@@ -457,7 +457,7 @@ void TForm1::StartShell()
         Scn->setEnabled(true);
         Timer1->SetInterval(2000);
         Timer1->SetEnabled(true);
-        Timer3->SetEnabled(true);
+        m_spinner->Start();
     });
     startupStep(QStringLiteral("Hide Taskbar..."), [this] {
         WriteLog(QStringLiteral("Hide Taskbar..."));
@@ -573,8 +573,10 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
         // Carried out by the next tick of Timer2, which runs from the first release over the view
         // on. An Esc before that is a stray key of the start-up (in the login session it would log
         // the user out at the first click), not a wish to leave.
-        if (m_releasedOverView)
+        if (m_releasedOverView) {
             m_exitRequested = true;
+            Timer2->SetEnabled(true);
+        }
         break;
     case Qt::Key_F12:
         showFramed();
@@ -640,6 +642,9 @@ void TForm1::Timer2Timer()
         QCoreApplication::processEvents();
         close();
     }
+    // With nothing left to carry out the timer stops: it does not tick while the desk is at rest.
+    if (!m_pointer->SwitchPending() && !m_exitRequested)
+        Timer2->SetEnabled(false);
 }
 
 void TForm1::ExitHalvorn3D1Click()

@@ -463,6 +463,7 @@ void TForm1::setupTasks()
     m_programs = std::make_unique<RunningPrograms>(*m_services.windows);
     m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects);
     m_spinner = std::make_unique<OtherProcessesSpinner>(*m_model->GLD);
+    m_spinner->OnRunning = [this](bool running) { Timer3->SetEnabled(running); };
     m_programs->OnBuildTaskCubes = [this] { BuildTaskCubes(); };
     m_programs->OnRetitleTaskCubes = [this](const TaskEntries& fresh, const TaskEntries& known) {
         m_taskCubes->RetitleTaskCubes(m_model->SceneRoot(), fresh, known, m_model->PanelWidth);
@@ -473,9 +474,10 @@ void TForm1::setupTasks()
 
 void TForm1::Timer1Timer()
 {
+    // What the poll changes in the scene asks for its own frame; a poll that finds nothing new
+    // draws nothing.
     m_programs->Timer1Timer();
     syncLivePictures();
-    Scn->Invalidate();
 }
 
 void TForm1::Timer3Timer() { m_spinner->Tick(); }

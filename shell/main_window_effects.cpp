@@ -100,11 +100,12 @@ void TForm1::UpdateFrameClock()
     // The Lighting box and "Enable Thor" go together; either one counts.
     boxes.lighting = m_panel.CheckBox19->Checked() || m_panel.CheckBox24->Checked();
     boxes.lensFlare = m_panel.CheckBox22->Checked();
+    boxes.reduceMotion = m_model->ReduceMotion;
     boxes.animation1 = m_model->CameraAnimation == 1;
     boxes.animation2 = m_model->CameraAnimation == 2;
     // Icons with rotation animations turn only while the clock runs: an effect switched off
     // must not stop them.
-    const bool rotations = m_model->Animations.HasRotationAnimations();
+    const bool rotations = !m_model->ReduceMotion && m_model->Animations.HasRotationAnimations();
     GLCadencer1->SetEnabled(SceneEffects::FrameClockNeeded(boxes) || rotations);
 }
 

@@ -8,7 +8,9 @@
 #include "shell/scene/desktop_scene.h"
 
 #include "engine/viewer.h"
+#include "platform/session_motion.h"
 #include "platform/window_system.h"
+#include "shell/tasks/task_cubes.h"
 
 void TForm1::buildPreferenceMenus()
 {
@@ -82,6 +84,12 @@ PreferencesPort TForm1::PreferencesCommands()
             m_folderWatch = std::make_unique<DesktopFolderWatch>(*m_model, std::move(watch));
         }
         m_folderWatch->Watch(on ? FindDesktopFolder() : QString());
+    };
+    port.sessionAsksReducedMotion = [] { return platform::SessionAsksReducedMotion(); };
+    port.setReduceMotion = [this](bool on) {
+        m_model->ReduceMotion = on;
+        m_spinner->SetStill(on);
+        UpdateFrameClock();
     };
     return port;
 }

@@ -1,26 +1,41 @@
 #!/usr/bin/env bash
-# The shell at rest: CPU share (of one core) and resident memory of halvorn3d over 10 s on the
-# default desktop, after start-up, with nothing moving but the OtherProcesses cube. Each program
-# folder given is measured in turns on one private Xvfb + openbox, so that a before/after pair
-# sees the same machine; the median of the rounds is reported.
-#   bench/shell/at_rest.sh [-r rounds] [-s WxH] build/bin [other/program/folder ...]
+# The shell at rest: CPU share (of one core), resident memory and frames shown by halvorn3d over
+# 10 s on the default desktop, after start-up, with nothing moving but the OtherProcesses cube
+# (with -m the session asks for reduced motion, through GTK's settings.ini, and nothing moves at
+# all: the frames should be 0). Each program folder given is measured in turns on one private
+# Xvfb + openbox, so that a before/after pair sees the same machine; the median of the rounds is
+# reported. A program that does not count its frames (HV3D_FRAME_TALLY) shows "-".
+#   bench/shell/at_rest.sh [-r rounds] [-s WxH] [-m] build/bin [other/program/folder ...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-rounds=3 screen=1280x1024
-while getopts r:s: opt; do
-  case $opt in r) rounds=$OPTARG ;; s) screen=$OPTARG ;; *) exit 2 ;; esac
+rounds=3 screen=1280x1024 reduced=
+while getopts r:s:m opt; do
+  case $opt in r) rounds=$OPTARG ;; s) screen=$OPTARG ;; m) reduced=1 ;; *) exit 2 ;; esac
 done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || set -- build/bin
 source scripts/xsession.sh
 source bench/shell/bench_lib.sh
 bench_start_display "$screen"
+export HV3D_FRAME_TALLY="$work/frames"
+unset XDG_CONFIG_HOME # the session's settings are those of the private home
+if [ -n "$reduced" ]; then
+  mkdir -p "$work/home/.config/gtk-3.0"
+  printf '[Settings]\ngtk-enable-animations=false\n' >"$work/home/.config/gtk-3.0/settings.ini"
+fi
 
-measure() { # folder -> "cpu% rssMB"
+frames() { cat "$HV3D_FRAME_TALLY" 2>/dev/null || echo -; }
+
+measure() { # folder -> "cpu% rssMB frames"
+  local c m f0 f1
+  rm -f "$HV3D_FRAME_TALLY"
   bench_launch "$1"
   sleep 3
-  bench_sample "$bench_pid"
+  f0=$(frames)
+  read -r c m < <(bench_sample "$bench_pid")
+  f1=$(frames)
   bench_stop "$bench_pid"
+  if [ "$f0" = - ] || [ "$f1" = - ]; then echo "$c $m -"; else echo "$c $m $((f1 - f0))"; fi
 }
 
-bench_rounds "$rounds" "program folder (${screen}, ${rounds} rounds)" "$@"
+bench_rounds "$rounds" "program folder (${screen}${reduced:+, reduced motion}, ${rounds} rounds)" "$@"

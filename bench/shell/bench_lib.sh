@@ -41,23 +41,34 @@ bench_stop() {
   kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null || true
 }
 
-# Runs "measure FOLDER" (which prints "cpu% rssMB") $1 rounds over the folders after the title $2,
-# in turns, and prints each folder's medians.
+# Runs "measure FOLDER" (which prints "cpu% rssMB", or "cpu% rssMB frames") $1 rounds over the
+# folders after the title $2, in turns, and prints each folder's medians (frames, when measured:
+# "-" where a program does not count them).
 bench_rounds() {
-  local rounds=$1 title=$2 round folder c m
+  local rounds=$1 title=$2 round folder c m f
   shift 2
-  local -A cpu mem
+  local -A cpu mem frm
   for ((round = 1; round <= rounds; round++)); do
     for folder in "$@"; do
-      read -r c m < <(measure "$folder")
-      echo "round $round  $folder  cpu ${c}%  rss ${m} MB" >&2
+      read -r c m f < <(measure "$folder")
+      echo "round $round  $folder  cpu ${c}%  rss ${m} MB${f:+  frames $f}" >&2
       cpu[$folder]+="$c "
       mem[$folder]+="$m "
+      frm[$folder]+="${f:+$f }"
     done
   done
-  printf '%-40s %12s %12s\n' "$title" "CPU % core" "RSS MB"
+  if [ -z "${frm[*]}" ]; then
+    printf '%-40s %12s %12s\n' "$title" "CPU % core" "RSS MB"
+    for folder in "$@"; do
+      printf '%-40s %12s %12s\n' "$folder" "$(bench_median "${cpu[$folder]}")" "$(bench_median "${mem[$folder]}")"
+    done
+    return
+  fi
+  printf '%-40s %12s %12s %12s\n' "$title" "CPU % core" "RSS MB" "frames"
   for folder in "$@"; do
-    printf '%-40s %12s %12s\n' "$folder" "$(bench_median "${cpu[$folder]}")" "$(bench_median "${mem[$folder]}")"
+    local frames="${frm[$folder]}"
+    [[ "$frames" == *-* ]] && frames=- || frames=$(bench_median "$frames")
+    printf '%-40s %12s %12s %12s\n' "$folder" "$(bench_median "${cpu[$folder]}")" "$(bench_median "${mem[$folder]}")" "$frames"
   done
 }
 

@@ -132,6 +132,8 @@ void TFormPref::buildComponents()
     Label7->move(sliderLeft + sliderWidth - Label7->width(), underSlider);
     CheckBox4 = checkBox("CheckBox4", scene, { 8, underSlider + 40 }, "Live window pictures");
     CheckBox4->SetChecked(true);
+    ReduceMotionBox = checkBox("CheckBoxReduceMotion", scene, { 8, CheckBox4->geometry().bottom() + 12 }, "Reduce motion");
+    ReduceMotionBox->SetChecked(m_port.sessionAsksReducedMotion && m_port.sessionAsksReducedMotion());
 
     // "Other".
     Label10 = label("Label10", other, { 8, 16 }, QStringLiteral("Camera Zoom intensity : "));
@@ -237,6 +239,8 @@ void TFormPref::ApplyPreferences()
         m_port.applyLiveWindowPictures(CheckBox4->Checked());
     if (m_port.setDesktopFolderWatched)
         m_port.setDesktopFolderWatched(DesktopFolderOnDesk->Checked());
+    if (m_port.setReduceMotion)
+        m_port.setReduceMotion(ReduceMotionBox->Checked());
 }
 
 void TFormPref::FormClose()

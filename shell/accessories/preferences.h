@@ -26,6 +26,9 @@ struct PreferencesPort {
     std::function<void(const QString& target)> openDocument;  // the system's opener (help page)
     // Whether the user's desktop folder is followed: new items get icons, gone ones are marked.
     std::function<void(bool on)> setDesktopFolderWatched;
+    // Reduced motion on or off; and whether the session asks for it, the box's first value.
+    std::function<void(bool on)> setReduceMotion;
+    std::function<bool()> sessionAsksReducedMotion;
 };
 
 class TFormPref : public Form {
@@ -44,7 +47,7 @@ public:
     // FileFormatError naming file and line after the preferences restored so far are applied.
     void LoadPreferences();
     // Hands the interval, the light, the refresh, the titles, the preview, the live window
-    // pictures and the desktop folder's watch to the main window, in that order.
+    // pictures, the desktop folder's watch and reduced motion to the main window, in that order.
     void ApplyPreferences();
     // Writes "prfdat.dll" when SaveOnClose (the window closes by any way). A failed write raises
     // FileCreateError and the window stays open.
@@ -89,6 +92,9 @@ public:
     TLabel* Label9 = nullptr;
     TLabel* Label7 = nullptr;
     TCheckBox* CheckBox4 = nullptr;   // "Live window pictures"
+    // "Reduce motion": stored as "CheckBoxReduceMotion"; a file from before it leaves the
+    // session's wish in the box.
+    TCheckBox* ReduceMotionBox = nullptr;
     TLabel* Label10 = nullptr;
     TTrackBar* TrackBar2 = nullptr;   // camera zoom intensity, 0 to 1024
     TLabel* Label11 = nullptr;

@@ -346,7 +346,7 @@ QList<ObjectAnimations::Entry> ObjectAnimations::ListedEntries(const engine::TGL
 void ObjectAnimations::RotationStep(engine::TGLBaseSceneObject* hovered, double deltaTime)
 {
     const TRotAnim* rotation = FindRotationAnimation(hovered);
-    if (!rotation || !rotation->Enabled)
+    if (!rotation || !rotation->Enabled || m_model.ReduceMotion)
         return;
     engine::TGLBInertia* inertia = hovered->FindBehaviour<engine::TGLBInertia>();
     if (!inertia) {
@@ -403,7 +403,7 @@ void ObjectAnimations::ObjectFreed(const engine::TGLBaseSceneObject* object)
 
 void CameraAnimationStep(DesktopScene& model, int animation, double now)
 {
-    if ((animation != 1 && animation != 2) || !model.ScnCamera)
+    if ((animation != 1 && animation != 2) || !model.ScnCamera || model.ReduceMotion)
         return;
     const float sign = animation == 1 ? 1.f : -1.f;
     engine::TGLCamera* camera = model.ScnCamera;

@@ -156,7 +156,7 @@ public:
     // One frame of dt seconds with the pointer on `hovered` (null: none): when its first rotation
     // animation is enabled, a torque of 200 for dt. An object that has no inertia by now (it was
     // made after its record was read, or its inertia went with a deleted animation) gets one with
-    // the added damping, so that it never spins up without bound.
+    // the added damping, so that it never spins up without bound. No torque with reduced motion.
     void RotationStep(engine::TGLBaseSceneObject* hovered, double deltaTime);
     // A pointer move onto the object: its first scale animation changes its scale by the style.
     void ScaleStep(engine::TGLBaseSceneObject* object);
@@ -188,5 +188,5 @@ private:
 // The camera animations: 0 none, 1 and 2 the two swings.
 // One frame of a swing at the frame clock's time t (seconds): the camera moves by +-sin(t)/15
 // along Z (+ for swing 1, - for swing 2), then by cos(t)/15 along X; the light follows it when the
-// model says the light follows the camera.
+// model says the light follows the camera. With reduced motion the camera stays where it is.
 void CameraAnimationStep(DesktopScene& model, int animation, double now);

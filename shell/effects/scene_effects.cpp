@@ -139,7 +139,7 @@ void SceneEffects::log(const QString& line) const
 
 bool SceneEffects::FrameClockNeeded(const FrameClockBoxes& b)
 {
-    return b.fireworks || b.fire || b.lighting || b.lensFlare || b.animation1 || b.animation2;
+    return b.fireworks || b.fire || b.lighting || b.lensFlare || (!b.reduceMotion && (b.animation1 || b.animation2));
 }
 
 SkyColours SkyAt(int timeOfDay)

@@ -46,6 +46,8 @@ struct FireSliders {
 struct FrameClockBoxes {
     bool fireworks = false, fire = false, lighting = false, lensFlare = false;
     bool animation1 = false, animation2 = false;
+    // Reduced motion: the camera animations stand still, so they need no clock.
+    bool reduceMotion = false;
 };
 
 // The sky by time of day (0 morning, 1 noon, 2 afternoon, 3 night): horizon and zenith colours
@@ -76,7 +78,8 @@ public:
     static constexpr const char* GroundName = "Ground";
     static constexpr const char* PanoramaName = "PanoramaEffect";
 
-    // Whether the frame clock runs: any of the boxes on. Rotation animations are not counted.
+    // Whether the frame clock runs: any of the boxes on (the camera animations not with reduced
+    // motion). Rotation animations are not counted.
     static bool FrameClockNeeded(const FrameClockBoxes& boxes);
 
     SceneEffects(DesktopScene& model, SceneEffectsPort port);

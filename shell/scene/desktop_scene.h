@@ -239,6 +239,9 @@ public:
     int RotationIntensity = 2; // R: pixels per degree of camera turn (0: turning off)
     int ZoomIntensity = 384;   // Z: pixels per 1.1 times the distance (0: zooming off)
     bool SmoothPanelMovement = true;
+    // Reduced motion: the panel moves without gliding, camera animations stand still, hovered
+    // icons do not turn, the OtherProcesses cube does not turn (the preferences' "Reduce motion").
+    bool ReduceMotion = false;
     bool ImagePreviewOn = false; // the file browser's picture preview
 
 private:

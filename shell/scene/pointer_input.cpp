@@ -417,7 +417,7 @@ void PointerInput::animatePanel(float height)
     auto* button = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(QStringLiteral("SButton")));
     if (!panel)
         return;
-    if (!m_scene.SmoothPanelMovement) {
+    if (!m_scene.SmoothPanelMovement || m_scene.ReduceMotion) {
         panel->SetHeight(height);
         panel->SetPosition(panel->Position().x(), height / 2, panel->Position().z());
         if (button)

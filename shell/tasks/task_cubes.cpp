@@ -351,15 +351,48 @@ void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees) { spin(
 OtherProcessesSpinner::OtherProcessesSpinner(engine::TGLScene& scene)
 {
     m_freed = QObject::connect(&scene, &engine::TGLScene::objectFreed, [this](engine::TGLBaseSceneObject* object) {
-        if (object == m_cube)
+        if (object == m_cube) {
             m_cube = nullptr;
+            updateRunning();
+        }
     });
+}
+
+void OtherProcessesSpinner::Follow(engine::TGLBaseSceneObject* cube)
+{
+    m_cube = cube;
+    updateRunning();
+}
+
+void OtherProcessesSpinner::Start()
+{
+    m_started = true;
+    updateRunning();
+}
+
+void OtherProcessesSpinner::SetStill(bool still)
+{
+    m_still = still;
+    updateRunning();
+}
+
+void OtherProcessesSpinner::updateRunning()
+{
+    if (Running() == m_running)
+        return;
+    m_running = Running();
+    // A spin that resumes starts from its own first step, not from the time it stood still.
+    m_clock.invalidate();
+    if (OnRunning)
+        OnRunning(m_running);
 }
 
 OtherProcessesSpinner::~OtherProcessesSpinner() { QObject::disconnect(m_freed); }
 
 void OtherProcessesSpinner::Tick()
 {
+    if (m_still)
+        return;
     double degrees = 0.9;
     if (m_clock.isValid()) {
         const double seconds = std::min(double(m_clock.restart()) / 1000.0, 0.25);

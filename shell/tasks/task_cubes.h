@@ -151,14 +151,30 @@ public:
     OtherProcessesSpinner(const OtherProcessesSpinner&) = delete;
     OtherProcessesSpinner& operator=(const OtherProcessesSpinner&) = delete;
     // The cube to spin from now on (null: none).
-    void Follow(engine::TGLBaseSceneObject* cube) { m_cube = cube; }
+    void Follow(engine::TGLBaseSceneObject* cube);
     engine::TGLBaseSceneObject* Cube() const { return m_cube; }
     // Turns the cube by the time since the last call (at most a quarter second's worth, so a
     // stalled shell does not jump); the first call starts the clock and turns 0.9 degrees.
+    // A still spinner turns nothing.
     void Tick();
 
+    // Told once the shell is up: from then on the ticks are wanted while there is a cube to turn.
+    void Start();
+    // Reduced motion: the cube stands where it is, and no ticks are wanted.
+    void SetStill(bool still);
+    bool Still() const { return m_still; }
+    // Whether the ticks are wanted: started, not still, and a cube held. OnRunning is told each
+    // change of it, so the timer driving Tick runs only while the cube turns.
+    bool Running() const { return m_started && !m_still && m_cube; }
+    std::function<void(bool running)> OnRunning;
+
 private:
+    void updateRunning();
+
     engine::TGLBaseSceneObject* m_cube = nullptr;
+    bool m_started = false;
+    bool m_still = false;
+    bool m_running = false;
     QMetaObject::Connection m_freed;
     QElapsedTimer m_clock;
 };

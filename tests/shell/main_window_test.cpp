@@ -165,6 +165,7 @@ TEST(MainWindow, EscAfterAClickEndsTheShellAndWritesItsFiles)
     form.Timer2->OnTimer();
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.isVisible()) << "an Esc from before the first click ended the shell";
+    EXPECT_FALSE(form.Timer2->Enabled()) << "nothing to carry out, yet the timer ticks on at rest";
 
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));

@@ -3,7 +3,9 @@
 // and its model.
 #include "shell_fixture.h"
 
+#include "engine/cadencer.h"
 #include "engine/sceneobject.h"
+#include "engine/viewer.h"
 
 #include "shell/accessories/preferences.h"
 #include "shell/accessories/shutdown_dialog.h"
@@ -135,4 +137,52 @@ TEST(PreferencesWindow, TheRunningProgramsPollFollowsTheIntervalAndZeroStopsIt)
     // "Refresh" still lists it.
     w.form->Refresh1Click();
     EXPECT_EQ(w.taskCubes(), before + 2);
+}
+
+// "Reduce motion" reaches the model, not only the box; the OtherProcesses cube stands still and
+// its timer stops, so the view at rest draws no frame. Turned off again, the cube turns.
+TEST(PreferencesWindow, ReduceMotionStopsTheCubeAndTheViewDrawsNothingAtRest)
+{
+    WithPreferences w;
+    DesktopScene& model = w.form->Model();
+    engine::TGLBaseSceneObject* cube = model.FindObject(QStringLiteral("OtherProcesses"));
+    ASSERT_NE(cube, nullptr);
+    ASSERT_FALSE(model.ReduceMotion); // the test's session asks for nothing
+    EXPECT_TRUE(w.form->Timer3->Enabled());
+
+    w.preferences->ReduceMotionBox->SetChecked(true);
+    // The running programs' poll, every 100 ms meanwhile, finds nothing new and draws nothing.
+    w.preferences->SpinEdit1->SetValue(100);
+    EXPECT_FALSE(model.ReduceMotion); // until OK
+    w.preferences->CHButton1Click();
+    EXPECT_TRUE(model.ReduceMotion);
+    EXPECT_FALSE(w.form->Timer3->Enabled());
+    EXPECT_FALSE(w.form->GLCadencer1->Enabled());
+
+    // Two clock ticks in the strip are more than a second of the event loop, in which the cube's
+    // timer would have ticked about 60 times.
+    const auto clockTicks = [&](int count) {
+        return [&, count, ticks = 0, last = w.form->RxClock1->Caption()]() mutable {
+            if (w.form->RxClock1->Caption() != last) {
+                last = w.form->RxClock1->Caption();
+                ++ticks;
+            }
+            return ticks >= count;
+        };
+    };
+    // The frames asked for before the change, and the view's settling frame after the last move,
+    // go out first.
+    ASSERT_TRUE(QTest::qWaitFor(clockTicks(2), 5000));
+    const float angle = cube->TurnAngle();
+    const quint64 frames = w.form->Scn->FramesPresented();
+    ASSERT_TRUE(QTest::qWaitFor(clockTicks(2), 5000));
+    EXPECT_EQ(cube->TurnAngle(), angle);
+    EXPECT_EQ(w.form->Scn->FramesPresented(), frames);
+
+    w.preferences->ReduceMotionBox->SetChecked(false);
+    w.preferences->CHButton1Click();
+    EXPECT_FALSE(model.ReduceMotion);
+    EXPECT_TRUE(w.form->Timer3->Enabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cube->TurnAngle() != angle; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->Scn->FramesPresented() > frames; }, 5000));
 }

@@ -28,6 +28,8 @@ struct Prefs {
     QTemporaryDir dir;
     Handed handed;
     std::unique_ptr<TFormPref> form;
+    // Adds to the recording port before the window is made.
+    std::function<void(PreferencesPort&)> extend;
 
     QString folder() const { return dir.path() + u'/'; }
     QString file() const { return folder() + "prfdat.dll"; }
@@ -46,6 +48,8 @@ struct Prefs {
         port.setCameraIntensities = [this](int r, int z) { handed.camera = std::pair { r, z }; handed.calls << "camera"; };
         port.openDocument = [this](const QString& target) { handed.opened << target; };
         port.setDesktopFolderWatched = [this](bool on) { handed.desktopFolder = on; };
+        if (extend)
+            extend(port);
         form = std::make_unique<TFormPref>(folder(), folder(), std::move(port));
         form->FormCreate();
         return *form;
@@ -202,6 +206,67 @@ TEST(Preferences, TheDesktopFolderIsOnTheDeskByDefaultAlsoAfterAFileWrittenBefor
     TFormPref& again = p.make();
     EXPECT_FALSE(again.DesktopFolderOnDesk->Checked());
     EXPECT_EQ(p.handed.desktopFolder, false);
+}
+
+// "Reduce motion" starts as the session asks; a file from before the box existed still reads
+// (the box keeps the session's wish), and a stored choice wins over the session.
+TEST(Preferences, ReduceMotionFollowsTheSessionUntilTheUserChooses)
+{
+    enum File { None, BeforeTheBox, StoredOff, StoredOn };
+    const struct {
+        const char* what;
+        File file;
+        bool sessionAsks, checked;
+    } cases[] = {
+        { "first start", None, false, false },
+        { "first start, the session asks", None, true, true },
+        { "a file from before the box", BeforeTheBox, true, true },
+        { "stored off, the session asks", StoredOff, true, false },
+        { "stored on", StoredOn, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs p;
+        bool sessionAsks = false;
+        std::optional<bool> reduce;
+        p.extend = [&](PreferencesPort& port) {
+            port.sessionAsksReducedMotion = [&] { return sessionAsks; };
+            port.setReduceMotion = [&](bool on) {
+                reduce = on;
+                p.handed.calls << "motion";
+            };
+        };
+        if (c.file != None) {
+            TFormPref& writer = p.make();
+            writer.SpinEdit1->SetValue(750);
+            writer.ReduceMotionBox->SetChecked(c.file == StoredOn);
+            writer.CHButton1Click();
+            if (c.file == BeforeTheBox) {
+                QStringList lines = *ReadTextLines(p.file());
+                lines.removeIf([](const QString& line) { return line.startsWith("CheckBoxReduceMotion."); });
+                WriteTextLines(p.file(), lines);
+            }
+        }
+        sessionAsks = c.sessionAsks;
+        TFormPref& form = p.make();
+        EXPECT_TRUE(form.LoadError.isEmpty()) << form.LoadError.toStdString();
+        EXPECT_EQ(form.ReduceMotionBox->text(), "Reduce motion");
+        EXPECT_EQ(form.ReduceMotionBox->Checked(), c.checked);
+        EXPECT_EQ(reduce, c.checked);
+        EXPECT_EQ(p.handed.calls.last(), "motion"); // after the rest of ApplyPreferences
+        EXPECT_EQ(form.SpinEdit1->Value(), c.file == None ? 2000 : 750);
+
+        // Turned the other way, OK hands it over and stores it; the next start restores it
+        // whatever the session asks.
+        form.ReduceMotionBox->SetChecked(!c.checked);
+        EXPECT_EQ(reduce, c.checked); // until OK
+        form.CHButton1Click();
+        EXPECT_EQ(reduce, !c.checked);
+        EXPECT_TRUE(ReadTextLines(p.file())->contains(
+            QStringLiteral("CheckBoxReduceMotion.checked=%1").arg(c.checked ? "0" : "-1")));
+        sessionAsks = c.checked;
+        EXPECT_EQ(p.make().ReduceMotionBox->Checked(), !c.checked);
+    }
 }
 
 TEST(Preferences, CancelKeepsTheOldIntervalInForceAndTheEditInTheField)

@@ -267,6 +267,22 @@ TEST(RotationAnimation, ClearingTheTickStopsTheTorqueAtOnceAndTheObjectCoasts)
     EXPECT_GT(AnimationFixture::turnSpeed(a), 0.0);
 }
 
+// With reduced motion a hovered icon does not start turning; turned off again, it does.
+TEST(RotationAnimation, ReducedMotionLeavesAHoveredObjectStill)
+{
+    AnimationFixture f;
+    engine::TGLBaseSceneObject* a = f.icon();
+    f.animations.AddRotation(*a, "a");
+    f.scene.ReduceMotion = true;
+    const float angle = a->TurnAngle();
+    f.run(a, 2.0, 1 / 60.);
+    EXPECT_EQ(AnimationFixture::turnSpeed(a), 0.0);
+    EXPECT_EQ(a->TurnAngle(), angle);
+    f.scene.ReduceMotion = false;
+    f.run(a, 0.5, 1 / 60.);
+    EXPECT_GT(AnimationFixture::turnSpeed(a), 0.0);
+}
+
 TEST(RotationAnimation, AnObjectThatLostItsInertiaNeverSpinsUpWithoutBound)
 {
     // An object whose first of two animations was deleted (its inertia went with it) turns at
@@ -322,16 +338,21 @@ TEST(CameraAnimation, TheSwingsMoveTheCameraByTheTimeAndTheLightFollowsWhenAsked
         int animation;
         bool lightFollows;
         QVector3D move; // at t = 1
+        bool reduceMotion = false;
     } cases[] = {
         { 1, true, { float(std::cos(1.0) / 15), 0, float(std::sin(1.0) / 15) } },
         { 2, true, { float(std::cos(1.0) / 15), 0, float(-std::sin(1.0) / 15) } },
         { 1, false, { float(std::cos(1.0) / 15), 0, float(std::sin(1.0) / 15) } },
         { 0, true, { 0, 0, 0 } },
+        // Reduced motion: neither swing moves the camera or the light.
+        { 1, true, { 0, 0, 0 }, true },
+        { 2, true, { 0, 0, 0 }, true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.animation);
+        SCOPED_TRACE(testing::Message() << c.animation << (c.reduceMotion ? " reduced" : ""));
         AnimationFixture f;
         f.scene.LightFollowsCamera = c.lightFollows;
+        f.scene.ReduceMotion = c.reduceMotion;
         const QVector3D camera = f.scene.ScnCamera->Position();
         const QVector3D light = f.scene.ScnLight->Position();
         CameraAnimationStep(f.scene, c.animation, 1.0);
@@ -339,7 +360,7 @@ TEST(CameraAnimation, TheSwingsMoveTheCameraByTheTimeAndTheLightFollowsWhenAsked
         EXPECT_NEAR(moved.x(), c.move.x(), 1e-6);
         EXPECT_NEAR(moved.z(), c.move.z(), 1e-6);
         EXPECT_EQ(moved.y(), 0.f);
-        const bool lightMoved = c.lightFollows && c.animation != 0;
+        const bool lightMoved = c.lightFollows && c.animation != 0 && !c.reduceMotion;
         EXPECT_EQ(f.scene.ScnLight->Position(), lightMoved ? f.scene.ScnCamera->Position() : light);
     }
 }

@@ -291,6 +291,10 @@ TEST(FrameClock, RunsWhileAnyClockEffectOrCameraAnimationIsOn)
                          &boxes.animation2};
         *flags[i] = true;
         EXPECT_TRUE(SceneEffects::FrameClockNeeded(boxes)) << i;
+        // With reduced motion the camera animations stand still and need no clock; the effects
+        // still run (the fireworks burst, without a flash).
+        boxes.reduceMotion = true;
+        EXPECT_EQ(SceneEffects::FrameClockNeeded(boxes), i < 4) << i << " reduced";
     }
 }
 

@@ -284,18 +284,26 @@ TEST(Pointer, TheStartPanelRisesUnderThePointerAndSinksWhenItLeaves)
     auto* panel = dynamic_cast<engine::TGLCube*>(p.scene.FindObject("SPanel"));
     auto* button = dynamic_cast<engine::TGLCube*>(p.scene.FindObject("SButton"));
     const QPoint overPanel = p.at(panel);
-    for (bool smooth : { true, false }) {
-        p.scene.SmoothPanelMovement = smooth;
+    // The panel glides (pausing between steps) only when smooth and motion is not reduced.
+    const struct {
+        bool smooth, reduceMotion, glides;
+    } cases[] = { { true, false, true }, { false, false, false }, { true, true, false }, { false, true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "smooth " << c.smooth << " reduced " << c.reduceMotion);
+        p.scene.SmoothPanelMovement = c.smooth;
+        p.scene.ReduceMotion = c.reduceMotion;
         p.pauses = 0;
         p.hover(overPanel);
-        EXPECT_NEAR(panel->Height(), 0.8f, 1e-4f) << smooth;
-        EXPECT_NEAR(panel->Position().y(), 0.4f, 1e-4f) << smooth; // the bottom stays on the floor
-        EXPECT_NEAR(button->Height(), 0.8f, 1e-4f) << smooth;
-        EXPECT_EQ(p.pauses > 0, smooth);
+        EXPECT_NEAR(panel->Height(), 0.8f, 1e-4f);
+        EXPECT_NEAR(panel->Position().y(), 0.4f, 1e-4f); // the bottom stays on the floor
+        EXPECT_NEAR(button->Height(), 0.8f, 1e-4f);
+        EXPECT_EQ(p.pauses > 0, c.glides);
+        p.pauses = 0;
         p.hover(QPoint(view.width() / 2, 20));
         p.hover(QPoint(view.width() / 2, 25));
-        EXPECT_NEAR(panel->Height(), 0.1f, 1e-4f) << smooth;
-        EXPECT_NEAR(panel->Position().y(), 0.05f, 1e-4f) << smooth;
+        EXPECT_NEAR(panel->Height(), 0.1f, 1e-4f);
+        EXPECT_NEAR(panel->Position().y(), 0.05f, 1e-4f);
+        EXPECT_EQ(p.pauses > 0, c.glides);
     }
 }
 

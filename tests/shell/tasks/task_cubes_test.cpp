@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -372,6 +373,38 @@ TEST(OtherProcessesTest, TheSpinnerTurnsTheCubeItHoldsAndLetsGoOfAFreedOne)
     spinner.Follow(again);
     s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth); // frees the followed cube
     EXPECT_EQ(spinner.Cube(), nullptr);
+}
+
+// The timer driving the spinner is wanted only while a cube turns: after the start, with a cube,
+// and not with reduced motion, where the cube stands at the angle it had.
+TEST(OtherProcessesTest, TheSpinnerWantsTicksOnlyWhileTheCubeTurns)
+{
+    Scene s;
+    OtherProcessesSpinner spinner(s.scene);
+    std::vector<bool> told;
+    spinner.OnRunning = [&](bool running) { told.push_back(running); };
+    engine::TGLCube* cube = s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
+    spinner.Follow(cube);
+    EXPECT_FALSE(spinner.Running()); // not started yet
+    spinner.Start();
+    EXPECT_TRUE(spinner.Running());
+    spinner.Tick();
+    const float angle = cube->TurnAngle();
+    spinner.SetStill(true);
+    EXPECT_FALSE(spinner.Running());
+    spinner.Tick(); // a tick already queued turns nothing
+    EXPECT_FLOAT_EQ(cube->TurnAngle(), angle);
+    spinner.SetStill(true); // no change: nothing told
+    spinner.SetStill(false);
+    EXPECT_TRUE(spinner.Running());
+    spinner.Tick();
+    EXPECT_GT(cube->TurnAngle(), angle);
+    cube->Free();
+    EXPECT_FALSE(spinner.Running());
+    EXPECT_EQ(told, (std::vector<bool> { true, false, true, false }));
+    spinner.SetStill(true);
+    spinner.Follow(s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth));
+    EXPECT_FALSE(spinner.Running()); // a cube built anew stands still too
 }
 
 TEST(FloorLayoutTest, WidthAndHeightFieldsMoveTheFloorsNeighbours)
