@@ -14,6 +14,7 @@
 #include "platform/window_system.h"
 #include "shell/accessories/web_browser.h"
 #include "shell/close_decision.h"
+#include "shell/desk_speech.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
@@ -760,6 +761,7 @@ PointerEvent pointerEvent(const QMouseEvent* event)
 void TForm1::attachViewHandlers(engine::TGLSceneViewer* view)
 {
     view->setMouseTracking(true);
+    NameDeskView(view);
     view->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseDown(e); }); };
     view->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
     view->OnMouseUp = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseUp(e); }); };
@@ -840,6 +842,7 @@ void TForm1::applyPointerResult(const PointerResult& result)
         HidePicturePreview();
     if (TPopupMenu* menu = menuFor(int(result.popup)))
         menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : view->mapToGlobal(result.popupAt));
+    AnnounceDeskHighlight(view, *m_model, result);
     view->Invalidate();
 }
 
