@@ -39,38 +39,59 @@ bool labelsAnotherControl(QLabel* label, QWidget* control)
     return false;
 }
 
+// A label with words in it: "*" or a bare number is a value shown, not a caption.
+bool hasWords(const QString& text)
+{
+    for (QChar c : text)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
 bool usableLabel(QLabel* label, QWidget* control)
 {
-    return label != control && !label->text().trimmed().isEmpty() && label->pixmap().isNull()
+    return label != control && hasWords(label->text()) && label->pixmap().isNull()
         && (!label->buddy() || label->buddy() == control) && !dynamic_cast<TImage*>(label);
 }
 
-// The nearest label beside `control` among its siblings: one ending left of it on its row, or one
-// just above it over its left part. Labels paired with another widget do not count.
-QLabel* labelBeside(QWidget* control)
+// The nearest label among the control's siblings that `fits` (given the label's place, the
+// control's), by the distance it gives (negative: does not fit).
+template <class Fits>
+QLabel* nearestLabel(QWidget* control, Fits fits)
 {
     QWidget* parent = control->parentWidget();
     if (!parent)
         return nullptr;
-    const QRect c = placeOf(control);
     QLabel* best = nullptr;
     int bestDistance = 0;
     for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         if (!usableLabel(label, control))
             continue;
-        const QRect l = placeOf(label);
-        int distance = -1;
-        if (leftOnRow(l, c))
-            distance = c.left() - l.right();
-        else if (l.bottom() <= c.top() + 4 && c.top() - l.bottom() <= 24 && l.left() < c.right()
-                 && l.right() > c.left() && std::abs(l.left() - c.left()) <= 40 && !labelsAnotherControl(label, control))
-            distance = c.top() - l.bottom();
+        const int distance = fits(label, placeOf(label), placeOf(control));
         if (distance >= 0 && (!best || distance < bestDistance)) {
             best = label;
             bestDistance = distance;
         }
     }
     return best;
+}
+
+// The label left of the control on its row.
+QLabel* labelLeft(QWidget* control)
+{
+    return nearestLabel(control, [](QLabel*, const QRect& l, const QRect& c) {
+        return leftOnRow(l, c) ? c.left() - l.right() : -1;
+    });
+}
+
+// The label just above the control over its left part, unless it is another control's.
+QLabel* labelJustAbove(QWidget* control)
+{
+    return nearestLabel(control, [control](QLabel* label, const QRect& l, const QRect& c) {
+        const bool above = l.bottom() <= c.top() + 4 && c.top() - l.bottom() <= 24 && l.left() < c.right()
+            && l.right() > c.left() && std::abs(l.left() - c.left()) <= 40;
+        return above && !labelsAnotherControl(label, control) ? c.top() - l.bottom() : -1;
+    });
 }
 
 // A label heading `control` from further up (a list under its caption and a tool bar): the
@@ -132,28 +153,32 @@ QString hintedName(QWidget* control)
     return {};
 }
 
-// A caption as it reads: no mnemonic marks, no closing colon.
+// A caption as it is said: no mnemonic marks, no closing colon or dot leaders.
 QString spokenCaption(QString text)
 {
     text.replace(QLatin1String("&&"), QLatin1String("\x01"));
     text.remove(u'&');
     text.replace(u'\x01', u'&');
     text = text.simplified();
-    while (text.endsWith(u':'))
+    while (text.endsWith(u':') || text.endsWith(u'.'))
         text = text.chopped(1).trimmed();
     return text;
 }
 
-// The control has a name of its own: set, from its text or from a label paired with it. Qt names
-// an unlabelled control in a group box after the box, which would give every field of the box
-// one name; that does not count.
+// The control has a name of its own: one set, a label paired with it, or a button's text. The
+// names Qt falls back to otherwise (the group box's title for each field in it, a combo box's
+// current item) do not count: they do not say what the control is for.
 bool hasOwnName(QWidget* control)
 {
-    const QString name = AccessibleNameOf(control);
-    if (name.isEmpty())
-        return false;
-    auto* group = qobject_cast<QGroupBox*>(control->parentWidget());
-    return !group || !control->accessibleName().isEmpty() || name != group->title().trimmed();
+    if (!control->accessibleName().trimmed().isEmpty())
+        return true;
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return !button->text().trimmed().isEmpty() || !AccessibleNameOf(control).isEmpty();
+    if (QWidget* parent = control->parentWidget())
+        for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == control && !label->text().trimmed().isEmpty())
+                return true;
+    return false;
 }
 
 void nameControl(QWidget* control)
@@ -170,16 +195,28 @@ void nameControl(QWidget* control)
         control->setAccessibleName(AccessibleNameOf(combo));
         return;
     }
-    QLabel* label = labelBeside(placed);
-    if (!label)
-        label = headingAbove(placed);
-    if (label) {
-        if (placed == control && !label->text().contains(u'&') && label->textFormat() != Qt::RichText) {
-            label->setBuddy(control);
-            if (hasOwnName(control))
-                return;
+    // A picture is known by what its tooltip says it shows, before any caption near it.
+    if (dynamic_cast<TImage*>(control))
+        if (const QString hint = hintedName(control); !hint.isEmpty()) {
+            control->setAccessibleName(hint);
+            return;
         }
-        control->setAccessibleName(spokenCaption(label->text()));
+    // Beside it on its row, a caption; above it, a caption or an explanation of what comes before,
+    // so the control's own tooltip goes first there.
+    QLabel* label = labelLeft(placed);
+    if (!label && hintedName(control).isEmpty()) {
+        label = labelJustAbove(placed);
+        if (!label)
+            label = headingAbove(placed);
+    }
+    if (label) {
+        // Paired, the label is the control's label for the screen reader too (and the name
+        // follows its caption); a caption with leaders or a colon is said without them.
+        if (placed == control && !label->text().contains(u'&') && label->textFormat() != Qt::RichText)
+            label->setBuddy(control);
+        const QString spoken = spokenCaption(label->text());
+        if (spoken != AccessibleNameOf(control))
+            control->setAccessibleName(spoken);
         return;
     }
     if (const QString hint = hintedName(control); !hint.isEmpty())

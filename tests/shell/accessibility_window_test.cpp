@@ -17,9 +17,10 @@
 #include "shell/editors/transform_editor.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/scene/icon_shapes.h"
-#include "toolkit/accessible_names.h"
+#include "toolkit/components.h"
 
-#include <QAccessible>
+#include "accessibility_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -27,63 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Roles of things a user operates or reads as one; each needs a name.
-bool isControlRole(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::PushButton:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::SpinBox:
-    case QAccessible::Slider:
-    case QAccessible::List:
-    case QAccessible::Table:
-    case QAccessible::Tree:
-    case QAccessible::PageTab:
-    case QAccessible::Graphic:
-    case QAccessible::Window:
-    case QAccessible::Dialog:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// "window: class 'objectName' (role)" for every shown control below `node` without a name.
-void collectUnnamed(QAccessibleInterface* node, const QString& window, QStringList& unnamed, int depth = 0)
-{
-    if (!node || !node->isValid() || node->state().invisible || depth > 40)
-        return;
-    auto* widget = qobject_cast<QWidget*>(node->object());
-    const bool control = isControlRole(node->role()) || (widget && IsAccessibleControl(widget));
-    const QString name = node->text(QAccessible::Name).trimmed();
-    if (qEnvironmentVariableIsSet("HV_LIST_NAMES") && control)
-        std::fprintf(stderr, "%s: %s '%s' -> '%s'\n", qPrintable(window),
-                     node->object() ? node->object()->metaObject()->className() : "-",
-                     node->object() ? qPrintable(node->object()->objectName()) : "", qPrintable(name));
-    // A stored component name ("CheckBox23") says nothing to the user.
-    const bool unspoken = name.isEmpty() || (node->object() && name == node->object()->objectName());
-    if (control && unspoken)
-        unnamed << QStringLiteral("%1: %2 '%3' (role %4)")
-                       .arg(window, QLatin1String(node->object() ? node->object()->metaObject()->className() : "?"),
-                            node->object() ? node->object()->objectName() : QString())
-                       .arg(int(node->role()));
-    for (int i = 0; i < node->childCount(); ++i)
-        collectUnnamed(node->child(i), window, unnamed, depth + 1);
-}
-
-QStringList unnamedControls(QWidget* window)
-{
-    QStringList unnamed;
-    auto* form = dynamic_cast<Form*>(window);
-    collectUnnamed(QAccessible::queryAccessibleInterface(window), form ? form->Name : window->objectName(), unnamed);
-    return unnamed;
-}
 
 // Every window of the shell, made and owned as the main block makes them.
 struct AllWindows {
@@ -135,15 +79,21 @@ TEST(Accessibility, EveryShownControlOfEveryWindowHasAName)
 {
     AllWindows all;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(all.form));
+    all.form->SettingsPanel->show(); // the main window's panel (a window of its own), as its menu shows it
     for (QWidget* window : all.windows()) {
-                if (window != all.form)
-            window->show();
+        window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        const QStringList unnamed = unnamedControls(window);
-        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
-        if (window != all.form)
-            window->hide();
     }
+    // Every window on screen, those the windows hold (panels, tool windows) included.
+    int walked = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        ++walked;
+        const QStringList unnamed = unnamedControlsOnEveryPage(window);
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+    }
+    EXPECT_GT(walked, int(all.windows().size()));
 }
 
 TEST(Accessibility, TheViewIsOneObjectNamedDesktop)
