@@ -210,13 +210,17 @@ void nameControl(QWidget* control)
             label = headingAbove(placed);
     }
     if (label) {
-        // Paired, the label is the control's label for the screen reader too (and the name
-        // follows its caption); a caption with leaders or a colon is said without them.
-        if (placed == control && !label->text().contains(u'&') && label->textFormat() != Qt::RichText)
+        // Paired, the label is the control's label for the screen reader too, and the name
+        // follows its caption. Otherwise, or with dot leaders ("Height......"), the caption is
+        // given as it is said.
+        const bool paired = placed == control && !label->text().contains(u'&') && label->textFormat() != Qt::RichText;
+        if (paired)
             label->setBuddy(control);
-        const QString spoken = spokenCaption(label->text());
-        if (spoken != AccessibleNameOf(control))
-            control->setAccessibleName(spoken);
+        // Qt reads a buddy's caption for fields and buttons, not for lists (nor, on Linux, for
+        // combo boxes, which it names by their item and labels by the relation).
+        const bool readsCaption = AccessibleNameOf(control) == label->text().trimmed();
+        if (!paired || !readsCaption || label->text().contains(QLatin1String("...")))
+            control->setAccessibleName(spokenCaption(label->text()));
         return;
     }
     if (const QString hint = hintedName(control); !hint.isEmpty())
