@@ -27,16 +27,19 @@ void AnnounceDeskHighlight(QWidget* view, const DesktopScene& scene, const Point
         return;
     // The pointer left every object: the model keeps its last HoverObject, but nothing is lit.
     const engine::TGLBaseSceneObject* object = step.title == PointerResult::Title::Clear ? nullptr : scene.HoverObject;
-    const QString spoken = DescribeForSpeech(scene, object).Text();
-    // Objects without words (the floor, the sky) count as none: the desk itself is highlighted.
-    const QString name = spoken.isEmpty() ? QString() : object->Name();
-    if (name == view->property(ToldObject).toString() && spoken == view->accessibleDescription())
+    // Only a change of object is told, and only then is the target looked at (a file system
+    // question per pointer move would be one too many).
+    const QString name = object ? object->Name() : QString();
+    if (name == view->property(ToldObject).toString())
         return;
     view->setProperty(ToldObject, name);
+    const QString spoken = DescribeForSpeech(scene, object).Text();
     if (spoken != view->accessibleDescription()) {
         view->setAccessibleDescription(spoken); // sends DescriptionChanged itself
         return;
     }
+    if (spoken.isEmpty())
+        return; // from the floor to the sky: still nothing to say
     // Another object that reads the same: the words are told again.
     QAccessibleEvent changed(view, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
