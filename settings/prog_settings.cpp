@@ -50,6 +50,11 @@ TForm1::TForm1(const QString& folder)
     ComboBox2 = add<TComboBox>(QStringLiteral("ComboBox2"), GroupBox1, { 272, 104, 105, 21 });
     ComboBox2->addItems(ColorDepthNames());
     ComboBox2->SetItemIndex(-1);
+    // The full-screen fields have no labels: their tooltips say what they are, to a screen reader too.
+    ComboBox1->setToolTip(QStringLiteral("Screen resolution"));
+    Edit1->setToolTip(QStringLiteral("Screen width in pixels"));
+    Edit2->setToolTip(QStringLiteral("Screen height in pixels"));
+    ComboBox2->setToolTip(QStringLiteral("Colour depth"));
     CheckBox2 = add<TCheckBox>(QStringLiteral("CheckBox2"), GroupBox1, { 8, 144, 97, 17 });
     CheckBox2->SetCaption(QStringLiteral("FaceCulling"));
     CheckBox2->SetChecked(true);

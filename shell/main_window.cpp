@@ -16,6 +16,7 @@
 #include "shell/close_decision.h"
 #include "shell/desk_drop_target.h"
 #include "shell/desk_keys.h"
+#include "shell/desk_speech.h"
 #include "shell/display_mode_hook.h"
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
@@ -782,6 +783,7 @@ PointerEvent pointerEvent(const QMouseEvent* event)
 void TForm1::attachViewHandlers(engine::TGLSceneViewer* view)
 {
     view->setMouseTracking(true);
+    NameDeskView(view);
     view->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseDown(e); }); };
     view->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseMove(e); }); };
     view->OnMouseUp = [this](QMouseEvent* e) { RunGuarded([&] { ScnMouseUp(e); }); };
@@ -864,6 +866,7 @@ void TForm1::applyPointerResult(const PointerResult& result)
         HidePicturePreview();
     if (TPopupMenu* menu = menuFor(int(result.popup)))
         menu->Popup(result.popup == PointerMenu::Main ? QCursor::pos() : view->mapToGlobal(result.popupAt));
+    AnnounceDeskHighlight(view, *m_model, result);
     view->Invalidate();
 }
 

@@ -369,6 +369,9 @@ TCaptionPanel::TCaptionPanel(QWidget* parent)
     m_help->setToolTip(QStringLiteral("Help"));
     m_close->setText(QStringLiteral("\u00D7"));
     m_close->setToolTip(QStringLiteral("Close"));
+    // A screen reader would read "question mark" and "multiplication sign".
+    m_help->setAccessibleName(QStringLiteral("Help"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
     for (QToolButton* button : { m_help, m_close }) {
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -746,6 +749,8 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
 {
     m_edit->setValidator(new OneLineValidator(m_edit));
     m_browse->setText(QStringLiteral("..."));
+    m_browse->setToolTip(QStringLiteral("Browse"));
+    m_browse->setAccessibleName(QStringLiteral("Browse"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

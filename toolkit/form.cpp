@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 
 #include "common/errors.h"
+#include "toolkit/accessible_names.h"
 #include "toolkit/components.h"
 
 #include <QCloseEvent>
@@ -104,6 +105,14 @@ void Form::SetDesignFont(const QString& family, int pixelSize)
     QFont designFont(family);
     designFont.setPixelSize(pixelSize);
     setFont(designFont);
+}
+
+bool Form::event(QEvent* event)
+{
+    // Before the window maps, so a screen reader finds the names when it first looks.
+    if (event->type() == QEvent::Show)
+        NameControlsForAccessibility(this);
+    return QWidget::event(event);
 }
 
 void Form::closeEvent(QCloseEvent* event)

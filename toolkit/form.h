@@ -70,6 +70,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Each show names the controls that have no accessible name yet (see accessible_names.h).
+    bool event(QEvent* event) override;
 
 private:
     void registerComponent(Component* component, const QString& name, QRect geometry);

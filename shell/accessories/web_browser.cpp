@@ -85,6 +85,8 @@ void TFormWB::buildComponents()
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
+    // The address box has no label beside it: a sighted user knows it by its place.
+    ComboBox1->setAccessibleName(QStringLiteral("Address"));
     // The list is the history, which NavigateToAddress keeps: Enter adds nothing by itself.
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMaxVisibleItems(20);

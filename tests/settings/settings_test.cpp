@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/graphics_settings.h"
 #include "settings/prog_settings.h"
+#include "accessibility_support.h"
 #include "random_values.h"
 #include "test_support.h"
 
@@ -201,4 +202,15 @@ TEST(SettingsProgram, RandomSettingsReadBackAsSavedByBothPrograms)
             ADD_FAILURE() << "the shell refuses what the settings program wrote: " << error.message().toStdString();
         }
     }
+}
+
+TEST(SettingsProgram, EveryShownControlHasAnAccessibleName)
+{
+    SettingsFolder folder;
+    TForm1 form(folder.folder());
+    form.FormCreate();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QStringList unnamed = unnamedControlsOnEveryPage(&form);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
