@@ -25,8 +25,10 @@ void AnnounceDeskHighlight(QWidget* view, const DesktopScene& scene, const Point
 {
     if (!view)
         return;
-    // The pointer left every object: the model keeps its last HoverObject, but nothing is lit.
-    const engine::TGLBaseSceneObject* object = step.title == PointerResult::Title::Clear ? nullptr : scene.HoverObject;
+    // The pointer left every object: the model keeps its last HoverObject, but nothing is lit
+    // (the strip is cleared, or shows the first start's hint instead).
+    const bool nothingLit = step.title == PointerResult::Title::Clear || step.titleIsHint;
+    const engine::TGLBaseSceneObject* object = nothingLit ? nullptr : scene.HoverObject;
     // Only a change of object is told, and only then is the target looked at (a file system
     // question per pointer move would be one too many).
     const QString name = object ? object->Name() : QString();

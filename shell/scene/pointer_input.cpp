@@ -277,6 +277,7 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
     if (result.title == PointerResult::Title::Clear && !s.StartHint.isEmpty()) {
         result.title = PointerResult::Title::Show;
         result.titleText = s.StartHint;
+        result.titleIsHint = true;
     }
     return result;
 }

@@ -35,6 +35,8 @@ struct PointerResult {
     // The title strip: Show puts titleText up; Clear empties it when it is showing.
     enum class Title { Keep, Show, Clear } title = Title::Keep;
     QString titleText;
+    // The strip shows the first start's hint where it would be cleared: no object is lit.
+    bool titleIsHint = false;
     // The icon menu's entries that This Computer disables, enabled or not.
     std::optional<bool> iconEntriesEnabled;
     // A menu to open at a point of the view (the main menu opens at the pointer).
