@@ -22,6 +22,7 @@
 #include "shell/error_dialog.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
+#include "shell/scene/icon_pictures.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale::c());
     InstallFontSubstitutions();
+    UseIconThemeIfUnset();
 
     // Started before anything changes the display, and declared before what changes it, so that
     // it is told of every change and ends after the last restore.

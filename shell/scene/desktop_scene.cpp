@@ -1,5 +1,7 @@
 #include "shell/scene/desktop_scene.h"
 
+#include "shell/scene/icon_pictures.h"
+
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "engine/camera.h"
@@ -39,10 +41,13 @@ DesktopScene::DesktopScene(QString userFolder)
 {
     m_freed = QObject::connect(GLD, &engine::TGLScene::objectFreed,
                                [this](engine::TGLBaseSceneObject* object) { forget(object); });
+    m_pictures = std::make_unique<IconPictures>([this](const QString& target) { redrawPictureIcons(target); });
+    Titles.iconPicture = [this](const QString& target) { return m_pictures->PictureFor(target); };
 }
 
 DesktopScene::~DesktopScene()
 {
+    m_pictures.reset();
     QObject::disconnect(m_freed);
     delete GLD;
 }
@@ -361,6 +366,16 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
     MakeTitleTexture(object, Records.GetTitle(name), Records.GetPicture(name));
     if (MissingTargets.contains(object->Hint()))
         greyTitle(object);
+}
+
+void DesktopScene::redrawPictureIcons(const QString& target)
+{
+    // Not a change the user made: the style's colour and length for the next icon stay as set.
+    const TitleStyle kept = Titles;
+    for (engine::TGLBaseSceneObject* object : SceneRoot()->children())
+        if (object->Tag() == TagIcon && object->Hint() == target && Records.GetPicture(object->Name()).isEmpty())
+            RefreshIconTitle(object);
+    Titles = kept;
 }
 
 void DesktopScene::RefreshIconTitles()

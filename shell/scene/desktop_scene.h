@@ -31,6 +31,7 @@ class TGLDummyCube;
 class TGLLightSource;
 class TGLScene;
 } // namespace engine
+class IconPictures;
 
 // The title strip's line at the first start, until the first menu opens.
 inline constexpr const char* FirstStartHint =
@@ -116,6 +117,9 @@ public:
     void ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor colour);
     // A title picture for an icon; every icon's title is made again.
     void ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QString& pictureFile);
+
+    // What icons show above their titles, so that they look like what they open (icon_pictures.h).
+    IconPictures& Pictures() { return *m_pictures; }
 
     // --- Selection and lighting ---------------------------------------------------------
     bool IsSelected(const engine::TGLBaseSceneObject* object) const;
@@ -216,7 +220,10 @@ private:
     engine::TGLBaseSceneObject* makeModelStandIn(const DesktopIconRecord& record);
     // Renders a stand-in's face, which reads "Model missing" whatever its title.
     void drawStandInTitle(engine::TGLBaseSceneObject* standIn);
+    // Draws again the titles of the icons of a target whose own picture has been read.
+    void redrawPictureIcons(const QString& target);
 
     QString m_userFolder;
     QMetaObject::Connection m_freed;
+    std::unique_ptr<IconPictures> m_pictures;
 };

@@ -72,14 +72,32 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
     return image;
 }
 
+QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour)
+{
+    if (picture.isNull() || title.isNull())
+        return title;
+    const int edge = std::max(title.height(), title.width() - title.height());
+    QImage image(std::max(title.width(), edge), edge + title.height(), title.format());
+    image.fill(ColorToQColor(colour));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage scaled = picture.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage((image.width() - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
+    painter.drawImage(0, edge, title);
+    painter.end();
+    return image;
+}
+
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
                       TitleStyle& style, ObjectRecords& records, float panelWidth)
 {
     const QString text = object ? TitleText(title, style, object->Name(), object->Tag(), panelWidth)
                                 : TitleText(title, style, QString(), 0, panelWidth);
-    const QImage image = RenderTitleImage(text, style, pictureFile);
+    QImage image = RenderTitleImage(text, style, pictureFile);
     if (!object)
         return;
+    if (object->Tag() == TagIcon && pictureFile.isEmpty() && style.iconPicture && !style.noImage)
+        image = WithIconPicture(image, style.iconPicture(object->Hint()), style.colour);
 
     engine::TGLMaterial& material = object->Material();
     engine::TGLTexture& texture = material.Texture();

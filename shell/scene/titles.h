@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace engine { class TGLBaseSceneObject; }
 
 inline constexpr int TagIcon = 86;
@@ -28,6 +30,9 @@ struct TitleStyle {
     bool keepMaterial = false;
     bool noImage = false;
     bool titleEditing = false;
+    // The picture of what an icon's target is (see IconPictures), drawn above an icon's title
+    // when no title picture is chosen; none draws none.
+    std::function<QImage(const QString& target)> iconPicture;
     // A large bold sans serif: divided by Q it stays legible on the small bitmaps.
     QFont font = defaultTitleFont();
 
@@ -67,7 +72,13 @@ inline constexpr int MaxTitleCharacters = 256;
 // Q and H below 1 are raised to 1 in the style. At most MaxTitleCharacters of the text are drawn.
 QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile);
 
+// The title bitmap with an icon picture added: a square of max(h, w - h) pixels above the
+// title, the picture scaled into it and centred; the title, unchanged, below. On a cube's face,
+// which the bitmap fills, the square stays square for titles of the usual length.
+QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour);
+
 // Renders the title; with an object, lays it on the object's material (the pixels as a 24-bit
-// bitmap keeps them) and appends a title record.
+// bitmap keeps them) and appends a title record. An icon (Tag 86) without a title picture gets
+// the style's icon picture for its target (WithIconPicture).
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
                       TitleStyle& style, ObjectRecords& records, float panelWidth);
