@@ -86,6 +86,17 @@ IconFace IconFaceFor(const QString& target, const platform::ApplicationsMenuOpti
 void UseIconThemeIfUnset()
 {
     QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    // A platform without a desktop theme (offscreen, minimal) looks in no icons/ folder at all.
+    QStringList folders = QIcon::themeSearchPaths();
+    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = QStringList { QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share") };
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QLatin1String("/.local/share"));
+    dataDirs.prepend(dataHome);
+    for (const QString& dataDir : dataDirs)
+        if (const QString icons = QDir::cleanPath(dataDir + QLatin1String("/icons")); !folders.contains(icons))
+            folders << icons;
+    QIcon::setThemeSearchPaths(folders);
     const QString named = QIcon::themeName();
     if (!named.isEmpty() && named != QLatin1String("hicolor"))
         return;
