@@ -128,11 +128,19 @@ QImage IconPictures::typePicture(const IconFace& face)
         icon = QIcon(face.iconFile); // null pixmaps when the file cannot be read: the names follow
     if (icon.isNull() || icon.pixmap(PictureSize).isNull()) {
         icon = QIcon();
-        for (const QString& name : face.names)
+        for (const QString& name : face.names) {
             if (QIcon::hasThemeIcon(name)) {
                 icon = QIcon::fromTheme(name);
                 break;
             }
+            // Launchers also name pictures of the old shared folder ("mini.xterm").
+            for (const char* ending : { ".png", ".svg", ".xpm" })
+                if (const QString file = QLatin1String("/usr/share/pixmaps/") + name + QLatin1String(ending);
+                    !name.contains(u'/') && QFileInfo(file).isFile())
+                    icon = QIcon(file);
+            if (!icon.isNull())
+                break;
+        }
     }
     if (icon.isNull() && !face.isEmpty())
         icon = QIcon::fromTheme(QStringLiteral("application-x-generic"));

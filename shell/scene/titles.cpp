@@ -76,12 +76,22 @@ QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour
 {
     if (picture.isNull() || title.isNull())
         return title;
-    const int edge = std::max(title.height(), title.width() - title.height());
-    QImage image(std::max(title.width(), edge), edge + title.height(), title.format());
+    // The rows added stay few whatever the title's length: 10,000 icons each carry the bitmap.
+    const int edge = std::min(std::max(title.height(), title.width() - title.height()), MaxIconPictureRows);
+    QImage image(title.width(), edge + title.height(), title.format());
     image.fill(ColorToQColor(colour));
+    // A face shows the whole bitmap squeezed into a square: the picture is drawn as wide as makes
+    // it keep its proportions there, which is square in the bitmap when the bitmap is square.
+    const double aspect = double(picture.width()) / std::max(1, picture.height());
+    double width = aspect * edge * image.width() / image.height();
+    double height = edge;
+    if (width > image.width()) {
+        height = height * image.width() / width;
+        width = image.width();
+    }
+    const QImage scaled = picture.scaled(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage scaled = picture.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter.drawImage((image.width() - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
     painter.drawImage(0, edge, title);
     painter.end();

@@ -72,9 +72,12 @@ inline constexpr int MaxTitleCharacters = 256;
 // Q and H below 1 are raised to 1 in the style. At most MaxTitleCharacters of the text are drawn.
 QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile);
 
-// The title bitmap with an icon picture added: a square of max(h, w - h) pixels above the
-// title, the picture scaled into it and centred; the title, unchanged, below. On a cube's face,
-// which the bitmap fills, the square stays square for titles of the usual length.
+// The most rows of pixels an icon picture adds to a title bitmap.
+inline constexpr int MaxIconPictureRows = 40;
+
+// The title bitmap (w x h) with an icon picture added: max(h, w - h) rows, at most
+// MaxIconPictureRows, above the title, the picture centred in them and drawn so that it keeps its
+// proportions on a square face the whole bitmap fills; the title, unchanged, below.
 QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour);
 
 // Renders the title; with an object, lays it on the object's material (the pixels as a 24-bit

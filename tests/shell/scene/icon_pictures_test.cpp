@@ -141,6 +141,14 @@ TEST(IconPictures, AnIconsTextureCarriesItsTypesPictureAboveTheTitleThatStillRea
     EXPECT_GT(drawn, edge * edge / 4) << "the folder's picture fills its square";
     EXPECT_GT(different, edge * edge / 8) << "a folder and a text file look different";
 
+    // A long title adds no more rows than a short one's: every icon carries its bitmap.
+    {
+        ScopedTitleCut longer(scene.Titles, true, 20);
+        engine::TGLBaseSceneObject* report = scene.CreateIcon(ShapeCube, "The yearly report of 2026", d + "notes.txt", {}, 0.4f);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Material().Texture().Image().size(), QSize(19 * 63 / 5, 25 + MaxIconPictureRows));
+    }
+
     // A picture the user chose wins: the texture is that picture with the title, as before.
     writeFile(d + "chosen.png", pngOf(Qt::green, QSize(40, 30)));
     scene.ChangeIconPicture(notes, d + "chosen.png");
