@@ -95,6 +95,12 @@ QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour
     painter.drawImage((image.width() - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
     painter.drawImage(0, edge, title);
     painter.end();
+    for (const int rows : { 32, 64 })
+        if (title.height() <= rows) {
+            if (image.height() > rows)
+                image = image.scaled(image.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            break;
+        }
     return image;
 }
 

@@ -127,26 +127,34 @@ TEST(IconPictures, AnIconsTextureCarriesItsTypesPictureAboveTheTitleThatStillRea
     const QImage folderFace = folder->Material().Texture().Image().convertToFormat(QImage::Format_RGB32);
     const QImage notesFace = notes->Material().Texture().Image().convertToFormat(QImage::Format_RGB32);
 
-    // The picture's square sits above the title; the title below it is the plain one, pixel for pixel.
+    // The picture sits above the title, and the whole keeps the plain title's 32 rows at most:
+    // the title, squeezed into the lower rows, still reads as the plain one does.
     const int edge = plain.width() - plain.height();
-    ASSERT_EQ(folderFace.size(), QSize(plain.width(), edge + plain.height()));
-    EXPECT_EQ(folderFace.copy(0, edge, plain.width(), plain.height()), plain.convertToFormat(QImage::Format_RGB32));
+    ASSERT_EQ(folderFace.size(), QSize(plain.width(), 32));
+    const int titleTop = 32 * edge / (edge + plain.height());
+    const QImage squeezed = plain.scaled(plain.width(), 32 - titleTop, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    int unlike = 0;
+    for (int y = 1; y < squeezed.height() - 1; ++y)
+        for (int x = 0; x < squeezed.width(); ++x)
+            unlike += std::abs(qGray(folderFace.pixel(x, titleTop + y)) - qGray(squeezed.pixel(x, y))) > 64;
+    EXPECT_LT(unlike, squeezed.width() * squeezed.height() / 20) << "the title below the picture is the plain one";
     int drawn = 0;
     int different = 0;
-    for (int y = 0; y < edge; ++y)
+    for (int y = 0; y < titleTop; ++y)
         for (int x = 0; x < folderFace.width(); ++x) {
             drawn += folderFace.pixel(x, y) != qRgb(255, 255, 255);
             different += folderFace.pixel(x, y) != notesFace.pixel(x, y);
         }
-    EXPECT_GT(drawn, edge * edge / 4) << "the folder's picture fills its square";
-    EXPECT_GT(different, edge * edge / 8) << "a folder and a text file look different";
+    EXPECT_GT(drawn, titleTop * titleTop / 4) << "the folder's picture fills its place";
+    EXPECT_GT(different, titleTop * titleTop / 8) << "a folder and a text file look different";
 
-    // A long title adds no more rows than a short one's: every icon carries its bitmap.
+    // A long title's bitmap keeps its 32 rows too: every icon carries one.
     {
         ScopedTitleCut longer(scene.Titles, true, 20);
         engine::TGLBaseSceneObject* report = scene.CreateIcon(ShapeCube, "The yearly report of 2026", d + "notes.txt", {}, 0.4f);
         ASSERT_TRUE(report);
-        EXPECT_EQ(report->Material().Texture().Image().size(), QSize(19 * 63 / 5, 25 + MaxIconPictureRows));
+        EXPECT_EQ(report->Material().Texture().Image().size(), QSize(19 * 63 / 5, 32));
     }
 
     // A picture the user chose wins: the texture is that picture with the title, as before.
@@ -169,7 +177,7 @@ TEST(IconPictures, APictureFileShowsItsOwnSmallPictureOnceReadOffTheInterfaceThr
     ASSERT_TRUE(icon);
     const auto centre = [&] {
         const QImage face = icon->Material().Texture().Image();
-        return face.pixel(face.width() / 2, (face.height() - 25) / 2);
+        return face.pixel(face.width() / 2, face.height() / 4);
     };
     // Until it is read, the picture type's own icon stands; then the file's picture replaces it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return qRed(centre()) > 200 && qGreen(centre()) < 60; }, 20000));
