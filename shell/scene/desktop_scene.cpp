@@ -336,6 +336,8 @@ bool DesktopScene::SetTargetMissing(const QString& target, bool missing)
         MissingTargets.insert(target);
     else
         MissingTargets.remove(target);
+    // What it is may have changed with it (a picture file saved where a missing one was named).
+    m_pictures->Forget(target);
     for (engine::TGLBaseSceneObject* object : SceneRoot()->children())
         if (object->Tag() == TagIcon && object->Hint() == target)
             RefreshIconTitle(object);

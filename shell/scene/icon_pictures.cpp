@@ -196,6 +196,12 @@ void IconPictures::startReading()
         Qt::QueuedConnection);
 }
 
+void IconPictures::Forget(const QString& target)
+{
+    m_faces.remove(target);
+    m_thumbnails.remove(target);
+}
+
 qint64 IconPictures::PictureBytes() const
 {
     qint64 bytes = 0;

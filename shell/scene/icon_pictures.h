@@ -61,6 +61,10 @@ public:
     // once: a picture file is read on a worker, and pictureReady follows.
     QImage PictureFor(const QString& target);
 
+    // Forgets what was told of a target (it was removed, came back, or changed): the next ask
+    // looks at it again.
+    void Forget(const QString& target);
+
     // How many type pictures and small pictures of files are kept, and their bytes (benchmarks).
     int TypePictureCount() const { return int(m_typePictures.size()); }
     int ThumbnailCount() const { return m_thumbnails.count(); }

@@ -186,6 +186,30 @@ TEST(IconPictures, APictureFileShowsItsOwnSmallPictureOnceReadOffTheInterfaceThr
     EXPECT_EQ(face.width(), 63) << "the title keeps its length";
 }
 
+TEST(IconPictures, ATargetThatComesBackIsLookedAtAgain)
+{
+    ThemeScope theme;
+    QTemporaryDir dir;
+    const QString d = dir.path() + u'/';
+    DesktopScene scene(d);
+    scene.BuildCameraAndLight();
+    scene.Titles.colour = clWhite;
+    ScopedTitleCut cut(scene.Titles, true, 5);
+    const QString target = d + "later.png";
+    engine::TGLBaseSceneObject* icon = scene.CreateIcon(ShapeCube, "Later", target, {}, 0.4f);
+    ASSERT_TRUE(icon);
+    scene.SetTargetMissing(target, true);
+    // Saved while the desk shows it as missing; the watch says it is back.
+    writeFile(target, pngOf(QColor(0, 0, 250)));
+    scene.SetTargetMissing(target, false);
+    const auto blue = [&] {
+        const QImage face = icon->Material().Texture().Image();
+        const QRgb centre = face.pixel(face.width() / 2, face.height() / 4);
+        return qBlue(centre) > 200 && qRed(centre) < 60;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(blue, 20000)) << "the file's own picture shows once it is there";
+}
+
 TEST(IconPictures, ManyIconsOfFewTypesCostOnePictureEachType)
 {
     ThemeScope theme;
