@@ -2,6 +2,8 @@
 
 #include "platform/window_system.h"
 
+#include "common/byte_text.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 #include <functional>
 
 namespace platform {
@@ -490,25 +494,68 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
     return result;
 }
 
-std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options)
+namespace {
+
+// A desktop file the desktop may run: marked as trusted by being executable, or installed.
+bool isTrustedDesktopFile(const QString& target, const ApplicationsMenuOptions& options)
 {
     if (!target.endsWith(QLatin1String(".desktop")))
-        return std::nullopt;
+        return false;
     const QFileInfo file(target);
     if (!file.isFile())
-        return std::nullopt;
+        return false;
     // A launcher that only arrived in a folder (a download, an archive) runs no command unasked.
-    bool trusted = file.isExecutable();
+    if (file.isExecutable())
+        return true;
     const QString canonical = file.canonicalFilePath();
     for (const QString& dataDir : options.dataDirs) {
         const QString applications = QDir(dataDir).filePath(QStringLiteral("applications"));
         const QString root = QFileInfo(applications).canonicalFilePath();
         if (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')))
-            trusted = true;
+            return true;
     }
-    if (!trusted)
+    return false;
+}
+
+bool programFound(const QString& program)
+{
+    return QDir::isAbsolutePath(program) ? QFileInfo(program).isExecutable()
+                                         : !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+} // namespace
+
+std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options)
+{
+    if (!isTrustedDesktopFile(target, options))
         return std::nullopt;
     return readLauncher(target, options);
+}
+
+QString whyTargetCannotOpen(const QString& target, const ApplicationsMenuOptions& options)
+{
+    if (target.isEmpty())
+        return QStringLiteral("There is nothing to open.");
+    // A local file is named by its bytes (the name may be no UTF-8); an address is the opener's.
+    if (target.startsWith(QLatin1Char('/'))) {
+        struct stat status {};
+        if (::stat(FileNameBytes(target).constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            return QStringLiteral("It is not there: it was removed or renamed, or its drive is not mounted.");
+    }
+    if (!isTrustedDesktopFile(target, options))
+        return QString();
+    bool ok = false;
+    const QHash<QString, QString> keys = readMainGroup(target, &ok);
+    if (!ok || keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden"))))
+        return QString();
+    QString program = unescapeValue(keys.value(QStringLiteral("TryExec")));
+    if (program.isEmpty())
+        program = splitExec(unescapeValue(keys.value(QStringLiteral("Exec")))).value_or(QStringList()).value(0);
+    if (program.isEmpty() || programFound(program))
+        return QString();
+    const QString name = readDesktopEntryName(target, options);
+    return QStringLiteral("The program \"%1\" of the launcher \"%2\" is not installed (%3).")
+        .arg(program, name.isEmpty() ? QFileInfo(target).fileName() : name, target);
 }
 
 namespace {

@@ -84,6 +84,11 @@ std::optional<DesktopEntry> readLauncher(const QString& filePath, const Applicat
 // an applications/ folder of options.dataDirs. Nothing for any other target, which is a document.
 std::optional<DesktopEntry> trustedLauncher(const QString& target, const ApplicationsMenuOptions& options);
 
+// Why a target cannot be opened, told before any opener is asked; empty when nothing stands in
+// the way. An absolute path that does not exist; a launcher the desktop would run (trustedLauncher)
+// whose program (TryExec, else the first word of Exec) is not installed, by the program's name.
+QString whyTargetCannotOpen(const QString& target, const ApplicationsMenuOptions& options);
+
 // Splits an Exec value (string escapes already undone) into arguments by the desktop entry quoting
 // rules: arguments are separated by spaces; a double-quoted argument may hold spaces, and in it a
 // backslash escapes '"', '`', '$' and '\'. Field codes (%f, %U, %i, ...) are removed: a field code

@@ -1028,7 +1028,14 @@ void X11WindowSystem::hidePointer()
 
 bool X11WindowSystem::openDocument(const QString& target)
 {
-    if (const std::optional<DesktopEntry> launcher = trustedLauncher(target, ApplicationsMenuOptions::fromEnvironment())) {
+    const ApplicationsMenuOptions options = ApplicationsMenuOptions::fromEnvironment();
+    // Told at once, in words: the opener would say it on its error output, which nobody sees.
+    if (const QString problem = whyTargetCannotOpen(target, options); !problem.isEmpty()) {
+        if (*m_openFailed)
+            (*m_openFailed)(target, problem);
+        return false;
+    }
+    if (const std::optional<DesktopEntry> launcher = trustedLauncher(target, options)) {
         if (launchEntry(*launcher, *this))
             return true;
         if (*m_openFailed)

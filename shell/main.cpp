@@ -24,6 +24,7 @@
 #include "shell/frame_tally.h"
 #include "shell/main_window.h"
 #include "shell/persistence/desk_manager.h"
+#include "shell/scene/icon_pictures.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale::c());
     InstallFontSubstitutions();
+    UseIconThemeIfUnset();
 
     // Started before anything changes the display, and declared before what changes it, so that
     // it is told of every change and ends after the last restore.

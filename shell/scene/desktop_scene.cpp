@@ -1,5 +1,7 @@
 #include "shell/scene/desktop_scene.h"
 
+#include "shell/scene/icon_pictures.h"
+
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "engine/camera.h"
@@ -41,11 +43,14 @@ DesktopScene::DesktopScene(QString userFolder)
 {
     m_freed = QObject::connect(GLD, &engine::TGLScene::objectFreed,
                                [this](engine::TGLBaseSceneObject* object) { forget(object); });
+    m_pictures = std::make_unique<IconPictures>([this](const QString& target) { redrawPictureIcons(target); });
+    Titles.iconPicture = [this](const QString& target) { return m_pictures->PictureFor(target); };
 }
 
 DesktopScene::~DesktopScene()
 {
     m_writer.reset(); // a write in the background ends first
+    m_pictures.reset();
     QObject::disconnect(m_freed);
     delete GLD;
 }
@@ -345,6 +350,8 @@ bool DesktopScene::SetTargetMissing(const QString& target, bool missing)
         MissingTargets.insert(target);
     else
         MissingTargets.remove(target);
+    // What it is may have changed with it (a picture file saved where a missing one was named).
+    m_pictures->Forget(target);
     for (engine::TGLBaseSceneObject* object : SceneRoot()->children())
         if (object->Tag() == TagIcon && object->Hint() == target)
             RefreshIconTitle(object);
@@ -375,6 +382,16 @@ void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
     MakeTitleTexture(object, Records.GetTitle(name), Records.GetPicture(name));
     if (MissingTargets.contains(object->Hint()))
         greyTitle(object);
+}
+
+void DesktopScene::redrawPictureIcons(const QString& target)
+{
+    // Not a change the user made: the style's colour and length for the next icon stay as set.
+    const TitleStyle kept = Titles;
+    for (engine::TGLBaseSceneObject* object : SceneRoot()->children())
+        if (object->Tag() == TagIcon && object->Hint() == target && Records.GetPicture(object->Name()).isEmpty())
+            RefreshIconTitle(object);
+    Titles = kept;
 }
 
 void DesktopScene::RefreshIconTitles()

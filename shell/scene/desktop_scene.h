@@ -34,6 +34,7 @@ class TGLDummyCube;
 class TGLLightSource;
 class TGLScene;
 } // namespace engine
+class IconPictures;
 
 // The title strip's line at the first start, until the first menu opens.
 inline constexpr const char* FirstStartHint =
@@ -121,6 +122,9 @@ public:
     void ChangeIconColour(engine::TGLBaseSceneObject* icon, TColor colour);
     // A title picture for an icon; every icon's title is made again.
     void ChangeIconPicture(engine::TGLBaseSceneObject* icon, const QString& pictureFile);
+
+    // What icons show above their titles, so that they look like what they open (icon_pictures.h).
+    IconPictures& Pictures() { return *m_pictures; }
 
     // --- Selection and lighting ---------------------------------------------------------
     bool IsSelected(const engine::TGLBaseSceneObject* object) const;
@@ -283,6 +287,8 @@ private:
     engine::TGLBaseSceneObject* makeModelStandIn(const DesktopIconRecord& record);
     // Renders a stand-in's face, which reads "Model missing" whatever its title.
     void drawStandInTitle(engine::TGLBaseSceneObject* standIn);
+    // Draws again the titles of the icons of a target whose own picture has been read.
+    void redrawPictureIcons(const QString& target);
 
     QString m_userFolder;
     QMetaObject::Connection m_freed;
@@ -304,4 +310,5 @@ private:
     // FindObject's answers, good for the scene's StructureChanges() they were found at.
     mutable QHash<QString, engine::TGLBaseSceneObject*> m_found;
     mutable uint64_t m_foundFor = ~uint64_t(0);
+    std::unique_ptr<IconPictures> m_pictures;
 };

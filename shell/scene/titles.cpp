@@ -72,14 +72,48 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
     return image;
 }
 
+QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour)
+{
+    if (picture.isNull() || title.isNull())
+        return title;
+    // The rows added stay few whatever the title's length: 10,000 icons each carry the bitmap.
+    const int edge = std::min(std::max(title.height(), title.width() - title.height()), MaxIconPictureRows);
+    QImage image(title.width(), edge + title.height(), title.format());
+    image.fill(ColorToQColor(colour));
+    // A face shows the whole bitmap squeezed into a square: the picture is drawn as wide as makes
+    // it keep its proportions there, which is square in the bitmap when the bitmap is square.
+    const double aspect = double(picture.width()) / std::max(1, picture.height());
+    double width = aspect * edge * image.width() / image.height();
+    double height = edge;
+    if (width > image.width()) {
+        height = height * image.width() / width;
+        width = image.width();
+    }
+    const QImage scaled = picture.scaled(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&image);
+    painter.drawImage((image.width() - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
+    painter.drawImage(0, edge, title);
+    painter.end();
+    for (const int rows : { 32, 64 })
+        if (title.height() <= rows) {
+            if (image.height() > rows)
+                image = image.scaled(image.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            break;
+        }
+    return image;
+}
+
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
                       TitleStyle& style, ObjectRecords& records, float panelWidth)
 {
     const QString text = object ? TitleText(title, style, object->Name(), object->Tag(), panelWidth)
                                 : TitleText(title, style, QString(), 0, panelWidth);
-    const QImage image = RenderTitleImage(text, style, pictureFile);
+    QImage image = RenderTitleImage(text, style, pictureFile);
     if (!object)
         return;
+    if (object->Tag() == TagIcon && pictureFile.isEmpty() && style.iconPicture && !style.noImage)
+        image = WithIconPicture(image, style.iconPicture(object->Hint()), style.colour);
 
     engine::TGLMaterial& material = object->Material();
     engine::TGLTexture& texture = material.Texture();

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace engine { class TGLBaseSceneObject; }
 
 inline constexpr int TagIcon = 86;
@@ -28,6 +30,9 @@ struct TitleStyle {
     bool keepMaterial = false;
     bool noImage = false;
     bool titleEditing = false;
+    // The picture of what an icon's target is (see IconPictures), drawn above an icon's title
+    // when no title picture is chosen; none draws none.
+    std::function<QImage(const QString& target)> iconPicture;
     // A large bold sans serif: divided by Q it stays legible on the small bitmaps.
     QFont font = defaultTitleFont();
 
@@ -67,7 +72,20 @@ inline constexpr int MaxTitleCharacters = 256;
 // Q and H below 1 are raised to 1 in the style. At most MaxTitleCharacters of the text are drawn.
 QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& pictureFile);
 
+// The most rows of pixels an icon picture adds to a title bitmap before the bitmap is brought
+// back to its rows (see WithIconPicture).
+inline constexpr int MaxIconPictureRows = 39;
+
+// The title bitmap (w x h) with an icon picture added: max(h, w - h) rows, at most
+// MaxIconPictureRows, above the title, the picture centred in them and drawn so that it keeps its
+// proportions on a square face the whole bitmap fills; the title, unchanged, below. The whole is
+// then squeezed to at most 32 rows when the title has at most 32 (64 when at most 64): the
+// renderer keeps title bitmaps in shared layers of 128 x 32 and 256 x 64, and a picture must not
+// move every icon's title into a layer four times as large (10,000 icons: 870 MB instead of 220).
+QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour);
+
 // Renders the title; with an object, lays it on the object's material (the pixels as a 24-bit
-// bitmap keeps them) and appends a title record.
+// bitmap keeps them) and appends a title record. An icon (Tag 86) without a title picture gets
+// the style's icon picture for its target (WithIconPicture).
 void MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& pictureFile,
                       TitleStyle& style, ObjectRecords& records, float panelWidth);

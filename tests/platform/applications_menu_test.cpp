@@ -256,6 +256,48 @@ TEST(Launchers, OnlyTrustedLaunchersRunAndStartAtHomeOrTheirPath)
     EXPECT_EQ(fake.lastWorkingDirectory(), "/srv/pictures");
 }
 
+TEST(Launchers, WhatStandsInTheWayOfOpeningIsToldBeforeAnyOpenerIsAsked)
+{
+    QTemporaryDir home;
+    auto write = [&](const QString& name, const QByteArray& text, bool executable) {
+        QFile file(home.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return file.fileName();
+    };
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Tool\n";
+    const QString document = write("notes.txt", "x", false);
+    const QString installed = write("sh.desktop", entry + "Exec=sh -c true\n", true);
+    const QString noTryExec = write("try.desktop", entry + "TryExec=hv-no-such-tool\nExec=sh\n", true);
+    const QString noExec = write("exec.desktop", entry + "Exec=\"/opt/hv no such/tool\" %f\n", true);
+    const QString untrusted = write("arrived.desktop", entry + "Exec=hv-no-such-tool\n", false);
+    const QString link = write("link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=https://x/\n", true);
+    ASSERT_TRUE(QDir(home.path()).mkdir("Folder"));
+    const ApplicationsMenuOptions options = fixtureOptions();
+    const struct {
+        QString target;
+        QString reason; // empty: nothing stands in the way
+    } cases[] = {
+        { document, {} },
+        { home.filePath("Folder"), {} },
+        { installed, {} },
+        { home.filePath("gone.pdf"), "It is not there: it was removed or renamed, or its drive is not mounted." },
+        { document + "/inside", "It is not there: it was removed or renamed, or its drive is not mounted." },
+        { noTryExec, "The program \"hv-no-such-tool\" of the launcher \"Tool\" is not installed (" + noTryExec + ")." },
+        { noExec, "The program \"/opt/hv no such/tool\" of the launcher \"Tool\" is not installed (" + noExec + ")." },
+        // Not run by a double-click: a document for the opener, whatever its command names.
+        { untrusted, {} },
+        { link, {} },
+        { "https://example.org/", {} },
+        { "", "There is nothing to open." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(whyTargetCannotOpen(c.target, options), c.reason) << c.target.toStdString();
+}
+
 TEST(OpenWith, TheDefaultsComeFirstThenTheTypesOwnThenTheInheritedAndRemovedOnesNever)
 {
     QTemporaryDir data, config;

@@ -462,6 +462,31 @@ TEST_F(X11WindowSystemTest, OpeningATrustedLauncherRunsItsProgramAndAnUntrustedO
     EXPECT_EQ(result.readAll(), "Writer\n");
 }
 
+TEST_F(X11WindowSystemTest, AMissingTargetOrALaunchersMissingProgramIsToldAndNoOpenerRuns)
+{
+    QTemporaryDir folder;
+    const QString launcher = folder.filePath("tool.desktop");
+    QFile file(launcher);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Tool\nTryExec=hv-no-such-tool\nExec=hv-no-such-tool\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    QStringList told;
+    system->setOpenFailed([&](const QString& target, const QString& reason) { told << target + ": " + reason; });
+    // A stand-in opener that writes down what it got: it must not be asked.
+    const QString opened = folder.filePath("opened");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray(HV_TEST_FIXTURES "/platform/opener:") + oldPath);
+    qputenv("HV_ARGDUMP_FILE", QFile::encodeName(opened));
+    EXPECT_FALSE(system->openDocument(folder.filePath("gone.pdf")));
+    EXPECT_FALSE(system->openDocument(launcher));
+    qputenv("PATH", oldPath);
+    system->setOpenFailed({});
+    EXPECT_EQ(told, (QStringList { folder.filePath("gone.pdf") + ": It is not there: it was removed or renamed, or its drive is not mounted.",
+                                   launcher + ": The program \"hv-no-such-tool\" of the launcher \"Tool\" is not installed (" + launcher + ")." }));
+    EXPECT_FALSE(QFile::exists(opened));
+}
+
 TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
 {
     const std::vector<WindowId> survivors = clients.start({"--caption", "Survivor", "--count", "2"});
