@@ -153,13 +153,23 @@ QImage IconPictures::typePicture(const IconFace& face)
 QImage IconPictures::PictureFor(const QString& target)
 {
     auto found = m_faces.find(target);
-    if (found == m_faces.end())
-        found = m_faces.insert(target, IconFaceFor(target, m_launchers));
+    if (found == m_faces.end()) {
+        IconFace face = IconFaceFor(target, m_launchers);
+        // Targets of one type share their names' text: a desktop of 100,000 icons holds few.
+        const auto shared = m_sharedNames.constFind(face.typeKey());
+        if (shared != m_sharedNames.constEnd())
+            face.names = *shared;
+        else
+            m_sharedNames.insert(face.typeKey(), face.names);
+        found = m_faces.insert(target, std::move(face));
+    }
     const IconFace& face = *found;
     if (!face.thumbnail.isEmpty()) {
         if (const QImage* own = m_thumbnails.object(target))
             return own->isNull() ? typePicture(face) : *own;
-        if (!m_pending.contains(target)) {
+        // A set, not the list: a desktop of many pictures asks for each of them in one pass.
+        if (!m_pendingSet.contains(target)) {
+            m_pendingSet.insert(target);
             m_pending << target;
             startReading();
         }
@@ -180,13 +190,18 @@ void IconPictures::startReading()
             m_startQueued = false;
             if (!m_loader)
                 m_loader = std::make_unique<ThumbnailLoader>(m_context.get(), ReaderThreadCount(QThread::idealThreadCount()));
+            QList<QString> still;
+            for (const QString& target : std::as_const(m_pending))
+                if (m_pendingSet.contains(target))
+                    still << target;
+            m_pending = still;
             m_jobTargets = m_pending;
             QList<ThumbnailLoader::Job> jobs;
             for (int i = 0; i < m_jobTargets.size(); ++i)
                 jobs.append({ i, m_faces.value(m_jobTargets[i]).thumbnail, QSize(PictureSize, PictureSize) });
             m_loader->Start(jobs, [this](int index, const QImage& image) {
                 const QString target = m_jobTargets.value(index);
-                m_pending.removeOne(target);
+                m_pendingSet.remove(target);
                 // A picture that cannot be read is remembered as null: its type's picture stays.
                 m_thumbnails.insert(target, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
                 if (m_pictureReady && !image.isNull())

@@ -82,7 +82,9 @@ private:
     QCache<QString, QImage> m_thumbnails;    // by picture file, at most ThumbnailBudget bytes
     void startReading();
 
-    QList<QString> m_pending;                // targets whose picture file is asked for, not yet read
+    QList<QString> m_pending;                // targets whose picture file is asked for, in order
+    QSet<QString> m_pendingSet;              // those of them not yet read
+    QHash<QString, QStringList> m_sharedNames; // the names of each type, shared by its targets
     bool m_startQueued = false;
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<ThumbnailLoader> m_loader;

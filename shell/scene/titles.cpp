@@ -5,6 +5,7 @@
 #include "engine/shapes.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <cmath>
 
@@ -78,29 +79,42 @@ QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour
         return title;
     // The rows added stay few whatever the title's length: 10,000 icons each carry the bitmap.
     const int edge = std::min(std::max(title.height(), title.width() - title.height()), MaxIconPictureRows);
-    QImage image(title.width(), edge + title.height(), title.format());
-    image.fill(ColorToQColor(colour));
+    const int composed = edge + title.height();
+    // The title layers hold 32 or 64 rows: the composition is squeezed back to the first that
+    // holds the title, in the one pass that draws it (a desktop of 100,000 icons draws as many).
+    int rows = composed;
+    for (const int layer : { 32, 64 })
+        if (title.height() <= layer) {
+            rows = std::min(composed, layer);
+            break;
+        }
+    const double squeeze = double(rows) / composed;
     // A face shows the whole bitmap squeezed into a square: the picture is drawn as wide as makes
     // it keep its proportions there, which is square in the bitmap when the bitmap is square.
     const double aspect = double(picture.width()) / std::max(1, picture.height());
-    double width = aspect * edge * image.width() / image.height();
+    double width = aspect * edge * title.width() / composed;
     double height = edge;
-    if (width > image.width()) {
-        height = height * image.width() / width;
-        width = image.width();
+    if (width > title.width()) {
+        height = height * title.width() / width;
+        width = title.width();
     }
-    const QImage scaled = picture.scaled(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))),
-                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize size(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height * squeeze))));
+    // Icons of one type and title length share the picture at its size.
+    thread_local QHash<std::pair<qint64, quint64>, QImage> scaledPictures;
+    const std::pair<qint64, quint64> key { picture.cacheKey(), (quint64(size.width()) << 32) | quint64(size.height()) };
+    auto found = scaledPictures.constFind(key);
+    if (found == scaledPictures.constEnd()) {
+        if (scaledPictures.size() > 256)
+            scaledPictures.clear();
+        found = scaledPictures.insert(key, picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    QImage image(title.width(), rows, title.format());
+    image.fill(ColorToQColor(colour));
     QPainter painter(&image);
-    painter.drawImage((image.width() - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
-    painter.drawImage(0, edge, title);
+    painter.drawImage(QPoint((image.width() - size.width()) / 2, int(std::lround((edge - height) / 2 * squeeze))), *found);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, edge * squeeze, title.width(), rows - edge * squeeze), title);
     painter.end();
-    for (const int rows : { 32, 64 })
-        if (title.height() <= rows) {
-            if (image.height() > rows)
-                image = image.scaled(image.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            break;
-        }
     return image;
 }
 
