@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/screen_layout.h"
 #include "shell/picture_preview.h"
 
 #include "common/atomic_file.h"
@@ -147,6 +148,8 @@ TForm1::~TForm1()
     delete FormProcInfo; // it refers to the running programs, which go with this window
     FormProcInfo = nullptr;
     SetApplicationErrorHandler(nullptr);
+    if (m_services.windows)
+        m_services.windows->setMonitorsChanged({});
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -414,9 +417,16 @@ void TForm1::StartShell()
     startupStep(QStringLiteral("Set Main Form..."), [this] {
         WriteLog(QStringLiteral("Set Main Form..."));
         const QSize screen = m_services.windows ? m_services.windows->screenSize() : QSize();
-        const QRect full = screen.isValid() ? QRect(QPoint(0, 0), screen)
+        const QRect full = screen.isValid() ? RootArea(screen, devicePixelRatioF())
                                             : QGuiApplication::primaryScreen()->geometry();
         setGeometry(full);
+        // A monitor plugged in or out: the window covers the new root, the view the new primary.
+        if (m_services.windows)
+            m_services.windows->setMonitorsChanged([this] {
+                if (windowFlags().testFlag(Qt::FramelessWindowHint))
+                    setGeometry(RootArea(m_services.windows->screenSize(), devicePixelRatioF()));
+                layoutComponents();
+            });
     });
     startupStep(QStringLiteral("Panoramas"), [this] { SpeedButton5Click(); });
     m_model->Titles.picture.clear();
@@ -729,10 +739,14 @@ void TForm1::layoutComponents()
 {
     // The title strip on top, the bottom bar below, the view between them, whatever a restored
     // form state says of their places.
-    TOut->setGeometry(0, 0, width(), 20);
-    Panel21->setGeometry(0, height() - 20, width(), 20);
+    // Only the primary monitor's part of the window (see screen_layout.h).
+    const QRect area = m_services.windows ? DesktopArea(*m_services.windows, geometry(), devicePixelRatioF()) : rect();
+    TOut->setGeometry(area.left(), area.top(), area.width(), 20);
+    Panel21->setGeometry(area.left(), area.bottom() + 1 - 20, area.width(), 20);
     RxClock1->move(Panel21->width() - RxClock1->width(), 0);
-    Scn->setGeometry(0, 20, width(), std::max(0, height() - 40));
+    Scn->setGeometry(area.left(), area.top() + 20, area.width(), std::max(0, area.height() - 40));
+    if (m_model)
+        m_model->KeepStartPanelInView(); // the view's shape may have changed
 }
 
 DesktopCommands TForm1::DesktopManagerCommands()

@@ -22,6 +22,7 @@
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
 #include "shell/main_window.h"
+#include "shell/screen_layout.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_import.h"
@@ -590,7 +591,7 @@ void TForm1::ShowWindowsTaskBar1Click()
 void TForm1::HideWindowsTaskBar1Click()
 {
     HideSystemTaskbar(*m_services.windows);
-    setGeometry(QRect(QPoint(0, 0), m_services.windows->screenSize()));
+    setGeometry(RootArea(m_services.windows->screenSize(), devicePixelRatioF()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(true);
 }
