@@ -420,6 +420,7 @@ void TForm1::StartShell()
         const QRect full = screen.isValid() ? RootArea(screen, devicePixelRatioF())
                                             : QGuiApplication::primaryScreen()->geometry();
         setGeometry(full);
+        m_model->Titles.pixelRatio = devicePixelRatioF(); // titles as sharp as the screen
         // A monitor plugged in or out: the window covers the new root, the view the new primary.
         if (m_services.windows)
             m_services.windows->setMonitorsChanged([this] {
