@@ -746,8 +746,6 @@ void TForm1::layoutComponents()
     Panel21->setGeometry(area.left(), area.bottom() + 1 - 20, area.width(), 20);
     RxClock1->move(Panel21->width() - RxClock1->width(), 0);
     Scn->setGeometry(area.left(), area.top() + 20, area.width(), std::max(0, area.height() - 40));
-    if (m_model)
-        m_model->KeepStartPanelInView(); // the view's shape may have changed
 }
 
 DesktopCommands TForm1::DesktopManagerCommands()

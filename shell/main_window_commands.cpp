@@ -581,9 +581,11 @@ void TForm1::ShowWindowsTaskBar1Click()
 {
     // Bounds first: the panels the shell hid are listed with the bounds they had, while a panel
     // just shown again is listed only once the window manager manages it anew.
-    const QList<QRect> bars = TaskbarBounds(*m_services.windows);
+    QList<QRect> bars = TaskbarBounds(*m_services.windows);
     ShowSystemTaskbar(*m_services.windows);
-    setGeometry(FitToTaskbars(geometry(), bars, m_services.windows->screenSize()));
+    for (QRect& bar : bars)
+        bar = LogicalRect(bar, devicePixelRatioF()); // the window is placed in logical pixels
+    setGeometry(FitToTaskbars(geometry(), bars, RootArea(m_services.windows->screenSize(), devicePixelRatioF()).size()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(false);
 }

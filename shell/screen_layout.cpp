@@ -10,6 +10,17 @@ QRect RootArea(QSize rootPixels, qreal ratio)
     return QRect(0, 0, int(std::ceil(rootPixels.width() / ratio - 1e-9)), int(std::ceil(rootPixels.height() / ratio - 1e-9)));
 }
 
+QRect LogicalRect(const QRect& pixels, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = 1;
+    const int left = int(std::floor(pixels.left() / ratio + 1e-9));
+    const int top = int(std::floor(pixels.top() / ratio + 1e-9));
+    const int right = int(std::ceil((pixels.left() + pixels.width()) / ratio - 1e-9));
+    const int bottom = int(std::ceil((pixels.top() + pixels.height()) / ratio - 1e-9));
+    return QRect(left, top, right - left, bottom - top);
+}
+
 QRect PrimaryMonitorArea(const QList<platform::MonitorInfo>& monitors, QSize rootPixels, qreal ratio)
 {
     if (ratio <= 0)

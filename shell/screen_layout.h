@@ -14,6 +14,10 @@
 // window covers every device pixel).
 QRect RootArea(QSize rootPixels, qreal ratio);
 
+// A rectangle of root pixels (a panel's bounds) in logical pixels, rounded outwards so that it
+// covers every device pixel of it.
+QRect LogicalRect(const QRect& pixels, qreal ratio);
+
 // The primary monitor in logical pixels: the monitor flagged primary, else the one at the root's
 // origin, else the first; cut to the root and rounded inwards, so that no logical pixel reaches
 // across a seam. The whole root when no monitor is listed or the chosen one lies off the root.

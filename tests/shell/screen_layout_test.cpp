@@ -42,6 +42,10 @@ TEST(ScreenLayout, TheViewTakesThePrimaryMonitorRoundedInwards)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PrimaryMonitorArea(c.monitors, c.root, c.ratio), c.area);
     }
+    // A panel's bounds cover every device pixel of it.
+    EXPECT_EQ(LogicalRect({ 0, 2000, 2560, 48 }, 2.), QRect(0, 1000, 1280, 24));
+    EXPECT_EQ(LogicalRect({ 0, 1001, 2560, 23 }, 1.5), QRect(0, 667, 1707, 16));
+    EXPECT_EQ(LogicalRect({ 10, 20, 30, 40 }, 1.), QRect(10, 20, 30, 40));
     // The window covers every device pixel of the root.
     EXPECT_EQ(RootArea({ 2560, 1024 }, 1.5), QRect(0, 0, 1707, 683));
     EXPECT_EQ(RootArea({ 2560, 1024 }, 2.), QRect(0, 0, 1280, 512));
