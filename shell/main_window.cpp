@@ -421,11 +421,14 @@ void TForm1::StartShell()
                                             : QGuiApplication::primaryScreen()->geometry();
         setGeometry(full);
         m_model->Titles.pixelRatio = devicePixelRatioF(); // titles as sharp as the screen
-        // A monitor plugged in or out: the window covers the new root, the view the new primary.
+        // A monitor plugged in or out: a window that covered the root covers the new one (one
+        // fitted beside a taskbar or framed keeps its place), the view takes the new primary.
         if (m_services.windows)
-            m_services.windows->setMonitorsChanged([this] {
-                if (windowFlags().testFlag(Qt::FramelessWindowHint))
-                    setGeometry(RootArea(m_services.windows->screenSize(), devicePixelRatioF()));
+            m_services.windows->setMonitorsChanged([this, root = full]() mutable {
+                const QRect now = RootArea(m_services.windows->screenSize(), devicePixelRatioF());
+                if (geometry() == root && windowFlags().testFlag(Qt::FramelessWindowHint))
+                    setGeometry(now);
+                root = now;
                 layoutComponents();
             });
     });
