@@ -77,6 +77,7 @@ QMatrix4x4 TGLCamera::ProjectionMatrix(QSize viewport) const
         halfTan *= DesignAspect / aspect;
     if (m_minimumHorizontalTan > 0.f && halfTan * aspect < m_minimumHorizontalTan)
         halfTan = m_minimumHorizontalTan / aspect;
+    halfTan = std::max(halfTan, m_minimumVerticalTan);
     QMatrix4x4 m;
     const float nearPlane = NearPlane();
     const float farPlane = std::max(m_depthOfView, nearPlane * 2);

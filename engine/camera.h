@@ -68,6 +68,10 @@ public:
     // vertical field instead, so what must stay in view at the sides does (0: no least field).
     float MinimumHorizontalTan() const { return m_minimumHorizontalTan; }
     void SetMinimumHorizontalTan(float tangent) { m_minimumHorizontalTan = tangent; NotifyChange(); }
+    // The least tangent of half the vertical field, whatever the view's shape: a view wider than
+    // the design keeps what lies above and below the centre in view (0: no least field).
+    float MinimumVerticalTan() const { return m_minimumVerticalTan; }
+    void SetMinimumVerticalTan(float tangent) { m_minimumVerticalTan = tangent; NotifyChange(); }
 
     // Distance from the eye to TargetPoint().
     float DistanceToTarget() const;
@@ -104,6 +108,7 @@ private:
     float m_nearPlaneBias = 1.f;
     float m_sceneScale = 1.f;
     float m_minimumHorizontalTan = 0.f;
+    float m_minimumVerticalTan = 0.f;
     float m_depthOfView = 100.f;
     TGLBaseSceneObject* m_target = nullptr;
 

@@ -246,17 +246,19 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
                                    [&](const QRect& r) { return r.intersects(a); });
             });
         if (!canvas.Strokes().empty() && overlayTouched) {
+            // Clipped in device pixels, to exactly the pixels the scene drew again, and only then
+            // scaled: a clip in view pixels, rounded outwards at a fractional ratio (1.5), would
+            // blend a half-transparent stroke a second time over pixels next to the damage that
+            // still hold it, which shows when the whole back buffer is copied (an expose).
             QOpenGLPaintDevice device(pixels);
-            device.setDevicePixelRatio(ratio);
             QPainter painter(&device);
             if (!damage.full) {
                 QRegion clip;
                 for (const QRect& r : damage.rects)
-                    clip += QRect(QPoint(int(std::floor(r.left() / ratio)), int(std::floor(r.top() / ratio))),
-                                  QPoint(int(std::ceil((r.right() + 1) / ratio)) - 1,
-                                         int(std::ceil((r.bottom() + 1) / ratio)) - 1));
+                    clip += r;
                 painter.setClipRegion(clip);
             }
+            painter.scale(ratio, ratio);
             canvas.Replay(painter);
         }
     }

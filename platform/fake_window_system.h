@@ -49,6 +49,13 @@ public:
     void addPanel(WindowId window, const QRect& bounds);
     // The size screenSize() reports (1280 x 1024 at first).
     void setScreenSize(QSize size) { m_screen = size; }
+    // The monitors monitors() reports (none at first), telling the monitors hook at once.
+    void setMonitors(const QList<MonitorInfo>& monitors)
+    {
+        m_monitors = monitors;
+        if (m_monitorsChanged)
+            m_monitorsChanged();
+    }
     // openDocument and startProgram fail from now on (as when no opener is installed).
     void setLaunchesFail(bool fail) { m_launchesFail = fail; }
     // hidePanels raises std::runtime_error from now on (as when the display went away).
@@ -95,6 +102,8 @@ public:
     void keepOneWorkspace() override;
     void restoreWorkspaces() override;
     QSize screenSize() override { return m_screen; }
+    QList<MonitorInfo> monitors() override { return m_monitors; }
+    void setMonitorsChanged(std::function<void()> hook) override { m_monitorsChanged = std::move(hook); }
     void hidePointer() override;
     bool keyHeld(int qtKey) override { return m_heldKeys.contains(qtKey); }
     // Presses (held) or releases a key, as in any window of the display.
@@ -125,6 +134,8 @@ private:
     QList<Action> m_actions;
     QString m_lastWorkingDirectory;
     QSize m_screen{1280, 1024};
+    QList<MonitorInfo> m_monitors;
+    std::function<void()> m_monitorsChanged;
     WindowId m_nextHandle = 0x400001;
     WindowId m_active = 0;
     qint64 m_ownPid = -1;

@@ -66,6 +66,10 @@ bool WindowSystem::keyHeld(int) { return false; }
 
 void WindowSystem::setWindowPictureChanged(std::function<void(WindowId)>) { }
 
+QList<MonitorInfo> WindowSystem::monitors() { return {}; }
+
+void WindowSystem::setMonitorsChanged(std::function<void()>) { }
+
 void WindowSystem::setOpenFailed(std::function<void(const QString&, const QString&)>) { }
 
 } // namespace platform

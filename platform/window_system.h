@@ -20,6 +20,15 @@ namespace platform {
 // An X window id; 0 is "no window".
 using WindowId = quint32;
 
+// One monitor of the screen: its place on the root window in pixels, its name ("DP-1", or the
+// name given by `xrandr --setmonitor`), and whether it is the primary one.
+struct MonitorInfo {
+    QString name;
+    QRect bounds;
+    bool primary = false;
+    bool operator==(const MonitorInfo&) const = default;
+};
+
 // The EWMH window type (_NET_WM_WINDOW_TYPE, first type the window names that we know).
 // Unknown covers windows that declare no type or only types we do not know.
 enum class WindowType { Unknown, Normal, Dialog, Utility, Toolbar, Menu, Splash, Dock, Desktop, Notification };
@@ -144,6 +153,12 @@ public:
 
     // The size of the screen in pixels.
     virtual QSize screenSize() = 0;
+    // The monitors showing parts of the screen, in pixels of the root window; empty when the
+    // server tells none (one screen, the whole root). This base tells none.
+    virtual QList<MonitorInfo> monitors();
+    // The hook told, on the user-interface thread, after the monitors or the screen's size
+    // changed (a monitor plugged in or out, a mode set). This base tells nothing.
+    virtual void setMonitorsChanged(std::function<void()> hook);
     // Hides the pointer over the shell's own windows; nothing in the shell shows it again.
     virtual void hidePointer() = 0;
     // Whether a key (a Qt::Key of a letter, a digit or Space) is held down now, whichever window

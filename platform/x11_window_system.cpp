@@ -4,6 +4,7 @@
 #include "platform/x11_reply.h"
 
 #include "platform/processes.h"
+#include "platform/x11_monitors.h"
 #include "platform/x11_pictures.h"
 #include "platform/restore_guardian.h"
 #include "platform/x11_restore_steps.h"
@@ -139,6 +140,22 @@ struct X11WindowSystem::Private {
     bool picturesTried = false;
     std::function<void(WindowId)> pictureChanged;
 
+    // The monitor watch, made at the first ask.
+    std::unique_ptr<X11MonitorWatch> monitorWatch;
+    std::function<void()> monitorsChanged;
+
+    X11MonitorWatch& monitorsMade()
+    {
+        if (!monitorWatch) {
+            monitorWatch = std::make_unique<X11MonitorWatch>(display);
+            monitorWatch->changed = [this] {
+                if (monitorsChanged)
+                    monitorsChanged();
+            };
+        }
+        return *monitorWatch;
+    }
+
     X11WindowPictures* picturesMade()
     {
         if (!picturesTried) {
@@ -158,6 +175,7 @@ struct X11WindowSystem::Private {
     ~Private()
     {
         pictures.reset();
+        monitorWatch.reset();
         changesNotifier.reset();
         if (ownsLister)
             xcb_disconnect(lister);
@@ -988,6 +1006,14 @@ QSize X11WindowSystem::screenSize()
     if (!geometry)
         return {};
     return QSize(geometry->width, geometry->height);
+}
+
+QList<MonitorInfo> X11WindowSystem::monitors() { return d->monitorsMade().monitors(); }
+
+void X11WindowSystem::setMonitorsChanged(std::function<void()> hook)
+{
+    d->monitorsChanged = std::move(hook);
+    d->monitorsMade();
 }
 
 bool X11WindowSystem::keyHeld(int qtKey)

@@ -50,6 +50,10 @@ public:
     void keepOneWorkspace() override;
     void restoreWorkspaces() override;
     QSize screenSize() override;
+    // The RandR 1.5 monitors (xcb: RRGetMonitors), watched on a connection of their own
+    // (x11_monitors.h) from the first call of either.
+    QList<MonitorInfo> monitors() override;
+    void setMonitorsChanged(std::function<void()> hook) override;
     void hidePointer() override;
     bool keyHeld(int qtKey) override;
     bool openDocument(const QString& target) override;

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/screen_layout.h"
 #include "shell/picture_preview.h"
 
 #include "common/atomic_file.h"
@@ -166,6 +167,8 @@ TForm1::~TForm1()
     delete FormProcInfo; // it refers to the running programs, which go with this window
     FormProcInfo = nullptr;
     SetApplicationErrorHandler(nullptr);
+    if (m_services.windows)
+        m_services.windows->setMonitorsChanged({});
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -435,9 +438,20 @@ void TForm1::StartShell()
     startupStep(QStringLiteral("Set Main Form..."), [this] {
         WriteLog(QStringLiteral("Set Main Form..."));
         const QSize screen = m_services.windows ? m_services.windows->screenSize() : QSize();
-        const QRect full = screen.isValid() ? QRect(QPoint(0, 0), screen)
+        const QRect full = screen.isValid() ? RootArea(screen, devicePixelRatioF())
                                             : QGuiApplication::primaryScreen()->geometry();
         setGeometry(full);
+        m_model->Titles.pixelRatio = devicePixelRatioF(); // titles as sharp as the screen
+        // A monitor plugged in or out: a window that covered the root covers the new one (one
+        // fitted beside a taskbar or framed keeps its place), the view takes the new primary.
+        if (m_services.windows)
+            m_services.windows->setMonitorsChanged([this, root = full]() mutable {
+                const QRect now = RootArea(m_services.windows->screenSize(), devicePixelRatioF());
+                if (geometry() == root && windowFlags().testFlag(Qt::FramelessWindowHint))
+                    setGeometry(now);
+                root = now;
+                layoutComponents();
+            });
     });
     startupStep(QStringLiteral("Panoramas"), [this] { SpeedButton5Click(); });
     m_model->Titles.picture.clear();
@@ -752,10 +766,12 @@ void TForm1::layoutComponents()
 {
     // The title strip on top, the bottom bar below, the view between them, whatever a restored
     // form state says of their places.
-    TOut->setGeometry(0, 0, width(), 20);
-    Panel21->setGeometry(0, height() - 20, width(), 20);
+    // Only the primary monitor's part of the window (see screen_layout.h).
+    const QRect area = m_services.windows ? DesktopArea(*m_services.windows, geometry(), devicePixelRatioF()) : rect();
+    TOut->setGeometry(area.left(), area.top(), area.width(), 20);
+    Panel21->setGeometry(area.left(), area.bottom() + 1 - 20, area.width(), 20);
     RxClock1->move(Panel21->width() - RxClock1->width(), 0);
-    Scn->setGeometry(0, 20, width(), std::max(0, height() - 40));
+    Scn->setGeometry(area.left(), area.top() + 20, area.width(), std::max(0, area.height() - 40));
 }
 
 DesktopCommands TForm1::DesktopManagerCommands()

@@ -22,6 +22,7 @@
 #include "shell/editors/anim_editor.h"
 #include "shell/editors/cam_edit.h"
 #include "shell/main_window.h"
+#include "shell/screen_layout.h"
 #include "shell/effects/scene_effects.h"
 #include "shell/persistence/desk_manager.h"
 #include "shell/persistence/desktop_import.h"
@@ -583,9 +584,11 @@ void TForm1::ShowWindowsTaskBar1Click()
 {
     // Bounds first: the panels the shell hid are listed with the bounds they had, while a panel
     // just shown again is listed only once the window manager manages it anew.
-    const QList<QRect> bars = TaskbarBounds(*m_services.windows);
+    QList<QRect> bars = TaskbarBounds(*m_services.windows);
     ShowSystemTaskbar(*m_services.windows);
-    setGeometry(FitToTaskbars(geometry(), bars, m_services.windows->screenSize()));
+    for (QRect& bar : bars)
+        bar = LogicalRect(bar, devicePixelRatioF()); // the window is placed in logical pixels
+    setGeometry(FitToTaskbars(geometry(), bars, RootArea(m_services.windows->screenSize(), devicePixelRatioF()).size()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(false);
 }
@@ -593,7 +596,7 @@ void TForm1::ShowWindowsTaskBar1Click()
 void TForm1::HideWindowsTaskBar1Click()
 {
     HideSystemTaskbar(*m_services.windows);
-    setGeometry(QRect(QPoint(0, 0), m_services.windows->screenSize()));
+    setGeometry(RootArea(m_services.windows->screenSize(), devicePixelRatioF()));
     if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
         panel->SetVisible(true);
 }

@@ -204,6 +204,7 @@ void DesktopScene::KeepStartPanelInView()
         return;
     const QMatrix4x4 view = ScnCamera->ViewMatrix();
     float tangent = 0.f;
+    float vertical = 0.f;
     for (const engine::TGLCube* cube : { panel, button }) {
         const QVector3D centre = cube->AbsolutePosition();
         for (const float dx : { -0.5f, 0.5f })
@@ -211,12 +212,16 @@ void DesktopScene::KeepStartPanelInView()
                 for (const float dz : { -0.5f, 0.5f }) {
                     const QVector3D corner(centre.x() + dx * cube->Width(), y, centre.z() + dz * cube->Depth());
                     const QVector3D seen = view.map(corner);
-                    if (seen.z() < -1e-3f)
+                    if (seen.z() < -1e-3f) {
                         tangent = std::max(tangent, std::abs(seen.x()) / -seen.z());
+                        vertical = std::max(vertical, std::abs(seen.y()) / -seen.z());
+                    }
                 }
     }
-    // A little room beyond the ends, so they do not touch the screen's edges.
+    // A little room beyond the ends, so they do not touch the screen's edges; the vertical fit
+    // keeps the panel's front face above the bottom edge on wide screens (16:9, 21:9).
     ScnCamera->SetMinimumHorizontalTan(tangent * 1.03f);
+    ScnCamera->SetMinimumVerticalTan(vertical * 1.03f);
 }
 
 void DesktopScene::BuildFloor()

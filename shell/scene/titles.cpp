@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 QFont TitleStyle::defaultTitleFont()
@@ -55,8 +56,13 @@ QImage RenderTitleImage(const QString& text, TitleStyle& style, const QString& p
         width = picture.width();
         height = picture.height();
     }
+    // On a HiDPI screen the bitmap has as many more pixels, drawn at that resolution (the same
+    // layout in pixels of the screen), so the title is as sharp as at 96 dpi, not blown up.
+    const qreal ratio = std::clamp(style.pixelRatio, qreal(1), qreal(4));
     // An empty text still gives a texture: a bitmap of at least one pixel.
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB16);
+    QImage image(std::max(int(std::ceil(width * ratio)), 1), std::max(int(std::ceil(height * ratio)), 1),
+                 QImage::Format_RGB16);
+    image.setDevicePixelRatio(ratio);
     image.fill(ColorToQColor(style.colour));
 
     QPainter painter(&image);

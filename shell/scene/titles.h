@@ -27,6 +27,7 @@ struct TitleStyle {
     bool ellipsis = false;    // append "..." to titles of at least N - 1 characters
     int quality = 5;          // Q: divides the width per character and the font size
     int heightDivisor = 4;    // H: divides the height of 100 pixels
+    qreal pixelRatio = 1;     // device pixels per pixel of the screen the titles show on (HiDPI)
     bool keepMaterial = false;
     bool noImage = false;
     bool titleEditing = false;

@@ -224,10 +224,11 @@ TEST(DesktopScene, TheCutFlagComesBackWhenATitleFailsHalfway)
     EXPECT_EQ(style.maxLength, 7); // the length stays, as every rendering sets its own
 }
 
-TEST(DesktopScene, TheStartPanelsBothEndsStayInViewOnEveryScreenShape)
+TEST(DesktopScene, TheStartPanelsBothEndsAndFrontFaceStayInViewOnEveryScreenShape)
 {
-    // Screens of 4:3, 5:4, 16:9 and 16:10, less the title strip and the bottom bar.
-    const QSize screens[] = { { 1024, 768 }, { 1280, 1024 }, { 1920, 1080 }, { 1920, 1200 }, { 1006, 681 } };
+    // Screens of 4:3, 5:4, 16:9, 16:10, 21:9 and wider, less the title strip and the bottom bar.
+    const QSize screens[] = { { 1024, 768 },  { 1280, 1024 }, { 1920, 1080 }, { 1920, 1200 },
+                              { 1006, 681 },  { 2560, 1080 }, { 3440, 1440 }, { 2560, 1024 } };
     SceneFixture f;
     auto* panel = dynamic_cast<engine::TGLCube*>(f.scene.FindObject("SPanel"));
     auto* button = dynamic_cast<engine::TGLCube*>(f.scene.FindObject("SButton"));
@@ -250,6 +251,11 @@ TEST(DesktopScene, TheStartPanelsBothEndsStayInViewOnEveryScreenShape)
                                            << screen.width() << "x" << screen.height() << " height " << height;
                     EXPECT_LT(at->x(), view.width()) << cube->Name().toStdString() << " corner " << corner << " on "
                                                      << screen.width() << "x" << screen.height();
+                    // The front face too: on a wide screen it ran off the bottom edge.
+                    EXPECT_GE(at->y(), 0.) << cube->Name().toStdString() << " corner " << corner << " on "
+                                           << screen.width() << "x" << screen.height();
+                    EXPECT_LT(at->y(), view.height()) << cube->Name().toStdString() << " corner " << corner
+                                                      << " on " << screen.width() << "x" << screen.height();
                 }
         }
     }

@@ -149,3 +149,44 @@ TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
     EXPECT_EQ(reread.Lines(), QStringList({ "stray" }));
     EXPECT_FALSE(reread.Has("Icon1"));
 }
+
+// The rows and columns holding dark (text) pixels: the ink's bounding box, in pixels.
+static QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(Titles, OnAHiDpiScreenTheTitleIsDrawnAtTheDeviceResolution)
+{
+    TitleStyle plain;
+    plain.colour = clWhite;
+    const QImage one = RenderTitleImage("Start", plain, QString());
+    for (const qreal ratio : { 1.5, 2.0 }) {
+        SCOPED_TRACE(ratio);
+        TitleStyle hidpi = plain;
+        hidpi.pixelRatio = ratio;
+        const QImage sharp = RenderTitleImage("Start", hidpi, QString());
+        // As many more pixels, and the text laid out alike in them: its ink spans as many more
+        // rows and columns (drawn at that size, not a small bitmap blown up by the texture).
+        EXPECT_EQ(sharp.size(), QSize(int(std::ceil(one.width() * ratio)), int(std::ceil(one.height() * ratio))));
+        const QRect small = inkBox(one), large = inkBox(sharp);
+        ASSERT_FALSE(small.isEmpty());
+        EXPECT_NEAR(large.height(), small.height() * ratio, 2.5);
+        EXPECT_NEAR(large.width(), small.width() * ratio, 4.);
+    }
+    // A picture fills the larger bitmap as it filled the smaller one.
+    QTemporaryDir dir;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.save(dir.filePath("p.png"));
+    TitleStyle withPicture;
+    withPicture.pixelRatio = 2;
+    const QImage image = RenderTitleImage("", withPicture, dir.filePath("p.png"));
+    EXPECT_EQ(image.size(), QSize(80, 60));
+    EXPECT_EQ(QColor(image.pixel(79, 59)), QColor(Qt::blue));
+}

@@ -1,0 +1,34 @@
+// The main window over the fake window system on a screen of two monitors: it covers the root,
+// its view and bars take the primary monitor, and both follow the monitors' changes.
+#include "shell_fixture.h"
+
+#include "engine/viewer.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(MainWindowMonitors, TheViewAndBarsTakeThePrimaryMonitorAndFollowItsChanges)
+{
+    ShellFixture f;
+    TForm1& form = f.start();
+    // Laid out once shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Scn->geometry() == QRect(0, 20, 1280, 984); }, 5000));
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
+
+    // The primary on the right: the view there, the left monitor shows only the window.
+    f.windows.setMonitors({ { "A", { 0, 0, 640, 1024 }, false }, { "B", { 640, 0, 640, 1024 }, true } });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->geometry() == QRect(640, 20, 640, 984); }, 5000))
+        << "the view is not on the primary monitor";
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
+    EXPECT_EQ(form.TOut->x(), 640);
+    EXPECT_EQ(form.Panel21->geometry(), QRect(640, 1004, 640, 20));
+
+    // A smaller screen with one monitor (a mode set, a monitor unplugged): the window covers
+    // the new root and the view all of it.
+    f.windows.setScreenSize({ 1024, 768 });
+    f.windows.setMonitors({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry() == QRect(0, 0, 1024, 768); }, 5000))
+        << "the window does not cover the new root";
+    EXPECT_EQ(form.Scn->geometry(), QRect(0, 20, 1024, 728));
+    EXPECT_EQ(form.Panel21->geometry(), QRect(0, 748, 1024, 20));
+}
