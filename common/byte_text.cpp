@@ -119,28 +119,32 @@ QByteArray BytesFromText(QStringView text)
     return bytes;
 }
 
-std::optional<QByteArray> ReadRegularFile(const QString& fileName)
+bool OpenRegularFile(const QString& fileName, QFile& file)
 {
     const QByteArray name = FileNameBytes(fileName);
     if (name.isEmpty())
-        return std::nullopt;
+        return false;
     // Opened without waiting (a FIFO would block the open), then checked to be a regular file.
     int fd = -1;
     do
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return std::nullopt;
+        return false;
     struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString& fileName)
+{
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!OpenRegularFile(fileName, file))
         return std::nullopt;
-    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;

@@ -10,6 +10,8 @@
 #include <QStringView>
 #include <optional>
 
+class QFile;
+
 // The text of the bytes: UTF-8, with each byte outside valid UTF-8 kept as U+DC00 + byte.
 QString TextFromBytes(QByteArrayView bytes);
 
@@ -23,3 +25,7 @@ inline QByteArray FileNameBytes(const QString& fileName) { return BytesFromText(
 // The content of a regular file named by text that may hold kept bytes. Nothing when there is no
 // such file, it is not a regular file (a FIFO is never waited for) or it cannot be read.
 std::optional<QByteArray> ReadRegularFile(const QString& fileName);
+// Opens the file named by fileName's bytes for reading into file, only when it is a regular file:
+// opened without waiting (a FIFO or a device in its place would block the open or the read) and
+// then checked. False, with file closed, for anything else.
+bool OpenRegularFile(const QString& fileName, QFile& file);

@@ -22,26 +22,6 @@
 
 namespace {
 
-// Opens a regular file for reading without waiting: a FIFO or a device in a picture's place
-// would block the open or the read for ever.
-bool openRegularFile(const QString& path, QFile& file)
-{
-    const QByteArray name = FileNameBytes(path);
-    if (name.isEmpty())
-        return false;
-    int fd = -1;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
 
 void readFromDevice(png_structp png, png_bytep data, png_size_t length)
 {
@@ -154,7 +134,7 @@ QImage readPngScaled(QIODevice& device, QSize target)
 QImage LoadScaledPicture(const QString& path, QSize box)
 {
     QFile file;
-    if (!openRegularFile(path, file))
+    if (!OpenRegularFile(path, file))
         return {};
     QImageReader reader(&file);
     reader.setAutoTransform(true);

@@ -35,25 +35,6 @@ constexpr qsizetype longestLineBytes = 4 * longestAddress;
 // How much of the file is read at a time, from its end backwards.
 constexpr qint64 blockBytes = 64 * 1024;
 
-// Opens the file when it is a regular file: a FIFO or a device in its place would block the read.
-bool openRegularFile(const QString& fileName, QFile& file)
-{
-    const QByteArray name = FileNameBytes(fileName);
-    if (name.isEmpty())
-        return false;
-    int fd = -1;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
 
 // Walks a file's lines from the last to the first, reading it in blocks from its end, so that
 // the most recent lines are found without reading (or holding) the rest. A line longer than
@@ -128,7 +109,7 @@ QStringList mostRecent(const QStringList& history)
 QStringList ReadWebHistory(const QString& fileName)
 {
     QFile file;
-    if (!openRegularFile(fileName, file))
+    if (!OpenRegularFile(fileName, file))
         return {};
     // From the end: the first time an address is met is its most recent use, and the read ends
     // with the WebHistoryLimit-th address, however long the file.
