@@ -495,25 +495,32 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
     return result;
 }
 
-QString iconForWindowClass(const QString& className, const QList<ApplicationsGroup>& menu)
+QString iconForWindowClass(const QString& className, const QList<DesktopEntry>& entries)
 {
     if (className.isEmpty())
         return {};
     const auto matches = [&](const QString& text) { return text.compare(className, Qt::CaseInsensitive) == 0; };
     // The program's own claim first: ids are often not the class ("debian-xterm" for "XTerm").
-    for (const ApplicationsGroup& group : menu)
-        for (const DesktopEntry& entry : group.entries)
-            if (matches(entry.startupWMClass))
-                return entry.icon;
-    for (const ApplicationsGroup& group : menu)
-        for (const DesktopEntry& entry : group.entries) {
-            QString stem = entry.id;
-            if (stem.endsWith(QLatin1String(".desktop")))
-                stem.chop(8);
-            if (matches(stem) || matches(stem.section(QLatin1Char('.'), -1)))
-                return entry.icon;
-        }
+    for (const DesktopEntry& entry : entries)
+        if (matches(entry.startupWMClass))
+            return entry.icon;
+    for (const DesktopEntry& entry : entries) {
+        QString stem = entry.id;
+        if (stem.endsWith(QLatin1String(".desktop")))
+            stem.chop(8);
+        if (matches(stem) || matches(stem.section(QLatin1Char('.'), -1)))
+            return entry.icon;
+    }
     return {};
+}
+
+QList<DesktopEntry> loadApplicationEntries(const ApplicationsMenuOptions& options)
+{
+    return readEntries(options, [&](const QString& file, const QString& id) -> std::optional<DesktopEntry> {
+        bool ok = false;
+        const QHash<QString, QString> keys = readMainGroup(file, &ok);
+        return ok ? entryFromKeys(keys, file, id, options) : std::nullopt;
+    });
 }
 
 namespace {

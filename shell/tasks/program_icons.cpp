@@ -29,7 +29,7 @@ ProgramIcons::ProgramIcons(platform::WindowSystem& windows) : m_windows(windows)
 void ProgramIcons::SetApplications(const platform::ApplicationsMenuOptions& options)
 {
     m_options = options;
-    m_menu.reset();
+    m_entries.reset();
     m_classes.clear();
 }
 
@@ -41,12 +41,12 @@ QImage ProgramIcons::classIcon(const QString& className)
     const auto cached = m_classes.constFind(key);
     if (cached != m_classes.constEnd())
         return *cached;
-    if (!m_menu) {
+    if (!m_entries) {
         if (!m_options)
             m_options = platform::ApplicationsMenuOptions::fromEnvironment();
-        m_menu = platform::loadApplicationsMenu(*m_options);
+        m_entries = platform::loadApplicationEntries(*m_options);
     }
-    const QImage icon = DesktopIconPicture(platform::iconForWindowClass(className, *m_menu), IconEdge);
+    const QImage icon = DesktopIconPicture(platform::iconForWindowClass(className, *m_entries), IconEdge);
     m_classes.insert(key, icon);
     return icon;
 }

@@ -25,7 +25,8 @@ public:
     // Over the window system's windowIcon; entries from the environment's data folders.
     explicit ProgramIcons(platform::WindowSystem& windows);
 
-    // The desktop entries classes are looked up in (read once, on the first look-up).
+    // The desktop entries classes are looked up in (read once, on the first look-up), shown in the
+    // menu or not.
     void SetApplications(const platform::ApplicationsMenuOptions& options);
 
     // The icon of a window of this class whose cube has this serial; null when it has none. A
@@ -47,7 +48,7 @@ private:
 
     platform::WindowSystem& m_windows;
     std::optional<platform::ApplicationsMenuOptions> m_options;
-    std::optional<QList<platform::ApplicationsGroup>> m_menu;
+    std::optional<QList<platform::DesktopEntry>> m_entries;
     QHash<platform::WindowId, Known> m_known;
     QHash<QString, QImage> m_classes; // by class, lower case; null: no entry with an icon
 };

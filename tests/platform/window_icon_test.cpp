@@ -104,11 +104,10 @@ TEST(WindowClassIcons, AWindowsClassFindsItsDesktopEntryByStartupWMClassThenById
         e.startupWMClass = std::move(wmClass);
         return e;
     };
-    const QList<ApplicationsGroup> menu {
-        { "Utility", "Accessories",
-          { entry("debian-xterm.desktop", "mini.xterm", "XTerm"), entry("xterm.desktop", "wrong-xterm"),
-            entry("org.example.Painter.desktop", "/opt/painter.png"), entry("noicon.desktop", "") } },
-        { "Other", "Other", { entry("xeyes.desktop", "xeyes") } },
+    const QList<DesktopEntry> entries {
+        entry("xterm.desktop", "wrong-xterm"), entry("debian-xterm.desktop", "mini.xterm", "XTerm"),
+        entry("org.example.Painter.desktop", "/opt/painter.png"), entry("noicon.desktop", ""),
+        entry("xeyes.desktop", "xeyes"),
     };
     struct Case {
         const char* className;
@@ -125,19 +124,26 @@ TEST(WindowClassIcons, AWindowsClassFindsItsDesktopEntryByStartupWMClassThenById
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
-        EXPECT_EQ(iconForWindowClass(c.className, menu), QString::fromUtf8(c.icon));
+        EXPECT_EQ(iconForWindowClass(c.className, entries), QString::fromUtf8(c.icon));
     }
 }
 
-TEST(WindowClassIcons, StartupWMClassIsReadFromTheDesktopFile)
+TEST(WindowClassIcons, EntriesTheMenuLeavesOutStillNameTheirProgramsIcon)
 {
     QTemporaryDir data;
     ASSERT_TRUE(QDir().mkpath(data.filePath("applications")));
     QFile file(data.filePath("applications/viewer.desktop"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\nIcon=viewer-icon\nStartupWMClass=Big\\sView\n");
+    file.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\nIcon=viewer-icon\nStartupWMClass=Big\\sView\n"
+               "NoDisplay=true\nOnlyShowIn=Nowhere;\n");
     file.close();
+    QFile gone(data.filePath("applications/gone.desktop"));
+    ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
+    gone.write("[Desktop Entry]\nType=Application\nName=Gone\nExec=true\nIcon=gone-icon\nHidden=true\n");
+    gone.close();
     ApplicationsMenuOptions options;
     options.dataDirs = { data.path() };
-    EXPECT_EQ(iconForWindowClass("Big View", loadApplicationsMenu(options)), "viewer-icon");
+    const QList<DesktopEntry> entries = loadApplicationEntries(options);
+    EXPECT_EQ(iconForWindowClass("Big View", entries), "viewer-icon");
+    EXPECT_EQ(iconForWindowClass("gone", entries), "");
 }
