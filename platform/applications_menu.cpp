@@ -396,6 +396,7 @@ std::optional<DesktopEntry> entryFromKeys(const QHash<QString, QString>& keys, c
     entry.categories = splitList(keys.value(QStringLiteral("Categories")));
     entry.mimeTypes = splitList(keys.value(QStringLiteral("MimeType")));
     entry.mainCategory = mainCategoryOf(entry.categories);
+    entry.startupWMClass = unescapeValue(keys.value(QStringLiteral("StartupWMClass")));
     entry.exec = unescapeValue(keys.value(QStringLiteral("Exec")));
     const std::optional<QList<QStringList>> commands =
         expandExec(entry.exec, {{}, entry.icon, entry.name, entry.filePath});
@@ -492,6 +493,34 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
         return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
     });
     return result;
+}
+
+QString iconForWindowClass(const QString& className, const QList<DesktopEntry>& entries)
+{
+    if (className.isEmpty())
+        return {};
+    const auto matches = [&](const QString& text) { return text.compare(className, Qt::CaseInsensitive) == 0; };
+    // The program's own claim first: ids are often not the class ("debian-xterm" for "XTerm").
+    for (const DesktopEntry& entry : entries)
+        if (matches(entry.startupWMClass))
+            return entry.icon;
+    for (const DesktopEntry& entry : entries) {
+        QString stem = entry.id;
+        if (stem.endsWith(QLatin1String(".desktop")))
+            stem.chop(8);
+        if (matches(stem) || matches(stem.section(QLatin1Char('.'), -1)))
+            return entry.icon;
+    }
+    return {};
+}
+
+QList<DesktopEntry> loadApplicationEntries(const ApplicationsMenuOptions& options)
+{
+    return readEntries(options, [&](const QString& file, const QString& id) -> std::optional<DesktopEntry> {
+        bool ok = false;
+        const QHash<QString, QString> keys = readMainGroup(file, &ok);
+        return ok ? entryFromKeys(keys, file, id, options) : std::nullopt;
+    });
 }
 
 namespace {

@@ -27,6 +27,7 @@ struct DesktopEntry {
     QStringList categories;
     QStringList mimeTypes;    // MimeType: the file types it opens
     QString mainCategory;     // the first registered main category of categories, else "Other"
+    QString startupWMClass;   // StartupWMClass: the WM_CLASS class its windows carry
 
     bool operator==(const DesktopEntry&) const = default;
 };
@@ -65,6 +66,17 @@ QList<ApplicationsGroup> loadApplicationsMenu(const ApplicationsMenuOptions& opt
 // associations, then every other shown entry whose MimeType names the type, then those naming a
 // type it inherits from ("text/plain" for a C source); each once, the removed associations left out.
 QList<DesktopEntry> applicationsFor(const QString& mimeType, const ApplicationsMenuOptions& options);
+
+// The Icon= of the entry that a window of this WM_CLASS class belongs to: the entry whose
+// StartupWMClass is the class, else the one whose desktop file id without ".desktop" (or its last
+// dotted part, "App" of "org.example.App.desktop") is the class, letter case ignored everywhere.
+// Empty for an empty class, when no entry matches, or when the matching entry names no icon.
+QString iconForWindowClass(const QString& className, const QList<DesktopEntry>& entries);
+
+// Every program's entry of the data folders, shown in the menu or not (NoDisplay, OnlyShowIn):
+// the Application entries with a name and a command, not Hidden, whose TryExec program exists;
+// a desktop file id counts only in the most important folder that has it.
+QList<DesktopEntry> loadApplicationEntries(const ApplicationsMenuOptions& options);
 
 // Reads one desktop file as the menu does; nothing when the entry is not to be shown.
 std::optional<DesktopEntry> readDesktopEntry(const QString& filePath, const QString& id,

@@ -315,4 +315,13 @@ QImage FakeWindowSystem::takeWindowPicture(WindowId window, QSize maxSize)
     return picture.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage FakeWindowSystem::windowIcon(WindowId window, int preferredEdge)
+{
+    ++m_iconReads;
+    const QImage icon = find(window) ? m_icons.value(window) : QImage();
+    if (icon.isNull() || (icon.width() <= preferredEdge && icon.height() <= preferredEdge))
+        return icon;
+    return icon.scaled(preferredEdge, preferredEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace platform

@@ -72,6 +72,9 @@ public:
     // The windows watched now, and how many pictures were taken so far.
     QSet<WindowId> watchedPictures() const { return m_watched; }
     int picturesTaken() const { return m_picturesTaken; }
+    // A window's icon as windowIcon gives it (null: none), and how many times icons were asked.
+    void setWindowIcon(WindowId window, const QImage& icon) { m_icons.insert(window, icon); }
+    int iconReads() const { return m_iconReads; }
 
     // Every action called so far, in order (queries such as listings are not actions), and
     // forgetting them.
@@ -114,6 +117,7 @@ public:
     void unwatchWindowPicture(WindowId window) override;
     QImage takeWindowPicture(WindowId window, QSize maxSize) override;
     void setWindowPictureChanged(std::function<void(WindowId)> hook) override { m_pictureChanged = std::move(hook); }
+    QImage windowIcon(WindowId window, int preferredEdge = 64) override;
     // A failing openDocument tells the hook at once, as a missing opener does.
     void setOpenFailed(std::function<void(const QString& target, const QString& reason)> hook) override
     {
@@ -150,6 +154,8 @@ private:
     QSet<WindowId> m_refusedPictures;
     bool m_picturesAvailable = true;
     int m_picturesTaken = 0;
+    QHash<WindowId, QImage> m_icons;
+    int m_iconReads = 0;
     std::function<void(WindowId)> m_pictureChanged;
 };
 

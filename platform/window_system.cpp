@@ -58,6 +58,8 @@ QString describe(const PanelInfo& panel)
 
 bool WindowSystem::watchWindowPicture(WindowId) { return false; }
 
+QImage WindowSystem::windowIcon(WindowId, int) { return {}; }
+
 void WindowSystem::unwatchWindowPicture(WindowId) { }
 
 QImage WindowSystem::takeWindowPicture(WindowId, QSize) { return {}; }

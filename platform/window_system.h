@@ -193,6 +193,11 @@ public:
     // The hook told, on the user-interface thread, that a watched window's picture changed: once
     // per window until its picture is taken again, however often it changes meanwhile.
     virtual void setWindowPictureChanged(std::function<void(WindowId)> hook);
+
+    // The icon the window names for its program (_NET_WM_ICON), the size closest to preferredEdge
+    // and at most that large (ParseNetWmIcon); null when it names none, a damaged one, or is gone.
+    // One read of the window each call: callers keep what they got. This base knows of none.
+    virtual QImage windowIcon(WindowId window, int preferredEdge = 64);
 };
 
 // The two shell verbs as the real system carries them out (used by X11WindowSystem).

@@ -1,6 +1,7 @@
 #include "platform/x11_window_system.h"
 
 #include "platform/applications_menu.h"
+#include "platform/window_icon.h"
 #include "platform/x11_reply.h"
 
 #include "platform/processes.h"
@@ -36,6 +37,9 @@ namespace {
 // Longest property value we read, in 32-bit units: a caption of a megabyte is whole.
 constexpr uint32_t kMaxPropertyLength = 1u << 18;
 constexpr uint32_t kIconicState = 3;
+// Longest _NET_WM_ICON we read, in 32-bit units (1 MiB): a 256 x 256 icon with every smaller size
+// fits; icons past it are cut off and so refused, the whole ones before them still count.
+constexpr uint32_t kMaxIconLength = 1u << 18;
 
 // The property requests one window record needs, sent together so that many windows cost one
 // round trip. A cookie with sequence 0 was not sent (the fact is known from an earlier listing).
@@ -1148,6 +1152,18 @@ size_t X11WindowSystem::pictureMemoryBytes() const
 bool X11WindowSystem::picturesThroughSharedMemory() const
 {
     return d->pictures && d->pictures->sharedMemory();
+}
+
+QImage X11WindowSystem::windowIcon(WindowId window, int preferredEdge)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        d->connection,
+        xcb_get_property(d->connection, 0, window, d->ewmh._NET_WM_ICON, XCB_ATOM_CARDINAL, 0, kMaxIconLength),
+        &error));
+    std::free(error); // a window that is gone has no icon
+    auto [words, count] = propertyWords(reply.value);
+    return ParseNetWmIcon(words, count, preferredEdge);
 }
 
 } // namespace platform

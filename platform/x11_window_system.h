@@ -65,6 +65,7 @@ public:
     void unwatchWindowPicture(WindowId window) override;
     QImage takeWindowPicture(WindowId window, QSize maxSize) override;
     void setWindowPictureChanged(std::function<void(WindowId)> hook) override;
+    QImage windowIcon(WindowId window, int preferredEdge = 64) override;
     // Whether pictures are copied through shared memory (false also before the first watch).
     bool picturesThroughSharedMemory() const;
     // The shared memory the pictures hold now, in bytes: a band of a window at most, none while

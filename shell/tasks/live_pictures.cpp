@@ -48,6 +48,28 @@ QImage ComposeLiveFace(const QImage& title, const QImage& picture, float faceAsp
     return face;
 }
 
+QImage ComposeIconFace(const QImage& title, const QImage& icon, float faceAspect)
+{
+    const int width = std::clamp(int(std::lround(FaceHeight * double(faceAspect))), FaceHeight, FaceMaxWidth);
+    const int square = std::min(FaceHeight, width / 3);
+    const QColor backdrop = title.isNull() ? QColor(Qt::black) : title.pixelColor(0, 0);
+
+    QImage face(width, FaceHeight, QImage::Format_RGB32);
+    face.fill(backdrop);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, width - square, FaceHeight), title);
+    if (!icon.isNull()) {
+        const int margin = square / 8;
+        const QSize fit = icon.size().scaled(square - 2 * margin, square - 2 * margin, Qt::KeepAspectRatio);
+        painter.drawImage(QRect(width - square + (square - fit.width()) / 2, (FaceHeight - fit.height()) / 2,
+                                fit.width(), fit.height()),
+                          icon);
+    }
+    painter.end();
+    return face;
+}
+
 bool ObjectInView(const engine::TGLCamera& camera, QSize view, const engine::TGLBaseSceneObject& object)
 {
     for (const engine::TGLBaseSceneObject* o = &object; o; o = o->Parent())
@@ -71,7 +93,7 @@ bool ObjectInView(const engine::TGLCamera& camera, QSize view, const engine::TGL
 
 LiveWindowPictures::LiveWindowPictures(platform::WindowSystem& windows, const TaskList& tasks,
                                        engine::TGLBaseSceneObject* root, LivePicturesPort port)
-    : m_windows(windows), m_tasks(tasks), m_root(root), m_port(std::move(port))
+    : m_windows(windows), m_tasks(tasks), m_root(root), m_port(std::move(port)), m_icons(windows)
 {
     m_clock.start();
     m_timer.setSingleShot(true);
@@ -104,10 +126,10 @@ void LiveWindowPictures::SetEnabled(bool on)
         return;
     }
     unwatchAll();
-    for (auto it = m_faces.constBegin(); it != m_faces.constEnd(); ++it)
-        if (engine::TGLBaseSceneObject* cube = cubeBySerial(it.key()))
-            restore(cube);
-    m_faces.clear();
+    // Each cube shows its program's icon again, or its plain title.
+    for (const quint64 serial : m_faces.keys())
+        if (engine::TGLBaseSceneObject* cube = cubeBySerial(serial))
+            showOn(cube, m_faces.value(serial).window);
 }
 
 platform::WindowId LiveWindowPictures::WindowOf(const engine::TGLBaseSceneObject* cube) const
@@ -133,7 +155,7 @@ engine::TGLBaseSceneObject* LiveWindowPictures::cubeBySerial(quint64 serial) con
 
 void LiveWindowPictures::Sync()
 {
-    if (!m_enabled || !m_root)
+    if (!m_root)
         return;
     QList<engine::TGLBaseSceneObject*> cubes;
     QSet<platform::WindowId> shown, inView;
@@ -147,12 +169,14 @@ void LiveWindowPictures::Sync()
             continue;
         cubes.append(child);
         shown.insert(window);
-        if (!m_port.cubeInView || m_port.cubeInView(child))
+        if (m_enabled && (!m_port.cubeInView || m_port.cubeInView(child)))
             inView.insert(window);
     }
-    // Faces of freed cubes are forgotten (their textures went with them).
+    // Faces of freed cubes are forgotten (their textures went with them), and so are the icons
+    // of windows no cube shows.
     for (auto it = m_faces.begin(); it != m_faces.end();)
         it = serials.contains(it.key()) ? std::next(it) : m_faces.erase(it);
+    m_icons.KeepOnly(shown);
     // Windows no cube shows in view are let go: their pictures are freed. Out-of-view cubes keep
     // the face they had until they come back.
     for (const platform::WindowId window : m_live.keys())
@@ -165,19 +189,19 @@ void LiveWindowPictures::Sync()
         if (m_live.contains(window) || m_refused.contains(window))
             continue;
         if (!m_windows.watchWindowPicture(window)) {
-            m_refused.insert(window); // its cube keeps the plain look
+            m_refused.insert(window); // its cube shows the program's icon or the plain look
             continue;
         }
         m_live.insert(window, Live());
         update(window);
     }
-    // New cubes of watched windows, and cubes whose title was made anew, show the picture.
+    // New cubes, and cubes whose title was made anew, show the picture or the program's icon.
     for (engine::TGLBaseSceneObject* cube : std::as_const(cubes)) {
         const platform::WindowId window = WindowOf(cube);
         const auto face = m_faces.constFind(cube->Serial());
         const bool current = face != m_faces.constEnd() && face->window == window
             && cube->Material().Texture().Image().cacheKey() == face->shownKey;
-        if (m_live.contains(window) && !current)
+        if (!current)
             showOn(cube, window);
     }
     if (!std::any_of(m_live.cbegin(), m_live.cend(), [](const Live& l) { return l.due; }))
@@ -241,6 +265,12 @@ void LiveWindowPictures::update(platform::WindowId window)
         m_port.pictureUpdated(window);
 }
 
+QImage LiveWindowPictures::iconOf(const engine::TGLBaseSceneObject* cube, platform::WindowId window)
+{
+    const int index = IndexOfWindow(m_tasks.Items(), window);
+    return index < 0 ? QImage() : m_icons.IconOf(window, m_tasks.Items().at(index).className, cube->Serial());
+}
+
 void LiveWindowPictures::showOn(engine::TGLBaseSceneObject* cube, platform::WindowId window)
 {
     const Live live = m_live.value(window);
@@ -255,14 +285,21 @@ void LiveWindowPictures::showOn(engine::TGLBaseSceneObject* cube, platform::Wind
         face = m_faces.insert(cube->Serial(), Face { texture.Image(), 0, window });
     }
     face->window = window;
-    if (live.picture.isNull()) {
+    const auto* box = dynamic_cast<const engine::TGLCube*>(cube);
+    const float aspect = box && box->Height() > 0.f ? box->Width() / box->Height() : 4.f;
+    if (m_enabled && !live.picture.isNull()) {
+        texture.SetImage(ComposeLiveFace(face->title, live.picture, aspect, live.minimised));
+        face->shownKey = texture.Image().cacheKey();
+        return;
+    }
+    // No picture (off, refused, or none taken yet): the program's icon in its place.
+    const QImage icon = iconOf(cube, window);
+    if (icon.isNull()) {
         restore(cube);
         m_faces.erase(m_faces.find(cube->Serial()));
         return;
     }
-    const auto* box = dynamic_cast<const engine::TGLCube*>(cube);
-    const float aspect = box && box->Height() > 0.f ? box->Width() / box->Height() : 4.f;
-    texture.SetImage(ComposeLiveFace(face->title, live.picture, aspect, live.minimised));
+    texture.SetImage(ComposeIconFace(face->title, icon, aspect));
     face->shownKey = texture.Image().cacheKey();
 }
 

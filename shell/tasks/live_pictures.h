@@ -6,9 +6,14 @@
 // in view, at most MinimumIntervalMs apart per window; a timer runs only while a change waits for
 // its turn, so a desktop at rest costs nothing.
 //
+// Where a cube has no picture (switched off, refused, or none taken yet) its program's icon
+// (ProgramIcons) takes the picture's place; read when the cubes are built, kept per window.
+//
 // The faces are set through the cubes' texture, so the scene's partial redraw sees the change
-// like any title change. Switched off, every cube gets back the very title image it had.
+// like any title change. Switched off, every cube gets back the very title image it had, or
+// that title beside its program's icon.
 #include "platform/window_system.h"
+#include "shell/tasks/program_icons.h"
 #include "shell/tasks/running_programs.h"
 
 #include <QElapsedTimer>
@@ -29,6 +34,11 @@ class TGLCamera;
 // height at the right end (at most a third of the face), greyed when greyed is set. faceAspect is
 // the face's width over its height; the face has square texels, 64 high, at most 1024 wide.
 QImage ComposeLiveFace(const QImage& title, const QImage& picture, float faceAspect, bool greyed);
+// The face of a task cube whose window has no picture but a program icon: the title stretched over
+// the left part as ComposeLiveFace stretches it, and at the right end a square of the face's full
+// height (at most a third of the face) on the title's own background, the icon in it with a small
+// margin, in its proportion. faceAspect as for ComposeLiveFace.
+QImage ComposeIconFace(const QImage& title, const QImage& icon, float faceAspect);
 // A picture as a minimised window shows it: grey, lighter and flatter.
 QImage GreyedPicture(const QImage& picture);
 // Whether any part of an object's extent box can be seen in a view of this size (an object
@@ -65,8 +75,9 @@ public:
     bool Enabled() const { return m_enabled; }
 
     // Watches the windows of the task cubes in view and stops watching all others (a closed
-    // window's picture is freed here); new or retitled cubes of watched windows get their
-    // picture. Call after the cubes were built or retitled and after the camera moved.
+    // window's picture and icon are freed here); new or retitled cubes of watched windows get
+    // their picture, and cubes without one their program's icon (read for new cubes only). Call
+    // after the cubes were built or retitled and after the camera moved.
     void Sync();
 
     // The last picture of a watched window (null when there is none), and whether the window
@@ -82,6 +93,8 @@ public:
     bool ChangePending() const { return m_timer.isActive(); }
     // The least time between two copies of one window's picture (tests shorten it).
     void SetMinimumInterval(int ms) { m_interval = ms; }
+    // The program icons the cubes show where they have no picture.
+    ProgramIcons& Icons() { return m_icons; }
 
 private:
     struct Live {
@@ -100,6 +113,7 @@ private:
     void update(platform::WindowId window);
     void runDue();
     void showOn(engine::TGLBaseSceneObject* cube, platform::WindowId window);
+    QImage iconOf(const engine::TGLBaseSceneObject* cube, platform::WindowId window);
     void restore(engine::TGLBaseSceneObject* cube);
     engine::TGLBaseSceneObject* cubeBySerial(quint64 serial) const;
     void unwatchAll();
@@ -113,6 +127,7 @@ private:
     QHash<platform::WindowId, Live> m_live;
     QSet<platform::WindowId> m_refused; // refused a watch; asked again once no cube shows it
     QHash<quint64, Face> m_faces;       // by the cube's serial
+    ProgramIcons m_icons;
     QTimer m_timer;                     // single shot, only while a change is due
     QElapsedTimer m_clock;
 };

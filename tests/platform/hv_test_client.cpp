@@ -14,6 +14,8 @@
 //   --strut-top N       _NET_WM_STRUT_PARTIAL along the top edge (for docks)
 //   --count N           N windows, captions suffixed " 1" ... " N"
 //   --ignore-close      takes part in WM_DELETE_WINDOW but ignores it
+//   --icon E1,E2        _NET_WM_ICON with square icons of these edges, each opaque red in its top
+//                       half and green in its bottom half
 // It prints the ids of its windows, one a line in hex, once they are mapped, and ends when a window
 // is asked to close (unless told to ignore that) or its connection is lost.
 #include <xcb/xcb.h>
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
 {
     std::string caption = "hv test client", legacyCaption, owner, type, states, wmClass = "hv_test_client,HvTestClient";
     std::string machine, geometry = "200x120+40+40";
+    std::string iconEdges;
     bool skipTaskbar = false, setPid = true, ignoreClose = false, legacyOnly = false;
     int count = 1, strutTop = 0;
     long claimedPid = 0;
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
         else if (arg == "--strut-top") strutTop = std::atoi(value().c_str());
         else if (arg == "--count") count = std::atoi(value().c_str());
         else if (arg == "--ignore-close") ignoreClose = true;
+        else if (arg == "--icon") iconEdges = value();
         else {
             std::fprintf(stderr, "hv_test_client: unknown option %s\n", arg.c_str());
             return 2;
@@ -140,6 +144,17 @@ int main(int argc, char** argv)
             ch = '\0';
     classValue.push_back('\0');
 
+    std::vector<uint32_t> icon;
+    if (!iconEdges.empty())
+        for (const std::string& edgeText : split(iconEdges, ',')) {
+            const uint32_t edge = static_cast<uint32_t>(std::atoi(edgeText.c_str()));
+            icon.push_back(edge);
+            icon.push_back(edge);
+            for (uint32_t row = 0; row < edge; ++row)
+                icon.insert(icon.end(), edge, row < edge / 2 ? 0xffff0000u : 0xff00ff00u);
+        }
+    const xcb_atom_t netIcon = atom(c, "_NET_WM_ICON");
+
     std::vector<xcb_window_t> windows;
     for (int n = 1; n <= count; ++n) {
         const xcb_window_t w = xcb_generate_id(c);
@@ -183,6 +198,8 @@ int main(int argc, char** argv)
                                         static_cast<uint32_t>(x), static_cast<uint32_t>(x + width - 1), 0, 0};
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, strutPartial, XCB_ATOM_CARDINAL, 32, 12, strut);
         }
+        if (!icon.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netIcon, XCB_ATOM_CARDINAL, 32, icon.size(), icon.data());
         xcb_map_window(c, w);
         windows.push_back(w);
     }

@@ -416,6 +416,38 @@ TEST_F(X11WindowSystemTest, ActionsOnAVanishedWindowDoNothing)
     EXPECT_EQ(queuedErrors(), 0);
 }
 
+TEST_F(X11WindowSystemTest, AWindowsIconIsReadAtTheSizeClosestTo64AndADamagedOneIsRefused)
+{
+    const WindowId withIcon = clients.start({"--caption", "With icon", "--icon", "16,48,128"}).at(0);
+    const WindowId without = clients.start({"--caption", "Without icon"}).at(0);
+    ASSERT_TRUE(waitForWindow(*system, withIcon));
+    ASSERT_TRUE(waitForWindow(*system, without));
+
+    const QImage icon = system->windowIcon(withIcon);
+    ASSERT_EQ(icon.size(), QSize(48, 48));
+    EXPECT_EQ(icon.pixelColor(24, 4), QColor(Qt::red));
+    EXPECT_EQ(icon.pixelColor(24, 44), QColor(Qt::green));
+    EXPECT_EQ(system->windowIcon(withIcon, 16).size(), QSize(16, 16));
+    // openbox writes a placeholder icon of its own onto a window that names none.
+
+    // A damaged icon, on a window of our own that no window manager touches: it claims 5000 x 5000
+    // pixels and holds four.
+    xcb_connection_t* c = system->connection();
+    const xcb_window_t own = xcb_generate_id(c);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const uint32_t damaged[] = {5000, 5000, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, 6, damaged);
+    EXPECT_TRUE(system->windowIcon(own).isNull());
+    const uint32_t whole[] = {1, 1, 0xff0000ffu};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, 3, whole);
+    EXPECT_EQ(system->windowIcon(own).pixelColor(0, 0), QColor(Qt::blue));
+    xcb_destroy_window(c, own);
+    EXPECT_TRUE(system->windowIcon(0x7fffffff).isNull()); // no such window
+    EXPECT_EQ(queuedErrors(), 0);
+}
+
 TEST_F(X11WindowSystemTest, TerminateProcessKillsByNumber)
 {
     QProcess* process = nullptr;

@@ -2,12 +2,15 @@
 // picture change reaches the cube's texture (throttled, nothing running at rest), a closed window
 // frees its picture, a minimised one shows its last picture greyed, windows that refuse or a
 // system without pictures leave the plain look, and switching off gives back the exact titles.
+// Where a cube has no picture, its program's icon takes the picture's place, read once a window.
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "platform/fake_window_system.h"
 #include "shell/tasks/live_pictures.h"
 #include "shell/tasks/task_cubes.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +54,7 @@ struct Desktop {
         port.cubeInView = [this](const engine::TGLBaseSceneObject* cube) { return !outOfView.contains(cube->Hint()); };
         port.pictureUpdated = [this](platform::WindowId window) { updates << window; };
         live = std::make_unique<LiveWindowPictures>(windows, programs.Tasks(), root, std::move(port));
+        live->Icons().SetApplications({}); // no desktop entries unless a test gives some
     }
     void rebuild()
     {
@@ -260,4 +264,112 @@ TEST(LiveWindowPictures, WindowsOfOneCaptionEachShowTheirOwnPicture)
         }
     EXPECT_EQ(shown, (QList<QColor> { Qt::green, Qt::red })); // topmost first
     EXPECT_EQ(d.windows.watchedPictures().size(), 3);
+}
+
+TEST(ComposeIconFace, TheIconSitsInASquareAtTheRightEndOnTheTitlesBackground)
+{
+    const QImage title = filled(Qt::yellow, { 189, 25 });
+    const QImage plain = ComposeIconFace(title, QImage(), 14.f);
+    const QImage face = ComposeIconFace(title, filled(Qt::red, { 32, 32 }), 14.f);
+    ASSERT_EQ(face.size(), QSize(896, 64));
+    EXPECT_EQ(face.pixelColor(face.width() - 32, 32), QColor(Qt::red));     // the icon, in the middle of its square
+    EXPECT_EQ(face.pixelColor(face.width() - 2, 2), QColor(Qt::yellow));    // its margin: the title's background
+    EXPECT_EQ(face.pixelColor(face.width() - 66, 32), QColor(Qt::yellow)); // the title, left of the square
+    EXPECT_EQ(plain.pixelColor(face.width() - 32, 32), QColor(Qt::yellow));
+    // A short face keeps two thirds of it for the title.
+    const QImage shortFace = ComposeIconFace(title, filled(Qt::red, { 32, 32 }), 1.f);
+    ASSERT_EQ(shortFace.size(), QSize(64, 64));
+    EXPECT_EQ(shortFace.pixelColor(64 - 11, 32), QColor(Qt::red));
+    EXPECT_EQ(shortFace.pixelColor(40, 32), QColor(Qt::yellow));
+}
+
+TEST(ProgramIconsOnCubes, WithoutAPictureTheCubeShowsItsProgramsIconWherePicturesGo)
+{
+    enum Why { Off, Refused, NotYet, NoComposite };
+    for (Why why : { Off, Refused, NotYet, NoComposite }) {
+        SCOPED_TRACE(why);
+        Desktop d;
+        const QImage blueTitle = d.face("Blue program");
+        d.windows.setWindowIcon(d.red, filled(Qt::green, { 48, 48 }));
+        if (why == Off)
+            d.live->SetEnabled(false);
+        if (why == Refused)
+            d.windows.refusePictures(d.red);
+        if (why == NotYet)
+            d.windows.setWindowPicture(d.red, QImage());
+        if (why == NoComposite)
+            d.windows.setPicturesAvailable(false);
+        d.live->Sync();
+        EXPECT_EQ(d.pictureColour("Red program").rgb(), QColor(Qt::yellow).rgb()); // the margin
+        const QImage face = d.face("Red program");
+        EXPECT_EQ(face.pixelColor(face.width() - 32, 32), QColor(Qt::green));
+        // The other program names no icon: its live picture or its plain title.
+        if (why == Off || why == NoComposite)
+            EXPECT_EQ(d.face("Blue program"), blueTitle);
+        else
+            EXPECT_EQ(d.pictureColour("Blue program"), QColor(Qt::blue));
+    }
+}
+
+TEST(ProgramIconsOnCubes, APictureReplacesTheIconAndSwitchingOffBringsTheIconBack)
+{
+    Desktop d;
+    d.windows.setWindowIcon(d.red, filled(Qt::green, { 48, 48 }));
+    d.windows.setWindowPicture(d.red, QImage());
+    d.live->SetMinimumInterval(0);
+    d.live->Sync();
+    const QImage iconFace = d.face("Red program");
+    EXPECT_EQ(iconFace.pixelColor(iconFace.width() - 32, 32), QColor(Qt::green));
+    d.windows.setWindowPicture(d.red, filled(Qt::red));
+    EXPECT_EQ(d.pictureColour("Red program"), QColor(Qt::red));
+    d.live->SetEnabled(false);
+    EXPECT_EQ(d.face("Red program"), iconFace);
+}
+
+TEST(ProgramIconsOnCubes, IconsAreReadWhenCubesAreBuiltNeverAtAPollOrACameraMove)
+{
+    Desktop d;
+    d.live->SetEnabled(false);
+    d.windows.setWindowIcon(d.red, filled(Qt::green, { 48, 48 }));
+    d.live->Sync();
+    EXPECT_EQ(d.windows.iconReads(), 2); // each window once
+    for (int poll = 0; poll < 5; ++poll)
+        d.live->Sync();
+    EXPECT_EQ(d.windows.iconReads(), 2);
+    // Cubes built anew: the found icon is kept, the window without one is asked again.
+    d.windows.setWindowIcon(d.blue, filled(Qt::magenta, { 48, 48 }));
+    d.rebuild();
+    d.live->Sync();
+    EXPECT_EQ(d.windows.iconReads(), 3);
+    const QImage blue = d.face("Blue program");
+    EXPECT_EQ(blue.pixelColor(blue.width() - 32, 32), QColor(Qt::magenta));
+    // A closed window's icon is let go.
+    d.windows.removeWindow(d.red);
+    d.rebuild();
+    d.live->Sync();
+    EXPECT_EQ(d.live->Icons().KnownWindows(), 1);
+}
+
+TEST(ProgramIconsOnCubes, TheDesktopEntryOfTheWindowsClassGivesTheIcon)
+{
+    Desktop d;
+    d.live->SetEnabled(false);
+    ASSERT_TRUE(QDir().mkpath(d.folder.filePath("data/applications")));
+    const QString iconFile = d.folder.filePath("fake.png");
+    ASSERT_TRUE(filled(Qt::cyan, { 32, 32 }).save(iconFile));
+    QFile entry(d.folder.filePath("data/applications/fakeapp.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(("[Desktop Entry]\nType=Application\nName=Fake\nExec=true\nIcon=" + iconFile + "\n").toUtf8());
+    entry.close();
+    platform::ApplicationsMenuOptions options;
+    options.dataDirs = { d.folder.filePath("data") };
+    d.live->Icons().SetApplications(options);
+    d.windows.setWindowIcon(d.red, filled(Qt::green, { 48, 48 })); // the entry's comes first
+    d.live->Sync();
+    for (const char* caption : { "Red program", "Blue program" }) {
+        SCOPED_TRACE(caption);
+        const QImage face = d.face(caption);
+        EXPECT_EQ(face.pixelColor(face.width() - 32, 32), QColor(Qt::cyan));
+    }
+    EXPECT_EQ(d.windows.iconReads(), 0);
 }
