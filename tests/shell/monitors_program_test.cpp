@@ -41,6 +41,23 @@ int cubePixels(const QImage& screen, QRect rect)
     return count;
 }
 
+// The middle of the task cube pixels inside rect (every fourth pixel looked at), or (-1, -1).
+QPoint cubeCentre(const QImage& screen, QRect rect)
+{
+    qint64 sx = 0, sy = 0, n = 0;
+    const QRect inside = rect & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); y += 4)
+        for (int x = inside.left(); x <= inside.right(); x += 4) {
+            const QRgb p = screen.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 80) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
+}
+
 // Whether one of the shell's windows (the main window's native children among them) lies
 // exactly over rect.
 bool windowOver(const QString& mainWindow, QRect rect)
@@ -136,6 +153,20 @@ TEST(ShellProgramMonitors, TheSceneTakesThePrimaryMonitorAndFollowsMonitorsPlugg
                         << " pixels of task cubes, the seam " << cubePixels(shown, seam);
     std::cout << "re-fitted to two monitors in " << clock.elapsed() << " ms\n";
     EXPECT_TRUE(windowOver(main, right)) << "no view of its own over the right monitor";
+
+    // A click on the task cube there brings its program back, as on the main view.
+    runCommand("xdotool", { "windowminimize", program.window });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(program.window); }, 10000));
+    QPoint cube;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            cube = cubeCentre(screenshot("monitors_two_minimised.png"), right);
+            return cube.x() >= 0;
+        },
+        10000));
+    runCommand("xdotool", { "mousemove", QString::number(cube.x()), QString::number(cube.y()), "click", "1" });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(program.window); }, 10000))
+        << "a click on the task cube at " << cube.x() << "," << cube.y() << " left its program minimised";
     // The window still covers the whole root: nothing of the bare root shows on the right.
     EXPECT_EQ(runCommand("xdotool", { "getwindowgeometry", main }).contains(
                   QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())),
