@@ -5,6 +5,7 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "platform/window_system.h"
+#include "shell/frame_tally.h"
 #include "shell/scene/titles.h"
 #include "shell/screen_layout.h"
 #include "shell/tasks/task_cube_aim.h"
@@ -110,6 +111,7 @@ void OtherMonitorViews::add()
     viewer->SetScene(m_scene);
     viewer->SetCamera(view.camera);
     view.viewer = viewer;
+    TallyFramesWhenAsked({ viewer }); // the benchmarks count its frames with the main view's
     const int index = int(m_views.size());
     viewer->OnMouseDown = [this, index](QMouseEvent* event) {
         if (index < m_views.size())

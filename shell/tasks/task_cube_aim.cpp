@@ -51,9 +51,12 @@ AimBox TaskCubesBoxIn(const engine::TGLBaseSceneObject* root)
 {
     AimBox box;
     bool empty = true;
+    const engine::TGLCube* others = nullptr;
     if (root)
         for (const engine::TGLBaseSceneObject* child : root->children()) {
             const auto* cube = dynamic_cast<const engine::TGLCube*>(child);
+            if (cube && child->Name() == QLatin1String(OtherProcessesName))
+                others = cube;
             if (!cube || child->Tag() != TagTaskCube)
                 continue;
             const QVector3D centre = cube->AbsolutePosition();
@@ -62,7 +65,15 @@ AimBox TaskCubesBoxIn(const engine::TGLBaseSceneObject* root)
         }
     if (empty) {
         const FloorPlace floor = FloorOf(root, FloorPlace().width);
-        return TaskCubeStacksBox(1, floor.width, floor);
+        box = TaskCubeStacksBox(1, floor.width, floor);
+        empty = false;
+    }
+    // The turning cube of the other processes stands beside the stacks: whole, not cut by the
+    // view's edge. It turns, so its extent is its half diagonal every way.
+    if (others) {
+        const float reach = QVector3D(others->Width(), others->Height(), others->Depth()).length() / 2.f;
+        const QVector3D centre = others->AbsolutePosition();
+        grow(box, empty, centre - QVector3D(reach, reach, reach), centre + QVector3D(reach, reach, reach));
     }
     return box;
 }

@@ -41,20 +41,28 @@ int cubePixels(const QImage& screen, QRect rect)
     return count;
 }
 
-// The middle of the task cube pixels inside rect (every fourth pixel looked at), or (-1, -1).
+// The middle of a task cube's face inside rect: of the rows where task cube pixels (every fourth
+// looked at) span a third of rect or more, so that a yellow icon (the round one) does not count.
+// (-1, -1) when there is none.
 QPoint cubeCentre(const QImage& screen, QRect rect)
 {
     qint64 sx = 0, sy = 0, n = 0;
     const QRect inside = rect & screen.rect();
-    for (int y = inside.top(); y <= inside.bottom(); y += 4)
+    for (int y = inside.top(); y <= inside.bottom(); y += 4) {
+        qint64 rowX = 0, rowN = 0;
         for (int x = inside.left(); x <= inside.right(); x += 4) {
             const QRgb p = screen.pixel(x, y);
             if (qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 80) {
-                sx += x;
-                sy += y;
-                ++n;
+                rowX += x;
+                ++rowN;
             }
         }
+        if (rowN * 4 * 3 >= inside.width()) {
+            sx += rowX;
+            sy += qint64(y) * rowN;
+            n += rowN;
+        }
+    }
     return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
 }
 

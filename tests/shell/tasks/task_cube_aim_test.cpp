@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -95,4 +96,15 @@ TEST(TaskCubeAim, TheBoxFollowsTheCubesInTheSceneAndStandsInForNone)
     EXPECT_NEAR(box.max.y(), 1.1f, 1e-5f);
     EXPECT_NEAR(box.min.z(), -8.2f, 1e-5f);
     EXPECT_NEAR(box.max.z(), -7.8f, 1e-5f);
+
+    // The OtherProcesses cube beside them counts, turned any way.
+    auto* others = root->AddNewChild<engine::TGLCube>();
+    others->SetName(QLatin1String(OtherProcessesName));
+    others->SetWidth(0.4f);
+    others->SetHeight(0.4f);
+    others->SetDepth(0.4f);
+    others->SetPosition(4.f, 0.4f, -8.f);
+    const AimBox withOthers = TaskCubesBoxIn(root);
+    EXPECT_NEAR(withOthers.max.x(), 4.f + 0.2f * std::sqrt(3.f), 1e-5f);
+    EXPECT_NEAR(withOthers.min.x(), -1.f, 1e-5f);
 }
