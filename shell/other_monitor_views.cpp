@@ -50,7 +50,7 @@ void OtherMonitorViews::Refit()
     const qreal ratio = m_window->devicePixelRatioF();
     const QRect window = m_window->geometry();
     QList<QRect> areas;
-    // Only a window on the root's origin covers the monitors (a framed one keeps to its place).
+    // Only the monitors' parts the window covers (a framed window may cover one in part or not).
     for (const QRect& area : OtherMonitorAreas(m_windows.monitors(), m_windows.screenSize(), ratio)) {
         const QRect inside = area.intersected(window);
         if (!inside.isEmpty())
@@ -74,6 +74,7 @@ void OtherMonitorViews::Refit()
     if (m_views.isEmpty()) {
         disconnect(m_sceneChanged);
         disconnect(m_objectFreed);
+        m_sceneChanged = m_objectFreed = {};
     } else if (!m_sceneChanged) {
         // The cubes come and go with the programs: each scene change may move the stacks' box.
         m_sceneChanged = connect(m_scene.data(), &engine::TGLScene::changed, this, [this] { aimAll(); });

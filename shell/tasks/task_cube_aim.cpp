@@ -54,10 +54,15 @@ AimBox TaskCubesBoxIn(const engine::TGLBaseSceneObject* root)
     const engine::TGLCube* others = nullptr;
     if (root)
         for (const engine::TGLBaseSceneObject* child : root->children()) {
+            // The tag first: this runs at each scene change while another monitor shows, so
+            // the many icons cost one comparison each.
+            const int tag = child->Tag();
+            if (tag != TagTaskCube && tag != TagOtherProcesses)
+                continue;
             const auto* cube = dynamic_cast<const engine::TGLCube*>(child);
-            if (cube && child->Name() == QLatin1String(OtherProcessesName))
+            if (cube && tag == TagOtherProcesses)
                 others = cube;
-            if (!cube || child->Tag() != TagTaskCube)
+            if (!cube || tag != TagTaskCube)
                 continue;
             const QVector3D centre = cube->AbsolutePosition();
             const QVector3D half(cube->Width() / 2.f, cube->Height() / 2.f, cube->Depth() / 2.f);

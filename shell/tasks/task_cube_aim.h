@@ -24,7 +24,7 @@ AimBox TaskCubeStacksBox(int count, float panelWidth, const FloorPlace& floor);
 
 // The box around the task cubes among root's children (tag TagTaskCube), from where they stand
 // and their sizes (the place of one cube at the floor's far edge when there is none), and around
-// the OtherProcesses cube beside them, whichever way it turns.
+// the OtherProcesses cube beside them (tag TagOtherProcesses), whichever way it turns.
 AimBox TaskCubesBoxIn(const engine::TGLBaseSceneObject* root);
 
 // The line of sight the other monitors' cameras look along: towards the far edge, down enough to

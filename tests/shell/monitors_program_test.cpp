@@ -153,8 +153,9 @@ TEST(ShellProgramMonitors, TheSceneTakesThePrimaryMonitorAndFollowsMonitorsPlugg
             shown = screenshot("monitors_two.png");
             // Fitted to the left monitor, the Start button comes near its left edge (while the
             // view is being resized it still shows the old picture, cut off).
-            return shown.size() == screen && scenePixels(shown, leftEdge) > 100 && cubePixels(shown, right) > 1000
-                && cubePixels(shown, seam) == 0;
+            // The cube's face takes at least a hundredth of the other monitor's (sampled) pixels.
+            return shown.size() == screen && scenePixels(shown, leftEdge) > 100
+                && cubePixels(shown, right) > right.width() * right.height() / 16 / 100 && cubePixels(shown, seam) == 0;
         },
         10000);
     ASSERT_TRUE(fitted) << "with two monitors the right one shows " << cubePixels(shown, right)

@@ -99,7 +99,7 @@ TEST(TaskCubeAim, TheBoxFollowsTheCubesInTheSceneAndStandsInForNone)
 
     // The OtherProcesses cube beside them counts, turned any way.
     auto* others = root->AddNewChild<engine::TGLCube>();
-    others->SetName(QLatin1String(OtherProcessesName));
+    others->SetTag(TagOtherProcesses);
     others->SetWidth(0.4f);
     others->SetHeight(0.4f);
     others->SetDepth(0.4f);
