@@ -190,8 +190,10 @@ TEST(ShellProgramMonitors, TheSceneTakesThePrimaryMonitorAndFollowsMonitorsPlugg
             if (windowOver(main, right))
                 return false;
             shown = screenshot("monitors_one_again.png");
-            // With the second view gone, the scene on the right is the main view's again.
-            return scenePixels(shown, left) > 500 && scenePixels(shown, right) > 500;
+            // With the second view gone, the scene on the right is the main view's again, not
+            // the last picture of the second view (its wide cube face) before the main view's
+            // frame reaches that half.
+            return scenePixels(shown, left) > 500 && scenePixels(shown, right) > 500 && cubeCentre(shown, right).x() < 0;
         },
         10000);
     EXPECT_TRUE(back) << (windowOver(main, right) ? "the second view stayed" : "the right half stayed empty");
