@@ -9,5 +9,6 @@ class TGLSceneViewer;
 }
 
 // Counts the frames of every view given (null ones are passed over) into $HV3D_FRAME_TALLY, the
-// count 0 written at once; the views must outlive the run's event loop.
+// count 0 written at the first call; views told later add to the same count. The views must
+// outlive the run's event loop or be deleted before it ends.
 void TallyFramesWhenAsked(std::initializer_list<engine::TGLSceneViewer*> views);

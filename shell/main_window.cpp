@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 #include "shell/screen_layout.h"
+#include "shell/other_monitor_views.h"
 #include "shell/picture_preview.h"
 
 #include "common/atomic_file.h"
@@ -444,14 +445,24 @@ void TForm1::StartShell()
         m_model->Titles.pixelRatio = devicePixelRatioF(); // titles as sharp as the screen
         // A monitor plugged in or out: a window that covered the root covers the new one (one
         // fitted beside a taskbar or framed keeps its place), the view takes the new primary.
-        if (m_services.windows)
-            m_services.windows->setMonitorsChanged([this, root = full]() mutable {
-                const QRect now = RootArea(m_services.windows->screenSize(), devicePixelRatioF());
-                if (geometry() == root && windowFlags().testFlag(Qt::FramelessWindowHint))
-                    setGeometry(now);
-                root = now;
-                layoutComponents();
-            });
+        if (!m_services.windows)
+            return;
+        // The other monitors' views (a child of this window, which frees it).
+        auto* others = new OtherMonitorViews(this, *m_services.windows,
+                                             { m_model->GLD, [this] { return m_model->SceneRoot(); }, Scn,
+                                               [this](engine::TGLBaseSceneObject* clicked) {
+                                                   if (clicked->Tag() == TagTaskCube)
+                                                       SwitchToTaskCube(clicked, m_programs->Tasks(), *m_services.windows);
+                                               } });
+        others->Refit();
+        m_services.windows->setMonitorsChanged([this, others, root = full]() mutable {
+            const QRect now = RootArea(m_services.windows->screenSize(), devicePixelRatioF());
+            if (geometry() == root && windowFlags().testFlag(Qt::FramelessWindowHint))
+                setGeometry(now);
+            root = now;
+            layoutComponents();
+            others->Refit();
+        });
     });
     startupStep(QStringLiteral("Panoramas"), [this] { SpeedButton5Click(); });
     m_model->Titles.picture.clear();

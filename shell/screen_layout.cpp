@@ -21,41 +21,71 @@ QRect LogicalRect(const QRect& pixels, qreal ratio)
     return QRect(left, top, right - left, bottom - top);
 }
 
-QRect PrimaryMonitorArea(const QList<platform::MonitorInfo>& monitors, QSize rootPixels, qreal ratio)
+namespace {
+
+// A monitor's part of the root in logical pixels, rounded inwards: the first whole logical pixel
+// inside, the last whole one inside (a small tolerance keeps exact quotients exact). Empty when
+// nothing whole is left.
+QRect inwards(const QRect& bounds, QSize rootPixels, qreal ratio)
 {
-    if (ratio <= 0)
-        ratio = 1;
-    const QRect root(QPoint(0, 0), rootPixels);
-    const platform::MonitorInfo* chosen = nullptr;
-    for (const platform::MonitorInfo& m : monitors)
-        if (m.primary && m.bounds.intersects(root)) {
-            chosen = &m;
-            break;
-        }
-    if (!chosen)
-        for (const platform::MonitorInfo& m : monitors)
-            if (m.bounds.contains(0, 0)) {
-                chosen = &m;
-                break;
-            }
-    if (!chosen)
-        for (const platform::MonitorInfo& m : monitors)
-            if (m.bounds.intersects(root)) {
-                chosen = &m;
-                break;
-            }
-    if (!chosen)
-        return RootArea(rootPixels, ratio);
-    const QRect pixels = chosen->bounds.intersected(root);
-    // Inwards: the first whole logical pixel inside, the last whole one inside (a small
-    // tolerance keeps exact quotients exact).
+    const QRect pixels = bounds.intersected(QRect(QPoint(0, 0), rootPixels));
+    if (pixels.isEmpty())
+        return {};
     const int left = int(std::ceil(pixels.left() / ratio - 1e-9));
     const int top = int(std::ceil(pixels.top() / ratio - 1e-9));
     const int right = int(std::floor((pixels.left() + pixels.width()) / ratio + 1e-9));
     const int bottom = int(std::floor((pixels.top() + pixels.height()) / ratio + 1e-9));
     if (right <= left || bottom <= top)
-        return RootArea(rootPixels, ratio);
+        return {};
     return QRect(left, top, right - left, bottom - top);
+}
+
+const platform::MonitorInfo* primaryOf(const QList<platform::MonitorInfo>& monitors, QSize rootPixels)
+{
+    const QRect root(QPoint(0, 0), rootPixels);
+    for (const platform::MonitorInfo& m : monitors)
+        if (m.primary && m.bounds.intersects(root))
+            return &m;
+    for (const platform::MonitorInfo& m : monitors)
+        if (m.bounds.contains(0, 0))
+            return &m;
+    for (const platform::MonitorInfo& m : monitors)
+        if (m.bounds.intersects(root))
+            return &m;
+    return nullptr;
+}
+
+} // namespace
+
+QRect PrimaryMonitorArea(const QList<platform::MonitorInfo>& monitors, QSize rootPixels, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = 1;
+    const platform::MonitorInfo* chosen = primaryOf(monitors, rootPixels);
+    const QRect area = chosen ? inwards(chosen->bounds, rootPixels, ratio) : QRect();
+    return area.isEmpty() ? RootArea(rootPixels, ratio) : area;
+}
+
+QList<QRect> OtherMonitorAreas(const QList<platform::MonitorInfo>& monitors, QSize rootPixels, qreal ratio)
+{
+    if (ratio <= 0)
+        ratio = 1;
+    QList<QRect> areas;
+    const platform::MonitorInfo* primary = primaryOf(monitors, rootPixels);
+    if (!primary)
+        return areas;
+    QList<QRect> taken{ PrimaryMonitorArea(monitors, rootPixels, ratio) };
+    for (const platform::MonitorInfo& m : monitors) {
+        if (&m == primary)
+            continue;
+        const QRect area = inwards(m.bounds, rootPixels, ratio);
+        // A clone of a monitor already shown (or one overlapping it) shows that picture already.
+        if (area.isEmpty() || std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(area); }))
+            continue;
+        taken << area;
+        areas << area;
+    }
+    return areas;
 }
 
 QRect DesktopArea(platform::WindowSystem& windows, const QRect& windowGeometry, qreal ratio)

@@ -64,3 +64,36 @@ TEST(ScreenLayout, TheDesktopAreaIsThePrimarysPartOfTheWindowInItsOwnCoordinates
     // A framed window wholly off the primary: all of it.
     EXPECT_EQ(DesktopArea(windows, { 10, 20, 800, 600 }, 1.), QRect(0, 0, 800, 600));
 }
+
+TEST(ScreenLayout, EveryMonitorButThePrimaryGetsAnAreaOfItsOwn)
+{
+    const QSize wide(2560, 1024);
+    const MonitorInfo left { "A", { 0, 0, 1280, 1024 }, false };
+    const MonitorInfo right { "B", { 1280, 0, 1280, 1024 }, false };
+    struct Case {
+        const char* what;
+        QList<MonitorInfo> monitors;
+        qreal ratio;
+        QList<QRect> areas;
+    };
+    const Case cases[] = {
+        { "no monitor listed: none", {}, 1., {} },
+        { "one monitor: none", { { "S", { 0, 0, 2560, 1024 }, true } }, 1., {} },
+        { "the right one beside the primary", { left, right }, 1., { { 1280, 0, 1280, 1024 } } },
+        { "the primary on the right: the left one", { left, { "B", right.bounds, true } }, 1., { { 0, 0, 1280, 1024 } } },
+        { "a clone of the primary shows its picture already", { left, { "C", left.bounds, false }, right }, 1.,
+          { { 1280, 0, 1280, 1024 } } },
+        { "a monitor off the root: none", { left, { "X", { 5000, 0, 800, 600 }, false } }, 1., {} },
+        // 1281 / 1.5 = 854: the other monitor starts at the first logical pixel wholly on it.
+        { "ratio 1.5, rounded inwards", { { "A", { 0, 0, 1281, 1024 }, true }, { "B", { 1281, 0, 1279, 1024 }, false } },
+          1.5, { { 854, 0, 852, 682 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QRect> areas = OtherMonitorAreas(c.monitors, wide, c.ratio);
+        EXPECT_EQ(areas, c.areas);
+        // Never across the primary's area: no view lies over the main one.
+        for (const QRect& area : areas)
+            EXPECT_FALSE(area.intersects(PrimaryMonitorArea(c.monitors, wide, c.ratio)));
+    }
+}
