@@ -77,7 +77,10 @@ void OtherMonitorViews::Refit()
         m_sceneChanged = m_objectFreed = {};
     } else if (!m_sceneChanged) {
         // The cubes come and go with the programs: each scene change may move the stacks' box.
-        m_sceneChanged = connect(m_scene.data(), &engine::TGLScene::changed, this, [this] { aimAll(); });
+        m_sceneChanged = connect(m_scene.data(), &engine::TGLScene::changed, this, [this] {
+            if (stacksMayHaveMoved())
+                aimAll();
+        });
         m_objectFreed = connect(m_scene.data(), &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) {
             for (Shown& view : m_views) {
                 if (view.target == object)
@@ -146,6 +149,10 @@ void OtherMonitorViews::aim(Shown& view)
     const QMatrix4x4 projection = view.camera->ProjectionMatrix(view.viewer->size());
     const QVector3D direction = TaskCubeSightLine();
     const AimBox box = TaskCubesBoxIn(root);
+    if (root)
+        for (const engine::TGLBaseSceneObject* child : root->children())
+            if (child->Tag() == TagOtherProcesses)
+                m_turningCubeAt = child->AbsolutePosition();
     const QVector3D eye = AimEyeAt(box, direction, 1.f / projection(0, 0), 1.f / projection(1, 1));
     const QVector3D centre = (box.min + box.max) / 2.f;
     // Set only when moved: each set is a scene change, which comes back here.
@@ -153,6 +160,26 @@ void OtherMonitorViews::aim(Shown& view)
         view.target->SetPosition(centre);
     if ((view.camera->Position() - eye).lengthSquared() > 1e-10f)
         view.camera->SetPosition(eye);
+}
+
+bool OtherMonitorViews::stacksMayHaveMoved()
+{
+    if (!m_scene)
+        return false;
+    const engine::TGLScene& scene = *m_scene;
+    std::vector<engine::TGLBaseSceneObject*> changed;
+    bool moved = scene.StructureChanges() != m_seenStructure || !scene.ChangedSince(m_seenMark, changed);
+    for (const engine::TGLBaseSceneObject* object : changed) {
+        if (moved)
+            break;
+        if (object->Tag() == TagTaskCube || object->Name() == QLatin1String("app_floor"))
+            moved = true;
+        else if (object->Tag() == TagOtherProcesses && object->AbsolutePosition() != m_turningCubeAt)
+            moved = true;
+    }
+    m_seenStructure = scene.StructureChanges();
+    m_seenMark = scene.ChangeMark();
+    return moved;
 }
 
 void OtherMonitorViews::aimAll()

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QVector3D>
 #include <QRect>
 #include <functional>
 
@@ -68,6 +69,10 @@ private:
     void removeLast();
     void aim(Shown& view);
     void aimAll();
+    // Whether the scene changed since the last look in a way that may move the stacks' box: its
+    // shape, a task cube, the floor, or where the turning cube stands (its turn does not count).
+    // Looks only at the objects that changed, so a desktop of many icons costs nothing per frame.
+    bool stacksMayHaveMoved();
 
     QWidget* m_window;
     platform::WindowSystem& m_windows;
@@ -76,4 +81,7 @@ private:
     QList<Shown> m_views;
     QMetaObject::Connection m_sceneChanged;
     QMetaObject::Connection m_objectFreed;
+    uint64_t m_seenStructure = ~uint64_t(0);
+    uint64_t m_seenMark = 0;
+    QVector3D m_turningCubeAt;
 };
