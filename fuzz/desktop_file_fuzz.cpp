@@ -16,6 +16,8 @@ struct Desktop {
         scene.BuildCameraAndLight();
         scene.Titles.quality = 15; // small title bitmaps: more inputs a second
         scene.Titles.heightDivisor = 14;
+        // The icons' type pictures come from the icon theme, not from the file: left out here.
+        scene.Titles.iconPicture = nullptr;
         scene.BuildStartPanel();
         scene.BuildFloor();
         scene.BuildThisComputer();

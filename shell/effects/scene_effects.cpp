@@ -33,15 +33,6 @@ engine::TGLFogEnvironment StartFog()
     return fog;
 }
 
-QString PictureFileFilter()
-{
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
-    patterns.removeDuplicates();
-    return QStringLiteral("Pictures (%1)|%2|All files (*)|*").arg(patterns.join(u' '), patterns.join(u';'));
-}
-
 void CheckPictureFile(const QString& file)
 {
     const std::optional<QByteArray> bytes = ReadRegularFile(file);

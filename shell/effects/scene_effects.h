@@ -12,6 +12,8 @@
 #include "engine/scenebuffer.h"
 #include "engine/thor_fx.h"
 
+#include <QImageReader>
+#include <QStringList>
 #include <QMetaObject>
 #include <QString>
 #include <functional>
@@ -64,8 +66,15 @@ engine::TGLFogEnvironment StartFog();
 inline float FogDensityAt(int position) { return float(position) / 3000.f; }
 
 // A file dialog filter ("Name (*.a *.b)|*.a;*.b|...") of every picture format this build of Qt
-// reads, then all files.
-QString PictureFileFilter();
+// reads, then all files. Inline: the settings panel's controls use it without the effects.
+inline QString PictureFileFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    patterns.removeDuplicates();
+    return QStringLiteral("Pictures (%1)|%2|All files (*)|*").arg(patterns.join(u' '), patterns.join(u';'));
+}
 // Raises an error naming the file and what is wrong when it is no regular file or holds no
 // picture that can be read (damaged, empty, of an unknown format, too large to decode).
 void CheckPictureFile(const QString& file);

@@ -779,7 +779,7 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     ThisComputerColour = desktop.thisComputerColour;
     OtherProcessesColour = desktop.otherProcessesColour;
 
-    engine::TGLBaseSceneObject* thisComputer = nullptr;
+    bool thisComputerMade = false;
     // Where a record starts, for messages about it: "file, line N: ".
     const auto whereIs = [&](qsizetype n) {
         return fileName.isEmpty() || n >= desktop.iconLines.size()
@@ -791,7 +791,7 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     IconFaultLog faults;
     for (qsizetype n = 0; n < desktop.icons.size(); ++n)
         if (engine::TGLBaseSceneObject* icon = makeIcon(desktop.icons[n], whereIs(n), &faults); icon && isThisComputer(icon))
-            thisComputer = icon;
+            thisComputerMade = true;
     const QString in = fileName.isEmpty() ? QString() : QStringLiteral("%1: ").arg(fileName);
     if (OnLogLine && faults.outOfBounds > IconFaultLog::OneByOne)
         OnLogLine(QStringLiteral("%1%2 more icons had a value out of their bounds; they were brought within them")
@@ -799,7 +799,9 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     if (OnLogLine && faults.modelsMissing > IconFaultLog::OneByOne)
         OnLogLine(QStringLiteral("%1%2 more model icons have no readable model file; cubes stand in for them")
                       .arg(in).arg(faults.modelsMissing - IconFaultLog::OneByOne));
-    if (thisComputer)
+    // The position goes to the This Computer the save reads it from (the first of that name, should
+    // a damaged file hold two), so the next save writes what was read.
+    if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(QStringLiteral("ThisComp")) : nullptr)
         thisComputer->SetPosition(desktop.thisComputerPosition);
     noteTitlesMade();
 }

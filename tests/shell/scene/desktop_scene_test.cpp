@@ -210,6 +210,25 @@ TEST(DesktopScene, AnUntitledIconKeepsItsColourPictureLengthAndModelThroughItsFi
     EXPECT_EQ(back[1].maxTitle, 9);
 }
 
+// A damaged file may hold This Computer twice: what one start writes, the next reads and writes
+// again the same (the position the file gives goes to the one a save reads it from).
+TEST(DesktopScene, ADesktopWithThisComputerTwiceIsWrittenAsItWasRead)
+{
+    SceneFixture f;
+    f.scene.BuildThisComputer(); // the fixture has made one
+    DesktopFile desktop = f.scene.CurrentDesktop();
+    ASSERT_EQ(desktop.icons.size(), 2);
+    desktop.thisComputerPosition.setZ(-7.600000694824f);
+    WriteTextLines(f.file("ld"), FormatDesktopFile(desktop));
+    SceneFixture g;
+    g.scene.LoadDesktopFile(f.file("ld"));
+    g.scene.SaveDesktopFile(g.file("ld"));
+    SceneFixture h;
+    h.scene.LoadDesktopFile(g.file("ld"));
+    h.scene.SaveDesktopFile(h.file("ld"));
+    EXPECT_EQ(ReadTextLines(g.file("ld")), ReadTextLines(h.file("ld")));
+}
+
 TEST(DesktopScene, TheCutFlagComesBackWhenATitleFailsHalfway)
 {
     TitleStyle style;
