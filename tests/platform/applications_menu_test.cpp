@@ -16,6 +16,18 @@ namespace {
 
 const QString kFixtures = QStringLiteral(HV_TEST_FIXTURES "/platform");
 
+// Writes a file into folder, made executable when asked; returns its path.
+QString writeFileIn(const QTemporaryDir& folder, const QString& name, const QByteArray& text, bool executable)
+{
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return file.fileName();
+}
+
 ApplicationsMenuOptions fixtureOptions(const QString& locale = {}, QStringList desktops = {"XFCE"})
 {
     ApplicationsMenuOptions options;
@@ -210,13 +222,7 @@ TEST(Launchers, OnlyTrustedLaunchersRunAndStartAtHomeOrTheirPath)
 {
     QTemporaryDir home;
     auto write = [&](const QString& name, const QByteArray& text, bool executable) {
-        QFile file(home.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        if (executable)
-            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-        return file.fileName();
+        return writeFileIn(home, name, text, executable);
     };
     const QByteArray xterm = "[Desktop Entry]\nType=Application\nName=XTerm\nName[de]=X-Terminal\nIcon=xterm-color\n"
                              "Exec=xterm %i -T %c\nNoDisplay=true\nOnlyShowIn=KDE;\n";
@@ -260,13 +266,7 @@ TEST(Launchers, WhatStandsInTheWayOfOpeningIsToldBeforeAnyOpenerIsAsked)
 {
     QTemporaryDir home;
     auto write = [&](const QString& name, const QByteArray& text, bool executable) {
-        QFile file(home.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        if (executable)
-            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-        return file.fileName();
+        return writeFileIn(home, name, text, executable);
     };
     const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Tool\n";
     const QString document = write("notes.txt", "x", false);

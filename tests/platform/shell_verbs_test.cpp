@@ -102,14 +102,20 @@ TEST(OpenVerb, AnOpenerThatFailsOrIsMissingIsHeardOfWithItsReason)
     EXPECT_EQ(reasons, QStringList { "The desktop's opener (xdg-open) ended with status 3: no program to open it is "
                                      "installed (a required tool could not be found)." });
 
-    // One that opens ends with 0 and says nothing. Its end is the file it wrote and the status
-    // the watcher sends after; the wait is a span in which nothing may come.
+    // One that opens ends with 0 and says nothing. Its end is heard when the shell has read the
+    // status the watcher sends and closed the pipe it came through: the descriptors are then as
+    // many as before the open.
     reasons.clear();
     QFile::remove(dumpFile);
     qputenv("HV_ARGDUMP_EXIT", "0");
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype descriptorsBefore = openDescriptors();
     EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dumpFile); }, 10000));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() == descriptorsBefore; }, 10000))
+        << "the opener's end was never heard";
     EXPECT_TRUE(reasons.isEmpty()) << reasons.join(" / ").toStdString();
     qunsetenv("HV_ARGDUMP_EXIT");
 

@@ -364,8 +364,9 @@ TEST(ThisComputerWindow, TheShownFolderRemovedFromOutsideSaysItIsGone)
     ASSERT_TRUE(QDir(f.path("b")).removeRecursively());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText(1).contains("does not exist"); }, 10000))
         << form.StatusText(1).toStdString();
-    // Whatever the tree does with the row it lost, the browser stays on the folder.
-    QTest::qWait(0);
+    // Whatever the tree does with the row it lost (in the events it has queued), the browser
+    // stays on the folder.
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.CurrentFolder(), f.path("b")) << "no jump to a neighbour";
     EXPECT_EQ(form.StatusText(0), "0 Objects");
     EXPECT_EQ(form.ShellListView1->model()->rowCount(), 0);
