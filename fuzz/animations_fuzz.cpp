@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 
 #include "common/atomic_file.h"
-#include "shell/editors/animations.h"
+#include "shell/model/scene/animations.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "common/errors.h"
 #include "engine/sceneobject.h"
-#include "shell/persistence/desktop_file.h"
-#include "shell/scene/desktop_scene.h"
+#include "shell/model/scene/desktop_file.h"
+#include "shell/model/scene/desktop_scene.h"
 
 namespace {
 

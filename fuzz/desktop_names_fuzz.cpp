@@ -2,7 +2,7 @@
 // closes, read again by the next window; the names must come back in their order.
 #include "fuzz_support.h"
 
-#include "shell/persistence/desk_manager.h"
+#include "shell/ui/desktops/desk_manager.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -3,7 +3,7 @@
 // start-up's purge of title records; the check for damage reads any lines.
 #include "fuzz_support.h"
 
-#include "shell/scene/title_records.h"
+#include "shell/model/scene/title_records.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // their order, at most the most recent WebHistoryLimit, each once.
 #include "fuzz_support.h"
 
-#include "shell/accessories/web_addresses.h"
+#include "shell/model/accessories/web_addresses.h"
 
 #include <QSet>
 

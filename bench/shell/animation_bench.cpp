@@ -5,9 +5,9 @@
 #include "engine/behaviours.h"
 #include "engine/cadencer.h"
 #include "engine/scene.h"
-#include "shell/editors/animations.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
+#include "shell/model/scene/animations.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 #include "common/atomic_file.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/main_window.h"
-#include "shell/scene/desktop_scene.h"
+#include "shell/ui/main_window.h"
+#include "shell/model/scene/desktop_scene.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -6,10 +6,10 @@
 #include "engine/scene.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/accessories/preferences.h"
-#include "shell/main_window.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/titles.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/ui/main_window.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/titles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

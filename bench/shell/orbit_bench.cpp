@@ -8,8 +8,8 @@
 #include "engine/viewer.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/main_window.h"
-#include "shell/scene/desktop_scene.h"
+#include "shell/ui/main_window.h"
+#include "shell/model/scene/desktop_scene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,9 +7,9 @@
 #include "common/atomic_file.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/main_window.h"
+#include "shell/ui/main_window.h"
 #include "engine/viewer.h"
-#include "shell/scene/pointer_input.h"
+#include "shell/model/scene/pointer_input.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // Run from build/bench/ on an X display:
 //   ./shell_thumbnails_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include "common/atomic_file.h"
-#include "shell/accessories/this_comp_dialog.h"
+#include "shell/ui/accessories/this_comp_dialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

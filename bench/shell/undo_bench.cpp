@@ -3,8 +3,8 @@
 // (a step keeps one record per icon).
 // Run from build/bench/: QT_QPA_PLATFORM=offscreen ./shell_undo_bench
 #include "engine/scene.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

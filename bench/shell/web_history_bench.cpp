@@ -2,7 +2,7 @@
 // of 100 MB of distinct addresses, as the window reads it when it first shows.
 // Run from build/bench/:
 //   ./shell_web_history_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
-#include "shell/accessories/web_addresses.h"
+#include "shell/model/accessories/web_addresses.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 #include "engine/shapes.h"
 #include "platform/fake_window_system.h"
 #include "platform/x11_window_system.h"
-#include "shell/tasks/running_programs.h"
-#include "shell/tasks/task_cubes.h"
+#include "shell/model/tasks/running_programs.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // back, and the picture preview follows the pointer over icons.
 #include "shell_fixture.h"
 
-#include "shell/accessories/this_comp_dialog.h"
+#include "shell/ui/accessories/this_comp_dialog.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"

@@ -1,6 +1,6 @@
 // Leaving the shell when its desktop cannot be saved: one save, at most one question.
 #include "common/errors.h"
-#include "shell/close_decision.h"
+#include "shell/model/close_decision.h"
 
 #include <gtest/gtest.h>
 

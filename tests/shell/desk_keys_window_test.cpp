@@ -6,9 +6,9 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/editors/icon_properties.h"
-#include "shell/scene/icons.h"
-#include "shell/scene/titles.h"
+#include "shell/ui/editors/icon_properties.h"
+#include "shell/model/scene/icons.h"
+#include "shell/model/scene/titles.h"
 
 #include <QApplication>
 #include <QLineEdit>

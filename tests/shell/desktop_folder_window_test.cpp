@@ -4,8 +4,8 @@
 
 #include "common/atomic_file.h"
 #include "engine/scene.h"
-#include "shell/accessories/preferences.h"
-#include "shell/scene/titles.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/model/scene/titles.h"
 #include "toolkit/components.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "engine/camera.h"
 #include "engine/sceneobject.h"
-#include "shell/tasks/task_cubes.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>

@@ -10,8 +10,8 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/scene/icons.h"
-#include "shell/scene/title_records.h"
+#include "shell/model/scene/icons.h"
+#include "shell/model/scene/title_records.h"
 
 #include <QApplication>
 #include <QFile>

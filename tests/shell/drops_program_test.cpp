@@ -9,7 +9,7 @@
 #include "common/byte_text.h"
 #include "common/errors.h"
 #include "engine/camera.h"
-#include "shell/persistence/desktop_file.h"
+#include "shell/model/scene/desktop_file.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 
 #include "engine/camera.h"
 #include "engine/sceneobject.h"
-#include "shell/editors/anim_editor.h"
-#include "shell/editors/cam_edit.h"
+#include "shell/ui/editors/anim_editor.h"
+#include "shell/ui/editors/cam_edit.h"
 
 #include <QImage>
 #include <QTest>

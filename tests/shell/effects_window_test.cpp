@@ -4,7 +4,7 @@
 #include "engine/scene.h"
 #include "engine/skydome.h"
 #include "engine/viewer.h"
-#include "shell/effects/scene_effects.h"
+#include "shell/model/effects/scene_effects.h"
 #include "example_desktop.h"
 #include "shell_fixture.h"
 
@@ -13,8 +13,8 @@
 #include "engine/camera.h"
 #include "engine/shapes.h"
 #include "engine/thor_fx.h"
-#include "shell/accessories/preferences.h"
-#include "shell/persistence/desk_manager.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/ui/desktops/desk_manager.h"
 
 #include <QApplication>
 #include <QDir>

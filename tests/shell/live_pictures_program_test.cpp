@@ -4,7 +4,7 @@
 #include "shell_fixture.h"
 #include "shell_program.h"
 
-#include "shell/live_preview.h"
+#include "shell/ui/live_preview.h"
 
 #include "engine/camera.h"
 #include "engine/sceneobject.h"

@@ -10,8 +10,8 @@
 #include "engine/scene.h"
 #include "engine/sceneobject.h"
 #include "engine/viewer.h"
-#include "shell/live_preview.h"
-#include "shell/tasks/live_pictures.h"
+#include "shell/ui/live_preview.h"
+#include "shell/model/tasks/live_pictures.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>

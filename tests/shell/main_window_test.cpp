@@ -8,10 +8,10 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/accessories/preferences.h"
-#include "shell/error_dialog.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/ui/error_dialog.h"
 #include "shell/message_answers.h"
-#include "shell/scene/icon_shapes.h"
+#include "shell/model/scene/icon_shapes.h"
 #include "toolkit/nonvisual.h"
 
 #include <QAbstractButton>

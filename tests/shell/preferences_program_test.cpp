@@ -7,7 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/sceneobject.h"
-#include "shell/accessories/preferences.h"
+#include "shell/ui/accessories/preferences.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "shell/run_log.h"
+#include "shell/ui/run_log.h"
 #include "test_support.h"
 
 #include <QDir>

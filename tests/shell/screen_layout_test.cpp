@@ -1,5 +1,5 @@
 // Where the view and its bars go on a screen of several monitors, in logical pixels.
-#include "shell/screen_layout.h"
+#include "shell/model/screen_layout.h"
 
 #include "platform/fake_window_system.h"
 

@@ -3,10 +3,10 @@
 #include "common/atomic_file.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/error_dialog.h"
-#include "shell/main_window.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/pointer_input.h"
+#include "shell/ui/error_dialog.h"
+#include "shell/ui/main_window.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/pointer_input.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

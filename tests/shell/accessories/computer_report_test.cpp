@@ -1,7 +1,7 @@
 // The computer information report against made-up facts, and its window's refresh and save.
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/accessories/comp_inf.h"
+#include "shell/ui/accessories/comp_inf.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 // A browser engine for the web browser's tests: each view records what it was told, and a test
 // raises the browser's events itself.
-#include "shell/accessories/browser_engine.h"
+#include "shell/ui/accessories/browser_engine.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -3,9 +3,9 @@
 // link; and the shut-down dialog over the fake session service.
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/accessories/preferences.h"
-#include "shell/accessories/shutdown_dialog.h"
-#include "shell/scene/titles.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/ui/accessories/shutdown_dialog.h"
+#include "shell/model/scene/titles.h"
 #include "test_support.h"
 
 #include <QRegularExpression>

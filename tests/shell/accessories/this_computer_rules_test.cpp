@@ -2,8 +2,8 @@
 // folder listing and the preview's decision.
 #include "common/atomic_file.h"
 #include "common/byte_text.h"
-#include "shell/accessories/this_computer_rules.h"
-#include "shell/accessories/thumbnail_loader.h"
+#include "shell/model/accessories/this_computer_rules.h"
+#include "shell/model/accessories/thumbnail_loader.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // UTF-8, a FIFO among the pictures, the tiles' layout and the keyboard in the list.
 #include "common/atomic_file.h"
 #include "common/byte_text.h"
-#include "shell/accessories/this_comp_dialog.h"
-#include "shell/picture_preview.h"
+#include "shell/ui/accessories/this_comp_dialog.h"
+#include "shell/ui/picture_preview.h"
 #include "toolkit/components.h"
 
 #include <QCoreApplication>

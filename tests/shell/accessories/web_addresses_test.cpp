@@ -2,7 +2,7 @@
 // address reaches the browser control.
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/accessories/web_addresses.h"
+#include "shell/model/accessories/web_addresses.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "fake_browser.h"
-#include "shell/accessories/web_addresses.h"
-#include "shell/accessories/web_browser.h"
+#include "shell/model/accessories/web_addresses.h"
+#include "shell/ui/accessories/web_browser.h"
 #include "test_support.h"
 
 #include <QComboBox>

@@ -8,10 +8,10 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/editors/animations.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/animations.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/titles.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

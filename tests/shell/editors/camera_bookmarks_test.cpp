@@ -2,7 +2,7 @@
 // bad coordinate lines, the title rules, and both files written and read back.
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/editors/camera_bookmarks.h"
+#include "shell/model/editors/camera_bookmarks.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -6,12 +6,12 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/editors/anim_editor.h"
-#include "shell/editors/cam_edit.h"
+#include "shell/ui/editors/anim_editor.h"
+#include "shell/ui/editors/cam_edit.h"
 #include "shell/message_answers.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/titles.h"
 #include "test_support.h"
 
 #include <QFile>

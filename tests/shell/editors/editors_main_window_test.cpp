@@ -9,8 +9,8 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/editors/anim_editor.h"
-#include "shell/editors/cam_edit.h"
+#include "shell/ui/editors/anim_editor.h"
+#include "shell/ui/editors/cam_edit.h"
 #include "toolkit/nonvisual.h"
 
 #include <QApplication>

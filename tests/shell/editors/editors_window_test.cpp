@@ -8,11 +8,11 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/editors/command_line.h"
-#include "shell/editors/icon_properties.h"
-#include "shell/editors/property_grid.h"
-#include "shell/editors/transform_editor.h"
-#include "shell/persistence/desk_manager.h"
+#include "shell/ui/editors/command_line.h"
+#include "shell/ui/editors/icon_properties.h"
+#include "shell/ui/editors/property_grid.h"
+#include "shell/ui/editors/transform_editor.h"
+#include "shell/ui/desktops/desk_manager.h"
 
 #include <QApplication>
 #include <QLineEdit>

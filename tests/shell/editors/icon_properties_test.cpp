@@ -1,10 +1,10 @@
 // The icon properties window over a desktop model, on Qt's offscreen platform.
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/editors/icon_properties.h"
-#include "shell/editors/property_grid.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
+#include "shell/ui/editors/icon_properties.h"
+#include "shell/ui/editors/property_grid.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
 #include "shell/message_answers.h"
 #include "test_support.h"
 

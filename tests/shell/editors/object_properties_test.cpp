@@ -3,8 +3,8 @@
 #include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/editors/object_properties.h"
-#include "shell/editors/property_grid.h"
+#include "shell/model/editors/object_properties.h"
+#include "shell/ui/editors/property_grid.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The transformation editor over a desktop model, on Qt's offscreen platform.
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/editors/transform_editor.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
+#include "shell/ui/editors/transform_editor.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/skydome.h"
-#include "shell/effects/scene_effects.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/titles.h"
+#include "shell/model/effects/scene_effects.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/titles.h"
 
 #include "common/errors.h"
 #include "engine/camera.h"

@@ -5,7 +5,7 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/persistence/desk_manager.h"
+#include "shell/ui/desktops/desk_manager.h"
 
 #include <QDir>
 #include <QFile>

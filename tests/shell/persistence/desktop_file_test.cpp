@@ -1,5 +1,5 @@
 #include "common/errors.h"
-#include "shell/persistence/desktop_file.h"
+#include "shell/model/scene/desktop_file.h"
 #include "example_desktop.h"
 #include "test_support.h"
 

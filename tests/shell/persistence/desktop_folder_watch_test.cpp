@@ -6,10 +6,10 @@
 #include "common/atomic_file.h"
 #include "common/byte_text.h"
 #include "engine/scene.h"
-#include "shell/persistence/desktop_folder_watch.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/titles.h"
+#include "shell/model/desktop_folder/desktop_folder_watch.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/titles.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "common/atomic_file.h"
 #include "common/byte_text.h"
 #include "common/errors.h"
-#include "shell/persistence/desktop_import.h"
+#include "shell/model/desktop_folder/desktop_import.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/persistence/desktop_writer.h"
+#include "shell/model/scene/desktop_writer.h"
 #include "example_desktop.h"
 
 #include <QCoreApplication>

@@ -12,10 +12,10 @@
 #include "common/errors.h"
 #include "engine/camera.h"
 #include "engine/shapes.h"
-#include "shell/persistence/desk_manager.h"
-#include "shell/persistence/desktop_file.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
+#include "shell/ui/desktops/desk_manager.h"
+#include "shell/model/scene/desktop_file.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A window holding the main window's saved controls (the settings panel) and one control of every
 // other kind that form-state files keep: what the form-state round trips and the form-state
 // reader's fuzz target load and save.
-#include "shell/effects/settings_panel_controls.h"
+#include "shell/ui/effects/settings_panel_controls.h"
 #include "toolkit/components.h"
 #include "toolkit/form.h"
 

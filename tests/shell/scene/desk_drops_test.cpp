@@ -1,7 +1,7 @@
 // The rules of drops onto the desk, without a display: which dropped URIs become which icons and
 // where, what a folder's icon is offered, and the copy or move that follows, over real files.
 #include "common/byte_text.h"
-#include "shell/scene/desk_drops.h"
+#include "shell/model/scene/desk_drops.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // direction rule, and the highlight the arrows move.
 #include "engine/camera.h"
 #include "engine/scene.h"
-#include "shell/scene/desk_keyboard.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/desk_keyboard.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/titles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

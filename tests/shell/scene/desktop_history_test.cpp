@@ -4,10 +4,10 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/pointer_input.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/pointer_input.h"
+#include "shell/model/scene/titles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,11 +8,11 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "platform/window_system.h"
-#include "shell/persistence/desktop_file.h"
-#include "shell/persistence/desktop_import.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/icons.h"
+#include "shell/model/scene/desktop_file.h"
+#include "shell/model/desktop_folder/desktop_import.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/icons.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "common/byte_text.h"
 #include "engine/scene.h"
 #include "engine/sceneobject.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_pictures.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_pictures.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/titles.h"
 #include "test_support.h"
 
 #include <QBuffer>

@@ -4,10 +4,10 @@
 #include "engine/canvas.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/icons.h"
-#include "shell/scene/pointer_input.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/icons.h"
+#include "shell/model/scene/pointer_input.h"
 
 #include <QImage>
 #include <QPainter>

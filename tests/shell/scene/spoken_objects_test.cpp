@@ -2,10 +2,10 @@
 // object's role in the scene.
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/scene/desktop_scene.h"
-#include "shell/scene/icon_shapes.h"
-#include "shell/scene/spoken_objects.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/spoken_objects.h"
+#include "shell/model/scene/titles.h"
 
 #include <QDir>
 #include <QFile>

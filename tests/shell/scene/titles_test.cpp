@@ -1,7 +1,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/scene/title_records.h"
-#include "shell/scene/titles.h"
+#include "shell/model/scene/title_records.h"
+#include "shell/model/scene/titles.h"
 #include "test_support.h"
 
 #include <QFile>

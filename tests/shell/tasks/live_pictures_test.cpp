@@ -6,8 +6,8 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "platform/fake_window_system.h"
-#include "shell/tasks/live_pictures.h"
-#include "shell/tasks/task_cubes.h"
+#include "shell/model/tasks/live_pictures.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QDir>
 #include <QFile>

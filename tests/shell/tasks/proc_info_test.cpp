@@ -2,8 +2,8 @@
 // parts, the task list it mirrors, the details text, the process list and its count, and the
 // two commands.
 #include "platform/fake_window_system.h"
-#include "shell/tasks/proc_info.h"
-#include "shell/tasks/running_programs.h"
+#include "shell/ui/tasks/proc_info.h"
+#include "shell/model/tasks/running_programs.h"
 #include "toolkit/page_control.h"
 
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 // The running-program list over the fake window system: the two window tests, the lists, the
 // poll's three outcomes and its error path, and ending a program only when it is the one listed.
 #include "platform/fake_window_system.h"
-#include "shell/tasks/running_programs.h"
+#include "shell/model/tasks/running_programs.h"
 
 #include "test_support.h"
 

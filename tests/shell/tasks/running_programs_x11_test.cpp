@@ -2,7 +2,7 @@
 // opening give a rebuild on the next tick, the two window tests read real window properties, and
 // ending a task's program ends a client that ignores close requests.
 #include "platform/x11_test_support.h"
-#include "shell/tasks/running_programs.h"
+#include "shell/model/tasks/running_programs.h"
 #include "test_support.h"
 
 #include <QThread>

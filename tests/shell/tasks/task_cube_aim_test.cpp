@@ -5,8 +5,8 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/scene/titles.h"
-#include "shell/tasks/task_cube_aim.h"
+#include "shell/model/scene/titles.h"
+#include "shell/model/tasks/task_cube_aim.h"
 
 #include <gtest/gtest.h>
 

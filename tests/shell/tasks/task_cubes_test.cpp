@@ -3,7 +3,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "platform/fake_window_system.h"
-#include "shell/tasks/task_cubes.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QTemporaryDir>
 #include "test_support.h"

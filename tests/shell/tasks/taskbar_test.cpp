@@ -1,5 +1,5 @@
 #include "platform/fake_window_system.h"
-#include "shell/tasks/taskbar.h"
+#include "shell/model/tasks/taskbar.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

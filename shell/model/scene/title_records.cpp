@@ -1,0 +1,146 @@
+#include "shell/model/scene/title_records.h"
+
+#include "common/atomic_file.h"
+#include "common/conversions.h"
+#include "common/errors.h"
+
+QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
+{
+    const auto fault = [&](qsizetype line, const QString& what) {
+        return QStringLiteral("%1, line %2: %3").arg(fileName).arg(line + 1).arg(what);
+    };
+    for (qsizetype i = 0; i < lines.size();) {
+        if (lines[i].isEmpty()) {
+            ++i;
+            continue;
+        }
+        if (lines[i] != QLatin1String(TitleRecordMark))
+            return fault(i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i].left(80), TitleRecordMark));
+        if (i + TitleRecordLines > lines.size())
+            return fault(i, QStringLiteral("the record is cut short: it has %1 of its %2 lines")
+                                .arg(lines.size() - i).arg(TitleRecordLines));
+        for (const qsizetype number : { i + 4, i + 6 }) {
+            try {
+                StrToInt(lines[number]);
+            } catch (const ConvertError& error) {
+                return fault(number, error.message());
+            }
+        }
+        i += TitleRecordLines;
+    }
+    return QString();
+}
+
+void ObjectRecords::Append(const TitleRecord& r)
+{
+    ++m_revision;
+    const int at = int(m_lines.size());
+    // One line each, whatever the texts hold: a line break would shift every record after it.
+    m_lines << QLatin1String(TitleRecordMark) << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture)
+            << QString::number(r.colour) << OneLine(r.model) << QString::number(r.maxTitle);
+    const QString key = r.name.toLower();
+    if (!m_first.contains(key)) // an earlier record of the name stays the one read
+        m_first.insert(key, at);
+}
+
+int ObjectRecords::firstRecordLine(const QString& name) const { return m_first.value(name.toLower(), -1); }
+
+QString ObjectRecords::field(const QString& name, int offset) const
+{
+    const int at = firstRecordLine(name);
+    return at < 0 || at + offset >= m_lines.size() ? QString() : m_lines[at + offset];
+}
+
+void ObjectRecords::setField(const QString& name, int offset, const QString& value)
+{
+    const int at = firstRecordLine(name);
+    if (at >= 0 && at + offset < m_lines.size()) {
+        m_lines[at + offset] = OneLine(value);
+        ++m_revision;
+    }
+}
+
+TitleRecord ObjectRecords::Get(const QString& name) const
+{
+    TitleRecord r;
+    const int at = firstRecordLine(name);
+    if (at < 0)
+        return r;
+    const auto line = [&](int offset) { return at + offset < m_lines.size() ? m_lines[at + offset] : QString(); };
+    r.name = line(1);
+    r.title = line(2);
+    r.picture = line(3);
+    bool ok = false;
+    if (const int colour = line(4).toInt(&ok); ok)
+        r.colour = colour;
+    r.model = line(5);
+    if (const int maxTitle = line(6).toInt(&ok); ok)
+        r.maxTitle = maxTitle;
+    return r;
+}
+
+TColor ObjectRecords::GetColour(const QString& name) const
+{
+    bool ok = false;
+    const int value = field(name, 4).toInt(&ok);
+    return ok ? value : clWhite;
+}
+
+int ObjectRecords::GetMaxTitle(const QString& name) const
+{
+    bool ok = false;
+    const int value = field(name, 6).toInt(&ok);
+    return ok ? value : -1;
+}
+
+void ObjectRecords::PurgeTitleRecords()
+{
+    QStringList kept;
+    for (int i = 0; i < m_lines.size();) {
+        if (m_lines[i] == QLatin1String(TitleRecordMark)) {
+            i += TitleRecordLines;
+            continue;
+        }
+        kept << m_lines[i];
+        ++i;
+    }
+    m_lines = kept;
+    reindex();
+}
+
+void ObjectRecords::Clear()
+{
+    ++m_revision;
+    m_lines.clear();
+    m_first.clear();
+}
+
+void ObjectRecords::SetLines(const QStringList& lines)
+{
+    m_lines = lines;
+    reindex();
+}
+
+void ObjectRecords::reindex()
+{
+    ++m_revision;
+    m_first.clear();
+    for (int i = 0; i < m_lines.size();) {
+        if (m_lines[i] == QLatin1String(TitleRecordMark) && i + 1 < m_lines.size()) {
+            const QString key = m_lines[i + 1].toLower();
+            if (!m_first.contains(key))
+                m_first.insert(key, i);
+            i += TitleRecordLines;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void ObjectRecords::LoadFromFile(const QString& fileName)
+{
+    if (auto lines = ReadTextLines(fileName))
+        SetLines(*lines);
+}
+
+void ObjectRecords::SaveToFile(const QString& fileName) const { WriteTextLines(fileName, m_lines); }

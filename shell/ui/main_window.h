@@ -1,0 +1,439 @@
+#pragma once
+// TForm1: the shell's main window. It covers the screen with the 3D desktop. It keeps the
+// components, timers, menus, form state, start-up and exit, and the handlers; the desktop itself
+// is the model (shell/model/scene/desktop_scene.h) and the pointer a class of its own
+// (shell/model/scene/pointer_input.h). Each handler is a short call into them or into a window class.
+#include "shell/ui/effects/settings_panel_controls.h"
+#include "shell/ui/run_log.h"
+#include "toolkit/components.h"
+#include "toolkit/form.h"
+#include "toolkit/nonvisual.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace engine {
+class TGLBaseSceneObject;
+class TGLCadencer;
+class TGLFireFXManager;
+class TGLThorFXManager;
+class TGLCanvas;
+class TGLFullScreenViewer;
+class TGLSceneViewer;
+} // namespace engine
+namespace platform {
+class DisplayModes;
+class Joystick;
+class WindowSystem;
+} // namespace platform
+
+class DesktopScene;
+class DisplayModeHook;
+class LiveWindowPictures;
+class LivePreview;
+class PicturePreview;
+struct PicturePreviewPort;
+class OtherProcessesSpinner;
+class PointerInput;
+struct PointerResult;
+class RunningPrograms;
+class SceneEffects;
+class TaskCubes;
+class TForm2;
+class TFormCI;
+class TFormTC;
+struct NewIconFields;
+class DesktopFolderWatch;
+class TFormAN;
+class TFormCam;
+class TFormDM;
+struct AnimationEditorPort;
+class TFormProcInfo;
+class TFormPref;
+class TFormShutdown;
+struct PreferencesPort;
+class TFormTR;
+class TFormU;
+class TFormWB;
+struct DesktopCommands;
+class QLabel;
+class QMouseEvent;
+class QTimer;
+
+// What the shell needs of the system, so tests can hand it fakes.
+struct ShellServices {
+    QString programFolder;                       // the shipped files, read only ("default", "Help/")
+    QString userFolder;                          // the files the shell writes; empty: programFolder
+    QString settingsFolder;                      // "settings.dat"; empty: programFolder
+    platform::WindowSystem* windows = nullptr;   // other windows, panels, pointer, opening files
+    platform::DisplayModes* displayModes = nullptr;
+    // Shows the applications menu at a screen point (the Start button's menu).
+    std::function<void(QPoint)> showApplicationsMenu;
+};
+
+class TForm1 : public Form {
+public:
+    explicit TForm1(ShellServices services);
+    ~TForm1() override;
+
+    // The desktop model, the pointer and the running programs this window shows.
+    DesktopScene& Model() { return *m_model; }
+    PointerInput& Pointer() { return *m_pointer; }
+    RunningPrograms& Programs() { return *m_programs; }
+
+    // --- Start-up and exit ----------------------------------------------------------------
+    // The whole start-up sequence. A step that fails is logged and the next steps still run.
+    void FormCreate();
+    void StartShell();
+    // The error dialog, once the main block has made it; errors are shown there from then on.
+    void SetErrorDialog(TForm2* dialog);
+    // The single place every uncaught error of a handler, timer or menu action arrives.
+    void AppEvents1Exception(const QString& message);
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void ExitHalvorn3D1Click();
+    // Saves the working desktop, then asks for confirmation when the preferences want it; when
+    // the save fails, asks instead whether to leave without saving. False: the window stays open.
+    bool FormClose();
+    // The last saves, when the program ends.
+    void FormDestroy();
+    // Ends the run as a log-out does (a termination request): saves the working desktop (a
+    // failure is logged, not shown) and quits without asking.
+    void EndSession();
+    void WriteLog(const QString& message) { m_log.WriteLog(message); }
+    // Shows the window as the desktop: below other programs' windows and out of their taskbars.
+    void ShowAsDesktop();
+    const RunLog& Log() const { return m_log; }
+    // Each ends in "/" (see ShellServices): shipped files, written files, "settings.dat".
+    QString ProgramFolder() const { return m_services.programFolder; }
+    QString UserFolder() const { return m_services.userFolder; }
+    QString SettingsFolder() const { return m_services.settingsFolder; }
+    // What the desktop manager asks of this window: save, load, apply, repaint.
+    DesktopCommands DesktopManagerCommands();
+    // The preferences' "Confirmation on Exit" (CheckBox1 of the preferences window, once made).
+    bool ConfirmOnExit() const;
+
+    // --- Scene ---------------------------------------------------------------------------
+    // The fixed scene, the graphics settings, the OtherProcesses cube and the task cubes.
+    void BuildScene();
+    void ReadGraphicsSettings();
+    // The fire ring of the effects drawn last.
+    void KeepEffectsLast();
+    // Frees and makes again the cube standing for the other programs, in its colour.
+    void BuildOtherProcesses();
+    // Reads the windows of the running programs into the known and fresh lists.
+    void RefreshTaskLists();
+    // Frees and makes again one titled cube per running program.
+    void BuildTaskCubes();
+    // At start-up: the ground takes the picture named in the ground field; the OtherProcesses
+    // cube is made again.
+    void ApplyGroundTexture();
+    // The floor in the background colour, or (with "Texture") titled over the chosen picture.
+    void ApplyDesktopBackground();
+    int AlphaBlendValue = 255;
+    bool GraphicsSettingsApplied = false;
+
+    // --- Desktop files -------------------------------------------------------------------
+    // Replaces the desktop by the file's and restores its companion form state ("<file>d"): the
+    // file is read and checked whole first; a bad line raises FileFormatError naming file and
+    // line, and the desktop stays as it was. A missing file shows the message
+    // "\"<file>\" <- File not exists." and changes nothing. Undoable (a reset): Ctrl+Z brings the desktop before back.
+    void LoadDesktop(const QString& fileName, bool undoable = false);
+    // Writes the companion form state, then the desktop file.
+    void SaveDesktop(const QString& fileName);
+    // "Reset Desktop": loads the shipped "default" desktop.
+    void ResetDesktop1Click();
+    void LoadSceneState();
+    void SaveSceneState();
+    void ApplyLoadedSettings();
+
+    // --- Desktop and icon menus, the new-icon page -----------------------------------------
+    void NewIcon1Click();
+    // "OK" of the settings panel: applies the settings; on the new-icon page, makes the icon.
+    void JvSpeedButton1Click();
+    void JvSpeedButton2Click();
+    void SelectAllIcons1Click();
+    void DeleteAllIcons1Click();
+    void DeleteIcon1Click();
+    void FileProperties1Click();
+    void IconColor1Click();
+    void IconTexture1Click();
+    void LoadModel1Click();
+    // The desktop manager window, once the main block has made it.
+    TFormDM* FormDM = nullptr;
+    void DesktopManager1Click();
+    // Lays the items of the user's desktop folder out as icons.
+    void ImportWindowsDesktopIconsto3D1Click();
+    // The transformation editor and the icon properties window, once the main block has made them.
+    TFormTR* FormTR = nullptr;
+    TFormU* FormU = nullptr;
+    void N3DCoordinatesEdior1Click();
+    void Iconexecutes1Click();
+    void IconTitle1Click();
+    void IconScale1Click();
+    // The web browser and the computer information windows, once the main block has made them.
+    TFormWB* FormWB = nullptr;
+    // Shows the web browser as it was left (its engine loads with its first page).
+    void WebBrowser1Click();
+    TFormCI* FormCI = nullptr;
+    // Builds the report afresh, then shows the window.
+    void ComputerInfo1Click();
+    // The This Computer browser most recently opened (null once it is closed), and the flag that
+    // a New Icon request from it is open: the panel's OK or Cancel restores it, clearing the flag.
+    QPointer<TFormTC> FormTC;
+    bool BrowserIconPending = false;
+    // Opens a new This Computer window over the file system and makes it FormTC.
+    void OpenThisComputer();
+    // "Create as 3D Icon" of the browser: shows this window and the New Icon page (its fields
+    // filled when given), minimises the browser, sets BrowserIconPending.
+    void CreateIconFromBrowser(const std::optional<NewIconFields>& fields);
+    // The settings panel's OK or Cancel while BrowserIconPending: the browser comes back (when it
+    // is still open) and the flag clears.
+    void RestoreBrowserAfterNewIcon();
+    // The picture preview (PrevPanel, Image2, shell/ui/picture_preview.h) at the top right of the
+    // view, while the model's ImagePreviewOn (the preferences' "Image Preview") is on.
+    const QString& PreviewedFile() const;
+    // Shows the picture of a file whose extension is in "frmFiles.dll", scaled into Image2; hides
+    // the preview for other files; nothing while the preview is off or for the picture shown.
+    void ImagePreview(const QString& fileName);
+    // Hides the preview and forgets its file (while the preview is on).
+    void HidePicturePreview();
+    // The animation and camera editors, once the main block has made them, and the main menu's
+    // entries that open them.
+    TFormAN* FormAN = nullptr;
+    TFormCam* FormCam = nullptr;
+    void AnimationEditor1Click();
+    void CameraEditor1Click();
+    // What the animation editor asks of this window: the frame clock, the live view, help pages.
+    AnimationEditorPort AnimationEditorCommands();
+    // The preferences window and the shut-down dialog, once the main block has made them, and
+    // the main menu's entries that open them.
+    TFormPref* FormPref = nullptr;
+    TFormShutdown* FormShutdown = nullptr;
+    void Halvorn3DPreferences1Click();
+    void GeneralPart1Click();
+    void Shutdowncomputerdialog1Click();
+    // What the preferences set in this window and its model.
+    PreferencesPort PreferencesCommands();
+
+    // --- Taskbar and Start menu ----------------------------------------------------------
+    void ShowWindowsTaskBar1Click();
+    void HideWindowsTaskBar1Click();
+
+    // --- Pointer -------------------------------------------------------------------------
+    void ScnMouseDown(QMouseEvent* event);
+    void ScnMouseMove(QMouseEvent* event);
+    void ScnMouseUp(QMouseEvent* event);
+    void ScnClick();
+    void ScnDblClick();
+    void ScnPostRender(engine::TGLCanvas& canvas);
+    void FormMouseWheel(int delta);
+    void Timer2Timer();
+
+    // --- Running programs ----------------------------------------------------------------
+    // The task cube menu.
+    void erminateProcess1Click();
+    void CloseProcess1Click();
+    void MaximizeProcess1Click();
+    void MaximizeProcess2Click();
+    void Info1Click();
+    void Refresh1Click();
+    // The floor's width and height fields, and the OtherProcesses colour swatch.
+    void RxSpinEdit3Change();
+    void RxSpinEdit4Change();
+    void Panel20Click();
+    TFormProcInfo* FormProcInfo = nullptr;
+    // Turns the OtherProcesses cube.
+    void Timer3Timer();
+    // The preference "Live window pictures": on, the task cubes on screen show live pictures of
+    // their windows (and a cube the pointer rests on a larger preview); off, the cubes look
+    // exactly as without them. On until the preferences say otherwise.
+    void SetLiveWindowPictures(bool on);
+    // The pictures on the task cubes, and the preview panel (tests look at both).
+    LiveWindowPictures& LivePictures();
+    QWidget* LivePreviewPanel() const;
+
+    // --- Effects and the frame clock ---------------------------------------------------------
+    // The scene effects: fireworks, fire pit, lightning and their managers.
+    SceneEffects& Effects() { return *m_effects; }
+    // One step of the frame clock (the fireworks, the hovered object's rotation, the camera
+    // animations).
+    void GLCadencer1Progress(double deltaTime, double now);
+    // The frame clock runs while an effect or a camera animation needs it.
+    void UpdateFrameClock();
+    // The settings panel: "Desktop properties..." and the panel's and effects' handlers.
+    void Desktopproperties1Click();
+    void ShowDesktopSettings();
+    void Panel6Click();
+    void Panel7Click();
+    void Panel18Click();
+    void RxSpeedButton1Click();
+    void Edit2KeyPress();
+    void CheckBox12Click();
+    void TrackBar1Change();
+    void CheckBox13Click();
+    void TrackBar2Change();
+    void ApplyAntialiasing(bool on);
+    void CheckBox17Click();
+    void FireSlidersChange();
+    void BuildSkyAndGround();
+    void RemoveSkyAndGround();
+    void CheckBox18Click();
+    void ComboBox1Change();
+    void Edit5KeyPress();
+    void SpeedButton19Click();
+    void CheckBox19Click();
+    void CheckBox24Click();
+    void CheckBox20Click();
+    void TrackBar6Change();
+    void CheckBox25Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void ListBox1Click();
+    // The settings panel's controls.
+    const SettingsPanelControls& PanelControls() const { return m_panel; }
+    engine::TGLFireFXManager* FireFX = nullptr;
+    engine::TGLFireFXManager* GLFireFXManager1 = nullptr;
+    engine::TGLThorFXManager* GLThorFXManager1 = nullptr;
+    // Polls the running programs; rebuilds or retitles the task cubes when they changed.
+    void Timer1Timer();
+
+    // --- Components ----------------------------------------------------------------------
+    TStaticText* TOut = nullptr;
+    engine::TGLSceneViewer* Scn = nullptr;
+    TPanel* Panel21 = nullptr;
+    TLabel* RxClock1 = nullptr;
+    TPanel* InfoPanel = nullptr;
+    TCaptionPanel* SettingsPanel = nullptr;
+    TNotebook* Notebook1 = nullptr;
+    TSpeedButton* JvSpeedButton1 = nullptr;
+    TSpeedButton* JvSpeedButton2 = nullptr;
+    TPanel* Panel7 = nullptr;           // background colour of the settings panel
+    TPanel* Panel20 = nullptr;          // OtherProcesses colour
+    TPanel* Panel18 = nullptr;          // task cube colour
+    TRxSpinEdit* RxSpinEdit3 = nullptr; // floor width
+    TRxSpinEdit* RxSpinEdit4 = nullptr; // floor height
+    TRadioButton* RadioButton10 = nullptr; // time mode "Idle"
+    TRadioButton* RadioButton11 = nullptr; // time mode "Normal"
+    TPanel* Panel10 = nullptr;          // the hidden command line
+    TPanel* PrevPanel = nullptr;        // the hidden picture preview
+    QLabel* Image2 = nullptr;           // its picture
+    TPopupMenu* RxPopupMenu1 = nullptr; // desktop
+    TPopupMenu* RxPopupMenu2 = nullptr; // icon
+    TPopupMenu* RxPopupMenu3 = nullptr; // task cube
+    TPopupMenu* RxPopupMenu4 = nullptr; // main menu
+    TPopupMenu* RxPopupMenu5 = nullptr; // OtherProcesses cube
+    // Icon menu entries that This Computer disables.
+    TMenuItem* Iconexecutes1 = nullptr;
+    TMenuItem* DeleteIcon1 = nullptr;
+    TMenuItem* IconTexture1 = nullptr;
+    TMenuItem* IconShape1 = nullptr;
+    TMenuItem* FileProperties1 = nullptr;
+    // The new-icon page of the settings panel.
+    TEdit* Edit3 = nullptr;
+    TFilenameEdit* FilenameEdit3 = nullptr;
+    TPanel* Panel9 = nullptr;
+    TTimer* Timer1 = nullptr;
+    TTimer* Timer2 = nullptr;
+    TTimer* Timer3 = nullptr;
+    TTimer* ClockTimer = nullptr;
+    engine::TGLCadencer* GLCadencer1 = nullptr;
+    engine::TGLFullScreenViewer* GLFullScreenViewer1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildComponents();
+    void buildMenus();
+    void buildIconMenus();
+    void buildPreferenceMenus();
+    void setupTasks();
+    // The live window pictures (shell/ui/main_window_live.cpp): the model, the preview and its timer.
+    void setupLivePictures();
+    // Which windows are watched follows the cubes in view: after a poll, a rebuild, a camera move.
+    void syncLivePictures();
+    // After each pointer move: half a second on a task cube shows the preview; leaving it hides it.
+    void liveHoverMoved();
+    // F12: the window gets a sizeable frame, inside the work area, still below other windows.
+    void showFramed();
+    // Shows the command line above the view with the keyboard in its field.
+    void showCommandLine();
+    // Places the title strip, the view and the bottom bar in the window.
+    void layoutComponents();
+    // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
+    void loadWorkingDesktop();
+    // A damaged file read at start-up: kept aside (the next save would replace what the user
+    // had), logged under the start-up step and reported once the dialog exists.
+    void keepDamagedFileAside(const QString& fileName, const QString& error, const QString& step);
+    // Saves "ld" and "ldd" when what they would hold differs from what was last saved; run a few
+    // seconds after the user's last input, so a crash costs at most those seconds.
+    void autosaveWorkingDesktop();
+    // The pointer and wheel handlers of a view (the window's, the full-screen one).
+    void attachViewHandlers(engine::TGLSceneViewer* view);
+    // The view on screen: the full-screen one while it is active, else the window's.
+    engine::TGLSceneViewer* activeView() const;
+    // Carries out what the pointer asked for.
+    void applyPointerResult(const PointerResult& result);
+    TPopupMenu* menuFor(int pointerMenu) const;
+    // Input buttons: 1 while Z or Space is held, 2 while X is held; joystick buttons 1 and 2 too.
+    bool inputButton1() const;
+    bool inputButton2() const;
+    // A key held, as the shell's key events tell or, pressed in another program, the display.
+    bool keyHeld(bool seenHere, int qtKey) const;
+    // Runs one start-up step; a failure is logged with the step's name and start-up goes on.
+    void startupStep(const QString& name, const std::function<void()>& step);
+
+    ShellServices m_services;
+    RunLog m_log;
+    std::unique_ptr<DesktopScene> m_model;
+    std::unique_ptr<PointerInput> m_pointer;
+    std::unique_ptr<DisplayModeHook> m_displayModeHook;
+    TForm2* m_errorDialog = nullptr;
+    QStringList m_startupErrors;
+    int m_startupFailures = 0; // start-up steps that failed
+    std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
+    bool m_exitRequested = false;
+    bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
+    QTimer* m_autosave = nullptr;       // single shot, restarted by every input
+    // "ldd" as last saved (or loaded), and the model's DesktopRevision() that "ld" then held.
+    QStringList m_savedCompanion;
+    uint64_t m_savedRevision = 0;
+    bool m_leaveWithoutSaving = false; // the next close skips the save (the session ends)
+    std::unique_ptr<platform::Joystick> m_joystick;
+    std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
+    std::unique_ptr<RunningPrograms> m_programs;
+    std::unique_ptr<TaskCubes> m_taskCubes;
+    std::unique_ptr<OtherProcessesSpinner> m_spinner;
+    std::unique_ptr<LiveWindowPictures> m_live; // after m_programs: it reads the task list
+    LivePreview* m_livePreview = nullptr;
+    std::unique_ptr<SceneEffects> m_effects;
+    std::unique_ptr<DesktopFolderWatch> m_folderWatch; // made when the preferences first ask for it
+    SettingsPanelControls m_panel;
+    void wireEffectControls();
+    // The pointer's hand-offs: a press on an object or on nothing (the animation editor's pick,
+    // then the lightning's pick buttons) and a drag of one (the lightning follows it).
+    void objectPressed(engine::TGLBaseSceneObject* object);
+    void objectDragged(engine::TGLBaseSceneObject* object);
+    // The preview panel and the drag of it by its picture (main_window_browser.cpp).
+    PicturePreview* m_picturePreview = nullptr;
+    PicturePreviewPort PicturePreviewCommands();
+    bool m_destroyed = false;
+};
+
+// How long after the user's last input the working desktop is saved when it changed.
+inline constexpr int AutosaveDelayMs = 3000;
+
+// Where users of the shell find its makers.
+inline constexpr const char* VendorAddress = "https://halvorn3d.example.org";
+
+// The one main window of the run (null before it is made and after it is gone).
+extern TForm1* Form1;
