@@ -23,6 +23,7 @@
 #include "shell/ui/editors/anim_editor.h"
 #include "shell/ui/editors/cam_edit.h"
 #include "shell/model/effects/scene_effects.h"
+#include "shell/ui/effects/settings_panel.h"
 #include "shell/ui/effects/settings_panel_controls.h"
 #include "shell/ui/editors/command_line.h"
 #include "shell/ui/editors/transform_editor.h"
@@ -202,27 +203,7 @@ void TForm1::buildComponents()
     InfoPanel->SetColor(clBlack);
 
     m_panel = SettingsPanelControls::Create(*this);
-    const SettingsPanelControls& settings = m_panel;
-    SettingsPanel = settings.SettingsPanel;
-    Notebook1 = settings.Notebook1;
-    Edit3 = settings.Edit3;
-    FilenameEdit3 = settings.FilenameEdit3;
-    Panel9 = settings.Panel9;
-    Panel7 = settings.Panel7;
-    RadioButton10 = settings.RadioButton10;
-    RadioButton11 = settings.RadioButton11;
-    Panel20 = settings.Panel20;
-    Panel18 = settings.Panel18;
-    RxSpinEdit3 = settings.RxSpinEdit3;
-    RxSpinEdit4 = settings.RxSpinEdit4;
-    JvSpeedButton1 = settings.JvSpeedButton1;
-    JvSpeedButton2 = settings.JvSpeedButton2;
-    Panel20->OnClick = [this] { Panel20Click(); };
-    RxSpinEdit3->OnChange = [this] { RxSpinEdit3Change(); };
-    RxSpinEdit4->OnChange = [this] { RxSpinEdit4Change(); };
-    JvSpeedButton1->OnClick = [this] { JvSpeedButton1Click(); };
-    JvSpeedButton2->OnClick = [this] { JvSpeedButton2Click(); };
-    SettingsPanel->OnHelp = [this] {
+    m_panel.panel->OnHelp = [this] {
         ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
     };
 
@@ -241,15 +222,15 @@ void TForm1::buildComponents()
     // one: inside the desktop window, which the window manager keeps below every program, it
     // could not open above the programs' windows. Its place is now on the screen, which is where
     // it was while the desktop window covered the screen from its corner.
-    SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    SettingsPanel->setFont(font()); // a window takes no font from its owner
+    m_panel.panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_panel.panel->setFont(font()); // a window takes no font from its owner
 
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);
     GLCadencer1->SetMode(engine::cmApplicationIdle);
     GLCadencer1->SetEnabled(false);
     GLCadencer1->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
-    GLCadencer1->OnProgress = [this](double deltaTime, double now) { GLCadencer1Progress(deltaTime, now); };
+    GLCadencer1->OnProgress = [this](double deltaTime, double now) { m_effects->Step(deltaTime, now); };
     GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
     // Inside this window, in the view's place: what this window shows over its view (the title
     // strip, the panels, its dialogs) shows over the full-screen view too, and the system's panels
@@ -276,10 +257,7 @@ void TForm1::buildComponents()
     };
     m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));
     m_effects->AttachCadencer(GLCadencer1);
-    FireFX = &m_effects->FireFX;
-    GLFireFXManager1 = &m_effects->GLFireFXManager1;
-    GLThorFXManager1 = &m_effects->GLThorFXManager1;
-    wireEffectControls();
+    m_settingsPanel = std::make_unique<SettingsPanel>(m_panel, *m_model, *m_effects, SettingsPanelCommands());
     GLFullScreenViewer1->SetScreenSize(800, 600, 16);
     m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
     GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());
@@ -288,7 +266,7 @@ void TForm1::buildComponents()
     attachViewHandlers(GLFullScreenViewer1->Viewer());
     GLFullScreenViewer1->Viewer()->installEventFilter(this);
     // Files and addresses dropped on the desk, and icons dragged out of it; lives with the window.
-    new DeskDropTarget(*Scn, *m_model, this, [this] { return Panel9->Color(); });
+    new DeskDropTarget(*Scn, *m_model, this, [this] { return m_panel.newIconColour->Color(); });
 
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");
@@ -464,7 +442,7 @@ void TForm1::StartShell()
             others->Refit();
         });
     });
-    startupStep(QStringLiteral("Panoramas"), [this] { SpeedButton5Click(); });
+    startupStep(QStringLiteral("Panoramas"), [this] { m_settingsPanel->RefreshPanoramas(); });
     m_model->Titles.picture.clear();
     m_model->ThisComputerColour = -1;
     startupStep(QStringLiteral("Creating Processes Info..."), [this] {
@@ -504,17 +482,17 @@ void TForm1::FormCreate()
     startupStep(QStringLiteral("LoadSceneState"), [this] { LoadSceneState(); });
     loadWorkingDesktop();
     startupStep(QStringLiteral("ApplyLoadedSettings"), [this] { ApplyLoadedSettings(); });
-    startupStep(QStringLiteral("ApplyGroundTexture"), [this] { ApplyGroundTexture(); });
-    startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { ApplyDesktopBackground(); });
+    startupStep(QStringLiteral("ApplyGroundTexture"), [this] { m_settingsPanel->ApplyGroundTexture(); });
+    startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { m_settingsPanel->ApplyDesktopBackground(); });
     // What the restored boxes did before the desktop's icons or the panoramas' list were there.
     startupStep(QStringLiteral("ApplyRestoredEffects"), [this] {
-        if (m_panel.CheckBox12->Checked())
+        if (m_panel.transparentDesktop->Checked())
             m_effects->SetDesktopTransparency(true, m_effects->Transparency);
-        if (m_panel.CheckBox25->Checked() && !m_effects->Panorama())
-            CheckBox25Click();
+        if (m_panel.panorama->Checked() && !m_effects->Panorama())
+            m_settingsPanel->SwitchPanorama();
         // The desktop's load makes "ThisComp" and the icons anew: a lightning on one went with it.
-        if (m_panel.CheckBox24->Checked() && !m_effects->ThorSource())
-            CheckBox24Click();
+        if (m_panel.enableThor->Checked() && !m_effects->ThorSource())
+            m_settingsPanel->SwitchLightning();
         KeepEffectsLast();
     });
     m_pointer->ExpectFirstFrame();
@@ -550,7 +528,7 @@ void TForm1::loadWorkingDesktop()
         startupStep(QStringLiteral("FirstDesktop"), [this] {
             if (QFileInfo(ProgramFolder() + QLatin1String("default")).isFile())
                 LoadDesktop(ProgramFolder() + QLatin1String("default"));
-            ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), Panel9->Color());
+            ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), m_panel.newIconColour->Color());
             m_model->StartHint = QString::fromUtf8(FirstStartHint);
             TOut->setText(m_model->StartHint);
             TOut->SetVisible(true);

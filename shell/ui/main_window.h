@@ -20,8 +20,6 @@
 namespace engine {
 class TGLBaseSceneObject;
 class TGLCadencer;
-class TGLFireFXManager;
-class TGLThorFXManager;
 class TGLCanvas;
 class TGLFullScreenViewer;
 class TGLSceneViewer;
@@ -43,6 +41,8 @@ class PointerInput;
 struct PointerResult;
 class RunningPrograms;
 class SceneEffects;
+class SettingsPanel;
+struct SettingsPanelPort;
 class TaskCubes;
 class TForm2;
 class TFormCI;
@@ -129,11 +129,6 @@ public:
     void RefreshTaskLists();
     // Frees and makes again one titled cube per running program.
     void BuildTaskCubes();
-    // At start-up: the ground takes the picture named in the ground field; the OtherProcesses
-    // cube is made again.
-    void ApplyGroundTexture();
-    // The floor in the background colour, or (with "Texture") titled over the chosen picture.
-    void ApplyDesktopBackground();
     int AlphaBlendValue = 255;
     bool GraphicsSettingsApplied = false;
 
@@ -153,9 +148,6 @@ public:
 
     // --- Desktop and icon menus, the new-icon page -----------------------------------------
     void NewIcon1Click();
-    // "OK" of the settings panel: applies the settings; on the new-icon page, makes the icon.
-    void JvSpeedButton1Click();
-    void JvSpeedButton2Click();
     void SelectAllIcons1Click();
     void DeleteAllIcons1Click();
     void DeleteIcon1Click();
@@ -242,10 +234,6 @@ public:
     void MaximizeProcess2Click();
     void Info1Click();
     void Refresh1Click();
-    // The floor's width and height fields, and the OtherProcesses colour swatch.
-    void RxSpinEdit3Change();
-    void RxSpinEdit4Change();
-    void Panel20Click();
     TFormProcInfo* FormProcInfo = nullptr;
     // Turns the OtherProcesses cube.
     void Timer3Timer();
@@ -260,45 +248,13 @@ public:
     // --- Effects and the frame clock ---------------------------------------------------------
     // The scene effects: fireworks, fire pit, lightning and their managers.
     SceneEffects& Effects() { return *m_effects; }
-    // One step of the frame clock (the fireworks, the hovered object's rotation, the camera
-    // animations).
-    void GLCadencer1Progress(double deltaTime, double now);
     // The frame clock runs while an effect or a camera animation needs it.
     void UpdateFrameClock();
-    // The settings panel: "Desktop properties..." and the panel's and effects' handlers.
+    // "Desktop properties...": the settings panel on its desktop settings.
     void Desktopproperties1Click();
-    void ShowDesktopSettings();
-    void Panel6Click();
-    void Panel7Click();
-    void Panel18Click();
-    void RxSpeedButton1Click();
-    void Edit2KeyPress();
-    void CheckBox12Click();
-    void TrackBar1Change();
-    void CheckBox13Click();
-    void TrackBar2Change();
-    void ApplyAntialiasing(bool on);
-    void CheckBox17Click();
-    void FireSlidersChange();
-    void BuildSkyAndGround();
-    void RemoveSkyAndGround();
-    void CheckBox18Click();
-    void ComboBox1Change();
-    void Edit5KeyPress();
-    void SpeedButton19Click();
-    void CheckBox19Click();
-    void CheckBox24Click();
-    void CheckBox20Click();
-    void TrackBar6Change();
-    void CheckBox25Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void ListBox1Click();
-    // The settings panel's controls.
+    // The settings panel's controls, and what they do.
     const SettingsPanelControls& PanelControls() const { return m_panel; }
-    engine::TGLFireFXManager* FireFX = nullptr;
-    engine::TGLFireFXManager* GLFireFXManager1 = nullptr;
-    engine::TGLThorFXManager* GLThorFXManager1 = nullptr;
+    SettingsPanel& Settings() { return *m_settingsPanel; }
     // Polls the running programs; rebuilds or retitles the task cubes when they changed.
     void Timer1Timer();
 
@@ -308,17 +264,6 @@ public:
     TPanel* Panel21 = nullptr;
     TLabel* RxClock1 = nullptr;
     TPanel* InfoPanel = nullptr;
-    TCaptionPanel* SettingsPanel = nullptr;
-    TNotebook* Notebook1 = nullptr;
-    TSpeedButton* JvSpeedButton1 = nullptr;
-    TSpeedButton* JvSpeedButton2 = nullptr;
-    TPanel* Panel7 = nullptr;           // background colour of the settings panel
-    TPanel* Panel20 = nullptr;          // OtherProcesses colour
-    TPanel* Panel18 = nullptr;          // task cube colour
-    TRxSpinEdit* RxSpinEdit3 = nullptr; // floor width
-    TRxSpinEdit* RxSpinEdit4 = nullptr; // floor height
-    TRadioButton* RadioButton10 = nullptr; // time mode "Idle"
-    TRadioButton* RadioButton11 = nullptr; // time mode "Normal"
     TPanel* Panel10 = nullptr;          // the hidden command line
     TPanel* PrevPanel = nullptr;        // the hidden picture preview
     QLabel* Image2 = nullptr;           // its picture
@@ -333,10 +278,6 @@ public:
     TMenuItem* IconTexture1 = nullptr;
     TMenuItem* IconShape1 = nullptr;
     TMenuItem* FileProperties1 = nullptr;
-    // The new-icon page of the settings panel.
-    TEdit* Edit3 = nullptr;
-    TFilenameEdit* FilenameEdit3 = nullptr;
-    TPanel* Panel9 = nullptr;
     TTimer* Timer1 = nullptr;
     TTimer* Timer2 = nullptr;
     TTimer* Timer3 = nullptr;
@@ -418,7 +359,9 @@ private:
     std::unique_ptr<SceneEffects> m_effects;
     std::unique_ptr<DesktopFolderWatch> m_folderWatch; // made when the preferences first ask for it
     SettingsPanelControls m_panel;
-    void wireEffectControls();
+    std::unique_ptr<SettingsPanel> m_settingsPanel; // after m_panel and m_effects, which it uses
+    // What the settings panel asks of this window: the views, the frame clock, OK's other steps.
+    SettingsPanelPort SettingsPanelCommands();
     // The pointer's hand-offs: a press on an object or on nothing (the animation editor's pick,
     // then the lightning's pick buttons) and a drag of one (the lightning follows it).
     void objectPressed(engine::TGLBaseSceneObject* object);

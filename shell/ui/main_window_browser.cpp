@@ -49,8 +49,8 @@ void TForm1::CreateIconFromBrowser(const std::optional<NewIconFields>& fields)
     BrowserIconPending = true;
     NewIcon1Click();
     if (fields) {
-        Edit3->setText(fields->title);
-        FilenameEdit3->SetFileName(fields->target);
+        m_panel.newIconTitle->setText(fields->title);
+        m_panel.newIconFile->SetFileName(fields->target);
     }
 }
 

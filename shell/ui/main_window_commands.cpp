@@ -22,6 +22,7 @@
 #include "shell/ui/editors/anim_editor.h"
 #include "shell/ui/editors/cam_edit.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/effects/settings_panel.h"
 #include "shell/model/screen_layout.h"
 #include "shell/model/effects/scene_effects.h"
 #include "shell/ui/desktops/desk_manager.h"
@@ -54,7 +55,7 @@ void TForm1::BuildScene()
     m_model->BuildStartPanel();
     m_model->BuildFloor();
     m_model->BuildThisComputer();
-    m_model->OtherProcessesColour = Panel20->Color();
+    m_model->OtherProcessesColour = m_panel.otherProcessesColour->Color();
     BuildOtherProcesses();
     RefreshTaskLists();
     BuildTaskCubes();
@@ -173,7 +174,7 @@ void TForm1::LoadSceneState()
         TForm1* form;
         ~ApplyBackground()
         {
-            const QColor c = ColorToQColor(form->Panel7->Color());
+            const QColor c = ColorToQColor(form->m_panel.viewBackgroundColour->Color());
             form->Scn->SetBackgroundColor({ float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f });
         }
     } applyBackground { this };
@@ -200,13 +201,13 @@ void TForm1::SaveSceneState()
 
 void TForm1::ApplyLoadedSettings()
 {
-    if (RadioButton10->Checked())
+    if (m_panel.idleTimeMode->Checked())
         GLCadencer1->SetMode(engine::cmApplicationIdle);
-    else if (RadioButton11->Checked())
+    else if (m_panel.normalTimeMode->Checked())
         GLCadencer1->SetMode(engine::cmASAP);
     BuildOtherProcesses();
     // A desktop loaded (or reset) brings icons of its own, and the cube is new: see-through too.
-    if (m_panel.CheckBox12->Checked())
+    if (m_panel.transparentDesktop->Checked())
         m_effects->SetDesktopTransparency(true, m_effects->Transparency);
 }
 
@@ -272,7 +273,7 @@ void TForm1::ImportWindowsDesktopIconsto3D1Click()
                                                 "nor xdg-user-dir DESKTOP, nor ~/Desktop names an existing folder."));
         return;
     }
-    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, folder, Panel9->Color());
+    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, folder, m_panel.newIconColour->Color());
     if (!refused.isEmpty())
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("These items were not imported: their names hold a line break, "
@@ -347,34 +348,7 @@ void TForm1::buildIconMenus()
                                             [this] { FileProperties1Click(); });
 }
 
-void TForm1::NewIcon1Click()
-{
-    SettingsPanel->SetCaptionText(QStringLiteral("New Icon"));
-    SettingsPanel->SetVisible(true);
-    SettingsPanel->raise();
-    Notebook1->SetActivePage(QStringLiteral("newicon"));
-    JvSpeedButton2->SetVisible(true);
-}
-
-void TForm1::JvSpeedButton1Click()
-{
-    ApplyLoadedSettings();
-    m_model->ForgetPointerObjects();
-    if (Notebook1->ActivePage() == QLatin1String("newicon"))
-        m_model->CreateNewIcon(Edit3->Text(), FilenameEdit3->FileName(), Panel9->Color());
-    RestoreBrowserAfterNewIcon();
-    if (Notebook1->ActivePage() == QLatin1String("DeskSett"))
-        ApplyDesktopBackground();
-    Refresh1Click();
-    SettingsPanel->SetVisible(false);
-}
-
-void TForm1::JvSpeedButton2Click()
-{
-    // A New Icon page opened from the browser minimised it; cancelling brings it back too.
-    RestoreBrowserAfterNewIcon();
-    SettingsPanel->SetVisible(false);
-}
+void TForm1::NewIcon1Click() { m_settingsPanel->ShowNewIcon(); }
 
 void TForm1::SelectAllIcons1Click() { m_model->SelectAllIcons(); }
 
@@ -483,14 +457,12 @@ void TForm1::Timer1Timer()
 
 void TForm1::Timer3Timer() { m_spinner->Tick(); }
 
-void TForm1::GLCadencer1Progress(double deltaTime, double now) { m_effects->Progress(deltaTime, now); }
-
 void TForm1::RefreshTaskLists() { m_programs->RefreshTaskLists(); }
 
 void TForm1::BuildTaskCubes()
 {
     m_taskCubes->BuildTaskCubes(m_model->SceneRoot(), m_programs->Tasks().Items(), m_model->PanelWidth,
-                                Panel18->Color());
+                                m_panel.taskCubeColour->Color());
     syncLivePictures();
 }
 
@@ -552,30 +524,8 @@ void TForm1::Refresh1Click()
     RefreshTaskLists();
     BuildTaskCubes();
     KeepEffectsLast();
-    if (m_panel.CheckBox12->Checked())
+    if (m_panel.transparentDesktop->Checked())
         m_effects->SetDesktopTransparency(true, m_effects->Transparency);
-}
-
-void TForm1::RxSpinEdit3Change()
-{
-    ::RxSpinEdit3Change(m_model->SceneRoot(), float(RxSpinEdit3->Value()), m_model->PanelWidth);
-    m_model->KeepStartPanelInView(); // a wider panel needs a wider view
-}
-
-void TForm1::RxSpinEdit4Change()
-{
-    ::RxSpinEdit4Change(m_model->SceneRoot(), float(RxSpinEdit4->Value()), m_model->PanelWidth);
-    m_model->KeepStartPanelInView(); // the panel moves with the floor's near edge
-}
-
-void TForm1::Panel20Click()
-{
-    const QColor chosen = QColorDialog::getColor(ColorToQColor(Panel20->Color()), this);
-    if (!chosen.isValid())
-        return;
-    Panel20->SetColor(QColorToColor(chosen));
-    m_model->OtherProcessesColour = Panel20->Color();
-    BuildOtherProcesses();
 }
 
 // ---- Taskbar --------------------------------------------------------------------------------

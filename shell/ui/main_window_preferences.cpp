@@ -74,7 +74,7 @@ PreferencesPort TForm1::PreferencesCommands()
     port.setDesktopFolderWatched = [this](bool on) {
         if (!m_folderWatch) {
             DesktopFolderWatchPort watch;
-            watch.newIconColour = [this] { return Panel9->Color(); };
+            watch.newIconColour = [this] { return m_panel.newIconColour->Color(); };
             watch.desktopChanged = [this] {
                 Scn->Invalidate();
                 if (m_autosave)

@@ -79,7 +79,7 @@ TEST(Accessibility, EveryShownControlOfEveryWindowHasAName)
 {
     AllWindows all;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(all.form));
-    all.form->SettingsPanel->show(); // the main window's panel (a window of its own), as its menu shows it
+    all.form->PanelControls().panel->show(); // the main window's panel (a window of its own), as its menu shows it
     for (QWidget* window : all.windows()) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -85,21 +85,21 @@ TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKOrCancelRestore
     s.f->CreateIconFromBrowser(NewIconFields { "beach", "/home/ann/beach.jpg" });
     EXPECT_TRUE(s.acted("minimise", browser));
     EXPECT_TRUE(s.f->BrowserIconPending);
-    EXPECT_TRUE(s.f->SettingsPanel->isVisible());
-    EXPECT_EQ(s.f->Notebook1->ActivePage(), "newicon");
-    EXPECT_EQ(s.f->Edit3->Text(), "beach");
-    EXPECT_EQ(s.f->FilenameEdit3->FileName(), "/home/ann/beach.jpg");
+    EXPECT_TRUE(s.f->PanelControls().panel->isVisible());
+    EXPECT_EQ(s.f->PanelControls().pages->ActivePage(), "newicon");
+    EXPECT_EQ(s.f->PanelControls().newIconTitle->Text(), "beach");
+    EXPECT_EQ(s.f->PanelControls().newIconFile->FileName(), "/home/ann/beach.jpg");
 
     // Cancel brings the minimised browser back too, and closes the request.
-    s.f->JvSpeedButton2Click();
+    s.f->PanelControls().cancel->OnClick();
     EXPECT_FALSE(s.f->BrowserIconPending);
     EXPECT_TRUE(s.acted("restore", browser)) << "no visible way back otherwise";
-    EXPECT_FALSE(s.f->SettingsPanel->isVisible());
+    EXPECT_FALSE(s.f->PanelControls().panel->isVisible());
     s.windows.clearActions();
     s.f->CreateIconFromBrowser(NewIconFields { "beach", "/home/ann/beach.jpg" });
     s.f->CreateIconFromBrowser(std::nullopt);
-    EXPECT_EQ(s.f->Edit3->Text(), "beach") << "no fields: the page keeps what it holds";
-    s.f->JvSpeedButton1Click();
+    EXPECT_EQ(s.f->PanelControls().newIconTitle->Text(), "beach") << "no fields: the page keeps what it holds";
+    s.f->PanelControls().ok->OnClick();
     EXPECT_TRUE(s.acted("restore", browser));
     EXPECT_FALSE(s.f->BrowserIconPending);
     bool made = false;
@@ -112,7 +112,7 @@ TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKOrCancelRestore
     s.f->FormTC->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.f->FormTC.isNull(); }));
     s.windows.clearActions();
-    s.f->JvSpeedButton1Click();
+    s.f->PanelControls().ok->OnClick();
     EXPECT_FALSE(s.f->BrowserIconPending);
     for (const auto& action : s.windows.actions())
         EXPECT_NE(action.name, "restore");

@@ -75,7 +75,7 @@ TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
         EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" })) << locale;
         EXPECT_EQ(form.Model().Records.GetTitle("Icon1"), "Notes");
         EXPECT_EQ(form.Model().Records.GetMaxTitle("Icon1"), 20);
-        form.RxSpinEdit4->SetValue(8.8);
+        form.PanelControls().floorHeight->SetValue(8.8);
         form.close();
         EXPECT_EQ(bytesOf(shell.file("ld")), crlf(exampleDesktop)) << locale;
         shell.destroy();
@@ -85,7 +85,7 @@ TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
         // The next start reads both back.
         TForm1& again = shell.start();
         EXPECT_EQ(iconNames(again), QStringList({ "ThisComp", "Icon1" })) << locale;
-        EXPECT_DOUBLE_EQ(again.RxSpinEdit4->Value(), 8.8) << locale;
+        EXPECT_DOUBLE_EQ(again.PanelControls().floorHeight->Value(), 8.8) << locale;
         EXPECT_FALSE(QFileInfo::exists(shell.file("ld.damaged"))) << locale;
     }
 }
@@ -144,13 +144,13 @@ TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFile
         << shown.toStdString();
     EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("scndat.dll.damaged") + "\".")) << shown.toStdString();
     EXPECT_EQ(bytesOf(shell.file("scndat.dll.damaged")), crlf(scene));
-    EXPECT_DOUBLE_EQ(form.RxSpinEdit3->Value(), 9.5);
+    EXPECT_DOUBLE_EQ(form.PanelControls().floorWidth->Value(), 9.5);
     // Saved at the exit with what was read; the next start has nothing to say.
     form.close();
     shell.destroy();
     EXPECT_TRUE(bytesOf(shell.file("scndat.dll")).contains("RxSpinEdit3.value=9.5\r\n"));
     TForm1& again = shell.start();
-    EXPECT_DOUBLE_EQ(again.RxSpinEdit3->Value(), 9.5);
+    EXPECT_DOUBLE_EQ(again.PanelControls().floorWidth->Value(), 9.5);
     EXPECT_FALSE(QFileInfo::exists(shell.file("scndat.dll.damaged1")));
 }
 
@@ -241,13 +241,13 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     // New icons take the next free places of the floor, titled from the page, cut to five characters.
     const QList<QVector3D> free = NextFreePlaces(form.Model().IconPositions(), form.Model().IconFloor(), 2, 0.4f);
     form.NewIcon1Click();
-    EXPECT_TRUE(form.SettingsPanel->Visible());
-    form.Edit3->SetText("Documents");
-    form.FilenameEdit3->SetFileName("/home");
-    form.JvSpeedButton1Click();
+    EXPECT_TRUE(form.PanelControls().panel->Visible());
+    form.PanelControls().newIconTitle->SetText("Documents");
+    form.PanelControls().newIconFile->SetFileName("/home");
+    form.PanelControls().ok->OnClick();
     form.NewIcon1Click();
-    form.JvSpeedButton1Click();
-    EXPECT_FALSE(form.SettingsPanel->Visible());
+    form.PanelControls().ok->OnClick();
+    EXPECT_FALSE(form.PanelControls().panel->Visible());
     QStringList icons = iconNames(form);
     ASSERT_EQ(icons.size(), 3);
     for (int i = 1; i < icons.size(); ++i) {
@@ -379,25 +379,25 @@ TEST(IconCommands, TheNewIconPanelIsCaptionedAndItsButtonsReadableWithoutHoverin
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    EXPECT_EQ(form.SettingsPanel->CaptionText(), "Settings");
+    EXPECT_EQ(form.PanelControls().panel->CaptionText(), "Settings");
     form.NewIcon1Click();
-    EXPECT_EQ(form.SettingsPanel->CaptionText(), "New Icon");
+    EXPECT_EQ(form.PanelControls().panel->CaptionText(), "New Icon");
     // Light text on the black panel, and the hints the panel gives.
-    const QColor panel = ColorToQColor(form.SettingsPanel->Color());
-    for (TSpeedButton* button : { form.JvSpeedButton1, form.JvSpeedButton2 })
+    const QColor panel = ColorToQColor(form.PanelControls().panel->Color());
+    for (TSpeedButton* button : { form.PanelControls().ok, form.PanelControls().cancel })
         EXPECT_GT(button->palette().color(QPalette::ButtonText).lightness() - panel.lightness(), 150)
             << button->Caption().toStdString();
-    EXPECT_EQ(form.JvSpeedButton1->toolTip(), "OK");
-    EXPECT_EQ(form.JvSpeedButton2->toolTip(), "Close");
+    EXPECT_EQ(form.PanelControls().ok->toolTip(), "OK");
+    EXPECT_EQ(form.PanelControls().cancel->toolTip(), "Close");
     auto* folder = dynamic_cast<TSpeedButton*>(form.FindComponent("SpeedButton4"));
     ASSERT_NE(folder, nullptr);
     EXPECT_GT(folder->palette().color(QPalette::ButtonText).lightness(), 200);
     // The caption's close button hides the panel; its help button opens the settings help page.
     shell.windows.clearActions();
-    form.SettingsPanel->HelpButton()->click();
+    form.PanelControls().panel->HelpButton()->click();
     ASSERT_FALSE(shell.windows.actions().isEmpty());
     EXPECT_EQ(shell.windows.actions().last().name, "openDocument");
     EXPECT_TRUE(shell.windows.actions().last().arguments.value(0).endsWith("Help/settings.htm"));
-    form.SettingsPanel->CloseButton()->click();
-    EXPECT_FALSE(form.SettingsPanel->Visible());
+    form.PanelControls().panel->CloseButton()->click();
+    EXPECT_FALSE(form.PanelControls().panel->Visible());
 }

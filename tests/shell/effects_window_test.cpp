@@ -5,6 +5,7 @@
 #include "engine/skydome.h"
 #include "engine/viewer.h"
 #include "shell/model/effects/scene_effects.h"
+#include "shell/ui/effects/settings_panel.h"
 #include "example_desktop.h"
 #include "shell_fixture.h"
 
@@ -54,25 +55,25 @@ TEST(EffectsTab, TheTimeOfDayChosenWhileTheSkyIsOffIsTheOneTheSkyShows)
     TForm1& form = shell.start(false);
     const SettingsPanelControls& c = form.PanelControls();
 
-    c.ComboBox1->SetItemIndex(3);
-    form.ComboBox1Change();
+    c.timeOfDay->SetItemIndex(3);
+    c.timeOfDay->OnChange();
     EXPECT_EQ(form.Effects().TimeOfDay, 3);
     EXPECT_EQ(form.Effects().Sky(), nullptr);
-    c.CheckBox18->SetChecked(true);
+    c.skyAndGround->SetChecked(true);
     EXPECT_EQ(starsOf(form), 1024);
     EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
-    c.CheckBox18->SetChecked(false);
+    c.skyAndGround->SetChecked(false);
 
-    c.ComboBox1->SetItemIndex(1);
-    form.ComboBox1Change();
+    c.timeOfDay->SetItemIndex(1);
+    c.timeOfDay->OnChange();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(c.Edit5, &enter);
+    QCoreApplication::sendEvent(c.groundPicture, &enter);
     EXPECT_NE(form.Effects().Sky(), nullptr);
     EXPECT_NE(form.Effects().Ground(), nullptr);
-    EXPECT_FALSE(c.CheckBox18->Checked());
+    EXPECT_FALSE(c.skyAndGround->Checked());
     // The view and the swatch take the noon horizon; removing the sky keeps that colour.
     EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(255, 255, 255));
-    form.RemoveSkyAndGround();
+    form.Settings().RemoveSkyAndGround();
     EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(255, 255, 255));
 }
 
@@ -83,20 +84,20 @@ TEST(EffectsTab, OptionsPagesFollowTheButtonsAndRightPressesOnTickedBoxes)
     TForm1& form = shell.start();
     form.Desktopproperties1Click();
     const SettingsPanelControls& c = form.PanelControls();
-    c.PageControl2->SetActivePage(QStringLiteral("TabSheet5"));
+    c.desktopTabs->SetActivePage(QStringLiteral("TabSheet5"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(c.Notebook2->ActivePage(), "none");
-    EXPECT_FALSE(form.JvSpeedButton2->isVisible()); // no "Cancel" from the desktop menu
+    EXPECT_EQ(c.optionsPages->ActivePage(), "none");
+    EXPECT_FALSE(c.cancel->isVisible()); // no "Cancel" from the desktop menu
 
-    QTest::mouseClick(c.OptionsButtons[5], Qt::LeftButton); // the fire's options
-    EXPECT_EQ(c.Notebook2->ActivePage(), "6");
-    QTest::mousePress(c.CheckBox18, Qt::RightButton); // clear: nothing
-    EXPECT_EQ(c.Notebook2->ActivePage(), "6");
-    c.CheckBox20->SetChecked(true);
-    QTest::mousePress(c.CheckBox20, Qt::RightButton);
-    EXPECT_EQ(c.Notebook2->ActivePage(), "9");
-    QTest::mouseClick(c.GroupBox5, Qt::LeftButton, {}, QPoint(c.GroupBox5->width() - 4, c.GroupBox5->height() - 4));
-    EXPECT_EQ(c.Notebook2->ActivePage(), "none");
+    QTest::mouseClick(c.optionsButtons[5], Qt::LeftButton); // the fire's options
+    EXPECT_EQ(c.optionsPages->ActivePage(), "6");
+    QTest::mousePress(c.skyAndGround, Qt::RightButton); // clear: nothing
+    EXPECT_EQ(c.optionsPages->ActivePage(), "6");
+    c.fog->SetChecked(true);
+    QTest::mousePress(c.fog, Qt::RightButton);
+    EXPECT_EQ(c.optionsPages->ActivePage(), "9");
+    QTest::mouseClick(c.effectsColumn, Qt::LeftButton, {}, QPoint(c.effectsColumn->width() - 4, c.effectsColumn->height() - 4));
+    EXPECT_EQ(c.optionsPages->ActivePage(), "none");
 }
 
 TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
@@ -108,12 +109,12 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
         TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
         EXPECT_FALSE(form.GLCadencer1->Enabled());
-        c.CheckBox18->SetChecked(true);
-        c.ComboBox1->SetItemIndex(3);
-        form.ComboBox1Change();
-        c.CheckBox17->SetChecked(true);
-        c.CheckBox20->SetChecked(true);
-        c.TrackBar6->SetPosition(300);
+        c.skyAndGround->SetChecked(true);
+        c.timeOfDay->SetItemIndex(3);
+        c.timeOfDay->OnChange();
+        c.fire->SetChecked(true);
+        c.fog->SetChecked(true);
+        c.fogDensity->SetPosition(300);
         EXPECT_EQ(starsOf(form), 1024);
         EXPECT_TRUE(form.GLCadencer1->Enabled()); // the fire needs the clock
         form.close();
@@ -138,9 +139,9 @@ TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
     {
         TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
-        c.RxLabel1->SetCaption(QStringLiteral("ThisComp"));
-        c.CheckBox24->SetChecked(true);
-        c.CheckBox13->SetChecked(true);
+        c.lightningSource->SetCaption(QStringLiteral("ThisComp"));
+        c.enableThor->SetChecked(true);
+        c.fireworks->SetChecked(true);
         form.close();
         shell.destroy();
     }
@@ -149,7 +150,7 @@ TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
     EXPECT_TRUE(form.GLCadencer1->Enabled());
     for (int i = 0; i < 30; ++i)
         form.GLCadencer1->Progress(1.0 / 60);
-    EXPECT_GT(form.FireFX->ParticleCount(), 20);
+    EXPECT_GT(form.Effects().FireworksFX.ParticleCount(), 20);
     EXPECT_GT(form.Effects().Rocket()->Position().y(), 1.f);
     EXPECT_NE(form.Effects().ThorSource(), nullptr);
 }
@@ -195,32 +196,32 @@ TEST(SettingsPanel, DraggedAsideItReopensWhereAndAsItWasLeft)
     TForm1& form = shell.start();
     const SettingsPanelControls& c = form.PanelControls();
     form.Desktopproperties1Click();
-    EXPECT_EQ(c.Notebook2->ActivePage(), "none");
-    c.PageControl2->SetActivePage(QStringLiteral("TabSheet5"));
-    c.CheckBox17->SetChecked(true);
-    QTest::mouseClick(c.OptionsButtons[5], Qt::LeftButton);
-    ASSERT_EQ(c.Notebook2->ActivePage(), "6");
+    EXPECT_EQ(c.optionsPages->ActivePage(), "none");
+    c.desktopTabs->SetActivePage(QStringLiteral("TabSheet5"));
+    c.fire->SetChecked(true);
+    QTest::mouseClick(c.optionsButtons[5], Qt::LeftButton);
+    ASSERT_EQ(c.optionsPages->ActivePage(), "6");
 
-    QWidget* caption = c.SettingsPanel->CaptionLabel();
+    QWidget* caption = c.panel->CaptionLabel();
     ASSERT_NE(caption, nullptr);
-    const QPoint before = c.SettingsPanel->pos();
+    const QPoint before = c.panel->pos();
     dragBy(caption, { 40, 8 }, { 400, -150 });
-    const QPoint aside = c.SettingsPanel->pos();
+    const QPoint aside = c.panel->pos();
     EXPECT_EQ(aside, before + QPoint(400, -150));
 
-    QTest::mouseClick(c.SettingsPanel->CloseButton(), Qt::LeftButton);
-    EXPECT_FALSE(c.SettingsPanel->isVisible());
+    QTest::mouseClick(c.panel->CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(c.panel->isVisible());
     form.Desktopproperties1Click();
-    EXPECT_TRUE(c.SettingsPanel->isVisible());
-    EXPECT_EQ(c.SettingsPanel->pos(), aside);
-    EXPECT_EQ(c.PageControl2->ActivePage(), "TabSheet5");
-    EXPECT_EQ(c.Notebook2->ActivePage(), "6");
+    EXPECT_TRUE(c.panel->isVisible());
+    EXPECT_EQ(c.panel->pos(), aside);
+    EXPECT_EQ(c.desktopTabs->ActivePage(), "TabSheet5");
+    EXPECT_EQ(c.optionsPages->ActivePage(), "6");
     // The new-icon page and back: still there.
     form.NewIcon1Click();
-    form.JvSpeedButton2Click();
+    form.PanelControls().cancel->OnClick();
     form.Desktopproperties1Click();
-    EXPECT_EQ(c.SettingsPanel->pos(), aside);
-    EXPECT_EQ(c.Notebook2->ActivePage(), "6");
+    EXPECT_EQ(c.panel->pos(), aside);
+    EXPECT_EQ(c.optionsPages->ActivePage(), "6");
 }
 
 // Drawing the titles again (as OK in the preferences does, and their first apply at a start)
@@ -232,8 +233,8 @@ TEST(EffectsTab, TheTransparentDesktopHoldsAfterTheTitlesAreDrawnAgain)
     {
         TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
-        c.CheckBox12->SetChecked(true);
-        c.TrackBar1->SetPosition(30);
+        c.transparentDesktop->SetChecked(true);
+        c.transparency->SetPosition(30);
         form.close();
         shell.destroy();
     }
@@ -273,45 +274,45 @@ TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
         TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
         // The background type's own fields, however the type is chosen.
-        c.RadioButton4->SetChecked(true);
-        EXPECT_TRUE(c.FilenameEdit2->isEnabled());
-        EXPECT_FALSE(c.Panel6->isEnabled());
+        c.textureBackground->SetChecked(true);
+        EXPECT_TRUE(c.floorPicture->isEnabled());
+        EXPECT_FALSE(c.floorColour->isEnabled());
         // Antialiasing only with its box: a level chosen with the box clear is only chosen.
-        c.CheckBox15->SetChecked(true);
-        c.RadioButton7->SetChecked(true);
+        c.antialiasing->SetChecked(true);
+        c.antialiasing4x->SetChecked(true);
         EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aa4x);
-        c.CheckBox15->SetChecked(false);
+        c.antialiasing->SetChecked(false);
         EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aaNone);
-        c.RadioButton9->SetChecked(true);
+        c.antialiasing4xHQ->SetChecked(true);
         EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aaNone);
-        c.RadioButton7->SetChecked(true);
+        c.antialiasing4x->SetChecked(true);
         // Fog at the slider's density from the tick on, and each step moves it by one step.
-        c.CheckBox20->SetChecked(true);
+        c.fog->SetChecked(true);
         EXPECT_TRUE(form.Scn->Buffer().FogEnable);
-        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, c.TrackBar6->Position() / 3000.f);
+        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, c.fogDensity->Position() / 3000.f);
         EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 0.05f); // as the view starts
-        c.TrackBar6->SetPosition(c.TrackBar6->Position() + 1);
+        c.fogDensity->SetPosition(c.fogDensity->Position() + 1);
         EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
         form.close();
         shell.destroy();
     }
     TForm1& form = shell.start(false);
     const SettingsPanelControls& c = form.PanelControls();
-    EXPECT_TRUE(c.RadioButton4->Checked());
-    EXPECT_TRUE(c.FilenameEdit2->isEnabled());
-    EXPECT_FALSE(c.Panel6->isEnabled());
-    EXPECT_FALSE(c.CheckBox15->Checked());
-    EXPECT_TRUE(c.RadioButton7->Checked());
+    EXPECT_TRUE(c.textureBackground->Checked());
+    EXPECT_TRUE(c.floorPicture->isEnabled());
+    EXPECT_FALSE(c.floorColour->isEnabled());
+    EXPECT_FALSE(c.antialiasing->Checked());
+    EXPECT_TRUE(c.antialiasing4x->Checked());
     EXPECT_EQ(form.Scn->Buffer().samples(), 0); // no antialiasing while its box is clear
-    EXPECT_TRUE(c.CheckBox20->Checked());
+    EXPECT_TRUE(c.fog->Checked());
     EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
 
     // The fireworks' slider: the knob at the top gives the most particles, at the bottom the fewest.
-    c.CheckBox13->SetChecked(true);
-    const int top = knobAt(c.TrackBar2, c.TrackBar2->minimum()).center().y();
-    EXPECT_EQ(form.FireFX->MaxParticles(), (1000 - c.TrackBar2->minimum()) * 5);
-    const int bottom = knobAt(c.TrackBar2, c.TrackBar2->maximum()).center().y();
-    EXPECT_LT(form.FireFX->MaxParticles(), 10);
+    c.fireworks->SetChecked(true);
+    const int top = knobAt(c.fireworksParticles, c.fireworksParticles->minimum()).center().y();
+    EXPECT_EQ(form.Effects().FireworksFX.MaxParticles(), (1000 - c.fireworksParticles->minimum()) * 5);
+    const int bottom = knobAt(c.fireworksParticles, c.fireworksParticles->maximum()).center().y();
+    EXPECT_LT(form.Effects().FireworksFX.MaxParticles(), 10);
     EXPECT_LT(top, bottom) << "the most particles are at the top";
 }
 
@@ -324,14 +325,14 @@ TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
     TForm1& form = shell.start();
     const SettingsPanelControls& c = form.PanelControls();
     form.Desktopproperties1Click();
-    c.PageControl2->SetActivePage(QStringLiteral("TabSheet5"));
+    c.desktopTabs->SetActivePage(QStringLiteral("TabSheet5"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(c.CheckBox19->isVisible());
-    ASSERT_TRUE(c.OptionsButtons[7]->isVisible());
-    QTest::mouseClick(c.OptionsButtons[7], Qt::LeftButton);
-    EXPECT_EQ(c.Notebook2->ActivePage(), "8");
-    EXPECT_TRUE(c.SpeedButton2->isVisible());
-    EXPECT_TRUE(c.CheckBox24->isVisible());
+    EXPECT_TRUE(c.lighting->isVisible());
+    ASSERT_TRUE(c.optionsButtons[7]->isVisible());
+    QTest::mouseClick(c.optionsButtons[7], Qt::LeftButton);
+    EXPECT_EQ(c.optionsPages->ActivePage(), "8");
+    EXPECT_TRUE(c.pickLightningSource->isVisible());
+    EXPECT_TRUE(c.enableThor->isVisible());
     const QStringList boxes = [&] {
         QStringList seen;
         for (TCheckBox* box : c.EffectBoxes())
@@ -342,9 +343,9 @@ TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
     EXPECT_EQ(boxes, QStringList({ "Transparent desktop", "Fireworks", "Antialiasing", "Fire", "Sky && Ground",
                                    "Lighting", "Fog", "Panorama" }));
 
-    c.RxLabel1->SetCaption(QStringLiteral("ThisComp"));
-    c.CheckBox19->SetChecked(true);
-    EXPECT_TRUE(c.CheckBox24->Checked());
+    c.lightningSource->SetCaption(QStringLiteral("ThisComp"));
+    c.lighting->SetChecked(true);
+    EXPECT_TRUE(c.enableThor->Checked());
     ASSERT_NE(form.Effects().ThorSource(), nullptr);
     EXPECT_TRUE(form.GLCadencer1->Enabled());
     engine::TGLBaseSceneObject* panel = form.Model().FindObject(QStringLiteral("SPanel"));
@@ -355,8 +356,8 @@ TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
         const auto* bolt = form.Effects().ThorSource()->FindEffect<engine::TGLBThorFX>();
         EXPECT_LT((bolt->Points().back() - button->AbsolutePosition()).length(), 1e-4f) << y;
     }
-    c.CheckBox24->SetChecked(false);
-    EXPECT_FALSE(c.CheckBox19->Checked());
+    c.enableThor->SetChecked(false);
+    EXPECT_FALSE(c.lighting->Checked());
     EXPECT_EQ(form.Effects().ThorSource(), nullptr);
 
     // The help page tells how.
@@ -374,12 +375,12 @@ TEST(SettingsPanel, AnUnreadableBackgroundPictureIsReportedByItsName)
     const SettingsPanelControls& c = form.PanelControls();
     const QString bad = shell.file("damaged floor.jpg");
     WriteTextLines(bad, { "no picture" });
-    c.RadioButton4->SetChecked(true);
-    c.FilenameEdit2->SetFileName(bad);
+    c.textureBackground->SetChecked(true);
+    c.floorPicture->SetFileName(bad);
     const engine::TGLBaseSceneObject* floor = form.Model().FindObject(QStringLiteral("app_floor"));
     const QImage before = floor->Material().Texture().Image();
     try {
-        form.RxSpeedButton1Click();
+        c.applyBackground->OnClick();
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_TRUE(error.message().contains(bad)) << error.message().toStdString();
@@ -399,16 +400,16 @@ TEST(EffectsTab, ThePanoramaListShowsNamesAndUsesTheirFiles)
     ASSERT_TRUE(picture.save(shell.file("Panoramas/Mountains.jpg")));
     TForm1& form = shell.start();
     const SettingsPanelControls& c = form.PanelControls();
-    form.SpeedButton5Click();
-    ASSERT_EQ(c.ListBox1->count(), 2);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Beach.png");
-    EXPECT_EQ(c.ListBox1->item(1)->text(), "Mountains.jpg");
-    c.ListBox1->SetItemIndex(1);
-    form.ListBox1Click();
-    EXPECT_EQ(c.Label28->Caption(), "Mountains.jpg");
-    EXPECT_FALSE(c.Image1->Picture().isNull());
-    form.SpeedButton6Click();
-    EXPECT_TRUE(c.CheckBox25->Checked());
+    c.refreshPanoramas->OnClick();
+    ASSERT_EQ(c.panoramas->count(), 2);
+    EXPECT_EQ(c.panoramas->item(0)->text(), "Beach.png");
+    EXPECT_EQ(c.panoramas->item(1)->text(), "Mountains.jpg");
+    c.panoramas->SetItemIndex(1);
+    c.panoramas->OnClick();
+    EXPECT_EQ(c.panoramaName->Caption(), "Mountains.jpg");
+    EXPECT_FALSE(c.panoramaPreview->Picture().isNull());
+    c.usePanorama->OnClick();
+    EXPECT_TRUE(c.panorama->Checked());
     EXPECT_NE(form.Effects().Panorama(), nullptr);
 }
 
@@ -429,7 +430,7 @@ TEST(EffectsTab, TheGroundPickerOffersThePicturesQtReads)
         }
     });
     poll.start(20);
-    form.SpeedButton19Click(); // returns when the dialog is rejected
+    form.PanelControls().chooseGroundPicture->OnClick(); // returns when the dialog is rejected
     poll.stop();
     ASSERT_TRUE(seen);
     const QString all = filters.join(u' ');
@@ -459,8 +460,8 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
     };
     for (auto [width, height] : { std::pair(14.0, 8.8), std::pair(25.0, 8.8), std::pair(25.0, 12.0), std::pair(7.0, 8.8) }) {
         SCOPED_TRACE(width);
-        form.RxSpinEdit3->SetValue(width);
-        form.RxSpinEdit4->SetValue(height);
+        form.PanelControls().floorWidth->SetValue(width);
+        form.PanelControls().floorHeight->SetValue(height);
         EXPECT_TRUE(onScreen("SButton"));
         EXPECT_TRUE(onScreen("SPanel"));
     }

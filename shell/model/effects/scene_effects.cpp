@@ -56,40 +56,40 @@ SceneEffects::SceneEffects(DesktopScene& model, SceneEffectsPort port)
     : Random(uint32_t(QDateTime::currentMSecsSinceEpoch())), m_model(model), m_port(std::move(port))
 {
     // The fireworks' trail and burst.
-    FireFX.SetFireDir({0, 0, 0});
-    FireFX.SetInitialDir({0, 0, 0});
-    FireFX.SetMaxParticles(1536);
-    FireFX.SetParticleSize(0.5f);
-    FireFX.SetInnerColor(TGLColor(0.22f, 0.69f, 0.87f, 1.f));
-    FireFX.SetFireDensity(TrailDensity);
+    FireworksFX.SetFireDir({0, 0, 0});
+    FireworksFX.SetInitialDir({0, 0, 0});
+    FireworksFX.SetMaxParticles(1536);
+    FireworksFX.SetParticleSize(0.5f);
+    FireworksFX.SetInnerColor(TGLColor(0.22f, 0.69f, 0.87f, 1.f));
+    FireworksFX.SetFireDensity(TrailDensity);
     // A burst's sparks lose nearly all their speed within a second, so it opens quickly and
     // stays the size of a ball in the view instead of drifting off through the camera.
-    FireFX.SetFireEvaporation(0.99f);
-    FireFX.SetParticleLife(2.f);
-    FireFX.SetFireRadius(0.5f);
-    FireFX.SetParticleInterval(0.009);
-    FireFX.SetUseInterval(true);
+    FireworksFX.SetFireEvaporation(0.99f);
+    FireworksFX.SetParticleLife(2.f);
+    FireworksFX.SetFireRadius(0.5f);
+    FireworksFX.SetParticleInterval(0.009);
+    FireworksFX.SetUseInterval(true);
     // The fire pit.
-    GLFireFXManager1.SetMaxParticles(768);
-    GLFireFXManager1.SetParticleSize(0.35f);
-    GLFireFXManager1.SetFireDensity(2.f);
-    GLFireFXManager1.SetFireEvaporation(0.86f);
-    GLFireFXManager1.SetFireRadius(0.3f);
-    GLFireFXManager1.SetParticleInterval(0.05);
-    GLFireFXManager1.SetUseInterval(true);
-    GLFireFXManager1.SetEnabled(true);
-    GLFireFXManager1.SetPaused(false);
+    FirePitFX.SetMaxParticles(768);
+    FirePitFX.SetParticleSize(0.35f);
+    FirePitFX.SetFireDensity(2.f);
+    FirePitFX.SetFireEvaporation(0.86f);
+    FirePitFX.SetFireRadius(0.3f);
+    FirePitFX.SetParticleInterval(0.05);
+    FirePitFX.SetUseInterval(true);
+    FirePitFX.SetEnabled(true);
+    FirePitFX.SetPaused(false);
     // The lightning.
-    GLThorFXManager1.SetMaxpoints(96);
-    GLThorFXManager1.SetGlowSize(0.1f);
-    GLThorFXManager1.SetOuterColor(TGLColor(0.f, 0.f, 1.f, 0.f));
-    GLThorFXManager1.SetCore(true);
-    GLThorFXManager1.SetGlow(true);
-    GLThorFXManager1.SetWildness(0.2f);
-    GLThorFXManager1.SetEnabled(true);
-    for (auto* fire : {&FireFX, &GLFireFXManager1})
+    LightningFX.SetMaxpoints(96);
+    LightningFX.SetGlowSize(0.1f);
+    LightningFX.SetOuterColor(TGLColor(0.f, 0.f, 1.f, 0.f));
+    LightningFX.SetCore(true);
+    LightningFX.SetGlow(true);
+    LightningFX.SetWildness(0.2f);
+    LightningFX.SetEnabled(true);
+    for (auto* fire : {&FireworksFX, &FirePitFX})
         fire->SetRandom(&Random);
-    GLThorFXManager1.SetRandom(&Random);
+    LightningFX.SetRandom(&Random);
     m_freed = QObject::connect(model.GLD, &engine::TGLScene::objectFreed,
                                [this](TGLBaseSceneObject* object) { forget(object); });
 }
@@ -101,9 +101,9 @@ SceneEffects::~SceneEffects()
 
 void SceneEffects::AttachCadencer(engine::TGLCadencer* cadencer)
 {
-    FireFX.SetCadencer(cadencer);
-    GLFireFXManager1.SetCadencer(cadencer);
-    GLThorFXManager1.SetCadencer(cadencer);
+    FireworksFX.SetCadencer(cadencer);
+    FirePitFX.SetCadencer(cadencer);
+    LightningFX.SetCadencer(cadencer);
 }
 
 void SceneEffects::forget(TGLBaseSceneObject* object)
@@ -305,7 +305,7 @@ void SceneEffects::RemovePanorama()
 
 // ---- Frame step ------------------------------------------------------------------------------
 
-void SceneEffects::Progress(double deltaTime, double now)
+void SceneEffects::Step(double deltaTime, double now)
 {
     if (m_fireworks && m_rocket) {
         const float fuse = m_rocket->TagFloat();
@@ -315,18 +315,18 @@ void SceneEffects::Progress(double deltaTime, double now)
             // Burns out at zero too: a fuse that runs down to exactly 0 would otherwise never
             // burst (it is no longer above 0 at the next step).
             if (left <= 0.f) {
-                FireFX.SetParticleSize(BurstSparkSize);
+                FireworksFX.SetParticleSize(BurstSparkSize);
                 // Thousands of sparks adding their light in one ball would show as a white blot:
                 // the more there are, the fainter each; a ring packs them closer than a ball.
                 const bool ball = Random.Uniform() > 0.5;
-                const int sparks = std::max(1, FireFX.FreeParticles());
+                const int sparks = std::max(1, FireworksFX.FreeParticles());
                 const float light = ball ? BurstLight : BurstLight / 4.f;
-                FireFX.SetFireDensity(std::clamp(light / float(sparks), 0.01f, TrailDensity));
+                FireworksFX.SetFireDensity(std::clamp(light / float(sparks), 0.01f, TrailDensity));
                 if (ball)
-                    FireFX.IsotropicExplosion(BurstSpeedMin, BurstSpeedMax, 5);
+                    FireworksFX.IsotropicExplosion(BurstSpeedMin, BurstSpeedMax, 5);
                 else
-                    FireFX.RingExplosion(BurstSpeedMin, BurstSpeedMax, 5, {1, 0, 0}, {0, 0, 1});
-                FireFX.SetEnabled(false);
+                    FireworksFX.RingExplosion(BurstSpeedMin, BurstSpeedMax, 5, {1, 0, 0}, {0, 0, 1});
+                FireworksFX.SetEnabled(false);
             }
         }
         engine::TGLBInertia& inertia = engine::GetOrCreateInertia(*m_rocket);
@@ -354,17 +354,17 @@ void SceneEffects::LaunchRocket()
         return;
     m_launchedFrom = LaunchPoint();
     m_rocket->SetPosition(m_launchedFrom);
-    FireFX.SetReference(m_rocket);
-    FireFX.SetInnerColor(TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54),
+    FireworksFX.SetReference(m_rocket);
+    FireworksFX.SetInnerColor(TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54),
                                            200 + Random.Integer(0, 54)));
     // A little sideways either way, so the bursts do not all lean to one side.
     engine::GetOrCreateInertia(*m_rocket).SetTranslationSpeed(QVector3D(
         float(Random.Uniform() - 0.5) * 0.6f, RocketClimb, float(Random.Uniform() - 0.5) * 0.6f));
     m_rocket->SetTagFloat(RocketFuse);
-    FireFX.SetParticleSize(0.5f);
-    FireFX.SetFireDensity(TrailDensity);
-    FireFX.SetEnabled(true);
-    FireFX.ClearParticles();
+    FireworksFX.SetParticleSize(0.5f);
+    FireworksFX.SetFireDensity(TrailDensity);
+    FireworksFX.SetEnabled(true);
+    FireworksFX.ClearParticles();
 }
 
 // ---- Fireworks -------------------------------------------------------------------------------
@@ -376,7 +376,7 @@ void SceneEffects::SetFireworks(bool on)
         if (m_rocket)
             m_rocket->Free(); // forgotten through the scene's signal
         m_model.FixedObjects.removeAll(QLatin1String(RocketName));
-        FireFX.ClearParticles();
+        FireworksFX.ClearParticles();
         return;
     }
     if (m_rocket)
@@ -389,7 +389,7 @@ void SceneEffects::SetFireworks(bool on)
     rocket->Material().FrontProperties().SetDiffuse(TGLColor(1.f, 1.f, 0.9f, 1.f));
     rocket->Material().FrontProperties().SetEmission(TGLColor(1.f, 1.f, 0.8f, 1.f));
     rocket->AddNewBehaviour<engine::TGLBInertia>();
-    rocket->AddNewEffect<engine::TGLBFireFX>(&FireFX);
+    rocket->AddNewEffect<engine::TGLBFireFX>(&FireworksFX);
     m_rocket = rocket;
     if (!m_model.FixedObjects.contains(QLatin1String(RocketName)))
         m_model.FixedObjects << QLatin1String(RocketName);
@@ -401,8 +401,8 @@ void SceneEffects::SetFireworksParticles(int position)
 {
     if (!m_rocket)
         return;
-    FireFX.SetParticleInterval(position / 5000.0);
-    FireFX.SetMaxParticles((1000 - position) * 5);
+    FireworksFX.SetParticleInterval(position / 5000.0);
+    FireworksFX.SetMaxParticles((1000 - position) * 5);
 }
 
 // ---- Fire pit --------------------------------------------------------------------------------
@@ -419,7 +419,7 @@ void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
         freeFireRing();
         // The flames of the last fire: they stood still while the clock was off and would show
         // frozen over the new ring.
-        GLFireFXManager1.ClearParticles();
+        FirePitFX.ClearParticles();
         if (!on)
             return;
         TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
@@ -435,7 +435,7 @@ void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
         ring->SetHeight(0.5f);
         ring->SetVisible(true);
         ring->Material().FrontProperties().SetDiffuse(TGLColor::fromRgb(128, 0, 0));
-        ring->AddNewEffect<engine::TGLBFireFX>(&GLFireFXManager1);
+        ring->AddNewEffect<engine::TGLBFireFX>(&FirePitFX);
         m_fireRing = ring;
         KeepEffectsLast(m_model.SceneRoot());
         ring->SetTag(TagFirePit);
@@ -448,9 +448,9 @@ void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
 
 void SceneEffects::ApplyFireSliders(const FireSliders& sliders)
 {
-    GLFireFXManager1.SetParticleInterval(sliders.particles / 4500.0);
-    GLFireFXManager1.SetParticleLife(float(sliders.life));
-    GLFireFXManager1.SetMaxParticles(sliders.maxParticles);
+    FirePitFX.SetParticleInterval(sliders.particles / 4500.0);
+    FirePitFX.SetParticleLife(float(sliders.life));
+    FirePitFX.SetMaxParticles(sliders.maxParticles);
 }
 
 // ---- Lightning -------------------------------------------------------------------------------
@@ -473,18 +473,18 @@ bool SceneEffects::SwitchThor(bool on, const QString& source, const QString& tar
 {
     freeThor();
     if (!on) {
-        GLThorFXManager1.SetEnabled(false);
-        GLThorFXManager1.SetTargetObject(nullptr);
+        LightningFX.SetEnabled(false);
+        LightningFX.SetTargetObject(nullptr);
         return true;
     }
     TGLBaseSceneObject* from = m_model.FindObject(source);
     TGLBaseSceneObject* to = m_model.FindObject(target);
     if (!from || !to)
         return false;
-    auto* bolt = from->AddNewEffect<engine::TGLBThorFX>(&GLThorFXManager1);
+    auto* bolt = from->AddNewEffect<engine::TGLBThorFX>(&LightningFX);
     m_thorSource = from;
     RetargetThor(from, target);
-    GLThorFXManager1.SetEnabled(true);
+    LightningFX.SetEnabled(true);
     bolt->Rebuild(); // shown at once, also before the clock's next step
     m_model.SkyDomeFirst();
     KeepEffectsLast(m_model.SceneRoot());
@@ -499,6 +499,6 @@ void SceneEffects::RetargetThor(TGLBaseSceneObject* source, const QString& targe
     // World places: the start button sits inside the start panel, so its own position is
     // relative to the panel, not to the scene. The bolt ends at the object itself, so it follows
     // the button as the panel rises; the vector is for a reader of Target.
-    GLThorFXManager1.SetTargetObject(to);
-    GLThorFXManager1.SetTarget(to->AbsolutePosition() - source->AbsolutePosition());
+    LightningFX.SetTargetObject(to);
+    LightningFX.SetTarget(to->AbsolutePosition() - source->AbsolutePosition());
 }

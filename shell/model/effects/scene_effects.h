@@ -1,10 +1,10 @@
 #pragma once
 // SceneEffects: the desktop's scene effects and the frame step. It holds the three effect
-// managers with their start settings (the fireworks' FireFX, the fire pit's GLFireFXManager1,
-// the lightning's GLThorFXManager1), the one random source they and the step draw from, and the
+// managers with their start settings (the fireworks' FireworksFX, the fire pit's FirePitFX,
+// the lightning's LightningFX), the one random source they and the step draw from, and the
 // objects the effects add to the scene (the fireworks rocket, the fire ring "ohniste", the
 // lightning on its source object). The settings panel switches the effects through it; the
-// cadencer's progress handler is Progress(). No widget: tested without a display.
+// cadencer's progress handler is Step(). No widget: tested without a display.
 //
 // Objects it made are forgotten as soon as the scene frees them, whoever frees them.
 #include "engine/fire_fx.h"
@@ -101,9 +101,9 @@ public:
     // 1 noon, 2 afternoon, 3 night), as the panel last set them.
     float Transparency = 0.5f;
     int TimeOfDay = 1;
-    engine::TGLFireFXManager FireFX;
-    engine::TGLFireFXManager GLFireFXManager1;
-    engine::TGLThorFXManager GLThorFXManager1;
+    engine::TGLFireFXManager FireworksFX;
+    engine::TGLFireFXManager FirePitFX;
+    engine::TGLThorFXManager LightningFX;
 
     // The three managers are stepped by this cadencer from now on.
     void AttachCadencer(engine::TGLCadencer* cadencer);
@@ -112,7 +112,7 @@ public:
     // One step of the frame clock, dt seconds after the last, at the clock's time now: the
     // fireworks' fuse, burst, gravity and relaunch; the hovered object's rotation animation; a
     // frame asked for while the fireworks run; the camera animations.
-    void Progress(double deltaTime, double now);
+    void Step(double deltaTime, double now);
     // Starts a flight: the rocket at the middle of the floor (LaunchPoint), a new near-white
     // trail colour, a speed of (u, RocketClimb, v) with u, v within +-0.3, a fuse of RocketFuse,
     // small particles, trail on, old ones cleared. A flight ends 2 units below the launch point.
@@ -128,7 +128,7 @@ public:
     static constexpr float BurstSpeedMin = 1.5f;
     static constexpr float BurstSpeedMax = 2.f;
     static constexpr float BurstSparkSize = 0.25f;
-    // The trail's brightness (FireFX's fire density); a burst shares BurstLight among its sparks.
+    // The trail's brightness (FireworksFX's fire density); a burst shares BurstLight among its sparks.
     static constexpr float TrailDensity = 0.6f;
     static constexpr float BurstLight = 160.f;
 
@@ -144,7 +144,7 @@ public:
 
     // --- Fire pit -------------------------------------------------------------------------
     // On: replaces the ring "ohniste" (tag 852) on the floor's centre, with a fire of
-    // GLFireFXManager1, drawn last, and applies the sliders. Off: frees the ring and its fire.
+    // FirePitFX, drawn last, and applies the sliders. Off: frees the ring and its fire.
     // An error is logged ("Error:SwitchToEffect[smOn]->FireEff" / "[smOff]") and the steps after
     // it are skipped.
     void SwitchFire(bool on, const FireSliders& sliders);

@@ -117,12 +117,12 @@ TEST(EditorsInTheShell, APressPicksForTheEditorThenTheLightningAndAHoveredIconTu
     const SettingsPanelControls& c = s.f->PanelControls();
     s.f->AnimationEditor1Click();
     QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
-    c.SpeedButton2->SetDown(true); // the lightning waits for its first object too
+    c.pickLightningSource->SetDown(true); // the lightning waits for its first object too
     s.hover(s.at(icon));
     s.click(s.at(icon));
     EXPECT_EQ(s.an->SelectedObject(), icon);
     EXPECT_FALSE(s.an->Picking);
-    EXPECT_EQ(c.RxLabel1->Caption(), icon->Name());
+    EXPECT_EQ(c.lightningSource->Caption(), icon->Name());
 
     EXPECT_FALSE(s.f->GLCadencer1->Enabled());
     s.an->Rotation1Click();
@@ -133,8 +133,8 @@ TEST(EditorsInTheShell, APressPicksForTheEditorThenTheLightningAndAHoveredIconTu
     EXPECT_NE(icon->TurnAngle(), 0.f);
 
     // Switching an effect off runs the clock's rule: the animation keeps the clock running.
-    c.CheckBox17->SetChecked(true);
-    c.CheckBox17->SetChecked(false);
+    c.fire->SetChecked(true);
+    c.fire->SetChecked(false);
     EXPECT_TRUE(s.f->GLCadencer1->Enabled());
 
     // A press on nothing while picking selects nothing.

@@ -219,8 +219,8 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
 
     // The command line, revealed from the settings panel's title field, takes a typed command.
     const SettingsPanelControls& panel = form.PanelControls();
-    panel.Edit2->SetText("reveal the prompt ok");
-    QTest::keyClick(panel.Edit2, Qt::Key_Return);
+    panel.floorTitle->SetText("reveal the prompt ok");
+    QTest::keyClick(panel.floorTitle, Qt::Key_Return);
     ASSERT_TRUE(form.Panel10->Visible());
     auto* commandLine = form.findChild<CommandLine*>();
     ASSERT_TRUE(commandLine);

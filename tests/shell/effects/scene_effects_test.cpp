@@ -45,7 +45,7 @@ struct EffectsFixture {
         scene.BuildThisComputer();
         effects.Random.Seed(11);
         cadencer.SetScene(scene.GLD);
-        cadencer.OnProgress = [this](double dt, double now) { effects.Progress(dt, now); };
+        cadencer.OnProgress = [this](double dt, double now) { effects.Step(dt, now); };
         effects.AttachCadencer(&cadencer);
     }
     SceneEffectsPort port()
@@ -76,18 +76,18 @@ TEST(Fireworks, TheFuseBurstsInTheFrameThatUsesItUp)
         f.effects.SetFireworks(true);
         engine::TGLBaseSceneObject* rocket = f.effects.Rocket();
         ASSERT_NE(rocket, nullptr);
-        EXPECT_TRUE(f.effects.FireFX.Enabled());
-        EXPECT_FLOAT_EQ(f.effects.FireFX.ParticleSize(), 0.5f);
+        EXPECT_TRUE(f.effects.FireworksFX.Enabled());
+        EXPECT_FLOAT_EQ(f.effects.FireworksFX.ParticleSize(), 0.5f);
         rocket->SetTagFloat(fuse);
-        f.effects.Progress(frame, frame);
+        f.effects.Step(frame, frame);
         EXPECT_LE(rocket->TagFloat(), 0.f);
-        EXPECT_FALSE(f.effects.FireFX.Enabled()); // the trail stops; the burst goes on
-        EXPECT_FLOAT_EQ(f.effects.FireFX.ParticleSize(), SceneEffects::BurstSparkSize);
-        EXPECT_EQ(f.effects.FireFX.ParticleCount(), f.effects.FireFX.MaxParticles()); // all free ones
+        EXPECT_FALSE(f.effects.FireworksFX.Enabled()); // the trail stops; the burst goes on
+        EXPECT_FLOAT_EQ(f.effects.FireworksFX.ParticleSize(), SceneEffects::BurstSparkSize);
+        EXPECT_EQ(f.effects.FireworksFX.ParticleCount(), f.effects.FireworksFX.MaxParticles()); // all free ones
         // A spent fuse bursts only once.
-        f.effects.FireFX.ClearParticles();
-        f.effects.Progress(frame, 2 * frame);
-        EXPECT_EQ(f.effects.FireFX.ParticleCount(), 0);
+        f.effects.FireworksFX.ClearParticles();
+        f.effects.Step(frame, 2 * frame);
+        EXPECT_EQ(f.effects.FireworksFX.ParticleCount(), 0);
     }
 }
 
@@ -97,14 +97,14 @@ TEST(Fireworks, TheRocketRisesFromTheMiddleOfTheFloorFallsAndIsLaunchedAgain)
     f.effects.SetFireworks(true);
     engine::TGLBaseSceneObject* rocket = f.effects.Rocket();
     EXPECT_TRUE(f.scene.FixedObjects.contains(QLatin1String(SceneEffects::RocketName)));
-    EXPECT_EQ(f.effects.FireFX.Reference(), rocket);
+    EXPECT_EQ(f.effects.FireworksFX.Reference(), rocket);
     const QVector3D middle = f.scene.FindObject(QStringLiteral("app_floor"))->AbsolutePosition();
     EXPECT_EQ(rocket->Position(), middle);
     const QVector3D speed = engine::GetOrCreateInertia(*rocket).TranslationSpeed();
     EXPECT_FLOAT_EQ(speed.y(), SceneEffects::RocketClimb);
     EXPECT_LE(std::abs(speed.x()), 0.3f);
     EXPECT_LE(std::abs(speed.z()), 0.3f);
-    const engine::TGLColor trail = f.effects.FireFX.InnerColor();
+    const engine::TGLColor trail = f.effects.FireworksFX.InnerColor();
     for (float c : {trail.red, trail.green, trail.blue}) {
         EXPECT_GE(c, 200 / 255.f - 1e-6f);
         EXPECT_LE(c, 1.f);
@@ -122,13 +122,13 @@ TEST(Fireworks, TheRocketRisesFromTheMiddleOfTheFloorFallsAndIsLaunchedAgain)
     }
     EXPECT_NEAR(highest, 3.06f, 0.1f);
     EXPECT_NEAR(relaunchedAt, 4.0, 0.1);
-    EXPECT_TRUE(f.effects.FireFX.Enabled());
+    EXPECT_TRUE(f.effects.FireworksFX.Enabled());
     EXPECT_GE(f.frames, 239); // every step asked for a frame
 
     f.effects.SetFireworks(false);
     EXPECT_EQ(f.effects.Rocket(), nullptr);
     EXPECT_EQ(f.count(QLatin1String(SceneEffects::RocketName)), 0);
-    EXPECT_EQ(f.effects.FireFX.ParticleCount(), 0);
+    EXPECT_EQ(f.effects.FireworksFX.ParticleCount(), 0);
     EXPECT_FALSE(f.scene.FixedObjects.contains(QLatin1String(SceneEffects::RocketName)));
     const int frames = f.frames;
     f.cadencer.Progress(0.1);
@@ -142,16 +142,16 @@ TEST(Fireworks, EveryBurstStaysWithinTheDefaultViewAndAwayFromTheEye)
     for (const QSize screen : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(screen.width());
         EffectsFixture f;
-        f.effects.FireFX.SetMaxParticles(1000);
+        f.effects.FireworksFX.SetMaxParticles(1000);
         f.effects.SetFireworks(true);
         const engine::TGLCamera& camera = *f.scene.ScnCamera;
         const QMatrix4x4 view = camera.ViewMatrix(), clip = camera.ProjectionMatrix(screen) * view;
         int bursts = 0, seen = 0;
         for (int i = 0; i < 60 * 20; ++i) { // five flights: balls and rings
-            const bool before = f.effects.FireFX.Enabled();
+            const bool before = f.effects.FireworksFX.Enabled();
             f.cadencer.Progress(1.0 / 60);
-            bursts += before && !f.effects.FireFX.Enabled();
-            for (const engine::TGLFireParticle& p : f.effects.FireFX.Particles()) {
+            bursts += before && !f.effects.FireworksFX.Enabled();
+            for (const engine::TGLFireParticle& p : f.effects.FireworksFX.Particles()) {
                 const QVector4D c = clip * QVector4D(p.position, 1.f);
                 ASSERT_GT(c.w(), 0.f);
                 ASSERT_LE(std::abs(c.x() / c.w()), 1.f) << "left or right of the view at frame " << i;
@@ -169,11 +169,11 @@ TEST(Fireworks, TheSliderActsOnlyWhileARocketExists)
 {
     EffectsFixture f;
     f.effects.SetFireworksParticles(100);
-    EXPECT_EQ(f.effects.FireFX.MaxParticles(), 1536);
+    EXPECT_EQ(f.effects.FireworksFX.MaxParticles(), 1536);
     f.effects.SetFireworks(true);
     f.effects.SetFireworksParticles(100);
-    EXPECT_EQ(f.effects.FireFX.MaxParticles(), 4500);
-    EXPECT_DOUBLE_EQ(f.effects.FireFX.ParticleInterval(), 0.02);
+    EXPECT_EQ(f.effects.FireworksFX.MaxParticles(), 4500);
+    EXPECT_DOUBLE_EQ(f.effects.FireworksFX.ParticleInterval(), 0.02);
 }
 
 TEST(FrameStep, RotatesTheHoveredObjectAsksForFramesAndStepsTheCameraInOrder)
@@ -188,9 +188,9 @@ TEST(FrameStep, RotatesTheHoveredObjectAsksForFramesAndStepsTheCameraInOrder)
     port.cameraAnimationStep = [&](double now) { calls << QStringLiteral("camera %1").arg(now); };
     SceneEffects effects(f.scene, port);
     f.scene.HoverObject = f.scene.FindObject(QStringLiteral("ThisComp"));
-    effects.Progress(0.25, 1.5);
+    effects.Step(0.25, 1.5);
     effects.SetFireworks(true);
-    effects.Progress(0.5, 2);
+    effects.Step(0.5, 2);
     EXPECT_EQ(calls, QStringList({"rotate ThisComp 0.25", "camera 1.5", "rotate ThisComp 0.5", "frame", "camera 2"}));
 }
 
@@ -207,23 +207,23 @@ TEST(FirePit, OneRingOnTheFloorDrawnLastWithTheSlidersAndOffFreesIt)
     EXPECT_EQ(ring, f.scene.SceneRoot()->children().back());
     const engine::TGLBaseSceneObject* floor = f.scene.FindObject(QStringLiteral("app_floor"));
     EXPECT_EQ(ring->Position(), QVector3D(floor->Position().x(), 0.25f, floor->Position().z()));
-    EXPECT_NEAR(f.effects.GLFireFXManager1.ParticleInterval(), 0.0389, 1e-4);
-    EXPECT_FLOAT_EQ(f.effects.GLFireFXManager1.ParticleLife(), 3.f);
-    EXPECT_EQ(f.effects.GLFireFXManager1.MaxParticles(), 768);
+    EXPECT_NEAR(f.effects.FirePitFX.ParticleInterval(), 0.0389, 1e-4);
+    EXPECT_FLOAT_EQ(f.effects.FirePitFX.ParticleLife(), 3.f);
+    EXPECT_EQ(f.effects.FirePitFX.MaxParticles(), 768);
 
     // It burns while the clock runs.
     for (int i = 0; i < 30; ++i)
         f.cadencer.Progress(1.0 / 30);
-    EXPECT_GT(f.effects.GLFireFXManager1.ParticleCount(), 20);
+    EXPECT_GT(f.effects.FirePitFX.ParticleCount(), 20);
 
     f.effects.SwitchFire(false, sliders);
     EXPECT_EQ(f.effects.FireRing(), nullptr);
     EXPECT_EQ(f.count(QLatin1String(SceneEffects::FireRingName)), 0);
     EXPECT_TRUE(f.log.isEmpty());
     // The old flames stood still while the fire was off: a new fire starts without them.
-    EXPECT_EQ(f.effects.GLFireFXManager1.ParticleCount(), 0);
+    EXPECT_EQ(f.effects.FirePitFX.ParticleCount(), 0);
     f.effects.SwitchFire(true, sliders);
-    EXPECT_EQ(f.effects.GLFireFXManager1.ParticleCount(), 0);
+    EXPECT_EQ(f.effects.FirePitFX.ParticleCount(), 0);
     f.effects.SwitchFire(false, sliders);
 
     // A ring freed by someone else is forgotten; without a floor the error is logged.
@@ -246,7 +246,7 @@ TEST(Lightning, RunsFromThePickedObjectToTheStartButtonWhenBothExist)
     ASSERT_TRUE(f.effects.SwitchThor(true, QStringLiteral("ThisComp")));
     EXPECT_TRUE(SceneEffects::HasThorEffect(source));
     const QVector3D button = f.scene.FindObject(QStringLiteral("SButton"))->AbsolutePosition();
-    EXPECT_EQ(f.effects.GLThorFXManager1.Target(), button - source->AbsolutePosition());
+    EXPECT_EQ(f.effects.LightningFX.Target(), button - source->AbsolutePosition());
     // Switching on again replaces the bolt: still one.
     ASSERT_TRUE(f.effects.SwitchThor(true, QStringLiteral("ThisComp")));
     EXPECT_EQ(source->Effects().size(), 1u);
@@ -262,7 +262,7 @@ TEST(Lightning, RunsFromThePickedObjectToTheStartButtonWhenBothExist)
 
     f.effects.SwitchThor(false, QString());
     EXPECT_FALSE(SceneEffects::HasThorEffect(source));
-    EXPECT_FALSE(f.effects.GLThorFXManager1.Enabled());
+    EXPECT_FALSE(f.effects.LightningFX.Enabled());
 
     // The start panel rises: the bolt still ends at the start button, wherever it is now.
     ASSERT_TRUE(f.effects.SwitchThor(true, QStringLiteral("ThisComp")));
