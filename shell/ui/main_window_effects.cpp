@@ -10,6 +10,7 @@
 #include "shell/ui/editors/transform_editor.h"
 #include "shell/model/effects/scene_effects.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/shell_windows.h"
 #include "shell/model/scene/desktop_scene.h"
 
 #include <QColorDialog>
@@ -398,12 +399,13 @@ void TForm1::ListBox1Click()
 
 void TForm1::objectPressed(engine::TGLBaseSceneObject* object)
 {
-    if (FormAN && FormAN->Picking)
-        FormAN->ObjectPicked(object);
+    TFormAN* animations = m_windows ? m_windows->AnimationEditor() : nullptr;
+    if (animations && animations->Picking)
+        animations->ObjectPicked(object);
     if (!object)
         return;
-    if (FormTR)
-        FormTR->ObjectPressed(object); // picks while its "Pick Object" is down
+    if (TFormTR* editor = m_windows ? m_windows->TransformEditor() : nullptr)
+        editor->ObjectPressed(object); // picks while its "Pick Object" is down
     if (m_panel.SpeedButton2->Down()) {
         m_panel.RxLabel1->SetCaption(object->Name());
         m_panel.SpeedButton2->SetDown(false);
@@ -416,8 +418,8 @@ void TForm1::objectPressed(engine::TGLBaseSceneObject* object)
 
 void TForm1::objectDragged(engine::TGLBaseSceneObject* object)
 {
-    if (FormTR)
-        FormTR->ObjectDragged(object);
+    if (TFormTR* editor = m_windows ? m_windows->TransformEditor() : nullptr)
+        editor->ObjectDragged(object);
     const QString first = m_panel.RxLabel1->Caption(), second = m_panel.RxLabel2->Caption();
     if ((object->Name() != first && object->Name() != second) || !SceneEffects::HasThorEffect(object))
         return;
