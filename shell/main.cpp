@@ -11,25 +11,14 @@
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
 #include "platform/x11_window_system.h"
-#include "shell/ui/editors/icon_properties.h"
-#include "shell/ui/editors/transform_editor.h"
-#include "shell/ui/accessories/browser_loader.h"
-#include "shell/ui/accessories/comp_inf.h"
-#include "shell/ui/accessories/preferences.h"
-#include "shell/ui/accessories/shutdown_dialog.h"
-#include "shell/ui/accessories/web_browser.h"
-#include "shell/ui/editors/anim_editor.h"
-#include "shell/ui/editors/cam_edit.h"
-#include "shell/ui/error_dialog.h"
 #include "shell/ui/frame_tally.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/desktops/desk_manager.h"
+#include "shell/ui/shell_windows.h"
 #include "shell/model/scene/icon_pictures.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
-#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
@@ -84,55 +73,12 @@ int main(int argc, char** argv)
 
     auto form1 = std::make_unique<TForm1>(services);
     form1->FormCreate();
-    // The other windows belong to the main window: above it, and no programs of their own.
-    auto form2 = std::make_unique<TForm2>();
-    form2->SetOwnerWindow(form1.get());
-    form1->SetErrorDialog(form2.get());
-    // The preferences apply their stored values to the main window as they are made.
-    auto formPref = std::make_unique<TFormPref>(services.programFolder, services.userFolder, form1->PreferencesCommands());
-    formPref->SetOwnerWindow(form1.get());
-    form1->FormPref = formPref.get();
-    formPref->FormCreate();
+    // The other windows belong to the main window: above it, and no programs of their own. They
+    // go before it, in reverse order, when this block ends.
     platform::LogindSessionService sessionService;
-    auto formShutdown = std::make_unique<TFormShutdown>(sessionService, [form = form1.get()] { form->EndSession(); });
-    formShutdown->SetOwnerWindow(form1.get());
-    form1->FormShutdown = formShutdown.get();
-    auto formTR = std::make_unique<TFormTR>(form1->Model(), services.programFolder,
-                                          form1->DesktopManagerCommands().openDocument);
-    formTR->SetOwnerWindow(form1.get());
-    form1->FormTR = formTR.get();
-    auto formAN = std::make_unique<TFormAN>(form1->Model(), services.programFolder, services.userFolder,
-                                            form1->AnimationEditorCommands());
-    formAN->SetOwnerWindow(form1.get());
-    form1->FormAN = formAN.get();
-    formAN->FormCreate();
-    auto formCam = std::make_unique<TFormCam>(form1->Model(), services.userFolder);
-    formCam->SetOwnerWindow(form1.get());
-    formCam->FormCreate();
-    form1->FormCam = formCam.get();
-    auto formU = std::make_unique<TFormU>(form1->Model());
-    formU->SetOwnerWindow(form1.get());
-    form1->FormU = formU.get();
-    auto formDM = std::make_unique<TFormDM>(services.programFolder, services.userFolder,
-                                          form1->DesktopManagerCommands());
-    formDM->SetOwnerWindow(form1.get());
-    formDM->FormCreate();
-    form1->FormDM = formDM.get();
-    WebBrowserPort browserPort;
-    // The engine module lies beside the executable, in the program folder.
-    browserPort.loadEngine = [storage = TFormWB::StorageFolder(services.userFolder)] {
-        return LoadBrowserEngine(ProgramFolder(), BrowserEngineOptions { storage });
-    };
-    browserPort.openDocument = [system = windows.get()](const QString& target) { return system->openDocument(target); };
-    browserPort.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    auto formWB = std::make_unique<TFormWB>(services.programFolder, services.userFolder, std::move(browserPort));
-    formWB->SetOwnerWindow(form1.get());
-    formWB->FormCreate();
-    form1->FormWB = formWB.get();
-    auto formCI = std::make_unique<TFormCI>([userFolder = services.userFolder] { return ReadComputerFacts(userFolder); },
-                                            QLatin1String(VendorAddress));
-    formCI->SetOwnerWindow(form1.get());
-    form1->FormCI = formCI.get();
+    ShellWindowPorts ports;
+    ports.browser = SystemBrowserPort(services);
+    ShellWindows shellWindows(*form1, sessionService, std::move(ports));
     form1->ShowAsDesktop();
     form1->activateWindow();
     TallyFramesWhenAsked({ form1->Scn, form1->GLFullScreenViewer1->Viewer() });
@@ -142,27 +88,5 @@ int main(int argc, char** argv)
     termination.deliverTo([&form1](int) { form1->EndSession(); });
     const int result = app.exec();
     termination.stop();
-
-    form1->FormCI = nullptr;
-    formCI.reset();
-    form1->FormWB = nullptr;
-    formWB.reset();
-    form1->FormDM = nullptr;
-    formDM.reset();
-    form1->FormU = nullptr;
-    formU.reset();
-    form1->FormCam = nullptr;
-    formCam.reset();
-    form1->FormAN = nullptr;
-    formAN.reset();
-    form1->FormTR = nullptr;
-    formTR.reset();
-    form1->FormShutdown = nullptr;
-    formShutdown.reset();
-    form1->FormPref = nullptr;
-    formPref.reset();
-    form1->SetErrorDialog(nullptr);
-    form2.reset();
-    form1.reset();
     return result;
 }

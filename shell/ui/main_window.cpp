@@ -28,6 +28,7 @@
 #include "shell/ui/editors/command_line.h"
 #include "shell/ui/editors/transform_editor.h"
 #include "shell/ui/error_dialog.h"
+#include "shell/ui/shell_windows.h"
 #include "shell/ui/desktops/desk_manager.h"
 #include "shell/model/scene/desktop_file.h"
 #include "shell/model/desktop_folder/desktop_folder_watch.h"
@@ -94,13 +95,14 @@ TForm1::TForm1(ShellServices services)
     port.objectPressed = [this](engine::TGLBaseSceneObject* object) { objectPressed(object); };
     port.objectDragged = [this](engine::TGLBaseSceneObject* object) { objectDragged(object); };
     port.nothingPressed = [this] {
-        if (FormTR)
-            FormTR->NothingPressed();
+        if (TFormTR* editor = m_windows ? m_windows->TransformEditor() : nullptr)
+            editor->NothingPressed();
     };
     port.objectHovered = [this](engine::TGLBaseSceneObject* object) { m_model->Animations.ScaleStep(object); };
     port.cameraMayHaveMoved = [this] {
-        if (FormCam && FormCam->isVisible())
-            FormCam->ShowCameraPosition();
+        TFormCam* cameras = m_windows ? m_windows->CameraEditor() : nullptr;
+        if (cameras && cameras->isVisible())
+            cameras->ShowCameraPosition();
         syncLivePictures();
     };
     m_pointer = std::make_unique<PointerInput>(*m_model, std::move(port));
@@ -164,10 +166,12 @@ bool TForm1::inputButton2() const { return keyHeld(m_keys->HeldX(), Qt::Key_X) |
 
 TForm1::~TForm1()
 {
+    // Going before the secondary windows: they go first, while the model they show is whole.
+    if (m_windows)
+        m_windows->DestroyWindows();
     if (!m_destroyed)
         FormDestroy();
-    delete FormProcInfo; // it refers to the running programs, which go with this window
-    FormProcInfo = nullptr;
+    m_procInfo.reset(); // it refers to the running programs, which go with this window
     SetApplicationErrorHandler(nullptr);
     if (m_services.windows)
         m_services.windows->setMonitorsChanged({});
@@ -204,7 +208,7 @@ void TForm1::buildComponents()
 
     m_panel = SettingsPanelControls::Create(*this);
     m_panel.panel->OnHelp = [this] {
-        ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
     };
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
@@ -252,8 +256,9 @@ void TForm1::buildComponents()
     };
     effectsPort.cameraAnimationStep = [this](double now) {
         ::CameraAnimationStep(*m_model, m_model->CameraAnimation, now);
-        if (m_model->CameraAnimation != 0 && FormCam && FormCam->isVisible())
-            FormCam->ShowCameraPosition();
+        TFormCam* cameras = m_windows ? m_windows->CameraEditor() : nullptr;
+        if (m_model->CameraAnimation != 0 && cameras && cameras->isVisible())
+            cameras->ShowCameraPosition();
     };
     m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));
     m_effects->AttachCadencer(GLCadencer1);
@@ -334,7 +339,7 @@ void TForm1::buildMenus()
     scene3D->SubMenu()->addAction(commandLine);
     RxPopupMenu4->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
     RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
-        ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/index.html"));
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/index.html"));
     });
     buildPreferenceMenus();
     RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
@@ -365,32 +370,27 @@ void TForm1::ShowAsDesktop()
     show();
 }
 
-void TForm1::SetErrorDialog(TForm2* dialog)
+void TForm1::AttachWindows(ShellWindows* windows)
 {
-    m_errorDialog = dialog;
-    if (!dialog)
-        return;
+    m_windows = windows;
     // Errors of the start-up that the user must know of, shown once the loop runs.
-    if (!m_startupErrors.isEmpty()) {
+    if (windows && windows->ErrorDialog() && !m_startupErrors.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             const QStringList errors = std::exchange(m_startupErrors, {});
             AppEvents1Exception(errors.join(QLatin1Char('\n')));
         });
     }
-    dialog->OnContinue = [this] { m_model->ForgetPointerObjects(); };
-    // The dialog may have been opened from inside another handler: close once that has returned.
-    // A save that fails then asks whether to leave without saving, as every close does.
-    dialog->OnExit = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
 }
 
 void TForm1::AppEvents1Exception(const QString& message)
 {
-    if (!m_errorDialog) {
+    TForm2* dialog = m_windows ? m_windows->ErrorDialog() : nullptr;
+    if (!dialog) {
         // No dialog yet (start-up): the run log says which step failed.
         qWarning().noquote() << "Halvorn 3D:" << message;
         return;
     }
-    m_errorDialog->ShowError(message);
+    dialog->ShowError(message);
 }
 
 // ---- Start-up ------------------------------------------------------------------------------
@@ -447,8 +447,8 @@ void TForm1::StartShell()
     m_model->ThisComputerColour = -1;
     startupStep(QStringLiteral("Creating Processes Info..."), [this] {
         WriteLog(QStringLiteral("Creating Processes Info..."));
-        FormProcInfo = new TFormProcInfo(*m_services.windows, *m_programs, ProgramFolder());
-        FormProcInfo->SetOwnerWindow(this);
+        m_procInfo = std::make_unique<TFormProcInfo>(*m_services.windows, *m_programs, ProgramFolder());
+        m_procInfo->SetOwnerWindow(this);
     });
     startupStep(QStringLiteral("Creating 3D scene..."), [this] {
         WriteLog(QStringLiteral("Creating 3D scene..."));
@@ -770,7 +770,7 @@ DesktopCommands TForm1::DesktopManagerCommands()
     commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
     commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
     commands.repaintScene = [this] { Scn->InvalidateAll(); };
-    commands.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
+    commands.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
     return commands;
 }
 

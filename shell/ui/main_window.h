@@ -44,22 +44,13 @@ class SceneEffects;
 class SettingsPanel;
 struct SettingsPanelPort;
 class TaskCubes;
-class TForm2;
-class TFormCI;
+class ShellWindows;
 class TFormTC;
 struct NewIconFields;
 class DesktopFolderWatch;
-class TFormAN;
-class TFormCam;
-class TFormDM;
 struct AnimationEditorPort;
 class TFormProcInfo;
-class TFormPref;
-class TFormShutdown;
 struct PreferencesPort;
-class TFormTR;
-class TFormU;
-class TFormWB;
 struct DesktopCommands;
 class QLabel;
 class QMouseEvent;
@@ -90,8 +81,9 @@ public:
     // The whole start-up sequence. A step that fails is logged and the next steps still run.
     void FormCreate();
     void StartShell();
-    // The error dialog, once the main block has made it; errors are shown there from then on.
-    void SetErrorDialog(TForm2* dialog);
+    // The secondary windows (shell/ui/shell_windows.h), set by them as they are made and cleared
+    // as they go; errors are shown in their error dialog from then on. The menus open them here.
+    void AttachWindows(ShellWindows* windows);
     // The single place every uncaught error of a handler, timer or menu action arrives.
     void AppEvents1Exception(const QString& message);
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -155,23 +147,15 @@ public:
     void IconColor1Click();
     void IconTexture1Click();
     void LoadModel1Click();
-    // The desktop manager window, once the main block has made it.
-    TFormDM* FormDM = nullptr;
     void DesktopManager1Click();
     // Lays the items of the user's desktop folder out as icons.
     void ImportWindowsDesktopIconsto3D1Click();
-    // The transformation editor and the icon properties window, once the main block has made them.
-    TFormTR* FormTR = nullptr;
-    TFormU* FormU = nullptr;
     void N3DCoordinatesEdior1Click();
     void Iconexecutes1Click();
     void IconTitle1Click();
     void IconScale1Click();
-    // The web browser and the computer information windows, once the main block has made them.
-    TFormWB* FormWB = nullptr;
     // Shows the web browser as it was left (its engine loads with its first page).
     void WebBrowser1Click();
-    TFormCI* FormCI = nullptr;
     // Builds the report afresh, then shows the window.
     void ComputerInfo1Click();
     // The This Computer browser most recently opened (null once it is closed), and the flag that
@@ -194,18 +178,12 @@ public:
     void ImagePreview(const QString& fileName);
     // Hides the preview and forgets its file (while the preview is on).
     void HidePicturePreview();
-    // The animation and camera editors, once the main block has made them, and the main menu's
-    // entries that open them.
-    TFormAN* FormAN = nullptr;
-    TFormCam* FormCam = nullptr;
+    // The main menu's entries that open the animation and camera editors.
     void AnimationEditor1Click();
     void CameraEditor1Click();
     // What the animation editor asks of this window: the frame clock, the live view, help pages.
     AnimationEditorPort AnimationEditorCommands();
-    // The preferences window and the shut-down dialog, once the main block has made them, and
-    // the main menu's entries that open them.
-    TFormPref* FormPref = nullptr;
-    TFormShutdown* FormShutdown = nullptr;
+    // The main menu's entries that open the preferences and the shut-down dialog.
     void Halvorn3DPreferences1Click();
     void GeneralPart1Click();
     void Shutdowncomputerdialog1Click();
@@ -234,7 +212,6 @@ public:
     void MaximizeProcess2Click();
     void Info1Click();
     void Refresh1Click();
-    TFormProcInfo* FormProcInfo = nullptr;
     // Turns the OtherProcesses cube.
     void Timer3Timer();
     // The preference "Live window pictures": on, the task cubes on screen show live pictures of
@@ -338,7 +315,7 @@ private:
     std::unique_ptr<DesktopScene> m_model;
     std::unique_ptr<PointerInput> m_pointer;
     std::unique_ptr<DisplayModeHook> m_displayModeHook;
-    TForm2* m_errorDialog = nullptr;
+    ShellWindows* m_windows = nullptr; // the secondary windows, while they exist
     QStringList m_startupErrors;
     int m_startupFailures = 0; // start-up steps that failed
     std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
@@ -352,6 +329,7 @@ private:
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
     std::unique_ptr<RunningPrograms> m_programs;
+    std::unique_ptr<TFormProcInfo> m_procInfo; // made at start-up; it shows m_programs, so goes first
     std::unique_ptr<TaskCubes> m_taskCubes;
     std::unique_ptr<OtherProcessesSpinner> m_spinner;
     std::unique_ptr<LiveWindowPictures> m_live; // after m_programs: it reads the task list

@@ -23,6 +23,7 @@
 #include "shell/ui/editors/cam_edit.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/effects/settings_panel.h"
+#include "shell/ui/shell_windows.h"
 #include "shell/model/screen_layout.h"
 #include "shell/model/effects/scene_effects.h"
 #include "shell/ui/desktops/desk_manager.h"
@@ -235,23 +236,24 @@ void TForm1::ResetDesktop1Click()
 
 void TForm1::DesktopManager1Click()
 {
-    if (!FormDM)
+    TFormDM* desks = m_windows ? m_windows->DesktopManager() : nullptr;
+    if (!desks)
         return;
-    FormDM->show();
-    FormDM->raise();
-    FormDM->activateWindow();
+    desks->show();
+    desks->raise();
+    desks->activateWindow();
 }
 
 void TForm1::AnimationEditor1Click()
 {
-    if (FormAN)
-        FormAN->Open();
+    if (TFormAN* editor = m_windows ? m_windows->AnimationEditor() : nullptr)
+        editor->Open();
 }
 
 void TForm1::CameraEditor1Click()
 {
-    if (FormCam)
-        FormCam->Open();
+    if (TFormCam* editor = m_windows ? m_windows->CameraEditor() : nullptr)
+        editor->Open();
 }
 
 AnimationEditorPort TForm1::AnimationEditorCommands()
@@ -260,7 +262,7 @@ AnimationEditorPort TForm1::AnimationEditorCommands()
     port.switchFrameClockOn = [this] { GLCadencer1->SetEnabled(true); };
     port.updateFrameClock = [this] { UpdateFrameClock(); };
     port.resumeLiveView = [this] { Scn->Unfreeze(); };
-    port.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
+    port.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
     return port;
 }
 
@@ -408,27 +410,29 @@ void TForm1::LoadModel1Click()
 
 void TForm1::N3DCoordinatesEdior1Click()
 {
-    if (FormTR)
-        FormTR->ShowEditor();
+    if (TFormTR* editor = m_windows ? m_windows->TransformEditor() : nullptr)
+        editor->ShowEditor();
 }
 
 void TForm1::Iconexecutes1Click()
 {
     // The window works on the icon the menu acts on.
-    if (FormU && m_model->MenuObject)
-        FormU->ShowIconPath(m_model->MenuObject);
+    TFormU* window = m_windows ? m_windows->IconProperties() : nullptr;
+    if (window && m_model->MenuObject)
+        window->ShowIconPath(m_model->MenuObject);
 }
 
 void TForm1::IconTitle1Click()
 {
-    if (FormU && m_model->MenuObject)
-        FormU->ShowIconTitle(m_model->MenuObject);
+    TFormU* window = m_windows ? m_windows->IconProperties() : nullptr;
+    if (window && m_model->MenuObject)
+        window->ShowIconTitle(m_model->MenuObject);
 }
 
 void TForm1::IconScale1Click()
 {
-    if (FormU)
-        FormU->ShowIconProperties(m_model->MenuObject);
+    if (TFormU* window = m_windows ? m_windows->IconProperties() : nullptr)
+        window->ShowIconProperties(m_model->MenuObject);
 }
 
 // ---- Running programs -------------------------------------------------------------------------
@@ -515,8 +519,8 @@ void TForm1::MaximizeProcess2Click()
 
 void TForm1::Info1Click()
 {
-    if (FormProcInfo)
-        FormProcInfo->ShowTasks();
+    if (m_procInfo)
+        m_procInfo->ShowTasks();
 }
 
 void TForm1::Refresh1Click()
@@ -553,19 +557,21 @@ void TForm1::HideWindowsTaskBar1Click()
 
 void TForm1::WebBrowser1Click()
 {
-    if (!FormWB)
+    TFormWB* browser = m_windows ? m_windows->WebBrowser() : nullptr;
+    if (!browser)
         return;
-    FormWB->show();
-    FormWB->raise();
-    FormWB->activateWindow();
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
 }
 
 void TForm1::ComputerInfo1Click()
 {
-    if (!FormCI)
+    TFormCI* computer = m_windows ? m_windows->ComputerInfo() : nullptr;
+    if (!computer)
         return;
-    FormCI->BuildComputerReport();
-    FormCI->show();
-    FormCI->raise();
-    FormCI->activateWindow();
+    computer->BuildComputerReport();
+    computer->show();
+    computer->raise();
+    computer->activateWindow();
 }

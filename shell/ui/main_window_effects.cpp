@@ -9,6 +9,7 @@
 #include "shell/ui/editors/transform_editor.h"
 #include "shell/ui/effects/settings_panel.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/shell_windows.h"
 
 #include <QLineEdit>
 
@@ -43,18 +44,19 @@ void TForm1::showCommandLine()
 
 void TForm1::objectPressed(engine::TGLBaseSceneObject* object)
 {
-    if (FormAN && FormAN->Picking)
-        FormAN->ObjectPicked(object);
+    TFormAN* animations = m_windows ? m_windows->AnimationEditor() : nullptr;
+    if (animations && animations->Picking)
+        animations->ObjectPicked(object);
     if (!object)
         return;
-    if (FormTR)
-        FormTR->ObjectPressed(object); // picks while its "Pick Object" is down
+    if (TFormTR* editor = m_windows ? m_windows->TransformEditor() : nullptr)
+        editor->ObjectPressed(object); // picks while its "Pick Object" is down
     m_settingsPanel->ObjectPressed(object);
 }
 
 void TForm1::objectDragged(engine::TGLBaseSceneObject* object)
 {
-    if (FormTR)
-        FormTR->ObjectDragged(object);
+    if (TFormTR* editor = m_windows ? m_windows->TransformEditor() : nullptr)
+        editor->ObjectDragged(object);
     m_settingsPanel->ObjectDragged(object);
 }

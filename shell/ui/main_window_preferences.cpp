@@ -4,6 +4,7 @@
 #include "shell/ui/accessories/shutdown_dialog.h"
 #include "shell/ui/accessories/web_browser.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/shell_windows.h"
 #include "shell/model/desktop_folder/desktop_folder_watch.h"
 #include "shell/model/scene/desktop_scene.h"
 
@@ -25,24 +26,28 @@ void TForm1::buildPreferenceMenus()
     }
 }
 
-bool TForm1::ConfirmOnExit() const { return FormPref && FormPref->CheckBox1->Checked(); }
+bool TForm1::ConfirmOnExit() const
+{
+    const TFormPref* preferences = m_windows ? m_windows->Preferences() : nullptr;
+    return preferences && preferences->CheckBox1->Checked();
+}
 
 void TForm1::Halvorn3DPreferences1Click()
 {
-    if (FormPref)
-        FormPref->ShowPage(QStringLiteral("TabSheet1"));
+    if (TFormPref* preferences = m_windows ? m_windows->Preferences() : nullptr)
+        preferences->ShowPage(QStringLiteral("TabSheet1"));
 }
 
 void TForm1::GeneralPart1Click()
 {
-    if (FormPref)
-        FormPref->ShowPage(QStringLiteral("TabSheet2"));
+    if (TFormPref* preferences = m_windows ? m_windows->Preferences() : nullptr)
+        preferences->ShowPage(QStringLiteral("TabSheet2"));
 }
 
 void TForm1::Shutdowncomputerdialog1Click()
 {
-    if (FormShutdown)
-        FormShutdown->ShowDialog();
+    if (TFormShutdown* dialog = m_windows ? m_windows->ShutdownDialog() : nullptr)
+        dialog->ShowDialog();
 }
 
 PreferencesPort TForm1::PreferencesCommands()
@@ -70,7 +75,7 @@ PreferencesPort TForm1::PreferencesCommands()
         m_model->RotationIntensity = rotation;
         m_model->ZoomIntensity = zoom;
     };
-    port.openDocument = [this](const QString& page) { ShowShellHelp(FormWB, *m_services.windows, page); };
+    port.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
     port.setDesktopFolderWatched = [this](bool on) {
         if (!m_folderWatch) {
             DesktopFolderWatchPort watch;

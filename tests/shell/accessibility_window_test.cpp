@@ -32,44 +32,29 @@ namespace {
 // Every window of the shell, made and owned as the main block makes them.
 struct AllWindows {
     ShellFixture shell;
-    platform::FakeSessionService sessions;
-    std::unique_ptr<TFormPref> preferences;
-    std::unique_ptr<TFormShutdown> shutdown;
-    std::unique_ptr<TFormTR> transform;
-    std::unique_ptr<TFormAN> animations;
-    std::unique_ptr<TFormCam> cameras;
-    std::unique_ptr<TFormU> icon;
-    std::unique_ptr<TFormDM> desks;
-    std::unique_ptr<TFormWB> browser;
-    std::unique_ptr<TFormCI> computer;
     TForm1* form = nullptr;
 
     AllWindows()
     {
         shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-        form = &shell.start();
-        const QString folder = shell.folder();
-        preferences = std::make_unique<TFormPref>(folder, folder, form->PreferencesCommands());
-        preferences->FormCreate();
-        shutdown = std::make_unique<TFormShutdown>(sessions, [] {});
-        transform = std::make_unique<TFormTR>(form->Model(), folder, form->DesktopManagerCommands().openDocument);
-        animations = std::make_unique<TFormAN>(form->Model(), folder, folder, form->AnimationEditorCommands());
-        animations->FormCreate();
-        cameras = std::make_unique<TFormCam>(form->Model(), folder);
-        cameras->FormCreate();
-        icon = std::make_unique<TFormU>(form->Model());
-        desks = std::make_unique<TFormDM>(folder, folder, form->DesktopManagerCommands());
-        desks->FormCreate();
-        browser = std::make_unique<TFormWB>(folder, folder, WebBrowserPort {});
-        browser->FormCreate();
-        computer = std::make_unique<TFormCI>([] { return ComputerFacts {}; }, QStringLiteral("https://example.org/"));
+        shell.startWithWindows();
+        form = shell.form.get();
     }
 
     std::vector<QWidget*> windows() const
     {
-        return { form,          shell.errorDialog.get(), preferences.get(), shutdown.get(), transform.get(),
-                 animations.get(), cameras.get(),        icon.get(),        desks.get(),    browser.get(),
-                 computer.get() };
+        const ShellWindows& made = *shell.shellWindows;
+        return { form,
+                 made.ErrorDialog(),
+                 made.Preferences(),
+                 made.ShutdownDialog(),
+                 made.TransformEditor(),
+                 made.AnimationEditor(),
+                 made.CameraEditor(),
+                 made.IconProperties(),
+                 made.DesktopManager(),
+                 made.WebBrowser(),
+                 made.ComputerInfo() };
     }
 };
 

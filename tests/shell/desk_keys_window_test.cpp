@@ -20,27 +20,20 @@ namespace {
 
 struct KeysFixture : ShellFixture {
     TForm1* f = nullptr;
-    std::unique_ptr<TFormU> formU;
+    TFormU* formU = nullptr;
     engine::TGLBaseSceneObject* a = nullptr;
     engine::TGLBaseSceneObject* b = nullptr;
 
     KeysFixture()
     {
         writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-        f = &start();
-        formU = std::make_unique<TFormU>(f->Model());
-        formU->SetOwnerWindow(f);
-        f->FormU = formU.get();
+        formU = startWithWindows().IconProperties();
+        f = form.get();
+        f->show();
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
         a = f->Model().CreateIcon(1, "Alpha", "/tmp/alpha.txt", { -1.5f, 0.25f, -4 }, 0.5f);
         b = f->Model().CreateIcon(1, "Beta", "/tmp/beta.txt", { 0.f, 0.25f, -4 }, 0.5f);
-    }
-    ~KeysFixture()
-    {
-        if (form)
-            form->FormU = nullptr;
-        formU.reset();
     }
     void key(int k, Qt::KeyboardModifiers m = {}, QWidget* to = nullptr)
     {

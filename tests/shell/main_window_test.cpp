@@ -181,11 +181,10 @@ TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    const ShellWindows& made = shell.startWithWindows();
+    TForm1& form = *shell.form;
     // The close reads the preferences' "Confirmation on Exit".
-    TFormPref preferences(shell.folder(), shell.folder(), {});
-    preferences.CheckBox1->SetChecked(true);
-    form.FormPref = &preferences;
+    made.Preferences()->CheckBox1->SetChecked(true);
     QString asked;
     QTimer::singleShot(50, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -198,7 +197,6 @@ TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.GLCadencer1->Enabled());
     EXPECT_TRUE(QFile::exists(shell.file("ld")));
-    form.FormPref = nullptr;
 }
 
 TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)

@@ -17,29 +17,17 @@ namespace {
 
 struct WithPreferences {
     ShellFixture shell;
-    platform::FakeSessionService sessions;
-    std::unique_ptr<TFormPref> preferences;
-    std::unique_ptr<TFormShutdown> shutdown;
+    TFormPref* preferences = nullptr;
+    TFormShutdown* shutdown = nullptr;
     TForm1* form = nullptr;
 
     WithPreferences()
     {
         shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-        form = &shell.start();
-        preferences = std::make_unique<TFormPref>(shell.folder(), shell.folder(), form->PreferencesCommands());
-        preferences->SetOwnerWindow(form);
-        form->FormPref = preferences.get();
-        preferences->FormCreate();
-        shutdown = std::make_unique<TFormShutdown>(sessions, [] {});
-        shutdown->SetOwnerWindow(form);
-        form->FormShutdown = shutdown.get();
-    }
-    ~WithPreferences()
-    {
-        form->FormShutdown = nullptr;
-        shutdown.reset();
-        form->FormPref = nullptr;
-        preferences.reset();
+        const ShellWindows& made = shell.startWithWindows();
+        form = shell.form.get();
+        preferences = made.Preferences();
+        shutdown = made.ShutdownDialog();
     }
 
     int taskCubes() const

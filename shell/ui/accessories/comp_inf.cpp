@@ -14,8 +14,6 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
-TFormCI* FormCI = nullptr;
-
 namespace {
 
 constexpr int toolBarHeight = 28;
@@ -34,7 +32,6 @@ TFormCI::TFormCI(std::function<ComputerFacts()> facts, QString vendorAddress, QW
     : Form(parent), m_facts(std::move(facts)), m_vendorAddress(std::move(vendorAddress))
 {
     Name = QStringLiteral("FormCI");
-    FormCI = this;
     setWindowTitle(QStringLiteral("Halvorn3D: Computer Info"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);

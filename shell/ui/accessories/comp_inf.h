@@ -48,6 +48,3 @@ private:
 // the user's account and XDG folders, Qt's font list and the printers. The browser's cookies and
 // cache are the web browser's folders in userFolder (ending in "/").
 ComputerFacts ReadComputerFacts(const QString& userFolder);
-
-// The one computer information window of the run (null before it is made and after it is gone).
-extern TFormCI* FormCI;

@@ -9,8 +9,6 @@
 #include <QStyleOptionSlider>
 #include <QTimer>
 
-TFormPref* FormPref = nullptr;
-
 namespace {
 
 constexpr TColor linkBlue = 0xFF0000; // 0x00BBGGRR
@@ -40,7 +38,6 @@ TFormPref::TFormPref(const QString& programFolder, const QString& userFolder, Pr
     : Form(parent), m_programFolder(programFolder), m_userFolder(userFolder), m_port(std::move(port))
 {
     Name = QStringLiteral("FormPref");
-    FormPref = this;
     setWindowTitle(QStringLiteral("Halvorn 3D - Preferences"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);

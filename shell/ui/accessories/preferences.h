@@ -120,6 +120,3 @@ private:
     PreferencesPort m_port;
     bool m_loading = false;
 };
-
-// The one preferences window of the run (null before it is made and after it is gone).
-extern TFormPref* FormPref;

@@ -3,8 +3,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
-TFormShutdown* FormShutdown = nullptr;
-
 namespace {
 
 constexpr int clientWidth = 420;
@@ -31,7 +29,6 @@ TFormShutdown::TFormShutdown(platform::SessionService& service, std::function<vo
     : Form(parent), m_service(service), m_endSession(std::move(endSession))
 {
     Name = QStringLiteral("FormShutdown");
-    FormShutdown = this;
     setWindowTitle(QStringLiteral("Halvorn 3D - Shutdown Computer"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);

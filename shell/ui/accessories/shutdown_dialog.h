@@ -52,6 +52,3 @@ private:
 
 // Why a power action is not offered, or the empty text when it is (the dialog's notice).
 QString PowerNotice(const platform::PowerAvailability& availability);
-
-// The one shut-down dialog of the run (null before it is made and after it is gone).
-extern TFormShutdown* FormShutdown;

@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-TFormWB* FormWB = nullptr;
-
 namespace {
 
 constexpr int buttonWidth = 65;
@@ -45,7 +43,6 @@ TFormWB::TFormWB(const QString& programFolder, const QString& userFolder, WebBro
     : Form(parent), m_programFolder(programFolder), m_userFolder(userFolder), m_port(std::move(port))
 {
     Name = QStringLiteral("FormWB");
-    FormWB = this;
     setWindowTitle(captionPrefix);
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -73,8 +70,6 @@ TFormWB::~TFormWB()
             qWarning("Halvorn 3D: %s", qPrintable(error.message()));
         }
     }
-    if (FormWB == this)
-        FormWB = nullptr;
 }
 
 void TFormWB::buildComponents()

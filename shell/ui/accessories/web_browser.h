@@ -163,8 +163,6 @@ private:
     mutable QStringList m_writtenHistory;
 };
 
-// The one web browser of the run (null before it is made and after it is gone).
-extern TFormWB* FormWB;
 
 // Shows one of the shell's help pages (a file): in the browser (TFormWB::ShowHelp) when there is
 // one, else with the desktop's opener, whose failures the window system reports.

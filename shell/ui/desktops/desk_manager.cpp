@@ -13,8 +13,6 @@
 #include <QStyle>
 #include <QtDebug>
 
-TFormDM* FormDM = nullptr;
-
 namespace {
 
 const QString desktopFolderName = QStringLiteral("DFolder");
@@ -71,7 +69,6 @@ TFormDM::TFormDM(const QString& programFolder, const QString& userFolder, Deskto
     : Form(parent), m_programFolder(programFolder), m_userFolder(userFolder), m_commands(std::move(commands))
 {
     Name = QStringLiteral("FormDM");
-    FormDM = this;
     setWindowTitle(QStringLiteral("Halvorn 3D: Desktop Manager"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -85,8 +82,6 @@ TFormDM::TFormDM(const QString& programFolder, const QString& userFolder, Deskto
 TFormDM::~TFormDM()
 {
     FormDestroy();
-    if (FormDM == this)
-        FormDM = nullptr;
 }
 
 void TFormDM::buildComponents()

@@ -98,6 +98,3 @@ private:
     int m_leftWidth = 185;
     bool m_destroyed = false;
 };
-
-// The one desktop manager of the run (null before it is made and after it is gone).
-extern TFormDM* FormDM;

@@ -16,8 +16,6 @@
 #include <QTimer>
 #include <QtDebug>
 
-TFormAN* FormAN = nullptr;
-
 namespace {
 
 const QString rotationWord = QStringLiteral("Rot-Anim");
@@ -65,7 +63,6 @@ TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QStrin
       m_port(std::move(port))
 {
     Name = QStringLiteral("FormAN");
-    FormAN = this;
     setWindowTitle(QStringLiteral("Halvorn3D : Animation Editor"));
     setWindowFlag(Qt::Window);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -80,8 +77,6 @@ TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QStrin
 TFormAN::~TFormAN()
 {
     FormDestroy();
-    if (FormAN == this)
-        FormAN = nullptr;
 }
 
 void TFormAN::buildComponents()

@@ -172,6 +172,3 @@ private:
     bool m_showing = false; // the settings are being shown: the controls store nothing
     bool m_destroyed = false;
 };
-
-// The one animation editor of the run (null before it is made and after it is gone).
-extern TFormAN* FormAN;

@@ -9,8 +9,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-TFormCam* FormCam = nullptr;
-
 namespace {
 
 const QString messageCaption = QStringLiteral("Halvorn 3D");
@@ -22,7 +20,6 @@ TFormCam::TFormCam(DesktopScene& model, const QString& userFolder, QWidget* pare
     : Form(parent), m_model(model), m_userFolder(userFolder)
 {
     Name = QStringLiteral("FormCam");
-    FormCam = this;
     setWindowTitle(QStringLiteral("Halvorn3D : Camera Editor"));
     // Only the system menu and the close box on the border.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint

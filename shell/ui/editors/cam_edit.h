@@ -91,6 +91,3 @@ private:
     CameraBookmarks m_bookmarks;
     bool m_showing = false; // the fields are being set from the camera: they move nothing
 };
-
-// The one camera editor of the run (null before it is made and after it is gone).
-extern TFormCam* FormCam;

@@ -246,19 +246,16 @@ TEST(WebEngineBrowser, NewWindowsOpenAsPagesAndDownloadsGoToTheDownloadFolderWit
 TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
 {
     ShellFixture shell;
-    TForm1& form = shell.start(false);
     FakeBrowserLog log;
-    WebBrowserPort port;
-    port.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
-    TFormWB browser(shell.folder(), shell.folder(), port);
-    browser.SetOwnerWindow(&form);
-    browser.FormCreate();
     ComputerFacts facts;
     facts.colorDepth = 16;
-    TFormCI info([&] { return facts; }, VendorAddress);
-    info.SetOwnerWindow(&form);
-    form.FormWB = &browser;
-    form.FormCI = &info;
+    ShellWindowPorts ports;
+    ports.browser.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
+    ports.computerFacts = [&] { return facts; };
+    const ShellWindows& made = shell.startWithWindows(std::move(ports), false);
+    TForm1& form = *shell.form;
+    TFormWB& browser = *made.WebBrowser();
+    TFormCI& info = *made.ComputerInfo();
 
     const auto captions = [](const TPopupMenu* menu) {
         QStringList texts;
@@ -282,22 +279,17 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
     facts.colorDepth = 24;
     form.RxPopupMenu5->FindItem("ComputerInfo1")->OnClick();
     EXPECT_EQ(info.ReportLines().value(0), "Color Depth : 24");
-
-    form.FormWB = nullptr;
-    form.FormCI = nullptr;
 }
 
 TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReported)
 {
     ShellFixture shell;
-    TForm1& form = shell.start(false);
     FakeBrowserLog log;
-    WebBrowserPort port;
-    port.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
-    TFormWB browser(shell.folder(), shell.folder(), port);
-    browser.SetOwnerWindow(&form);
-    browser.FormCreate();
-    form.FormWB = &browser;
+    ShellWindowPorts ports;
+    ports.browser.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
+    const ShellWindows& made = shell.startWithWindows(std::move(ports), false);
+    TForm1& form = *shell.form;
+    TFormWB& browser = *made.WebBrowser();
 
     // No HTML viewer of the desktop is needed for the help: the desktop's opener is not asked.
     shell.windows.setLaunchesFail(true);
@@ -307,22 +299,24 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
     ASSERT_EQ(browser.PageCount(), 1);
     EXPECT_EQ(log.calls, QStringList { "1 navigate " + QUrl::fromLocalFile(shell.folder() + "Help/index.html").toString() });
     EXPECT_TRUE(shell.windows.actions().isEmpty());
-    form.FormWB = nullptr;
-    browser.hide();
 
-    // Whatever the opener fails to open, the user is told what and why.
+    // Without the shell's browser the desktop's opener is asked; whatever it fails to open, the
+    // user is told what and why.
+    ShellFixture bare;
+    TForm1& alone = bare.start(false);
+    bare.windows.setLaunchesFail(true);
     QString shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!shell.errorDialog->isVisible())
+        if (!bare.errorDialog->isVisible())
             return;
-        shown = shell.errorDialog->Memo1->toPlainText();
-        shell.errorDialog->hide();
+        shown = bare.errorDialog->Memo1->toPlainText();
+        bare.errorDialog->hide();
     });
     poll.start(20);
-    form.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    alone.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
     poll.stop();
-    EXPECT_EQ(shown, "Cannot open \"" + shell.folder() + "Help/index.html\". No opener is installed.");
+    EXPECT_EQ(shown, "Cannot open \"" + bare.folder() + "Help/index.html\". No opener is installed.");
 }
 
 TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
+#include "shell/ui/accessories/preferences.h"
 #include "shell/ui/editors/anim_editor.h"
 #include "shell/ui/editors/cam_edit.h"
 #include "toolkit/nonvisual.h"
@@ -22,35 +23,26 @@ namespace {
 struct EditorsShell {
     ShellFixture shell;
     TForm1* f = nullptr;
-    std::unique_ptr<TFormAN> an;
-    std::unique_ptr<TFormCam> cam;
+    TFormAN* an = nullptr;
+    TFormCam* cam = nullptr;
 
     // Starts the main window, then the editors, in the main block's order.
     void start()
     {
         shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-        f = &shell.start();
+        const ShellWindows& made = shell.startWithWindows();
+        f = shell.form.get();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        an = std::make_unique<TFormAN>(f->Model(), shell.folder(), shell.folder(), f->AnimationEditorCommands());
-        an->SetOwnerWindow(f);
-        f->FormAN = an.get();
-        an->FormCreate();
-        cam = std::make_unique<TFormCam>(f->Model(), shell.folder());
-        cam->SetOwnerWindow(f);
-        cam->FormCreate();
-        f->FormCam = cam.get();
+        an = made.AnimationEditor();
+        cam = made.CameraEditor();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Pointer().FirstFramePending(); }, 3000));
         f->GLCadencer1->SetMode(engine::cmManual); // the tests step the clock themselves
     }
     // Ends the run in the main block's order: the editors before the main window.
     void stop()
     {
-        if (f) {
-            f->FormCam = nullptr;
-            f->FormAN = nullptr;
-        }
-        cam.reset();
-        an.reset();
+        an = nullptr;
+        cam = nullptr;
         shell.destroy();
         f = nullptr;
     }
@@ -167,6 +159,9 @@ TEST(EditorsInTheShell, CameraAnimationsRunTheClockAndTheCameraEditorFollowsTheC
     EditorsShell s;
     s.start();
     s.f->CameraEditor1Click();
+    // The light goes with the camera while the preferences say so ("Attach Light to Camera").
+    s.shell.shellWindows->Preferences()->CheckBox2->SetChecked(true);
+    ASSERT_TRUE(s.f->Model().LightFollowsCamera);
     engine::TGLCamera* camera = s.f->Model().ScnCamera;
     const QVector3D before = camera->Position();
     s.an->show();
@@ -225,8 +220,10 @@ TEST(EditorsInTheShell, TheAnimationsAndTheCameraSwingPlayFromTheModelWithTheirE
     QTest::mouseClick(s.an->SpeedButton2, Qt::LeftButton);
     ASSERT_EQ(s.f->Model().CameraAnimation, 2);
     // The editor goes; what it made stays the model's, and the frame step plays it.
-    s.f->FormAN = nullptr;
-    s.an.reset();
+    s.shell.errorDialog = nullptr;
+    s.shell.shellWindows.reset();
+    s.an = nullptr;
+    s.cam = nullptr;
     s.f->AnimationEditorCommands().updateFrameClock();
     EXPECT_TRUE(s.f->GLCadencer1->Enabled());
     const QVector3D before = s.f->Model().ScnCamera->Position();

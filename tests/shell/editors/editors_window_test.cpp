@@ -27,19 +27,16 @@ namespace {
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
 
 struct EditorsShell : ShellFixture {
-    std::unique_ptr<TFormTR> formTR;
-    std::unique_ptr<TFormU> formU;
+    TFormTR* formTR = nullptr;
+    TFormU* formU = nullptr;
 
     // The main window with the editors, made as the main block makes them.
     TForm1& startWithEditors()
     {
-        TForm1& f = start();
-        formTR = std::make_unique<TFormTR>(f.Model(), folder(), f.DesktopManagerCommands().openDocument);
-        formTR->SetOwnerWindow(&f);
-        f.FormTR = formTR.get();
-        formU = std::make_unique<TFormU>(f.Model());
-        formU->SetOwnerWindow(&f);
-        f.FormU = formU.get();
+        const ShellWindows& made = startWithWindows();
+        TForm1& f = *form;
+        formTR = made.TransformEditor();
+        formU = made.IconProperties();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.Pointer().FirstFramePending(); }, 3000));
         return f;
@@ -47,12 +44,8 @@ struct EditorsShell : ShellFixture {
     // Ends the run as the main block does: the editors go before the main window.
     void stop()
     {
-        if (form) {
-            form->FormU = nullptr;
-            form->FormTR = nullptr;
-        }
-        formU.reset();
-        formTR.reset();
+        formU = nullptr;
+        formTR = nullptr;
         destroy();
     }
     ~EditorsShell() { stop(); }
