@@ -174,7 +174,15 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
+// The components in the order they are made: their names and that order are the form-state keys.
 void TForm1::buildComponents()
+{
+    buildWidgets();
+    wireEffects();
+    buildTimers();
+}
+
+void TForm1::buildWidgets()
 {
     TOut = add<TStaticText>(QStringLiteral("TOut"), this, { 0, 0, 1006, 20 });
     TOut->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -201,6 +209,29 @@ void TForm1::buildComponents()
     InfoPanel->SetBevel(TPanel::Bevel::None);
     InfoPanel->SetColor(clBlack);
 
+    buildSettingsPanel();
+
+    Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
+    Panel10->SetVisible(false);
+    new CommandLine(*this, Panel10, *m_model); // the command line's label and field; lives with the window
+    PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 185, 153 });
+    m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
+    Image2 = m_picturePreview->Picture();
+    // The view is a native window: what is shown over it must be one too, stacked above it.
+    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, Panel10, PrevPanel }) {
+        over->setAttribute(Qt::WA_NativeWindow);
+        over->raise();
+    }
+    // The settings panel (New Icon, the desktop settings) is a window of its own, owned by this
+    // one: inside the desktop window, which the window manager keeps below every program, it
+    // could not open above the programs' windows. Its place is now on the screen, which is where
+    // it was while the desktop window covered the screen from its corner.
+    SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    SettingsPanel->setFont(font()); // a window takes no font from its owner
+}
+
+void TForm1::buildSettingsPanel()
+{
     m_panel = SettingsPanelControls::Create(*this);
     const SettingsPanelControls& settings = m_panel;
     SettingsPanel = settings.SettingsPanel;
@@ -225,25 +256,11 @@ void TForm1::buildComponents()
     SettingsPanel->OnHelp = [this] {
         ShowShellHelp(FormWB, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
     };
+}
 
-    Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
-    Panel10->SetVisible(false);
-    new CommandLine(*this, Panel10, *m_model); // the command line's label and field; lives with the window
-    PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 185, 153 });
-    m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
-    Image2 = m_picturePreview->Picture();
-    // The view is a native window: what is shown over it must be one too, stacked above it.
-    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, Panel10, PrevPanel }) {
-        over->setAttribute(Qt::WA_NativeWindow);
-        over->raise();
-    }
-    // The settings panel (New Icon, the desktop settings) is a window of its own, owned by this
-    // one: inside the desktop window, which the window manager keeps below every program, it
-    // could not open above the programs' windows. Its place is now on the screen, which is where
-    // it was while the desktop window covered the screen from its corner.
-    SettingsPanel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    SettingsPanel->setFont(font()); // a window takes no font from its owner
-
+// The cadencer, the full-screen view and the scene effects with their controls.
+void TForm1::wireEffects()
+{
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);
     GLCadencer1->SetMode(engine::cmApplicationIdle);
@@ -289,7 +306,10 @@ void TForm1::buildComponents()
     GLFullScreenViewer1->Viewer()->installEventFilter(this);
     // Files and addresses dropped on the desk, and icons dragged out of it; lives with the window.
     new DeskDropTarget(*Scn, *m_model, this, [this] { return Panel9->Color(); });
+}
 
+void TForm1::buildTimers()
+{
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");
     Timer1->SetEnabled(false);

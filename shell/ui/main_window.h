@@ -353,6 +353,11 @@ protected:
 
 private:
     void buildComponents();
+    // The phases of buildComponents, in its order.
+    void buildWidgets();
+    void buildSettingsPanel();
+    void wireEffects();
+    void buildTimers();
     void buildMenus();
     void buildIconMenus();
     void buildPreferenceMenus();
