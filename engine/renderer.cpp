@@ -61,6 +61,8 @@ constexpr int ObjectTexels = 7, ObjectsPerRow = 128;
 // Per streamed vertex: eye-space position and normal, texture coordinates, object number.
 constexpr int StreamFloats = 9;
 constexpr GLenum TextureArrayTarget = 0x8C1A; // GL_TEXTURE_2D_ARRAY
+// GL_SAMPLE_SHADING: OpenGL 4.0's, which the OpenGL ES 3 functions Qt gives do not name.
+constexpr GLenum SampleShading = 0x8C36;
 
 // The object shaders come in variants (see ProgramVariant): software OpenGL runs both sides of
 // a branch, so work a batch cannot need is compiled out rather than skipped at run time. Two-
@@ -494,6 +496,38 @@ struct TGLRenderer::Impl {
                  const QMatrix4x4& projection, const TGLSceneBuffer& buffer);
     void release();
     void evictUnused();
+
+    // The phases of a frame, in the order render runs them.
+    // This frame's matrices, and whether only the objects that changed were looked at again.
+    struct Sight {
+        QMatrix4x4 view, projection;
+        bool onlyChanged = false;
+    };
+    // plain: drawn without the multisampling asked for; samples: those the frame is drawn with.
+    struct Sampling {
+        bool plain = false;
+        int samples = 0;
+    };
+    // Finds what is in sight (camera null: nothing) with its lights, effects and the frame's key.
+    Sight lookAtScene(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size);
+    void markTexturesInSight();
+    Sampling chooseSampling(const TGLSceneBuffer& buffer, const FrameOptions& options);
+    // Makes the multisample buffer when needed; true when the buffer drawn into holds the last frame.
+    bool prepareSampleBuffer(QSize size, const Sampling& sampling);
+    // The pixels to draw again (all of them when the buffer drawn into does not hold the last frame).
+    TGLDamage findDamage(QSize size, bool onlyChanged, const FrameOptions& options, bool bufferKept);
+    void scissorTo(const QRect& r, QSize size);
+    void clearAreas(const TGLDamage& found, const std::vector<QRect>& areas, QSize size,
+                    const TGLSceneBuffer& buffer, GLuint fbo);
+    // The sky, the objects and the particles, each clipped to every damaged area.
+    void drawScene(const Sight& sight, const TGLSceneBuffer& buffer, QSize size, int samples,
+                   const TGLDamage& found, const std::vector<QRect>& areas);
+    // Builds this frame's stream from the candidates that reach into the damaged areas.
+    void streamObjects(const Sight& sight, const TGLSceneBuffer& buffer, QSize size, const TGLDamage& found,
+                       const std::vector<QRect>& areas);
+    void resolveSamples(const std::vector<QRect>& areas, QSize size, GLuint targetFbo);
+    // What the next frame may keep of this one.
+    void noteFrameDrawn(const Sampling& sampling);
 };
 
 TGLRenderer::TGLRenderer() : d(std::make_unique<Impl>()) {}
@@ -1239,231 +1273,278 @@ void TGLRenderer::Impl::unbindStream()
     gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+TGLRenderer::Impl::Sight TGLRenderer::Impl::lookAtScene(const TGLScene& scene, const TGLCamera* camera,
+                                                        const TGLSceneBuffer& buffer, QSize size)
+{
+    Sight sight;
+    lights.count = 0;
+    effects.beginFrame();
+    if (camera) {
+        sight.view = camera->ViewMatrix();
+        sight.projection = camera->ProjectionMatrix(size);
+        sight.onlyChanged = frameObjects.update(scene, sight.view, sight.projection, size);
+        grid.note(sight.onlyChanged, frameObjects.changed());
+        if (!sight.onlyChanged)
+            markTexturesInSight();
+        for (const TGLBaseSceneObject* object : frameObjects.withEffects())
+            effects.collectParticles(*object);
+        for (const TGLSkyDome* sky : frameObjects.skies())
+            effects.addSky(*sky);
+        computeLights(sight.view);
+        effects.prepare(sight.view, sight.projection, size, buffer, camera->DepthOfView() * 0.5f);
+    } else {
+        frameObjects.reset();
+        grid.note(false, {});
+    }
+    makeKey(scene, size, camera, sight.view, sight.projection, buffer);
+    return sight;
+}
+
+void TGLRenderer::Impl::markTexturesInSight()
+{
+    // A texture in sight stays uploaded, also while partial frames do not draw it.
+    for (const TGLFrameObjects::Candidate& c : frameObjects.candidates()) {
+        const TGLTexture& texture = c.object->Material().Texture();
+        if (texture.Enabled() && texture.HasImage())
+            if (auto it = textures.find(texture.Id()); it != textures.end())
+                it->second.lastFrame = frame;
+    }
+}
+
+TGLRenderer::Impl::Sampling TGLRenderer::Impl::chooseSampling(const TGLSceneBuffer& buffer,
+                                                              const FrameOptions& options)
+{
+    // While the whole view keeps changing (the camera moves), frames may be drawn without the
+    // multisampling asked for: it costs software OpenGL as much again as the frame. The
+    // multisampled frame is owed until a caller settles.
+    const int wanted = buffer.samples();
+    const bool viewChanged = !lastKey.isEmpty() && key != lastKey;
+    lastKey = key;
+    Sampling sampling;
+    if (wanted > 0 && options.plainWhileMoving) {
+        if (viewChanged)
+            owesMultisample = true;
+        sampling.plain = viewChanged || (owesMultisample && !options.settle);
+    }
+    lastFrameMoving = sampling.plain && viewChanged;
+    sampling.samples = sampling.plain ? 0 : wanted;
+    return sampling;
+}
+
+bool TGLRenderer::Impl::prepareSampleBuffer(QSize size, const Sampling& sampling)
+{
+    // Multisampled frames are drawn into an own buffer and resolved into the target; the buffer
+    // holds the last frame unless plain frames went to the target since. Frames without
+    // multisampling are drawn into the target, whose depth is then the last frame's.
+    if (sampling.samples == 0) {
+        if (!sampling.plain)
+            msaaFbo.reset();
+        return targetHoldsDepth;
+    }
+    // Compared with the count asked for, not the one obtained: drivers round it (llvmpipe
+    // gives 4 for 2), and a buffer made anew every frame also makes every frame whole.
+    if (!msaaFbo || msaaFbo->size() != size || msaaSamples != sampling.samples) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setSamples(sampling.samples);
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        msaaSamples = sampling.samples;
+        return false;
+    }
+    return !msaaStale;
+}
+
+TGLDamage TGLRenderer::Impl::findDamage(QSize size, bool onlyChanged, const FrameOptions& options, bool bufferKept)
+{
+    changedElsewhere.assign(options.alsoChanged.begin(), options.alsoChanged.end());
+    effects.compareParticles(changedElsewhere);
+    TGLDamage found;
+    if (onlyChanged) {
+        found = damage.CompareChanged(size, key, frameObjects.drawn(), frameObjects.changed(), changedElsewhere);
+    } else {
+        drawnCopy = frameObjects.drawn();
+        found = damage.Compare(size, key, drawnCopy, changedElsewhere);
+    }
+    if (!options.targetHoldsLastFrame || !bufferKept) {
+        found.full = true;
+        found.rects.clear();
+    }
+    // Only after a walk of everything are the textures in sight known to be marked as used.
+    if (!onlyChanged && frame - lastEviction >= 60) {
+        evictUnused();
+        lastEviction = frame;
+    }
+    return found;
+}
+
+void TGLRenderer::Impl::scissorTo(const QRect& r, QSize size)
+{
+    // GL counts rows from the bottom.
+    gl->glScissor(r.x(), size.height() - r.y() - r.height(), r.width(), r.height());
+}
+
+void TGLRenderer::Impl::clearAreas(const TGLDamage& found, const std::vector<QRect>& areas, QSize size,
+                                   const TGLSceneBuffer& buffer, GLuint fbo)
+{
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl->glViewport(0, 0, size.width(), size.height());
+    const TGLColor& bg = buffer.BackgroundColor;
+    gl->glClearColor(bg.red, bg.green, bg.blue, 1.f);
+    gl->glDepthMask(GL_TRUE);
+    if (found.full)
+        gl->glDisable(GL_SCISSOR_TEST);
+    else
+        gl->glEnable(GL_SCISSOR_TEST);
+    for (const QRect& r : areas) {
+        if (!found.full)
+            scissorTo(r, size);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void TGLRenderer::Impl::drawScene(const Sight& sight, const TGLSceneBuffer& buffer, QSize size, int samples,
+                                  const TGLDamage& found, const std::vector<QRect>& areas)
+{
+    // Clips to one damaged rectangle; a full frame draws unclipped.
+    const std::function<void(const QRect&)> clip = [&](const QRect& r) {
+        if (!found.full)
+            scissorTo(r, size);
+    };
+    if (samples > 0) {
+        gl->glEnable(GL_MULTISAMPLE);
+        if (minSampleShading) {
+            if (buffer.sampleShading()) {
+                gl->glEnable(SampleShading);
+                minSampleShading(1.f);
+            } else {
+                gl->glDisable(SampleShading);
+            }
+        }
+    }
+    // The sky first, behind everything, whatever its place in the tree.
+    effects.drawSky(areas, clip);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_LEQUAL);
+    gl->glFrontFace(GL_CCW);
+    gl->glCullFace(GL_BACK);
+    streamObjects(sight, buffer, size, found, areas);
+    if (!batches.empty()) {
+        uploadStream();
+        for (const QRect& r : areas) {
+            clip(r);
+            drawBatches();
+        }
+        unbindStream();
+    }
+    gl->glUseProgram(0);
+    // The particles last: lit by nothing, hidden by what stands before them.
+    effects.drawParticles(areas, clip);
+    drawCalls += effects.drawCalls();
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glDisable(GL_BLEND);
+    if (samples > 0 && minSampleShading)
+        gl->glDisable(SampleShading);
+}
+
+void TGLRenderer::Impl::streamObjects(const Sight& sight, const TGLSceneBuffer& buffer, QSize size,
+                                      const TGLDamage& found, const std::vector<QRect>& areas)
+{
+    vertices.clear();
+    indices.clear();
+    objects.clear();
+    batches.clear();
+    // A partial frame streams only the objects that reach into a damaged rectangle; each
+    // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
+    streamed.clear();
+    size_t vertexCount = 0, indexCount = 0;
+    const std::vector<TGLFrameObjects::Candidate>& candidates = frameObjects.candidates();
+    const auto stream = [&](const TGLFrameObjects::Candidate& c) {
+        streamed.push_back(&c);
+        vertexCount += size_t(c.mesh->vertexCount());
+        indexCount += c.mesh->indices.size();
+    };
+    if (found.full) {
+        for (const TGLFrameObjects::Candidate& c : candidates)
+            stream(c);
+    } else {
+        // At rest a partial frame (the turning cube's) looks only at the candidates in the
+        // damaged cells, not at every icon; in drawing order, as the whole list would give them.
+        for (size_t i : grid.near(candidates, areas, size)) {
+            const TGLFrameObjects::Candidate& c = candidates[i];
+            if (std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); }))
+                stream(c);
+        }
+    }
+    // The whole stream's room at once: one allocation however many objects there are.
+    const StreamCapacities before = streamCapacities();
+    vertices.reserve(vertexCount * StreamFloats);
+    indices.reserve(indexCount);
+    const size_t tableRows = (streamed.size() + ObjectsPerRow - 1) / ObjectsPerRow;
+    objects.reserve(tableRows * ObjectsPerRow * ObjectTexels * 4);
+    streamGrowths = streamCapacities().grownFrom(before);
+    frameProjection = sight.projection;
+    frameSize = size;
+    frameBuffer = &buffer;
+    lastArray = -1;
+    lastMesh = 0;
+    for (const TGLFrameObjects::Candidate* c : streamed) {
+        // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
+        const qint64 area = qint64(c->rect.width()) * c->rect.height();
+        const bool large = area >= std::min<qint64>(16384, qint64(size.width()) * size.height() / 16);
+        addObject(*c->object, *c->mesh, sight.view, buffer, large); // uploads new textures on the way
+    }
+}
+
+void TGLRenderer::Impl::resolveSamples(const std::vector<QRect>& areas, QSize size, GLuint targetFbo)
+{
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo->handle());
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo);
+    for (const QRect& r : areas) {
+        const int y = size.height() - r.y() - r.height();
+        gl->glBlitFramebuffer(r.x(), y, r.right() + 1, y + r.height(), r.x(), y, r.right() + 1, y + r.height(),
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+}
+
+void TGLRenderer::Impl::noteFrameDrawn(const Sampling& sampling)
+{
+    targetHoldsDepth = sampling.samples == 0;
+    if (sampling.samples > 0) {
+        msaaStale = false;
+        owesMultisample = false;
+    } else if (sampling.plain) {
+        msaaStale = true;
+    }
+}
+
 TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer,
                               QSize size, unsigned targetFbo, const FrameOptions& options)
 {
     if (!d->ready || size.isEmpty())
         return {};
-    QOpenGLExtraFunctions* gl = d->gl;
     ++d->frame;
     d->drawCalls = 0;
     d->objectCount = 0;
     d->streamGrowths = 0;
 
-    // What is in sight, and what changed since the last frame.
-    QMatrix4x4 view, projection;
-    d->lights.count = 0;
-    d->effects.beginFrame();
-    // After a small change only the objects that changed are looked at again.
-    bool onlyChanged = false;
-    if (camera) {
-        view = camera->ViewMatrix();
-        projection = camera->ProjectionMatrix(size);
-        onlyChanged = d->frameObjects.update(scene, view, projection, size);
-        d->grid.note(onlyChanged, d->frameObjects.changed());
-        if (!onlyChanged) {
-            // A texture in sight stays uploaded, also while partial frames do not draw it.
-            for (const TGLFrameObjects::Candidate& c : d->frameObjects.candidates()) {
-                const TGLTexture& texture = c.object->Material().Texture();
-                if (texture.Enabled() && texture.HasImage())
-                    if (auto it = d->textures.find(texture.Id()); it != d->textures.end())
-                        it->second.lastFrame = d->frame;
-            }
-        }
-        for (const TGLBaseSceneObject* object : d->frameObjects.withEffects())
-            d->effects.collectParticles(*object);
-        for (const TGLSkyDome* sky : d->frameObjects.skies())
-            d->effects.addSky(*sky);
-        d->computeLights(view);
-        d->effects.prepare(view, projection, size, buffer, camera->DepthOfView() * 0.5f);
-    } else {
-        d->frameObjects.reset();
-        d->grid.note(false, {});
-    }
-    d->makeKey(scene, size, camera, view, projection, buffer);
-
-    // While the whole view keeps changing (the camera moves), frames may be drawn without the
-    // multisampling asked for: it costs software OpenGL as much again as the frame. The
-    // multisampled frame is owed until a caller settles.
-    const int wanted = buffer.samples();
-    const bool viewChanged = !d->lastKey.isEmpty() && d->key != d->lastKey;
-    d->lastKey = d->key;
-    bool plain = false;
-    if (wanted > 0 && options.plainWhileMoving) {
-        if (viewChanged)
-            d->owesMultisample = true;
-        plain = viewChanged || (d->owesMultisample && !options.settle);
-    }
-    d->lastFrameMoving = plain && viewChanged;
-    const int samples = plain ? 0 : wanted;
-
-    // Multisampled frames are drawn into an own buffer and resolved into the target; the buffer
-    // holds the last frame unless plain frames went to the target since. Frames without
-    // multisampling are drawn into the target, whose depth is then the last frame's.
-    bool bufferKept = true;
-    if (samples > 0) {
-        // Compared with the count asked for, not the one obtained: drivers round it (llvmpipe
-        // gives 4 for 2), and a buffer made anew every frame also makes every frame whole.
-        if (!d->msaaFbo || d->msaaFbo->size() != size || d->msaaSamples != samples) {
-            QOpenGLFramebufferObjectFormat format;
-            format.setSamples(samples);
-            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-            d->msaaFbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
-            d->msaaSamples = samples;
-            bufferKept = false;
-        }
-        bufferKept = bufferKept && !d->msaaStale;
-    } else {
-        if (!plain)
-            d->msaaFbo.reset();
-        bufferKept = d->targetHoldsDepth;
-    }
-    d->changedElsewhere.assign(options.alsoChanged.begin(), options.alsoChanged.end());
-    d->effects.compareParticles(d->changedElsewhere);
-    TGLDamage damage;
-    if (onlyChanged) {
-        damage = d->damage.CompareChanged(size, d->key, d->frameObjects.drawn(), d->frameObjects.changed(),
-                                          d->changedElsewhere);
-    } else {
-        d->drawnCopy = d->frameObjects.drawn();
-        damage = d->damage.Compare(size, d->key, d->drawnCopy, d->changedElsewhere);
-    }
-    if (!options.targetHoldsLastFrame || !bufferKept) {
-        damage.full = true;
-        damage.rects.clear();
-    }
-    // Only after a walk of everything are the textures in sight known to be marked as used.
-    if (!onlyChanged && d->frame - d->lastEviction >= 60) {
-        d->evictUnused();
-        d->lastEviction = d->frame;
-    }
+    // What is in sight, and what changed since the last frame; then which pixels to draw again.
+    const Impl::Sight sight = d->lookAtScene(scene, camera, buffer, size);
+    const Impl::Sampling sampling = d->chooseSampling(buffer, options);
+    const bool bufferKept = d->prepareSampleBuffer(size, sampling);
+    const TGLDamage damage = d->findDamage(size, sight.onlyChanged, options, bufferKept);
     if (damage.none())
         return damage;
     const std::vector<QRect> areas = damage.areas(size);
 
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? d->msaaFbo->handle() : targetFbo);
-    gl->glViewport(0, 0, size.width(), size.height());
-    const TGLColor& bg = buffer.BackgroundColor;
-    gl->glClearColor(bg.red, bg.green, bg.blue, 1.f);
-    gl->glDepthMask(GL_TRUE);
-    // GL counts rows from the bottom.
-    auto scissor = [&](const QRect& r) { gl->glScissor(r.x(), size.height() - r.y() - r.height(), r.width(), r.height()); };
-    // Clips to one damaged rectangle; a full frame draws unclipped.
-    const std::function<void(const QRect&)> clip = [&](const QRect& r) {
-        if (!damage.full)
-            scissor(r);
-    };
-    if (damage.full)
-        gl->glDisable(GL_SCISSOR_TEST);
-    else
-        gl->glEnable(GL_SCISSOR_TEST);
-    for (const QRect& r : areas) {
-        if (!damage.full)
-            scissor(r);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    if (camera) {
-        if (samples > 0) {
-            gl->glEnable(GL_MULTISAMPLE);
-            if (d->minSampleShading) {
-                if (buffer.sampleShading()) {
-                    gl->glEnable(0x8C36 /* GL_SAMPLE_SHADING */);
-                    d->minSampleShading(1.f);
-                } else {
-                    gl->glDisable(0x8C36);
-                }
-            }
-        }
-        // The sky first, behind everything, whatever its place in the tree.
-        d->effects.drawSky(areas, clip);
-        gl->glEnable(GL_DEPTH_TEST);
-        gl->glDepthFunc(GL_LEQUAL);
-        gl->glFrontFace(GL_CCW);
-        gl->glCullFace(GL_BACK);
-        d->vertices.clear();
-        d->indices.clear();
-        d->objects.clear();
-        d->batches.clear();
-        // A partial frame streams only the objects that reach into a damaged rectangle; each
-        // rectangle then draws them clipped to itself, so its pixels come out as a full frame's.
-        d->streamed.clear();
-        size_t vertexCount = 0, indexCount = 0;
-        const std::vector<TGLFrameObjects::Candidate>& candidates = d->frameObjects.candidates();
-        const auto stream = [&](const TGLFrameObjects::Candidate& c) {
-            d->streamed.push_back(&c);
-            vertexCount += size_t(c.mesh->vertexCount());
-            indexCount += c.mesh->indices.size();
-        };
-        if (damage.full) {
-            for (const TGLFrameObjects::Candidate& c : candidates)
-                stream(c);
-        } else {
-            // At rest a partial frame (the turning cube's) looks only at the candidates in the
-            // damaged cells, not at every icon; in drawing order, as the whole list would give them.
-            for (size_t i : d->grid.near(candidates, areas, size)) {
-                const TGLFrameObjects::Candidate& c = candidates[i];
-                if (std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(c.rect); }))
-                    stream(c);
-            }
-        }
-        // The whole stream's room at once: one allocation however many objects there are.
-        const Impl::StreamCapacities before = d->streamCapacities();
-        d->vertices.reserve(vertexCount * StreamFloats);
-        d->indices.reserve(indexCount);
-        const size_t tableRows = (d->streamed.size() + ObjectsPerRow - 1) / ObjectsPerRow;
-        d->objects.reserve(tableRows * ObjectsPerRow * ObjectTexels * 4);
-        d->streamGrowths = d->streamCapacities().grownFrom(before);
-        d->frameProjection = projection;
-        d->frameSize = size;
-        d->lastArray = -1;
-        d->lastMesh = 0;
-        for (const TGLFrameObjects::Candidate* c : d->streamed) {
-            // Large: 128 x 128 pixels, or a sixteenth of a smaller view.
-            const qint64 area = qint64(c->rect.width()) * c->rect.height();
-            const bool large = area >= std::min<qint64>(16384, qint64(size.width()) * size.height() / 16);
-            d->addObject(*c->object, *c->mesh, view, buffer, large); // uploads new textures on the way
-        }
-
-        d->frameProjection = projection;
-        d->frameBuffer = &buffer;
-        if (!d->batches.empty()) {
-            d->uploadStream();
-            for (const QRect& r : areas) {
-                clip(r);
-                d->drawBatches();
-            }
-            d->unbindStream();
-        }
-        gl->glUseProgram(0);
-        // The particles last: lit by nothing, hidden by what stands before them.
-        d->effects.drawParticles(areas, clip);
-        d->drawCalls += d->effects.drawCalls();
-        gl->glDisable(GL_DEPTH_TEST);
-        gl->glDisable(GL_CULL_FACE);
-        gl->glDisable(GL_BLEND);
-        if (samples > 0 && d->minSampleShading)
-            gl->glDisable(0x8C36);
-    }
-
-    if (samples > 0) {
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msaaFbo->handle());
-        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo);
-        for (const QRect& r : areas) {
-            const int y = size.height() - r.y() - r.height();
-            gl->glBlitFramebuffer(r.x(), y, r.right() + 1, y + r.height(), r.x(), y, r.right() + 1, y + r.height(),
-                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
-    }
-    gl->glDisable(GL_SCISSOR_TEST);
-    d->targetHoldsDepth = samples == 0;
-    if (samples > 0) {
-        d->msaaStale = false;
-        d->owesMultisample = false;
-    } else if (plain) {
-        d->msaaStale = true;
-    }
+    d->clearAreas(damage, areas, size, buffer, sampling.samples > 0 ? d->msaaFbo->handle() : targetFbo);
+    if (camera)
+        d->drawScene(sight, buffer, size, sampling.samples, damage, areas);
+    if (sampling.samples > 0)
+        d->resolveSamples(areas, size, targetFbo);
+    d->gl->glDisable(GL_SCISSOR_TEST);
+    d->noteFrameDrawn(sampling);
     return damage;
 }
 

@@ -179,7 +179,15 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
+// The components in the order they are made: their names and that order are the form-state keys.
 void TForm1::buildComponents()
+{
+    buildWidgets();
+    wireEffects();
+    buildTimers();
+}
+
+void TForm1::buildWidgets()
 {
     TOut = add<TStaticText>(QStringLiteral("TOut"), this, { 0, 0, 1006, 20 });
     TOut->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -206,10 +214,7 @@ void TForm1::buildComponents()
     InfoPanel->SetBevel(TPanel::Bevel::None);
     InfoPanel->SetColor(clBlack);
 
-    m_panel = SettingsPanelControls::Create(*this);
-    m_panel.panel->OnHelp = [this] {
-        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
-    };
+    buildSettingsPanel();
 
     Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
     Panel10->SetVisible(false);
@@ -228,7 +233,19 @@ void TForm1::buildComponents()
     // it was while the desktop window covered the screen from its corner.
     m_panel.panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     m_panel.panel->setFont(font()); // a window takes no font from its owner
+}
 
+void TForm1::buildSettingsPanel()
+{
+    m_panel = SettingsPanelControls::Create(*this);
+    m_panel.panel->OnHelp = [this] {
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
+    };
+}
+
+// The cadencer, the full-screen view and the scene effects with their controls.
+void TForm1::wireEffects()
+{
     GLCadencer1 = new engine::TGLCadencer(this);
     GLCadencer1->SetScene(m_model->GLD);
     GLCadencer1->SetMode(engine::cmApplicationIdle);
@@ -272,7 +289,10 @@ void TForm1::buildComponents()
     GLFullScreenViewer1->Viewer()->installEventFilter(this);
     // Files and addresses dropped on the desk, and icons dragged out of it; lives with the window.
     new DeskDropTarget(*Scn, *m_model, this, [this] { return m_panel.newIconColour->Color(); });
+}
 
+void TForm1::buildTimers()
+{
     Timer1 = new TTimer(this);
     Timer1->Name = QStringLiteral("Timer1");
     Timer1->SetEnabled(false);

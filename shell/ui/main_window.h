@@ -271,6 +271,11 @@ protected:
 
 private:
     void buildComponents();
+    // The phases of buildComponents, in its order.
+    void buildWidgets();
+    void buildSettingsPanel();
+    void wireEffects();
+    void buildTimers();
     void buildMenus();
     void buildIconMenus();
     void buildPreferenceMenus();

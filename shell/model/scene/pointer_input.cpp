@@ -145,15 +145,30 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
     PointerResult result;
     if (m_firstFramePending)
         return result; // nothing is drawn yet
-    DesktopScene& s = m_scene;
-    const int x = event.at.x(), y = event.at.y();
     const QPoint previous = m_previousPoint;
     m_pointerPoint = m_bandCorner = m_previousPoint = event.at;
-    const Qt::KeyboardModifiers shift = event.modifiers;
     const bool left = event.buttons.testFlag(Qt::LeftButton);
-    engine::TGLCamera* camera = s.ScnCamera;
 
-    if (left && shift.testFlag(Qt::AltModifier) && camera) {
+    if (left)
+        moveCamera(event, previous);
+    engine::TGLBaseSceneObject* picked = nullptr;
+    if (m_pickingOn)
+        picked = hoverAt(event.at, result);
+    if (!picked && !m_leftDown && !m_bandArmed)
+        m_scene.ClearHoverHighlights();
+    if (left)
+        dragHovered(event);
+    noteTitle(result, picked);
+    return result;
+}
+
+void PointerInput::moveCamera(const PointerEvent& event, QPoint previous)
+{
+    DesktopScene& s = m_scene;
+    const int x = event.at.x(), y = event.at.y();
+    const Qt::KeyboardModifiers shift = event.modifiers;
+    engine::TGLCamera* camera = s.ScnCamera;
+    if (shift.testFlag(Qt::AltModifier) && camera) {
         m_cameraMoved = true;
         m_bandArmed = false;
         if (s.RotationIntensity != 0)
@@ -162,7 +177,7 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
         if (s.LightFollowsCamera && s.ScnLight)
             s.ScnLight->SetPosition(camera->Position());
     }
-    if (left && shift.testFlag(Qt::ControlModifier) && camera) {
+    if (shift.testFlag(Qt::ControlModifier) && camera) {
         m_bandArmed = false;
         m_cameraMoved = true;
         const float d = camera->DistanceToTarget() * 0.12f / camera->FocalLength();
@@ -171,115 +186,131 @@ PointerResult PointerInput::MouseMove(const PointerEvent& event)
             s.CameraTarget->Translate(move);
         camera->Translate(move);
     }
-    if (left && m_port.inputButton2()) {
+    if (m_port.inputButton2()) {
         if (s.ZoomIntensity != 0 && camera)
             camera->AdjustDistanceToTarget(std::pow(1.1f, float(m_pressPoint.y() - y) / s.ZoomIntensity));
         m_bandArmed = false;
         m_cameraMoved = true; // a zoom, not a click on what lies under its end
-
     }
     // After every camera move of this event, so that what shows the place is not one move behind.
-    if (left && m_port.cameraMayHaveMoved)
+    if (m_port.cameraMayHaveMoved)
         m_port.cameraMayHaveMoved();
+}
 
-    engine::TGLBaseSceneObject* picked = nullptr;
-    if (m_pickingOn) {
-        picked = pick(event.at);
-        if (!picked) {
-            m_activeMenu = PointerMenu::None;
-            m_menuTarget = nullptr;
-            light(s.FindObject(QStringLiteral("SButton")), black);
-            LowerPanel();
-            result.title = PointerResult::Title::Clear;
-            result.preview = PointerResult::Preview::Hide;
-            m_panelAway = true;
-            LowerPanel();
-        } else {
-            result.preview = PointerResult::Preview::Hide;
-            if (s.HoverObject && !s.IsSelected(s.HoverObject))
-                light(s.HoverObject, black);
-            s.HoverObject = picked;
-            if (m_port.objectHovered)
-                m_port.objectHovered(picked);
-            chooseMenuFor(picked);
-            switch (picked->Tag()) {
-            case TagIcon:
-                if (!s.IsSelected(picked))
-                    light(picked, white);
-                result.title = PointerResult::Title::Show;
-                result.titleText = s.Records.GetTitle(picked->Name());
-                if (const QString notice = s.MissingModelNotice(picked->Name()); !notice.isEmpty())
-                    result.titleText = notice;
-                if (const QString notice = s.MissingTargetNotice(picked); !notice.isEmpty())
-                    result.titleText = notice;
-                result.iconEntriesEnabled = picked->Hint() != QLatin1String(ThisComputerHint);
-                if (*result.iconEntriesEnabled) {
-                    result.preview = PointerResult::Preview::Show;
-                    result.previewFile = TargetPath(picked->Hint());
-                }
-                break;
-            case TagTaskCube:
-                light(picked, white);
-                result.title = PointerResult::Title::Show;
-                result.titleText = picked->Hint();
-                break;
-            case TagOtherProcesses:
-            case TagFirePit:
-                break;
-            default:
-                light(picked, black);
-                result.title = PointerResult::Title::Clear;
-                break;
-            }
-            const QString name = picked->Name();
-            if (name == QLatin1String("SPanel") || name == QLatin1String("SButton")) {
-                m_panelAway = false;
-                RaisePanel();
-                if (name == QLatin1String("SButton"))
-                    light(picked, silver);
-            } else {
-                light(s.FindObject(QStringLiteral("SButton")), black);
-                LowerPanel();
-                m_panelAway = true;
-            }
-        }
+engine::TGLBaseSceneObject* PointerInput::hoverAt(QPoint at, PointerResult& result)
+{
+    DesktopScene& s = m_scene;
+    engine::TGLBaseSceneObject* picked = pick(at);
+    if (!picked) {
+        m_activeMenu = PointerMenu::None;
+        m_menuTarget = nullptr;
+        light(s.FindObject(QStringLiteral("SButton")), black);
+        LowerPanel();
+        result.title = PointerResult::Title::Clear;
+        result.preview = PointerResult::Preview::Hide;
+        m_panelAway = true;
+        LowerPanel();
+        return nullptr;
     }
-    if (!picked && !m_leftDown && !m_bandArmed)
-        s.ClearHoverHighlights();
+    result.preview = PointerResult::Preview::Hide;
+    if (s.HoverObject && !s.IsSelected(s.HoverObject))
+        light(s.HoverObject, black);
+    s.HoverObject = picked;
+    if (m_port.objectHovered)
+        m_port.objectHovered(picked);
+    chooseMenuFor(picked);
+    showTitleOf(picked, result);
+    panelFollowsHover(picked);
+    return picked;
+}
 
-    if (left) {
-        const QVector3D point = ScreenToDragPoint(x, y, shift);
-        engine::TGLBaseSceneObject* hover = s.HoverObject;
-        const bool allowed = hover && !m_dragPoint.isNull() && !s.FixedObjects.contains(hover->Name())
-            && !shift.testFlag(Qt::AltModifier) && !shift.testFlag(Qt::ControlModifier) && !m_bandSelecting
-            && !m_port.taskCubesRebuilding();
-        if (!allowed) {
-            m_pickingOn = true;
-        } else {
-            m_bandArmed = false;
-            const QVector3D delta = point - m_dragPoint;
-            if (!s.IsSelected(hover))
-                hover->Translate(delta);
-            for (const QString& name : s.Selection)
-                if (engine::TGLBaseSceneObject* object = s.FindObject(name))
-                    object->Translate(delta);
-            if (m_port.objectDragged)
-                m_port.objectDragged(hover);
-            m_pickingOn = false;
+void PointerInput::showTitleOf(engine::TGLBaseSceneObject* picked, PointerResult& result)
+{
+    DesktopScene& s = m_scene;
+    switch (picked->Tag()) {
+    case TagIcon:
+        if (!s.IsSelected(picked))
+            light(picked, white);
+        result.title = PointerResult::Title::Show;
+        result.titleText = s.Records.GetTitle(picked->Name());
+        if (const QString notice = s.MissingModelNotice(picked->Name()); !notice.isEmpty())
+            result.titleText = notice;
+        if (const QString notice = s.MissingTargetNotice(picked); !notice.isEmpty())
+            result.titleText = notice;
+        result.iconEntriesEnabled = picked->Hint() != QLatin1String(ThisComputerHint);
+        if (*result.iconEntriesEnabled) {
+            result.preview = PointerResult::Preview::Show;
+            result.previewFile = TargetPath(picked->Hint());
         }
-        m_dragPoint = point;
+        break;
+    case TagTaskCube:
+        light(picked, white);
+        result.title = PointerResult::Title::Show;
+        result.titleText = picked->Hint();
+        break;
+    case TagOtherProcesses:
+    case TagFirePit:
+        break;
+    default:
+        light(picked, black);
+        result.title = PointerResult::Title::Clear;
+        break;
     }
+}
+
+void PointerInput::panelFollowsHover(engine::TGLBaseSceneObject* picked)
+{
+    const QString name = picked->Name();
+    if (name == QLatin1String("SPanel") || name == QLatin1String("SButton")) {
+        m_panelAway = false;
+        RaisePanel();
+        if (name == QLatin1String("SButton"))
+            light(picked, silver);
+    } else {
+        light(m_scene.FindObject(QStringLiteral("SButton")), black);
+        LowerPanel();
+        m_panelAway = true;
+    }
+}
+
+void PointerInput::dragHovered(const PointerEvent& event)
+{
+    DesktopScene& s = m_scene;
+    const Qt::KeyboardModifiers shift = event.modifiers;
+    const QVector3D point = ScreenToDragPoint(event.at.x(), event.at.y(), shift);
+    engine::TGLBaseSceneObject* hover = s.HoverObject;
+    const bool allowed = hover && !m_dragPoint.isNull() && !s.FixedObjects.contains(hover->Name())
+        && !shift.testFlag(Qt::AltModifier) && !shift.testFlag(Qt::ControlModifier) && !m_bandSelecting
+        && !m_port.taskCubesRebuilding();
+    if (!allowed) {
+        m_pickingOn = true;
+    } else {
+        m_bandArmed = false;
+        const QVector3D delta = point - m_dragPoint;
+        if (!s.IsSelected(hover))
+            hover->Translate(delta);
+        for (const QString& name : s.Selection)
+            if (engine::TGLBaseSceneObject* object = s.FindObject(name))
+                object->Translate(delta);
+        if (m_port.objectDragged)
+            m_port.objectDragged(hover);
+        m_pickingOn = false;
+    }
+    m_dragPoint = point;
+}
+
+void PointerInput::noteTitle(PointerResult& result, const engine::TGLBaseSceneObject* picked)
+{
     if (result.title == PointerResult::Title::Show)
         m_titleObject = picked;
     else if (result.title == PointerResult::Title::Clear)
         m_titleObject = nullptr;
     // The newcomer's hint stands where no object's title does.
-    if (result.title == PointerResult::Title::Clear && !s.StartHint.isEmpty()) {
+    if (result.title == PointerResult::Title::Clear && !m_scene.StartHint.isEmpty()) {
         result.title = PointerResult::Title::Show;
-        result.titleText = s.StartHint;
+        result.titleText = m_scene.StartHint;
         result.titleIsHint = true;
     }
-    return result;
 }
 
 void PointerInput::forgetStartHintAtMenu(PointerResult& result)

@@ -128,6 +128,16 @@ public:
     void RaisePanel();
 
 private:
+    // The phases of a move: the camera (left button with Alt, Ctrl or input button 2), what is
+    // hovered, the drag of the hovered object, then what the title strip names.
+    void moveCamera(const PointerEvent& event, QPoint previous);
+    // Lights the object under the pointer, chooses its menu and title; null over nothing.
+    engine::TGLBaseSceneObject* hoverAt(QPoint at, PointerResult& result);
+    void showTitleOf(engine::TGLBaseSceneObject* picked, PointerResult& result);
+    // The start panel rises while the pointer is on it or its button, and lowers elsewhere.
+    void panelFollowsHover(engine::TGLBaseSceneObject* picked);
+    void dragHovered(const PointerEvent& event);
+    void noteTitle(PointerResult& result, const engine::TGLBaseSceneObject* picked);
     void animatePanel(float height);
     // The menu of an object (and the model's menu object for icons and task cubes).
     void chooseMenuFor(engine::TGLBaseSceneObject* picked);

@@ -155,6 +155,27 @@ void TFormTC::buildPanes()
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
 
+    QWidget* left = buildFolderTree();
+
+    PageControl1 = add<TPageControl>(QStringLiteral("PageControl1"), m_splitter, { 0, 0, 400, 300 });
+    PageControl1->OnChange = [this] { PageControl1Change(); };
+    QWidget* files = PageControl1->AddPage(QStringLiteral("TabSheet1"), QStringLiteral("Files"));
+    QWidget* thumbnails = PageControl1->AddPage(QStringLiteral("TabSheet2"), QStringLiteral("Thumbnails"));
+
+    buildFileLists(files);
+    buildThumbnails(thumbnails);
+
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(PageControl1);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({ treeWidth, clientWidth - treeWidth });
+
+    buildStatusBar();
+    applyHiddenFilter();
+}
+
+QWidget* TFormTC::buildFolderTree()
+{
     auto* left = new QWidget(m_splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -201,12 +222,11 @@ void TFormTC::buildPanes()
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { RunGuarded([&] { treeFolderChosen(index); }); });
     leftLayout->addWidget(ShellTreeView1, 1);
+    return left;
+}
 
-    PageControl1 = add<TPageControl>(QStringLiteral("PageControl1"), m_splitter, { 0, 0, 400, 300 });
-    PageControl1->OnChange = [this] { PageControl1Change(); };
-    QWidget* files = PageControl1->AddPage(QStringLiteral("TabSheet1"), QStringLiteral("Files"));
-    QWidget* thumbnails = PageControl1->AddPage(QStringLiteral("TabSheet2"), QStringLiteral("Thumbnails"));
-
+void TFormTC::buildFileLists(QWidget* files)
+{
     m_listModel = new FolderListModel([this](const FolderEntry& entry) { return listIconFor(entry); }, this);
     // The shown folder changes from outside: read again (a burst of changes once).
     m_watcher = new QFileSystemWatcher(this);
@@ -251,7 +271,10 @@ void TFormTC::buildPanes()
         m_listStack->addWidget(view);
     }
     Icons1Click();
+}
 
+void TFormTC::buildThumbnails(QWidget* thumbnails)
+{
     TH = new QScrollArea(thumbnails);
     TH->setObjectName(QStringLiteral("TH"));
     TH->setWidgetResizable(false);
@@ -269,12 +292,10 @@ void TFormTC::buildPanes()
     m_tileArea = new QWidget;
     TH->setWidget(m_tileArea);
     TH->viewport()->installEventFilter(this);
+}
 
-    m_splitter->addWidget(left);
-    m_splitter->addWidget(PageControl1);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({ treeWidth, clientWidth - treeWidth });
-
+void TFormTC::buildStatusBar()
+{
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -289,7 +310,6 @@ void TFormTC::buildPanes()
             m_status[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(m_status[i], i == 2 ? 1 : 0);
     }
-    applyHiddenFilter();
 }
 
 void TFormTC::layoutWindow()

@@ -135,6 +135,12 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildPanes();
+    // The phases of buildPanes, in its order: the folder tree on the left (returned), the file
+    // lists and the thumbnails on the pages, the status bar.
+    QWidget* buildFolderTree();
+    void buildFileLists(QWidget* files);
+    void buildThumbnails(QWidget* thumbnails);
+    void buildStatusBar();
     void layoutWindow();
     void applyHiddenFilter();
     void updateStatus();
