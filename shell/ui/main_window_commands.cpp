@@ -272,7 +272,7 @@ void TForm1::ImportWindowsDesktopIconsto3D1Click()
                                                 "nor xdg-user-dir DESKTOP, nor ~/Desktop names an existing folder."));
         return;
     }
-    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, folder, Panel9->Color());
+    const QStringList refused = ImportDesktopFolder(*m_model, folder, Panel9->Color());
     if (!refused.isEmpty())
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("These items were not imported: their names hold a line break, "
@@ -477,7 +477,7 @@ void TForm1::Timer1Timer()
 {
     // What the poll changes in the scene asks for its own frame; a poll that finds nothing new
     // draws nothing.
-    m_programs->Timer1Timer();
+    m_programs->Poll();
     syncLivePictures();
 }
 
@@ -558,13 +558,13 @@ void TForm1::Refresh1Click()
 
 void TForm1::RxSpinEdit3Change()
 {
-    ::RxSpinEdit3Change(m_model->SceneRoot(), float(RxSpinEdit3->Value()), m_model->PanelWidth);
+    SetFloorWidth(*m_model, float(RxSpinEdit3->Value()));
     m_model->KeepStartPanelInView(); // a wider panel needs a wider view
 }
 
 void TForm1::RxSpinEdit4Change()
 {
-    ::RxSpinEdit4Change(m_model->SceneRoot(), float(RxSpinEdit4->Value()), m_model->PanelWidth);
+    SetFloorHeight(*m_model, float(RxSpinEdit4->Value()));
     m_model->KeepStartPanelInView(); // the panel moves with the floor's near edge
 }
 

@@ -13,6 +13,7 @@
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include "test_support.h"
 
 namespace {
@@ -280,6 +282,58 @@ TEST(DesktopScene, TheStartPanelsBothEndsAndFrontFaceStayInViewOnEveryScreenShap
     }
 }
 
+// The model fits the view again after every change of the floor and of the camera's home, so no
+// caller can forget it: a wider or deeper floor, a desktop applied with its camera elsewhere, and a
+// reset (an undoable load) that brings the first, nearer camera back to the wider floor.
+TEST(DesktopScene, EveryFloorChangeAndEveryDesktopAppliedKeepTheStartPanelInView)
+{
+    SceneFixture f;
+    const QSize view(1024, 728);
+    const auto inView = [&] {
+        for (const char* name : { "SPanel", "SButton" }) {
+            const auto* cube = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject(QLatin1String(name)));
+            if (!cube)
+                return false;
+            for (int corner = 0; corner < 8; ++corner) {
+                const QVector3D local((corner & 1 ? 0.5f : -0.5f) * cube->Width(),
+                                      (corner & 2 ? 0.5f : -0.5f) * cube->Height(),
+                                      (corner & 4 ? 0.5f : -0.5f) * cube->Depth());
+                const std::optional<QPointF> at = f.scene.ScnCamera->WorldToScreen(view, cube->AbsoluteMatrix().map(local));
+                if (!at || !QRectF(QPointF(0, 0), QSizeF(view)).contains(*at))
+                    return false;
+            }
+        }
+        return true;
+    };
+    f.scene.SaveDesktopFile(f.file("first"));
+    DesktopFile nearer = f.scene.CurrentDesktop();
+    nearer.cameraPosition = { -0.12f, 2.5f, 1.5f };
+    DesktopFile farther = nearer;
+    farther.cameraPosition = { -0.12f, 6.f, 8.f };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "floor 25 wide", [&] { SetFloorWidth(f.scene, 25.f); } },
+        { "floor 12 deep", [&] { SetFloorHeight(f.scene, 12.f); } },
+        { "desktop seen from nearer", [&] { f.scene.ApplyDesktop(nearer); } },
+        { "desktop seen from farther", [&] { f.scene.ApplyDesktop(farther); } },
+        { "floor 24 wide, seen from farther", [&] { SetFloorWidth(f.scene, 24.f); } },
+        { "floor 8.8 deep", [&] { SetFloorHeight(f.scene, 8.8f); } },
+        { "reset to the first desktop", [&] { f.scene.LoadDesktopFile(f.file("first"), true); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(inView());
+    }
+    EXPECT_FLOAT_EQ(f.scene.PanelWidth, 24.f);
+    const auto* button = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject("SButton"));
+    EXPECT_FLOAT_EQ(button->Width(), 24.f / 7.f); // the one layout rule, as built
+}
+
 TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
 {
     SceneFixture f;
@@ -291,7 +345,7 @@ TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
     }
     WriteTextLines(desktop.filePath("two.desktop"),
                    { "[Desktop Entry]", "Type=Application", "Name=Two\\nLines", "Exec=true" });
-    const QStringList refused = ImportWindowsDesktopIconsto3D(f.scene, desktop.path(), 0xFFFF00);
+    const QStringList refused = ImportDesktopFolder(f.scene, desktop.path(), 0xFFFF00);
     EXPECT_EQ(refused, QStringList({ desktop.path() + "/new line.txt" }));
 
     // A title typed with a line break, and a picture name with one, stay one line each.
