@@ -589,7 +589,7 @@ void TForm1::ShowWindowsTaskBar1Click()
     for (QRect& bar : bars)
         bar = LogicalRect(bar, devicePixelRatioF()); // the window is placed in logical pixels
     setGeometry(FitToTaskbars(geometry(), bars, RootArea(m_services.windows->screenSize(), devicePixelRatioF()).size()));
-    if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
+    if (auto* panel = m_model->FindObject(SceneName::StartPanel))
         panel->SetVisible(false);
 }
 
@@ -597,7 +597,7 @@ void TForm1::HideWindowsTaskBar1Click()
 {
     HideSystemTaskbar(*m_services.windows);
     setGeometry(RootArea(m_services.windows->screenSize(), devicePixelRatioF()));
-    if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
+    if (auto* panel = m_model->FindObject(SceneName::StartPanel))
         panel->SetVisible(true);
 }
 

@@ -438,10 +438,9 @@ TEST(EffectsTab, TheGroundPickerOffersThePicturesQtReads)
         EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern << " in " << all.toStdString();
 }
 
-// Every change of the floor, or of the place the desktop is seen from, keeps the whole start
-// panel and its Start button on screen: widening the floor, deepening it while the panel stays
-// before the eye, loading a desktop whose camera stands elsewhere on the same floor, and Reset
-// Desktop, which brings the first camera back to a floor widened meanwhile.
+// Every change of the floor keeps the whole start panel and its Start button on screen: widening
+// it, deepening it while the panel stays before the eye, loading a desktop saved on another floor
+// (its companion file sets the floor's fields), and Reset Desktop, which keeps the floor.
 TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
 {
     ShellFixture shell;
@@ -466,22 +465,12 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
             form.RxSpinEdit4->SetValue(height);
         };
     };
-    // The shipped desktop as Reset Desktop finds it (without a companion file, so the floor stays
-    // as it is), and two desktops saved on a floor 25 wide, seen from nearer and from farther.
+    // The shipped desktop as Reset Desktop finds it, without a companion file; and a desktop saved
+    // on a floor 25 x 12.
     form.SaveDesktop(shell.file("default"));
     ASSERT_TRUE(QFile::remove(shell.file("defaultd")));
-    floor(25.0, 8.8)();
-    const auto seenFrom = [&](const char* name, QVector3D camera) {
-        form.SaveDesktop(shell.file(name));
-        std::optional<QStringList> lines = ReadTextLines(shell.file(name));
-        ASSERT_TRUE(lines && lines->size() > 3);
-        for (int axis = 0; axis < 3; ++axis)
-            (*lines)[axis] = QString::number(camera[axis]);
-        WriteTextLines(shell.file(name), *lines);
-    };
-    seenFrom("near", { -0.12f, 2.5f, 1.5f });
-    seenFrom("far", { -0.12f, 6.f, 8.f });
-    const QVector3D firstCamera = form.Model().ScnCamera->Position();
+    floor(25.0, 12.0)();
+    form.SaveDesktop(shell.file("wide"));
 
     struct Step {
         const char* what;
@@ -492,10 +481,7 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
         { "floor 25 x 8.8", floor(25.0, 8.8) },
         { "floor 25 x 12", floor(25.0, 12.0) },
         { "floor 7 x 8.8", floor(7.0, 8.8) },
-        { "floor 25 x 8.8 again", floor(25.0, 8.8) },
-        { "loaded, seen from nearer", [&] { form.LoadDesktop(shell.file("near")); } },
-        { "loaded, seen from farther", [&] { form.LoadDesktop(shell.file("far")); } },
-        { "floor 24 x 8.8, seen from farther", floor(24.0, 8.8) },
+        { "loaded, saved on a floor 25 x 12", [&] { form.LoadDesktop(shell.file("wide")); } },
         // What Reset Desktop does once the user said Yes.
         { "reset", [&] { form.LoadDesktop(shell.file("default"), true); } },
     };
@@ -505,6 +491,5 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
         EXPECT_TRUE(onScreen("SButton"));
         EXPECT_TRUE(onScreen("SPanel"));
     }
-    EXPECT_EQ(form.Model().ScnCamera->Position(), firstCamera) << "the reset brought the first camera back";
-    EXPECT_FLOAT_EQ(form.Model().PanelWidth, 24.f) << "the reset kept the floor";
+    EXPECT_FLOAT_EQ(form.Model().PanelWidth, 25.f) << "the load set the floor and the reset kept it";
 }

@@ -804,9 +804,6 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(SceneName::ThisComputer) : nullptr)
         thisComputer->SetPosition(desktop.thisComputerPosition);
     noteTitlesMade();
-    // The camera stands where this desktop keeps it: the view is fitted to the start panel from
-    // there (on the floor as it is; a companion that changes the floor fits it again).
-    KeepStartPanelInView();
 }
 
 engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where, IconFaultLog* faults)

@@ -78,8 +78,9 @@ public:
     // This Computer cube "ThisComp", each laid out from the panel width.
     void BuildStartPanel();
     // Widens the camera's least horizontal field so that both ends of the start panel, raised to
-    // its full height, stay in view from the camera's place on every screen shape. Run after every
-    // change of the floor (SetFloorWidth, SetFloorHeight) and of the camera's home (ApplyDesktop).
+    // its full height, stay in view from the camera's place on every screen shape. Run when the
+    // panel is built and after every change of the floor (SetFloorWidth, SetFloorHeight); not when
+    // the camera moves, by the user or with a loaded desktop, so that a zoom in stays one.
     void KeepStartPanelInView();
     void BuildFloor();
     void BuildThisComputer();
@@ -147,8 +148,8 @@ public:
     // everything back still counts as a change.
     uint64_t DesktopRevision() const;
     // Replaces the icons, camera and colours by a desktop read before (from fileName, which the
-    // log lines name), and fits the view to the start panel from the new camera. A model icon
-    // whose model cannot be read is kept as a stand-in (see MissingModels) and logged in one line.
+    // log lines name). A model icon whose model cannot be read is kept as a stand-in (see
+    // MissingModels) and logged in one line.
     void ApplyDesktop(const DesktopFile& desktop, const QString& fileName = QString());
     // Reads and checks the whole file, then applies it. A bad line raises FileFormatError naming
     // the file and line, and the desktop stays as it was. Undoable (a reset), the desktop before

@@ -13,6 +13,7 @@
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/start_panel.h"
 #include "shell/model/tasks/task_cubes.h"
 
 #include <QBuffer>
@@ -22,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <functional>
 #include "test_support.h"
 
 namespace {
@@ -282,10 +282,9 @@ TEST(DesktopScene, TheStartPanelsBothEndsAndFrontFaceStayInViewOnEveryScreenShap
     }
 }
 
-// The model fits the view again after every change of the floor and of the camera's home, so no
-// caller can forget it: a wider or deeper floor, a desktop applied with its camera elsewhere, and a
-// reset (an undoable load) that brings the first, nearer camera back to the wider floor.
-TEST(DesktopScene, EveryFloorChangeAndEveryDesktopAppliedKeepTheStartPanelInView)
+// The model fits the view again after every change of the floor, so no caller can forget it;
+// the floor's width lays the panel out by the rule it was built by.
+TEST(DesktopScene, EveryFloorChangeKeepsTheStartPanelInView)
 {
     SceneFixture f;
     const QSize view(1024, 728);
@@ -305,33 +304,27 @@ TEST(DesktopScene, EveryFloorChangeAndEveryDesktopAppliedKeepTheStartPanelInView
         }
         return true;
     };
-    f.scene.SaveDesktopFile(f.file("first"));
-    DesktopFile nearer = f.scene.CurrentDesktop();
-    nearer.cameraPosition = { -0.12f, 2.5f, 1.5f };
-    DesktopFile farther = nearer;
-    farther.cameraPosition = { -0.12f, 6.f, 8.f };
-
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-    };
-    const Step steps[] = {
-        { "floor 25 wide", [&] { SetFloorWidth(f.scene, 25.f); } },
-        { "floor 12 deep", [&] { SetFloorHeight(f.scene, 12.f); } },
-        { "desktop seen from nearer", [&] { f.scene.ApplyDesktop(nearer); } },
-        { "desktop seen from farther", [&] { f.scene.ApplyDesktop(farther); } },
-        { "floor 24 wide, seen from farther", [&] { SetFloorWidth(f.scene, 24.f); } },
-        { "floor 8.8 deep", [&] { SetFloorHeight(f.scene, 8.8f); } },
-        { "reset to the first desktop", [&] { f.scene.LoadDesktopFile(f.file("first"), true); } },
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.change();
-        EXPECT_TRUE(inView());
-    }
-    EXPECT_FLOAT_EQ(f.scene.PanelWidth, 24.f);
+    const auto* panel = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject("SPanel"));
     const auto* button = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject("SButton"));
-    EXPECT_FLOAT_EQ(button->Width(), 24.f / 7.f); // the one layout rule, as built
+    ASSERT_TRUE(panel && button);
+    const StartPanelLayout built { panel->Position().x(), panel->Width(), button->Position().x(), button->Width() };
+
+    const float widths[] = { 25.f, 12.f, 7.f };
+    for (const float width : widths) {
+        SCOPED_TRACE(width);
+        SetFloorWidth(f.scene, width);
+        EXPECT_TRUE(inView());
+        SetFloorHeight(f.scene, 12.f);
+        EXPECT_TRUE(inView());
+        SetFloorHeight(f.scene, 8.8f);
+        EXPECT_TRUE(inView());
+        EXPECT_FLOAT_EQ(f.scene.PanelWidth, width);
+    }
+    // Back on the floor it was built on, the panel is laid out as it was built, to the bit.
+    EXPECT_EQ(panel->Position().x(), built.panelX);
+    EXPECT_EQ(panel->Width(), built.panelWidth);
+    EXPECT_EQ(button->Position().x(), built.buttonX);
+    EXPECT_EQ(button->Width(), built.buttonWidth);
 }
 
 TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
