@@ -9,6 +9,8 @@
 #include "settings/prog_settings.h"
 #include "toolkit/form.h"
 
+using hv3dsettings::TForm1;
+
 namespace {
 
 QStringList controlsOf(const TForm1& form)

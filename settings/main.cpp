@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // The shell reads "settings.dat" from the same folder (an installed copy: the user's own).
-    TForm1 form(CurrentDataFolders().settings);
+    hv3dsettings::TForm1 form(CurrentDataFolders().settings);
     form.show();
     return app.exec();
 }

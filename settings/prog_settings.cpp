@@ -25,6 +25,8 @@ void selectItemByText(TComboBox* box, const QString& text)
 
 } // namespace
 
+namespace hv3dsettings {
+
 TForm1::TForm1(const QString& folder)
     : m_folder(folder)
 {
@@ -57,7 +59,6 @@ TForm1::TForm1(const QString& folder)
     ComboBox2->setToolTip(QStringLiteral("Colour depth"));
     CheckBox2 = add<TCheckBox>(QStringLiteral("CheckBox2"), GroupBox1, { 8, 144, 97, 17 });
     CheckBox2->SetCaption(QStringLiteral("FaceCulling"));
-    CheckBox2->SetChecked(true);
     Label2 = add<TLabel>(QStringLiteral("Label2"), GroupBox1, { 24, 160, 0, 0 });
     Label2->SetCaption(QStringLiteral("face culling directly eliminates polygons not facing the viewer."));
     GroupBox2 = add<TGroupBox>(QStringLiteral("GroupBox2"), this, { 8, 224, 409, 65 });
@@ -76,6 +77,7 @@ TForm1::TForm1(const QString& folder)
     Button1->SetCaption(QStringLiteral("Save it and Exit"));
     Button2 = add<TButton>(QStringLiteral("Button2"), this, { 342, 296, 75, 25 });
     Button2->SetCaption(QStringLiteral("Exit"));
+    ShowChoices(DefaultGraphicsSettings()); // until the file says otherwise
 
     CheckBox1->OnClick = [this] { CheckBox1Click(); };
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
@@ -154,11 +156,17 @@ void TForm1::CheckBox1Click() { UpdateControls(); }
 
 void TForm1::ComboBox1Change() { UpdateControls(); }
 
+void TForm1::ShowChoices(const GraphicsSettings& settings)
+{
+    CheckBox1->SetChecked(settings.fullScreen);
+    CheckBox2->SetChecked(settings.faceCulling);
+    CheckBox3->SetChecked(settings.transparent);
+}
+
 void TForm1::Button4Click()
 {
-    CheckBox1->SetChecked(false);
-    CheckBox2->SetChecked(true);
-    CheckBox3->SetChecked(false);
+    // The defaults are the shell's too, for a file that is missing or damaged.
+    ShowChoices(DefaultGraphicsSettings());
     UpdateControls();
 }
 
@@ -171,3 +179,5 @@ void TForm1::Button1Click()
 }
 
 void TForm1::Button2Click() { close(); }
+
+} // namespace hv3dsettings

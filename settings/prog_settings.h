@@ -5,6 +5,10 @@
 #include "toolkit/components.h"
 #include "toolkit/form.h"
 
+struct GraphicsSettings;
+
+namespace hv3dsettings {
+
 class TForm1 : public Form {
 public:
     // Builds the window; settings are read from and written to folder + "settings.dat".
@@ -47,5 +51,10 @@ public:
     void Button2Click();
 
 private:
+    // Checks the three boxes as the settings say (full screen, face culling, transparency).
+    void ShowChoices(const GraphicsSettings& settings);
+
     QString m_folder;
 };
+
+} // namespace hv3dsettings

@@ -26,20 +26,20 @@ void fillWindows(platform::FakeWindowSystem& windows)
         windows.addApplicationWindow(QStringLiteral("Program window number %1 - a document.txt").arg(i), 1000 + i);
 }
 
-void BM_Timer1TimerUnchanged(benchmark::State& state)
+void BM_PollUnchanged(benchmark::State& state)
 {
     platform::FakeWindowSystem windows;
     fillWindows(windows);
     RunningPrograms programs(windows);
     programs.RefreshTaskLists();
     for (auto _ : state) {
-        const PollResult result = programs.Timer1Timer();
+        const PollResult result = programs.Poll();
         benchmark::DoNotOptimize(result);
         if (result != PollResult::Unchanged)
             state.SkipWithError("the tick saw a change");
     }
 }
-BENCHMARK(BM_Timer1TimerUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildTaskCubes(benchmark::State& state)
 {
@@ -71,7 +71,7 @@ void BM_BuildTaskCubes(benchmark::State& state)
 BENCHMARK(BM_BuildTaskCubes)->Unit(benchmark::kMillisecond);
 
 // The tick over X11: 50 windows of our test client, listed by the window manager.
-void BM_Timer1TimerUnchangedX11(benchmark::State& state)
+void BM_PollUnchangedX11(benchmark::State& state)
 {
     QProcess client;
     client.start(QStringLiteral(HV_TEST_CLIENT),
@@ -92,10 +92,10 @@ void BM_Timer1TimerUnchangedX11(benchmark::State& state)
     // Let the window manager finish with the new windows before measuring.
     for (int settled = 0; settled < 5 && clock.elapsed() < 10000;) {
         QThread::msleep(20);
-        settled = programs.Timer1Timer() == PollResult::Unchanged ? settled + 1 : 0;
+        settled = programs.Poll() == PollResult::Unchanged ? settled + 1 : 0;
     }
     for (auto _ : state) {
-        const PollResult result = programs.Timer1Timer();
+        const PollResult result = programs.Poll();
         benchmark::DoNotOptimize(result);
         if (result != PollResult::Unchanged) {
             state.SkipWithError(qPrintable(QStringLiteral("the tick saw a change: %1 windows, then %2")
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the titles
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        benchmark::RegisterBenchmark("BM_Timer1TimerUnchangedX11", BM_Timer1TimerUnchangedX11)
+        benchmark::RegisterBenchmark("BM_PollUnchangedX11", BM_PollUnchangedX11)
             ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

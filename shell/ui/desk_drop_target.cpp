@@ -10,6 +10,7 @@
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/scene/titles.h"
 #include "shell/model/tasks/task_cubes.h"
 
@@ -141,7 +142,7 @@ void DeskDropTarget::dropOnFloor(const QByteArray& uriList, QPoint at)
     DropReading reading = ReadUriList(uriList);
     DropFloor floor;
     float floorY = 0.f;
-    if (auto* plane = dynamic_cast<engine::TGLPlane*>(m_model.FindObject(QStringLiteral("app_floor")))) {
+    if (auto* plane = dynamic_cast<engine::TGLPlane*>(m_model.FindObject(SceneName::Floor))) {
         floor.width = plane->Width();
         floor.depth = plane->Height();
         floor.centre = plane->Position();

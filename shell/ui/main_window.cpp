@@ -548,7 +548,7 @@ void TForm1::loadWorkingDesktop()
         startupStep(QStringLiteral("FirstDesktop"), [this] {
             if (QFileInfo(ProgramFolder() + QLatin1String("default")).isFile())
                 LoadDesktop(ProgramFolder() + QLatin1String("default"));
-            ImportWindowsDesktopIconsto3D(*m_model, FindDesktopFolder(), m_panel.newIconColour->Color());
+            ImportDesktopFolder(*m_model, FindDesktopFolder(), m_panel.newIconColour->Color());
             m_model->StartHint = QString::fromUtf8(FirstStartHint);
             TOut->setText(m_model->StartHint);
             TOut->SetVisible(true);

@@ -275,7 +275,7 @@ void TForm1::ImportWindowsDesktopIconsto3D1Click()
                                                 "nor xdg-user-dir DESKTOP, nor ~/Desktop names an existing folder."));
         return;
     }
-    const QStringList refused = ImportWindowsDesktopIconsto3D(*m_model, folder, m_panel.newIconColour->Color());
+    const QStringList refused = ImportDesktopFolder(*m_model, folder, m_panel.newIconColour->Color());
     if (!refused.isEmpty())
         QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
                                  QStringLiteral("These items were not imported: their names hold a line break, "
@@ -455,7 +455,7 @@ void TForm1::Timer1Timer()
 {
     // What the poll changes in the scene asks for its own frame; a poll that finds nothing new
     // draws nothing.
-    m_programs->Timer1Timer();
+    m_programs->Poll();
     syncLivePictures();
 }
 
@@ -543,7 +543,7 @@ void TForm1::ShowWindowsTaskBar1Click()
     for (QRect& bar : bars)
         bar = LogicalRect(bar, devicePixelRatioF()); // the window is placed in logical pixels
     setGeometry(FitToTaskbars(geometry(), bars, RootArea(m_services.windows->screenSize(), devicePixelRatioF()).size()));
-    if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
+    if (auto* panel = m_model->FindObject(SceneName::StartPanel))
         panel->SetVisible(false);
 }
 
@@ -551,7 +551,7 @@ void TForm1::HideWindowsTaskBar1Click()
 {
     HideSystemTaskbar(*m_services.windows);
     setGeometry(RootArea(m_services.windows->screenSize(), devicePixelRatioF()));
-    if (auto* panel = m_model->FindObject(QStringLiteral("SPanel")))
+    if (auto* panel = m_model->FindObject(SceneName::StartPanel))
         panel->SetVisible(true);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/shapes.h"
 #include "engine/viewer.h"
 #include "platform/window_system.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/ui/frame_tally.h"
 #include "shell/model/scene/titles.h"
 #include "shell/model/screen_layout.h"
@@ -172,7 +173,7 @@ bool OtherMonitorViews::stacksMayHaveMoved()
     for (const engine::TGLBaseSceneObject* object : changed) {
         if (moved)
             break;
-        if (object->Tag() == TagTaskCube || object->Name() == QLatin1String("app_floor"))
+        if (object->Tag() == TagTaskCube || object->Name() == SceneName::Floor)
             moved = true;
         else if (object->Tag() == TagOtherProcesses && object->AbsolutePosition() != m_turningCubeAt)
             moved = true;

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using hv3dsettings::TForm1;
+
 namespace {
 
 

@@ -44,7 +44,7 @@ QPoint otherProcessesPlace()
     ShellFixture layout;
     layout.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
     TForm1& form = layout.start(false);
-    engine::TGLBaseSceneObject* cube = form.Model().FindObject(QLatin1String(OtherProcessesName));
+    engine::TGLBaseSceneObject* cube = form.Model().FindObject(SceneName::OtherProcesses);
     if (!cube)
         return {};
     const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(QSize(1280, 984), cube->AbsolutePosition());

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -438,8 +439,9 @@ TEST(EffectsTab, TheGroundPickerOffersThePicturesQtReads)
         EXPECT_TRUE(all.contains(QLatin1String(pattern))) << pattern << " in " << all.toStdString();
 }
 
-// Widening the floor (and deepening it while the panel stays before the eye) keeps the whole
-// start panel and its Start button on screen.
+// Every change of the floor keeps the whole start panel and its Start button on screen: widening
+// it, deepening it while the panel stays before the eye, loading a desktop saved on another floor
+// (its companion file sets the floor's fields), and Reset Desktop, which keeps the floor.
 TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
 {
     ShellFixture shell;
@@ -458,11 +460,37 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
             }
         return true;
     };
-    for (auto [width, height] : { std::pair(14.0, 8.8), std::pair(25.0, 8.8), std::pair(25.0, 12.0), std::pair(7.0, 8.8) }) {
-        SCOPED_TRACE(width);
-        form.PanelControls().floorWidth->SetValue(width);
-        form.PanelControls().floorHeight->SetValue(height);
+    const auto floor = [&](double width, double height) {
+        return [&form, width, height] {
+            form.PanelControls().floorWidth->SetValue(width);
+            form.PanelControls().floorHeight->SetValue(height);
+        };
+    };
+    // The shipped desktop as Reset Desktop finds it, without a companion file; and a desktop saved
+    // on a floor 25 x 12.
+    form.SaveDesktop(shell.file("default"));
+    ASSERT_TRUE(QFile::remove(shell.file("defaultd")));
+    floor(25.0, 12.0)();
+    form.SaveDesktop(shell.file("wide"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "floor 14 x 8.8", floor(14.0, 8.8) },
+        { "floor 25 x 8.8", floor(25.0, 8.8) },
+        { "floor 25 x 12", floor(25.0, 12.0) },
+        { "floor 7 x 8.8", floor(7.0, 8.8) },
+        { "loaded, saved on a floor 25 x 12", [&] { form.LoadDesktop(shell.file("wide")); } },
+        // What Reset Desktop does once the user said Yes.
+        { "reset", [&] { form.LoadDesktop(shell.file("default"), true); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
         EXPECT_TRUE(onScreen("SButton"));
         EXPECT_TRUE(onScreen("SPanel"));
     }
+    EXPECT_FLOAT_EQ(form.Model().PanelWidth, 25.f) << "the load set the floor and the reset kept it";
 }

@@ -133,7 +133,7 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
     return placed;
 }
 
-QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour)
+QStringList ImportDesktopFolder(DesktopScene& scene, const QString& desktopFolder, TColor colour)
 {
     if (desktopFolder.isEmpty())
         return {};

@@ -51,4 +51,4 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
 // new-icon colour), for every item of the folder that no icon opens yet; then keeps the effects
 // last in the drawing order; nothing for an empty desktopFolder. Icons made before an error stay. Returns the items that got no icon
 // because their file name holds a line break (shown with spaces for them).
-QStringList ImportWindowsDesktopIconsto3D(DesktopScene& scene, const QString& desktopFolder, TColor colour);
+QStringList ImportDesktopFolder(DesktopScene& scene, const QString& desktopFolder, TColor colour);

@@ -8,6 +8,7 @@
 #include "engine/skydome.h"
 #include "engine/shapes.h"
 #include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/scene/titles.h"
 #include "shell/model/tasks/task_cubes.h"
 
@@ -148,10 +149,11 @@ SkyColours SkyAt(int timeOfDay)
 void SceneEffects::SetDesktopTransparency(bool on, float alpha)
 {
     const float a = on ? alpha : 1.f;
-    static const char* const fixed[] = { "SButton", "SPanel", "app_floor", "OtherProcesses" };
+    static constexpr QLatin1String fixed[] = { SceneName::StartButton, SceneName::StartPanel, SceneName::Floor,
+                                               SceneName::OtherProcesses };
     QList<const TGLBaseSceneObject*> done;
-    for (const char* name : fixed) {
-        TGLBaseSceneObject* object = m_model.FindObject(QLatin1String(name));
+    for (const QLatin1String name : fixed) {
+        TGLBaseSceneObject* object = m_model.FindObject(name);
         if (!object)
             continue;
         engine::TGLMaterial& m = object->Material();
@@ -191,7 +193,7 @@ engine::TGLColor SceneEffects::BuildSkyAndGround(int timeOfDay, const QString& g
     sky->Bands()[1].SetStopAngle(90);
     if (colours.stars)
         sky->Stars().AddRandomStars(1024, TGLColor(1, 1, 1, 1), true, Random.Engine());
-    TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+    TGLBaseSceneObject* floor = m_model.FindObject(SceneName::Floor);
     const float floorY = floor ? floor->Position().y() : 0.f;
     sky->SetPitchAngle(90);
     sky->SetPosition(sky->Position().x(), floorY - 5.f, sky->Position().z());
@@ -344,7 +346,7 @@ void SceneEffects::Step(double deltaTime, double now)
 
 QVector3D SceneEffects::LaunchPoint() const
 {
-    const TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+    const TGLBaseSceneObject* floor = m_model.FindObject(SceneName::Floor);
     return floor ? floor->AbsolutePosition() : QVector3D();
 }
 
@@ -422,7 +424,7 @@ void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
         FirePitFX.ClearParticles();
         if (!on)
             return;
-        TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+        TGLBaseSceneObject* floor = m_model.FindObject(SceneName::Floor);
         if (!floor)
             throw std::runtime_error("the floor \"app_floor\" does not exist");
         auto* ring = new engine::TGLAnnulus(m_model.SceneRoot());

@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/scenebuffer.h"
 #include "engine/thor_fx.h"
+#include "shell/model/scene/scene_names.h"
 
 #include <QImageReader>
 #include <QStringList>
@@ -157,11 +158,11 @@ public:
     // ("SButton"), when both exist; false (and nothing made) otherwise. The bolt ends at the
     // target's world place at every step, so it follows the start button as the panel rises.
     // Off: frees it and disables the manager.
-    bool SwitchThor(bool on, const QString& source, const QString& target = QStringLiteral("SButton"));
+    bool SwitchThor(bool on, const QString& source, const QString& target = SceneName::StartButton);
     // Whether one of the object's effects is a lightning.
     static bool HasThorEffect(const engine::TGLBaseSceneObject* object);
     // After the source was moved: the bolt reaches the object named target again.
-    void RetargetThor(engine::TGLBaseSceneObject* source, const QString& target = QStringLiteral("SButton"));
+    void RetargetThor(engine::TGLBaseSceneObject* source, const QString& target = SceneName::StartButton);
     engine::TGLBaseSceneObject* ThorSource() const { return m_thorSource; }
 
     // --- Transparent desktop ----------------------------------------------------------------

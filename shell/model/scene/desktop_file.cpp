@@ -4,6 +4,7 @@
 #include "common/conversions.h"
 #include "common/errors.h"
 #include "shell/model/scene/icon_shapes.h"
+#include "shell/model/scene/scene_names.h"
 
 #include <cmath>
 #include <type_traits>
@@ -149,7 +150,7 @@ DesktopFile ParseDesktopFile(const QStringList& lines, const QString& fileName)
                 line);
             ++at;
         }
-        if (shape->code == ShapeCube && r.target == QLatin1String("398"))
+        if (shape->code == ShapeCube && r.target == QLatin1String(ThisComputerHint))
             hasThisComputer = true;
         d.icons << r;
         d.iconLines << i;

@@ -11,6 +11,8 @@
 #include "shell/model/scene/desktop_writer.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/scene_names.h"
+#include "shell/model/scene/start_panel.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -105,13 +107,13 @@ void DesktopScene::ForgetPointerObjects()
 void DesktopScene::BuildCameraAndLight()
 {
     CameraTarget = SceneRoot()->AddNewChild<engine::TGLDummyCube>();
-    CameraTarget->SetName(QStringLiteral("CameraTarget"));
+    CameraTarget->SetName(SceneName::CameraTarget);
     CameraTarget->SetPosition(-0.0426f, 0.f, -6.9302f);
     CameraTarget->SetCubeSize(1.f);
     CameraTarget->SetVisible(false);
 
     ScnCamera = GLD->cameras()->AddNewChild<engine::TGLCamera>();
-    ScnCamera->SetName(QStringLiteral("ScnCamera"));
+    ScnCamera->SetName(SceneName::Camera);
     ScnCamera->SetCameraStyle(engine::csPerspective);
     ScnCamera->SetFocalLength(120.f);
     ScnCamera->SetNearPlaneBias(1.f);
@@ -120,7 +122,7 @@ void DesktopScene::BuildCameraAndLight()
     ScnCamera->SetTargetObject(CameraTarget);
 
     ScnLight = SceneRoot()->AddNewChild<engine::TGLLightSource>();
-    ScnLight->SetName(QStringLiteral("ScnLight"));
+    ScnLight->SetName(SceneName::Light);
     ScnLight->SetLightStyle(engine::lsOmni);
     ScnLight->SetPosition(9.f, 9.f, 9.f);
     ScnLight->SetAmbient({ 0.f, 0.f, 0.f, 1.f });
@@ -175,21 +177,19 @@ void DesktopScene::MakeTitleTexture(engine::TGLBaseSceneObject* object, const QS
 void DesktopScene::BuildStartPanel()
 {
     auto* panel = SceneRoot()->AddNewChild<engine::TGLCube>();
-    panel->SetName(QStringLiteral("SPanel"));
-    panel->SetWidth(PanelWidth - PanelWidth / 7.f);
+    panel->SetName(SceneName::StartPanel);
     panel->SetHeight(PanelHeight);
     panel->SetDepth(PanelDepth);
-    panel->SetPosition(PanelWidth / 14.f, 0.1f, 0.f);
+    panel->SetPosition(0.f, 0.1f, 0.f);
     panel->Material().FrontProperties().SetDiffuse({ 0.f, 0.f, 0.f, 1.f });
     panel->SetVisible(true);
     FixedObjects << panel->Name();
 
     auto* button = panel->AddNewChild<engine::TGLCube>();
-    button->SetName(QStringLiteral("SButton"));
-    button->SetWidth(PanelWidth / 7.f);
+    button->SetName(SceneName::StartButton);
     button->SetHeight(PanelHeight);
     button->SetDepth(PanelDepth);
-    button->SetPosition(-PanelWidth / 2.f, 0.f, 0.f);
+    LayStartPanelOut(panel, button, PanelWidth);
     Titles.colour = QColorToColor(QColor(196, 255, 255));
     MakeTitleTexture(button, QStringLiteral("Start"), QString());
     FixedObjects << button->Name();
@@ -198,8 +198,8 @@ void DesktopScene::BuildStartPanel()
 
 void DesktopScene::KeepStartPanelInView()
 {
-    auto* panel = dynamic_cast<engine::TGLCube*>(FindObject(QStringLiteral("SPanel")));
-    auto* button = dynamic_cast<engine::TGLCube*>(FindObject(QStringLiteral("SButton")));
+    auto* panel = dynamic_cast<engine::TGLCube*>(FindObject(SceneName::StartPanel));
+    auto* button = dynamic_cast<engine::TGLCube*>(FindObject(SceneName::StartButton));
     if (!ScnCamera || !panel || !button)
         return;
     const QMatrix4x4 view = ScnCamera->ViewMatrix();
@@ -227,7 +227,7 @@ void DesktopScene::KeepStartPanelInView()
 void DesktopScene::BuildFloor()
 {
     auto* floor = SceneRoot()->AddNewChild<engine::TGLPlane>();
-    floor->SetName(QStringLiteral("app_floor"));
+    floor->SetName(SceneName::Floor);
     floor->SetWidth(PanelWidth);
     floor->SetHeight(8.8f);
     floor->SetPosition(0.f, 0.f, -(floor->Width() / 2.f) - PanelDepth);
@@ -242,13 +242,13 @@ void DesktopScene::BuildFloor()
 void DesktopScene::BuildThisComputer()
 {
     auto* cube = SceneRoot()->AddNewChild<engine::TGLCube>();
-    cube->SetName(QStringLiteral("ThisComp"));
+    cube->SetName(SceneName::ThisComputer);
     cube->SetVisible(true);
     cube->SetWidth(1.5f);
     cube->SetHeight(0.5f);
     cube->SetDepth(0.5f);
     float floorHeight = 8.8f;
-    if (auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor"))))
+    if (auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(SceneName::Floor)))
         floorHeight = floor->Height();
     cube->SetPosition(-PanelWidth / 2.f + 0.75f + 0.1f, 0.25f, 1.2f - floorHeight);
     cube->SetTag(TagIcon);
@@ -312,7 +312,7 @@ ImportFloor DesktopScene::IconFloor() const
 {
     ImportFloor floor;
     floor.panelDepth = PanelDepth;
-    if (auto* plane = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor")))) {
+    if (auto* plane = dynamic_cast<engine::TGLPlane*>(FindObject(SceneName::Floor))) {
         floor.width = plane->Width();
         floor.height = plane->Height();
         floor.z = plane->Position().z();
@@ -487,8 +487,8 @@ engine::TGLAabb footprintOf(const engine::TGLBaseSceneObject* icon)
 
 void DesktopScene::ArrangeIcons()
 {
-    auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(QStringLiteral("app_floor")));
-    engine::TGLBaseSceneObject* thisComputer = FindObject(QStringLiteral("ThisComp"));
+    auto* floor = dynamic_cast<engine::TGLPlane*>(FindObject(SceneName::Floor));
+    engine::TGLBaseSceneObject* thisComputer = FindObject(SceneName::ThisComputer);
     if (!floor)
         return;
     const float x0 = floor->Position().x() - floor->Width() / 2.f;
@@ -698,7 +698,7 @@ DesktopFile DesktopScene::CurrentDesktop() const
         desktop.targetPosition = CameraTarget->Position();
     desktop.thisComputerColour = ThisComputerColour;
     desktop.otherProcessesColour = OtherProcessesColour;
-    if (auto* thisComputer = FindObject(QStringLiteral("ThisComp")))
+    if (auto* thisComputer = FindObject(SceneName::ThisComputer))
         desktop.thisComputerPosition = thisComputer->Position();
     desktop.icons.reserve(qsizetype(SceneRoot()->children().size()));
     for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
@@ -801,7 +801,7 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
                       .arg(in).arg(faults.modelsMissing - IconFaultLog::OneByOne));
     // The position goes to the This Computer the save reads it from (the first of that name, should
     // a damaged file hold two), so the next save writes what was read.
-    if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(QStringLiteral("ThisComp")) : nullptr)
+    if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(SceneName::ThisComputer) : nullptr)
         thisComputer->SetPosition(desktop.thisComputerPosition);
     noteTitlesMade();
 }

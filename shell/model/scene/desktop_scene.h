@@ -78,7 +78,9 @@ public:
     // This Computer cube "ThisComp", each laid out from the panel width.
     void BuildStartPanel();
     // Widens the camera's least horizontal field so that both ends of the start panel, raised to
-    // its full height, stay in view from the camera's place on every screen shape.
+    // its full height, stay in view from the camera's place on every screen shape. Run when the
+    // panel is built and after every change of the floor (SetFloorWidth, SetFloorHeight); not when
+    // the camera moves, by the user or with a loaded desktop, so that a zoom in stays one.
     void KeepStartPanelInView();
     void BuildFloor();
     void BuildThisComputer();

@@ -7,6 +7,7 @@
 #include "engine/shapes.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/scene_names.h"
 
 #include <QColor>
 #include <cmath>
@@ -204,7 +205,7 @@ engine::TGLBaseSceneObject* PointerInput::hoverAt(QPoint at, PointerResult& resu
     if (!picked) {
         m_activeMenu = PointerMenu::None;
         m_menuTarget = nullptr;
-        light(s.FindObject(QStringLiteral("SButton")), black);
+        light(s.FindObject(SceneName::StartButton), black);
         LowerPanel();
         result.title = PointerResult::Title::Clear;
         result.preview = PointerResult::Preview::Hide;
@@ -261,13 +262,13 @@ void PointerInput::showTitleOf(engine::TGLBaseSceneObject* picked, PointerResult
 void PointerInput::panelFollowsHover(engine::TGLBaseSceneObject* picked)
 {
     const QString name = picked->Name();
-    if (name == QLatin1String("SPanel") || name == QLatin1String("SButton")) {
+    if (name == SceneName::StartPanel || name == SceneName::StartButton) {
         m_panelAway = false;
         RaisePanel();
-        if (name == QLatin1String("SButton"))
+        if (name == SceneName::StartButton)
             light(picked, silver);
     } else {
-        light(m_scene.FindObject(QStringLiteral("SButton")), black);
+        light(m_scene.FindObject(SceneName::StartButton), black);
         LowerPanel();
         m_panelAway = true;
     }
@@ -349,7 +350,7 @@ PointerResult PointerInput::MouseUp(const PointerEvent& event)
     if (event.button == Qt::LeftButton)
         s.EndIconMove();
     result.startSwitchTimer = true;
-    if (event.button == Qt::LeftButton && s.HoverObject && s.HoverObject->Name() == QLatin1String("SButton"))
+    if (event.button == Qt::LeftButton && s.HoverObject && s.HoverObject->Name() == SceneName::StartButton)
         result.startMenuAt = event.at;
     m_pickingOn = true;
     if (m_bandSelecting) {
@@ -445,8 +446,8 @@ void PointerInput::animatePanel(float height)
 {
     if (m_leftDown)
         return;
-    auto* panel = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(QStringLiteral("SPanel")));
-    auto* button = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(QStringLiteral("SButton")));
+    auto* panel = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(SceneName::StartPanel));
+    auto* button = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(SceneName::StartButton));
     if (!panel)
         return;
     if (!m_scene.SmoothPanelMovement || m_scene.ReduceMotion) {
@@ -471,8 +472,8 @@ void PointerInput::animatePanel(float height)
         if (m_port.panelStepPause)
             m_port.panelStepPause(m_panelDepth);
         // The pause may have let the panel go (a new desktop, the end of the run).
-        panel = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(QStringLiteral("SPanel")));
-        button = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(QStringLiteral("SButton")));
+        panel = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(SceneName::StartPanel));
+        button = dynamic_cast<engine::TGLCube*>(m_scene.FindObject(SceneName::StartButton));
         if (!panel)
             break;
     }

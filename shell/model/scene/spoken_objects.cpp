@@ -3,6 +3,7 @@
 #include "engine/sceneobject.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/scene/titles.h"
 
 #include <QFileInfo>
@@ -61,9 +62,9 @@ SpokenObject DescribeForSpeech(const DesktopScene& scene, const engine::TGLBaseS
     case TagOtherProcesses: return { QString(), QStringLiteral("other programs") };
     default: break;
     }
-    if (object->Name() == QLatin1String("SButton"))
+    if (object->Name() == SceneName::StartButton)
         return { QStringLiteral("Start"), QStringLiteral("start button") };
-    if (object->Name() == QLatin1String("SPanel"))
+    if (object->Name() == SceneName::StartPanel)
         return { QString(), QStringLiteral("start panel") };
     return {};
 }

@@ -3,6 +3,7 @@
 #include "common/byte_text.h"
 #include "engine/sceneobject.h"
 #include "engine/shapes.h"
+#include "shell/model/scene/scene_names.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -28,7 +29,7 @@ QString TitleText(const QString& title, const TitleStyle& style, const QString& 
     if (style.ellipsis && text.size() >= n - 1)
         text += QLatin1String("...");
     const int padTo = int(std::lround(panelWidth * 2));
-    if (objectName != QLatin1String("SButton") && objectTag != TagIcon && text.size() < padTo)
+    if (objectName != SceneName::StartButton && objectTag != TagIcon && text.size() < padTo)
         text += QString(padTo - text.size() + 1, u' ');
     return text;
 }

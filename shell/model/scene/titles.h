@@ -2,6 +2,7 @@
 // Title textures: a title (optionally over a picture) rendered into a bitmap and laid on an
 // object as its texture, with a title record appended for the object.
 #include "common/colors.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/scene/title_records.h"
 
 #include <QFont>
@@ -11,12 +12,6 @@
 #include <functional>
 
 namespace engine { class TGLBaseSceneObject; }
-
-inline constexpr int TagIcon = 86;
-inline constexpr int TagTaskCube = 865;
-inline constexpr int TagOtherProcesses = 379;
-inline constexpr int TagFirePit = 852;
-inline constexpr const char* ThisComputerHint = "398";
 
 // The main window's settings that every title rendering reads; callers set them before a call.
 struct TitleStyle {

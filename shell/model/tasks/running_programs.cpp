@@ -135,7 +135,7 @@ void RunningPrograms::RefreshTaskLists()
     m_tasks.SetItems(std::move(tasks));
 }
 
-PollResult RunningPrograms::Timer1Timer()
+PollResult RunningPrograms::Poll()
 {
     // The flag is cleared however the tick ends: left set by an error, it would refuse every
     // drag for the rest of the run.

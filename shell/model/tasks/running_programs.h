@@ -89,7 +89,7 @@ private:
 // What a tick of the poll did.
 enum class PollResult { Unchanged, Retitled, Rebuilt, Failed };
 
-// The running-program list over the window system. The main window owns one, calls Timer1Timer
+// The running-program list over the window system. The main window owns one, calls Poll
 // from its Timer1 and hooks the task cubes and the pointer state in through the handlers below.
 class RunningPrograms {
 public:
@@ -127,7 +127,7 @@ public:
     // One poll: lists FreshTasks; with the same windows (by id) and changed captions retitles
     // the cubes and refreshes; with another set of windows refreshes and rebuilds. Any error is
     // caught, logged as SysTimerErrorLine, and the next tick starts over.
-    PollResult Timer1Timer();
+    PollResult Poll();
 
     // Ends the program of a task's window at once (time-out 0), when the window is still the one
     // listed: same process and class. A window that is gone or now belongs to another program,

@@ -4,6 +4,9 @@
 #include "engine/scene.h"
 #include "engine/sceneobject.h"
 #include "engine/shapes.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/scene_names.h"
+#include "shell/model/scene/start_panel.h"
 
 #include <QPainter>
 #include <QSet>
@@ -33,7 +36,7 @@ struct TitleStyleRestore {
 
 engine::TGLBaseSceneObject* otherProcessesOf(const engine::TGLBaseSceneObject* root)
 {
-    return root ? root->FindChild(QLatin1String(OtherProcessesName), true) : nullptr;
+    return root ? root->FindChild(SceneName::OtherProcesses, true) : nullptr;
 }
 
 float taskCubeZ(const FloorPlace& floor) { return floor.z - floor.height / 2.f + TaskCubeDepth / 2.f; }
@@ -116,7 +119,7 @@ void LayTaskCubesOut(engine::TGLBaseSceneObject* root, float panelWidth)
 
 FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
 {
-    const auto* floor = root ? dynamic_cast<const engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true))
+    const auto* floor = root ? dynamic_cast<const engine::TGLPlane*>(root->FindChild(SceneName::Floor, true))
                              : nullptr;
     if (!floor)
         return { 0.f, -(panelWidth / 2.f) - 0.8f, panelWidth, 8.8f };
@@ -222,7 +225,7 @@ engine::TGLCube* TaskCubes::BuildOtherProcesses(engine::TGLBaseSceneObject* root
         old->Free();
 
     auto* cube = root->AddNewChild<engine::TGLCube>();
-    cube->SetName(QLatin1String(OtherProcessesName));
+    cube->SetName(SceneName::OtherProcesses);
     cube->SetTag(TagOtherProcesses);
     cube->SetWidth(OtherProcessesSize);
     cube->SetHeight(OtherProcessesSize);
@@ -416,40 +419,46 @@ void PlaceOtherProcesses(engine::TGLBaseSceneObject* root, float panelWidth)
                       floor.z - floor.height / 2.f + 0.2f);
 }
 
-void RxSpinEdit3Change(engine::TGLBaseSceneObject* root, float width, float& panelWidth)
+void SetFloorWidth(engine::TGLBaseSceneObject* root, float width, float& panelWidth)
 {
     if (!root)
         return;
-    auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true));
+    auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(SceneName::Floor, true));
     if (floor) {
         floor->SetWidth(width);
         panelWidth = floor->Width();
     } else {
         panelWidth = width;
     }
-    const float w = panelWidth;
     LayTaskCubesOut(root, panelWidth);
-    if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(QStringLiteral("SPanel"), true))) {
-        panel->SetPosition(w / 7.f / 2.f, panel->Position().y(), panel->Position().z());
-        panel->SetWidth(w - w / 7.f);
-        if (auto* button = dynamic_cast<engine::TGLCube*>(panel->FindChild(QStringLiteral("SButton"), true))) {
-            button->SetWidth(w / 7.f);
-            button->SetPosition(-w / 2.f, button->Position().y(), button->Position().z());
-        }
-    }
+    if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(SceneName::StartPanel, true)))
+        LayStartPanelOut(panel, dynamic_cast<engine::TGLCube*>(panel->FindChild(SceneName::StartButton, true)),
+                         panelWidth);
     PlaceOtherProcesses(root, panelWidth);
 }
 
-void RxSpinEdit4Change(engine::TGLBaseSceneObject* root, float height, float panelWidth)
+void SetFloorHeight(engine::TGLBaseSceneObject* root, float height, float panelWidth)
 {
     if (!root)
         return;
-    if (auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(QStringLiteral("app_floor"), true)))
+    if (auto* floor = dynamic_cast<engine::TGLPlane*>(root->FindChild(SceneName::Floor, true)))
         floor->SetHeight(height);
     const FloorPlace floor = FloorOf(root, panelWidth);
     LayTaskCubesOut(root, panelWidth);
-    if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(QStringLiteral("SPanel"), true)))
+    if (auto* panel = dynamic_cast<engine::TGLCube*>(root->FindChild(SceneName::StartPanel, true)))
         panel->SetPosition(panel->Position().x(), panel->Position().y(),
                            floor.height / 2.f + floor.z - panel->Depth() / 2.f);
     PlaceOtherProcesses(root, panelWidth);
+}
+
+void SetFloorWidth(DesktopScene& desktop, float width)
+{
+    SetFloorWidth(desktop.SceneRoot(), width, desktop.PanelWidth);
+    desktop.KeepStartPanelInView(); // a wider panel needs a wider view
+}
+
+void SetFloorHeight(DesktopScene& desktop, float height)
+{
+    SetFloorHeight(desktop.SceneRoot(), height, desktop.PanelWidth);
+    desktop.KeepStartPanelInView(); // the panel moves with the floor's near edge
 }

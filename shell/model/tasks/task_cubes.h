@@ -15,6 +15,7 @@
 // stand in up to MaxTaskCubeStacks stacks side by side (TaskCubeSlotOf), so no cube leaves the
 // view and none is hidden behind another.
 #include "common/colors.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/scene/title_records.h"
 #include "shell/model/scene/titles.h"
 #include "shell/model/tasks/running_programs.h"
@@ -31,9 +32,9 @@ class TGLBaseSceneObject;
 class TGLCube;
 class TGLScene;
 } // namespace engine
+class DesktopScene;
 
 inline constexpr const char* TaskCubePrefix = "process";
-inline constexpr const char* OtherProcessesName = "OtherProcesses";
 
 inline constexpr int TaskCubesPerStack = 12;
 inline constexpr int MaxTaskCubeStacks = 4;
@@ -182,11 +183,16 @@ private:
 // Places every task cube under root by TaskCubeSlotOf, on the floor's far edge.
 void LayTaskCubesOut(engine::TGLBaseSceneObject* root, float panelWidth);
 
-// The floor's width field: floor width and W := width; task cubes laid out across it; the start panel and
-// its button laid out again; OtherProcesses placed beside the floor.
-void RxSpinEdit3Change(engine::TGLBaseSceneObject* root, float width, float& panelWidth);
-// The floor's height field: floor height := height (its centre stays); task cubes, the start
-// panel and OtherProcesses moved to the floor's new edges.
-void RxSpinEdit4Change(engine::TGLBaseSceneObject* root, float height, float panelWidth);
+// A new floor width (the settings panel's field): floor width and W := width; task cubes laid out
+// across it; the start panel and its button laid out again (start_panel.h); OtherProcesses
+// placed beside the floor.
+void SetFloorWidth(engine::TGLBaseSceneObject* root, float width, float& panelWidth);
+// A new floor height: floor height := height (its centre stays); task cubes, the start panel and
+// OtherProcesses moved to the floor's new edges.
+void SetFloorHeight(engine::TGLBaseSceneObject* root, float height, float panelWidth);
+// The same on the desktop (its W is PanelWidth), whose camera then widens as far as the start
+// panel needs to stay in view (DesktopScene::KeepStartPanelInView). Every floor change goes here.
+void SetFloorWidth(DesktopScene& desktop, float width);
+void SetFloorHeight(DesktopScene& desktop, float height);
 // Places OtherProcesses beside the floor (nothing when it does not exist).
 void PlaceOtherProcesses(engine::TGLBaseSceneObject* root, float panelWidth);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/effects/scene_effects.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/tasks/task_cubes.h"
@@ -137,7 +138,7 @@ void SettingsPanel::ShowDesktopSettings()
     const SettingsPanelControls& c = m_controls;
     c.panel->SetVisible(true);
     c.panel->raise();
-    if (engine::TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"))) {
+    if (engine::TGLBaseSceneObject* floor = m_model.FindObject(SceneName::Floor)) {
         const engine::TGLAabb extent = floor->LocalExtent();
         const QVector3D size = extent.size();
         c.floorWidth->SetValue(size.x());
@@ -185,7 +186,7 @@ void SettingsPanel::Cancel()
 void SettingsPanel::ApplyDesktopBackground()
 {
     const SettingsPanelControls& c = m_controls;
-    engine::TGLBaseSceneObject* floor = m_model.FindObject(QStringLiteral("app_floor"));
+    engine::TGLBaseSceneObject* floor = m_model.FindObject(SceneName::Floor);
     if (!floor)
         return;
     if (c.colourBackground->Checked()) {
@@ -218,14 +219,12 @@ void SettingsPanel::floorTitleEntered()
 
 void SettingsPanel::floorWidthChanged()
 {
-    ::RxSpinEdit3Change(m_model.SceneRoot(), float(m_controls.floorWidth->Value()), m_model.PanelWidth);
-    m_model.KeepStartPanelInView(); // a wider panel needs a wider view
+    SetFloorWidth(m_model, float(m_controls.floorWidth->Value())); // the view fitted to the wider panel too
 }
 
 void SettingsPanel::floorHeightChanged()
 {
-    ::RxSpinEdit4Change(m_model.SceneRoot(), float(m_controls.floorHeight->Value()), m_model.PanelWidth);
-    m_model.KeepStartPanelInView(); // the panel moves with the floor's near edge
+    SetFloorHeight(m_model, float(m_controls.floorHeight->Value())); // the view follows the panel's move
 }
 
 void SettingsPanel::chooseOtherProcessesColour()
@@ -349,7 +348,7 @@ void SettingsPanel::SwitchLightning()
     const SettingsPanelControls& c = m_controls;
     const bool on = c.enableThor->Checked();
     c.lighting->SetChecked(on);
-    c.lightningTarget->SetCaption(QStringLiteral("SButton"));
+    c.lightningTarget->SetCaption(SceneName::StartButton);
     m_effects.SwitchThor(on, c.lightningSource->Caption(), c.lightningTarget->Caption());
     UpdateFrameClock();
 }

@@ -94,7 +94,7 @@ TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
     for (const char* name : { "Documents.txt", "b.png", "c.pdf" })
         WriteTextLines(d + name, {});
 
-    ImportWindowsDesktopIconsto3D(form.Model(), desktopDir.path(), form.PanelControls().newIconColour->Color());
+    ImportDesktopFolder(form.Model(), desktopDir.path(), form.PanelControls().newIconColour->Color());
     const auto icons = iconsOf(form);
     ASSERT_EQ(icons.size(), 3);
     const struct {
@@ -118,6 +118,6 @@ TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
     }
     EXPECT_FALSE(form.Model().Titles.cut);
 
-    ImportWindowsDesktopIconsto3D(form.Model(), desktopDir.path(), form.PanelControls().newIconColour->Color());
+    ImportDesktopFolder(form.Model(), desktopDir.path(), form.PanelControls().newIconColour->Color());
     EXPECT_EQ(iconsOf(form), icons);
 }

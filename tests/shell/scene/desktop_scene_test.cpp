@@ -13,6 +13,8 @@
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/start_panel.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -280,6 +282,51 @@ TEST(DesktopScene, TheStartPanelsBothEndsAndFrontFaceStayInViewOnEveryScreenShap
     }
 }
 
+// The model fits the view again after every change of the floor, so no caller can forget it;
+// the floor's width lays the panel out by the rule it was built by.
+TEST(DesktopScene, EveryFloorChangeKeepsTheStartPanelInView)
+{
+    SceneFixture f;
+    const QSize view(1024, 728);
+    const auto inView = [&] {
+        for (const char* name : { "SPanel", "SButton" }) {
+            const auto* cube = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject(QLatin1String(name)));
+            if (!cube)
+                return false;
+            for (int corner = 0; corner < 8; ++corner) {
+                const QVector3D local((corner & 1 ? 0.5f : -0.5f) * cube->Width(),
+                                      (corner & 2 ? 0.5f : -0.5f) * cube->Height(),
+                                      (corner & 4 ? 0.5f : -0.5f) * cube->Depth());
+                const std::optional<QPointF> at = f.scene.ScnCamera->WorldToScreen(view, cube->AbsoluteMatrix().map(local));
+                if (!at || !QRectF(QPointF(0, 0), QSizeF(view)).contains(*at))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto* panel = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject("SPanel"));
+    const auto* button = dynamic_cast<const engine::TGLCube*>(f.scene.FindObject("SButton"));
+    ASSERT_TRUE(panel && button);
+    const StartPanelLayout built { panel->Position().x(), panel->Width(), button->Position().x(), button->Width() };
+
+    const float widths[] = { 25.f, 12.f, 7.f };
+    for (const float width : widths) {
+        SCOPED_TRACE(width);
+        SetFloorWidth(f.scene, width);
+        EXPECT_TRUE(inView());
+        SetFloorHeight(f.scene, 12.f);
+        EXPECT_TRUE(inView());
+        SetFloorHeight(f.scene, 8.8f);
+        EXPECT_TRUE(inView());
+        EXPECT_FLOAT_EQ(f.scene.PanelWidth, width);
+    }
+    // Back on the floor it was built on, the panel is laid out as it was built, to the bit.
+    EXPECT_EQ(panel->Position().x(), built.panelX);
+    EXPECT_EQ(panel->Width(), built.panelWidth);
+    EXPECT_EQ(button->Position().x(), built.buttonX);
+    EXPECT_EQ(button->Width(), built.buttonWidth);
+}
+
 TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
 {
     SceneFixture f;
@@ -291,7 +338,7 @@ TEST(DesktopScene, LineBreaksNeverBreakTheDesktopFile)
     }
     WriteTextLines(desktop.filePath("two.desktop"),
                    { "[Desktop Entry]", "Type=Application", "Name=Two\\nLines", "Exec=true" });
-    const QStringList refused = ImportWindowsDesktopIconsto3D(f.scene, desktop.path(), 0xFFFF00);
+    const QStringList refused = ImportDesktopFolder(f.scene, desktop.path(), 0xFFFF00);
     EXPECT_EQ(refused, QStringList({ desktop.path() + "/new line.txt" }));
 
     // A title typed with a line break, and a picture name with one, stay one line each.

@@ -164,12 +164,12 @@ TEST(RunningProgramsTest, PollRebuildsOnACountChangeAndRetitlesOnANewCaption)
     const platform::WindowId editor = p.windows.addApplicationWindow(QStringLiteral("Editor"), 10);
     p.programs.RefreshTaskLists();
 
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Unchanged);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Unchanged);
     EXPECT_EQ(p.builds + p.retitles + p.forgets, 0);
 
     // A program opens: the lists are refreshed before the cubes are rebuilt.
     p.windows.addApplicationWindow(QStringLiteral("Terminal"), 11);
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Rebuilt);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Rebuilt);
     EXPECT_EQ(p.builds, 1);
     EXPECT_TRUE(p.rebuildingSeen);
     EXPECT_FALSE(p.programs.TaskCubesRebuilding());
@@ -178,7 +178,7 @@ TEST(RunningProgramsTest, PollRebuildsOnACountChangeAndRetitlesOnANewCaption)
 
     // A caption changes: the cubes are retitled from the lists as they stood, then refreshed.
     p.windows.retitle(editor, QStringLiteral("Editor - notes.txt"));
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Retitled);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Retitled);
     EXPECT_EQ(p.retitles, 1);
     EXPECT_TRUE(p.rebuildingSeen);
     EXPECT_EQ(captions(p.retitleKnown), (QStringList { "Terminal", "Editor" }));
@@ -188,7 +188,7 @@ TEST(RunningProgramsTest, PollRebuildsOnACountChangeAndRetitlesOnANewCaption)
 
     // A program closes.
     p.windows.removeWindow(editor);
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Rebuilt);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Rebuilt);
     EXPECT_EQ(p.programs.Tasks().Count(), 1);
     EXPECT_TRUE(p.log.isEmpty());
 }
@@ -201,13 +201,13 @@ TEST(RunningProgramsTest, WindowsThatPassOnlyOneTestChangeOnlyTheirList)
 
     // An untitled window is a task but no application window: alone it starts nothing.
     const platform::WindowId untitled = p.windows.addWindow(window(""));
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Unchanged);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Unchanged);
     EXPECT_EQ(p.programs.Tasks().Count(), 1);
     p.windows.removeWindow(untitled);
 
     // A tool window claiming to be an application starts a rebuild but gets no task.
     p.windows.addWindow(window("Player", true, 0, true, true));
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Rebuilt);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Rebuilt);
     EXPECT_EQ(captions(p.programs.Tasks().Items()), QStringList { "Editor" });
     EXPECT_EQ(p.programs.KnownTasks().size(), 2);
 }
@@ -225,17 +225,17 @@ TEST(RunningProgramsTest, ThePollFollowsWindowsNotTitles)
 
     p.windows.retitle(second, QStringLiteral("B"));
     p.windows.retitle(third, QStringLiteral("A"));
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Retitled);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Retitled);
     EXPECT_EQ(p.retitles, 1);
 
     // Between two polls "B" closes and another "B" opens: as many windows, as many titles.
     p.windows.removeWindow(second);
     const platform::WindowId newcomer = p.windows.addApplicationWindow(QStringLiteral("B"), 13);
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Rebuilt);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Rebuilt);
     EXPECT_EQ(p.builds, 1);
     EXPECT_GE(IndexOfWindow(p.programs.Tasks().Items(), newcomer), 0);
     EXPECT_LT(IndexOfWindow(p.programs.Tasks().Items(), second), 0);
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Unchanged);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Unchanged);
 }
 
 TEST(RunningProgramsTest, AFailingTickIsLoggedClearsTheBusyFlagAndTheNextStartsOver)
@@ -249,13 +249,13 @@ TEST(RunningProgramsTest, AFailingTickIsLoggedClearsTheBusyFlagAndTheNextStartsO
             throw std::runtime_error("no GL");
         ++p.builds;
     };
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Failed);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Failed);
     EXPECT_EQ(p.log, QStringList { "------Error :: SysTimer------" });
     // Left set, the flag would refuse every drag for the rest of the run.
     EXPECT_FALSE(p.programs.TaskCubesRebuilding());
     // The lists were refreshed before the failure, so the next tick sees no change.
     fail = false;
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Unchanged);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Unchanged);
 
     // A failing retitle leaves the lists as they were: the next tick retitles again.
     p.programs.OnRetitleTaskCubes = [&](const TaskEntries&, const TaskEntries&) {
@@ -265,10 +265,10 @@ TEST(RunningProgramsTest, AFailingTickIsLoggedClearsTheBusyFlagAndTheNextStartsO
     };
     p.windows.retitle(p.windows.topLevelWindows().first().handle, QStringLiteral("Editor 2"));
     fail = true;
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Failed);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Failed);
     EXPECT_FALSE(p.programs.TaskCubesRebuilding());
     fail = false;
-    EXPECT_EQ(p.programs.Timer1Timer(), PollResult::Retitled);
+    EXPECT_EQ(p.programs.Poll(), PollResult::Retitled);
     EXPECT_EQ(p.log.size(), 2);
 }
 

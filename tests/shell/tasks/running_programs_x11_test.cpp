@@ -26,7 +26,7 @@ QStringList captions(const TaskEntries& entries)
 PollResult tickUntilChanged(RunningPrograms& programs)
 {
     PollResult result = PollResult::Unchanged;
-    waitUntil([&] { return (result = programs.Timer1Timer()) != PollResult::Unchanged; });
+    waitUntil([&] { return (result = programs.Poll()) != PollResult::Unchanged; });
     return result;
 }
 
@@ -51,7 +51,7 @@ TEST(RunningProgramsX11Test, OpeningProgramsRebuildsAndTheTwoTestsReadRealWindow
 
     EXPECT_EQ(tickUntilChanged(programs), PollResult::Rebuilt);
     waitUntil([&] {
-        programs.Timer1Timer();
+        programs.Poll();
         return programs.KnownTasks().size() >= before + 3;
     });
     EXPECT_GE(builds, 1);
@@ -59,7 +59,7 @@ TEST(RunningProgramsX11Test, OpeningProgramsRebuildsAndTheTwoTestsReadRealWindow
     EXPECT_TRUE(tasks.contains("Task one") && tasks.contains("Task two")) << tasks.join(", ").toStdString();
     EXPECT_FALSE(tasks.contains("Off the bar"));
     EXPECT_TRUE(captions(programs.KnownTasks()).contains("Off the bar"));
-    EXPECT_EQ(programs.Timer1Timer(), PollResult::Unchanged);
+    EXPECT_EQ(programs.Poll(), PollResult::Unchanged);
 }
 
 TEST(RunningProgramsX11Test, EndingATasksProgramEndsAClientThatIgnoresClosing)

@@ -148,7 +148,7 @@ TEST(TaskCubesTest, ManyWindowsStandInStacksSideBySideThatStayInView)
         if (c.stacks == 1)
             EXPECT_NEAR(cubes.last()->Position().y(), 0.55f * c.count - 0.25f, Eps);
         // The floor's width field lays them out again the same way.
-        RxSpinEdit3Change(s.root, 10.f, s.panelWidth);
+        SetFloorWidth(s.root, 10.f, s.panelWidth);
         EXPECT_NEAR(s.taskCubes().last()->Width(), TaskCubeSlotOf(c.count - 1, c.count, 10.f).width, Eps);
     }
 }
@@ -414,7 +414,7 @@ TEST(FloorLayoutTest, WidthAndHeightFieldsMoveTheFloorsNeighbours)
     s.cubes.BuildOtherProcesses(s.root, clRed, s.panelWidth);
     engine::TGLBaseSceneObject* other = s.root->FindChild("OtherProcesses", true);
 
-    RxSpinEdit3Change(s.root, 10.f, s.panelWidth);
+    SetFloorWidth(s.root, 10.f, s.panelWidth);
     EXPECT_FLOAT_EQ(s.panelWidth, 10.f);
     EXPECT_FLOAT_EQ(s.floor->Width(), 10.f);
     for (const engine::TGLCube* cube : s.taskCubes())
@@ -426,7 +426,7 @@ TEST(FloorLayoutTest, WidthAndHeightFieldsMoveTheFloorsNeighbours)
     expectNear(other->Position(), { 5.f + 0.f + 0.6f, 0.4f, -8.5f }, "OtherProcesses after width");
 
     // Height 10: the far edge moves to -4.3 - 5; the near edge to 0.7.
-    RxSpinEdit4Change(s.root, 10.f, s.panelWidth);
+    SetFloorHeight(s.root, 10.f, s.panelWidth);
     EXPECT_FLOAT_EQ(s.floor->Height(), 10.f);
     EXPECT_FLOAT_EQ(s.floor->Position().z(), -4.3f);
     for (const engine::TGLCube* cube : s.taskCubes())
@@ -451,13 +451,13 @@ TEST(TaskCubesTest, ThePollRebuildsAndRetitlesTheCubesAsTheMainWindowWiresIt)
     programs.OnBuildTaskCubes();
 
     windows.addApplicationWindow("Terminal", 11);
-    EXPECT_EQ(programs.Timer1Timer(), PollResult::Rebuilt);
+    EXPECT_EQ(programs.Poll(), PollResult::Rebuilt);
     ASSERT_EQ(s.taskCubes().size(), 2);
     engine::TGLCube* editorCube = s.taskCubes()[1];
     EXPECT_EQ(editorCube->Hint(), QStringLiteral("Editor"));
 
     windows.retitle(editor, "Editor - notes.txt");
-    EXPECT_EQ(programs.Timer1Timer(), PollResult::Retitled);
+    EXPECT_EQ(programs.Poll(), PollResult::Retitled);
     ASSERT_EQ(s.taskCubes().size(), 2);
     EXPECT_EQ(s.taskCubes()[1], editorCube) << "retitled in place, not rebuilt";
     EXPECT_EQ(editorCube->Hint(), QStringLiteral("Editor - notes.txt"));
