@@ -25,8 +25,6 @@ void TForm1::buildPreferenceMenus()
     }
 }
 
-bool TForm1::ConfirmOnExit() const { return FormPref && FormPref->CheckBox1->Checked(); }
-
 void TForm1::Halvorn3DPreferences1Click()
 {
     if (FormPref)
@@ -51,6 +49,7 @@ PreferencesPort TForm1::PreferencesCommands()
     port.setRefreshInterval = [this](int milliseconds) { Timer1->SetInterval(milliseconds); };
     port.setLightFollowsCamera = [this](bool follows) { m_model->LightFollowsCamera = follows; };
     port.refresh = [this] { Refresh1Click(); };
+    port.setConfirmOnExit = [this](bool on) { m_model->Preferences.confirmOnExit = on; };
     port.refreshIconTitles = [this] {
         m_model->RefreshIconTitles();
         Scn->Invalidate();
