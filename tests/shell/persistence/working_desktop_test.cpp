@@ -64,12 +64,11 @@ public:
 struct Working {
     QTemporaryDir dir;
     QString folder = dir.path() + u'/';
+    QObject context; // what a background write reports to: outlives the model, which joins the write
     DesktopScene scene { folder };
     FakeForm form;
     QStringList log;
     WorkingDesktop working { scene, form, folder, folder, [this](const QString& line) { log << line; } };
-    QObject context; // what a background write reports to
-
     Working()
     {
         scene.BuildCameraAndLight();
