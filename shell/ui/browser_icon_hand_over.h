@@ -15,7 +15,6 @@ public:
         m_open = false;
         return open;
     }
-    bool Open() const { return m_open; }
 
 private:
     bool m_open = false;

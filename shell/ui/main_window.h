@@ -1,8 +1,8 @@
 #pragma once
 // TForm1: the shell's main window. It covers the screen with the 3D desktop. It keeps the
-// components, timers, menus, form state, start-up and exit, and the handlers; the desktop itself
-// is the model (shell/model/scene/desktop_scene.h) and the pointer a class of its own
-// (shell/model/scene/pointer_input.h). Each handler is a short call into them or into a window class.
+// components, timers, menus, start-up and exit, and the handlers; the desktop itself is the model
+// (shell/model/scene/desktop_scene.h), its files the working desktop (working_desktop.h) and the
+// pointer a class of its own (shell/model/scene/pointer_input.h). Each handler is a short call into them or into a window class.
 #include "shell/ui/browser_icon_hand_over.h"
 #include "shell/ui/effects/settings_panel_controls.h"
 #include "shell/ui/run_log.h"
