@@ -2,7 +2,8 @@
 // TForm1: the shell's main window. It covers the screen with the 3D desktop. It keeps the
 // components, timers, menus, start-up and exit, and the handlers; the desktop itself is the model
 // (shell/model/scene/desktop_scene.h), its files the working desktop (working_desktop.h) and the
-// pointer a class of its own (shell/model/scene/pointer_input.h). Each handler is a short call into them or into a window class.
+// pointer a class of its own (shell/model/scene/pointer_input.h). Each handler is a short call
+// into them or into a window class.
 #include "shell/ui/browser_icon_hand_over.h"
 #include "shell/ui/effects/settings_panel_controls.h"
 #include "shell/ui/run_log.h"
@@ -422,4 +423,3 @@ inline constexpr int AutosaveDelayMs = 3000;
 
 // Where users of the shell find its makers.
 inline constexpr const char* VendorAddress = "https://halvorn3d.example.org";
-
