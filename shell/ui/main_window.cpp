@@ -3,8 +3,6 @@
 #include "shell/ui/other_monitor_views.h"
 #include "shell/ui/picture_preview.h"
 
-#include "common/atomic_file.h"
-#include "common/cvsaver.h"
 #include "common/errors.h"
 #include "engine/cadencer.h"
 #include "engine/camera.h"
@@ -34,6 +32,7 @@
 #include "shell/model/desktop_folder/desktop_folder_watch.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/pointer_input.h"
+#include "shell/model/scene/working_desktop.h"
 #include "shell/model/tasks/live_pictures.h"
 #include "shell/ui/tasks/proc_info.h"
 #include "shell/model/tasks/running_programs.h"
@@ -53,12 +52,11 @@
 #include <QWheelEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <cmath>
 #include <QTimer>
 #include <QWindow>
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -130,7 +128,8 @@ TForm1::TForm1(ShellServices services)
     };
     m_model->OnLogLine = [this](const QString& line) { WriteLog(line); };
     setupTasks();
-    Form1 = this;
+    m_working = std::make_unique<WorkingDesktop>(*m_model, *this, m_services.userFolder, m_services.settingsFolder,
+                                                 [this](const QString& line) { WriteLog(line); });
     Name = QStringLiteral("Form1");
     setWindowTitle(QStringLiteral("Halvorn 3D"));
     // Below the programs' windows from the start (the desktop window is anyway), so that F12
@@ -175,8 +174,6 @@ TForm1::~TForm1()
     SetApplicationErrorHandler(nullptr);
     if (m_services.windows)
         m_services.windows->setMonitorsChanged({});
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 // The components in the order they are made: their names and that order are the form-state keys.
@@ -499,7 +496,17 @@ void TForm1::StartShell()
 void TForm1::FormCreate()
 {
     StartShell();
-    startupStep(QStringLiteral("LoadSceneState"), [this] { LoadSceneState(); });
+    startupStep(QStringLiteral("LoadSceneState"), [this] {
+        // The background follows the swatch in every case, also when the file is bad.
+        const auto applyBackground = qScopeGuard([this] {
+            const QColor c = ColorToQColor(m_panel.viewBackgroundColour->Color());
+            Scn->SetBackgroundColor({ float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f });
+        });
+        const WorkingDesktop::LoadOutcome loaded = m_working->LoadSceneState();
+        m_startupErrors << loaded.damaged; // shown once the dialog exists
+        if (loaded.formRestored)
+            layoutComponents();
+    });
     loadWorkingDesktop();
     startupStep(QStringLiteral("ApplyLoadedSettings"), [this] { ApplyLoadedSettings(); });
     startupStep(QStringLiteral("ApplyGroundTexture"), [this] { m_settingsPanel->ApplyGroundTexture(); });
@@ -517,33 +524,20 @@ void TForm1::FormCreate()
     });
     m_pointer->ExpectFirstFrame();
     // What the files hold now counts as saved: the first autosave writes only a change.
-    try {
-        TCVSaver companion;
-        companion.SkipClass(QStringLiteral("TLabel"));
-        companion.ReadForm(*this);
-        m_savedCompanion = companion.Lines();
-        m_savedRevision = m_model->DesktopRevision();
-    } catch (const Error&) {
-    }
+    m_working->MarkSaved();
     m_autosave = new QTimer(this);
     m_autosave->setSingleShot(true);
     m_autosave->setInterval(AutosaveDelayMs);
-    connect(m_autosave, &QTimer::timeout, this, [this] { autosaveWorkingDesktop(); });
+    // A few seconds after the user's last input, so a crash costs at most those seconds.
+    connect(m_autosave, &QTimer::timeout, this, [this] { m_working->Autosave(this); });
     qApp->installEventFilter(this);
-}
-
-void TForm1::keepDamagedFileAside(const QString& fileName, const QString& error, const QString& step)
-{
-    const QString kept = KeepDamagedFileAside(fileName);
-    WriteLog(QStringLiteral("Error in start-up step \"%1\": %2").arg(step, error));
-    m_startupErrors << (kept.isEmpty() ? QStringLiteral("%1\nThe file could not be moved aside.").arg(error)
-                                       : QStringLiteral("%1\nThe file was kept as \"%2\".").arg(error, kept));
 }
 
 void TForm1::loadWorkingDesktop()
 {
-    const QString fileName = UserFolder() + QLatin1String("ld");
-    if (!QFileInfo(fileName).isFile()) {
+    const WorkingDesktop::LoadOutcome loaded = m_working->LoadAtStartUp();
+    m_startupErrors << loaded.damaged; // shown once the dialog exists
+    if (!loaded.fileFound) {
         // The first start: the shipped desktop, the user's desktop folder on it, and how to begin.
         startupStep(QStringLiteral("FirstDesktop"), [this] {
             if (QFileInfo(ProgramFolder() + QLatin1String("default")).isFile())
@@ -555,22 +549,8 @@ void TForm1::loadWorkingDesktop()
         });
         return;
     }
-    // Each file on its own: a damaged one is kept aside and reported; the other is used as it is.
-    try {
-        m_model->LoadDesktopFile(fileName);
-    } catch (const Error& error) {
-        keepDamagedFileAside(fileName, error.message(), QStringLiteral("LoadDesktop"));
-        return;
-    }
-    const QString companionName = fileName + u'd';
-    try {
-        TCVSaver companion;
-        companion.SkipClass(QStringLiteral("TLabel"));
-        companion.LoadForm(*this, companionName);
-    } catch (const Error& error) {
-        keepDamagedFileAside(companionName, error.message(), QStringLiteral("LoadDesktop"));
-    }
-    layoutComponents();
+    if (loaded.formRestored)
+        layoutComponents();
 }
 
 // ---- Keys, timers and exit -------------------------------------------------------------------
@@ -697,7 +677,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 bool TForm1::FormClose()
 {
     CloseSteps steps;
-    steps.save = [this] { SaveDesktop(UserFolder() + QLatin1String("ld")); };
+    steps.save = [this] { SaveDesktop(m_working->FileName()); };
     steps.leaveWithoutSaving = [this](const QString& reason) {
         // Staying is the default (Enter, Esc): nothing is lost by pressing a key too many.
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Halvorn 3D"),
@@ -715,7 +695,7 @@ bool TForm1::FormClose()
                      .arg(reason, leaving ? QStringLiteral("left without saving") : QStringLiteral("stayed")));
         return leaving;
     };
-    if (ConfirmOnExit())
+    if (m_model->Preferences.confirmOnExit)
         steps.confirmExit = [this] {
             return QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Exit ? "),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
@@ -727,7 +707,7 @@ bool TForm1::FormClose()
 void TForm1::EndSession()
 {
     try {
-        SaveDesktop(UserFolder() + QLatin1String("ld"));
+        SaveDesktop(m_working->FileName());
     } catch (const Error& error) {
         WriteLog(QStringLiteral("Error while ending the session: %1").arg(error.message()));
     }
@@ -751,7 +731,7 @@ void TForm1::FormDestroy()
             qWarning() << "Halvorn 3D:" << error.what();
         }
     };
-    guarded([this] { SaveSceneState(); });
+    guarded([this] { m_working->SaveSceneState(); });
     guarded([this] {
         if (GLFullScreenViewer1->Active())
             GLFullScreenViewer1->SetActive(false);

@@ -1,8 +1,10 @@
 #pragma once
 // TForm1: the shell's main window. It covers the screen with the 3D desktop. It keeps the
-// components, timers, menus, form state, start-up and exit, and the handlers; the desktop itself
-// is the model (shell/model/scene/desktop_scene.h) and the pointer a class of its own
-// (shell/model/scene/pointer_input.h). Each handler is a short call into them or into a window class.
+// components, timers, menus, start-up and exit, and the handlers; the desktop itself is the model
+// (shell/model/scene/desktop_scene.h), its files the working desktop (working_desktop.h) and the
+// pointer a class of its own (shell/model/scene/pointer_input.h). Each handler is a short call
+// into them or into a window class.
+#include "shell/ui/browser_icon_hand_over.h"
 #include "shell/ui/effects/settings_panel_controls.h"
 #include "shell/ui/run_log.h"
 #include "toolkit/components.h"
@@ -31,6 +33,7 @@ class WindowSystem;
 } // namespace platform
 
 class DesktopScene;
+class WorkingDesktop;
 class DisplayModeHook;
 class LiveWindowPictures;
 class LivePreview;
@@ -106,13 +109,10 @@ public:
     QString SettingsFolder() const { return m_services.settingsFolder; }
     // What the desktop manager asks of this window: save, load, apply, repaint.
     DesktopCommands DesktopManagerCommands();
-    // The preferences' "Confirmation on Exit" (CheckBox1 of the preferences window, once made).
-    bool ConfirmOnExit() const;
 
     // --- Scene ---------------------------------------------------------------------------
     // The fixed scene, the graphics settings, the OtherProcesses cube and the task cubes.
     void BuildScene();
-    void ReadGraphicsSettings();
     // The fire ring of the effects drawn last.
     void KeepEffectsLast();
     // Frees and makes again the cube standing for the other programs, in its colour.
@@ -121,8 +121,6 @@ public:
     void RefreshTaskLists();
     // Frees and makes again one titled cube per running program.
     void BuildTaskCubes();
-    int AlphaBlendValue = 255;
-    bool GraphicsSettingsApplied = false;
 
     // --- Desktop files -------------------------------------------------------------------
     // Replaces the desktop by the file's and restores its companion form state ("<file>d"): the
@@ -134,8 +132,6 @@ public:
     void SaveDesktop(const QString& fileName);
     // "Reset Desktop": loads the shipped "default" desktop.
     void ResetDesktop1Click();
-    void LoadSceneState();
-    void SaveSceneState();
     void ApplyLoadedSettings();
 
     // --- Desktop and icon menus, the new-icon page -----------------------------------------
@@ -158,17 +154,15 @@ public:
     void WebBrowser1Click();
     // Builds the report afresh, then shows the window.
     void ComputerInfo1Click();
-    // The This Computer browser most recently opened (null once it is closed), and the flag that
-    // a New Icon request from it is open: the panel's OK or Cancel restores it, clearing the flag.
+    // The This Computer browser most recently opened (null once it is closed).
     QPointer<TFormTC> FormTC;
-    bool BrowserIconPending = false;
     // Opens a new This Computer window over the file system and makes it FormTC.
     void OpenThisComputer();
     // "Create as 3D Icon" of the browser: shows this window and the New Icon page (its fields
-    // filled when given), minimises the browser, sets BrowserIconPending.
+    // filled when given), minimises the browser; the request stays open until the page's OK or Cancel.
     void CreateIconFromBrowser(const std::optional<NewIconFields>& fields);
-    // The settings panel's OK or Cancel while BrowserIconPending: the browser comes back (when it
-    // is still open) and the flag clears.
+    // The settings panel's OK or Cancel while a browser's request is open: the browser comes back
+    // (when it is still open) and the request closes.
     void RestoreBrowserAfterNewIcon();
     // The picture preview (PrevPanel, Image2, shell/ui/picture_preview.h) at the top right of the
     // view, while the model's ImagePreviewOn (the preferences' "Image Preview") is on.
@@ -294,12 +288,8 @@ private:
     void layoutComponents();
     // Loads "ld" at start-up; a damaged one is kept aside and reported once the dialog exists.
     void loadWorkingDesktop();
-    // A damaged file read at start-up: kept aside (the next save would replace what the user
-    // had), logged under the start-up step and reported once the dialog exists.
-    void keepDamagedFileAside(const QString& fileName, const QString& error, const QString& step);
-    // Saves "ld" and "ldd" when what they would hold differs from what was last saved; run a few
-    // seconds after the user's last input, so a crash costs at most those seconds.
-    void autosaveWorkingDesktop();
+    // Applies "settings.dat" (read by the working desktop): full-screen mode, culling, opacity.
+    void applyGraphicsSettings();
     // The pointer and wheel handlers of a view (the window's, the full-screen one).
     void attachViewHandlers(engine::TGLSceneViewer* view);
     // The view on screen: the full-screen one while it is active, else the window's.
@@ -326,10 +316,8 @@ private:
     std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
     bool m_exitRequested = false;
     bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
-    QTimer* m_autosave = nullptr;       // single shot, restarted by every input
-    // "ldd" as last saved (or loaded), and the model's DesktopRevision() that "ld" then held.
-    QStringList m_savedCompanion;
-    uint64_t m_savedRevision = 0;
+    QTimer* m_autosave = nullptr;       // single shot, restarted by every input: saves "ld" when changed
+    std::unique_ptr<WorkingDesktop> m_working; // "ld", "ldd", "scndat.dll", "settings.dat"
     bool m_leaveWithoutSaving = false; // the next close skips the save (the session ends)
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
@@ -352,6 +340,7 @@ private:
     // The preview panel and the drag of it by its picture (main_window_browser.cpp).
     PicturePreview* m_picturePreview = nullptr;
     PicturePreviewPort PicturePreviewCommands();
+    BrowserIconHandOver m_browserIconHandOver; // a "Create as 3D Icon" open on the New Icon page
     bool m_destroyed = false;
 };
 
@@ -360,6 +349,3 @@ inline constexpr int AutosaveDelayMs = 3000;
 
 // Where users of the shell find its makers.
 inline constexpr const char* VendorAddress = "https://halvorn3d.example.org";
-
-// The one main window of the run (null before it is made and after it is gone).
-extern TForm1* Form1;

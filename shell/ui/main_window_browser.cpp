@@ -46,7 +46,7 @@ void TForm1::CreateIconFromBrowser(const std::optional<NewIconFields>& fields)
     show();
     if (FormTC)
         m_services.windows->minimise(platform::WindowId(FormTC->winId()));
-    BrowserIconPending = true;
+    m_browserIconHandOver.Begin();
     NewIcon1Click();
     if (fields) {
         m_panel.newIconTitle->setText(fields->title);
@@ -56,9 +56,6 @@ void TForm1::CreateIconFromBrowser(const std::optional<NewIconFields>& fields)
 
 void TForm1::RestoreBrowserAfterNewIcon()
 {
-    if (!BrowserIconPending)
-        return;
-    if (FormTC)
+    if (m_browserIconHandOver.Finish() && FormTC)
         m_services.windows->restore(platform::WindowId(FormTC->winId()));
-    BrowserIconPending = false;
 }

@@ -31,6 +31,7 @@
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
+#include "shell/model/scene/working_desktop.h"
 #include "shell/ui/tasks/proc_info.h"
 #include "shell/model/tasks/running_programs.h"
 #include "shell/model/tasks/task_cubes.h"
@@ -52,7 +53,7 @@ void TForm1::BuildScene()
         WriteLog(error);
         m_startupErrors << error; // shown once the desktop is up
     }
-    ReadGraphicsSettings();
+    applyGraphicsSettings();
     m_model->BuildStartPanel();
     m_model->BuildFloor();
     m_model->BuildThisComputer();
@@ -63,29 +64,10 @@ void TForm1::BuildScene()
     m_model->SkyDomeFirst();
 }
 
-void TForm1::ReadGraphicsSettings()
+void TForm1::applyGraphicsSettings()
 {
-    const QString fileName = SettingsFolder() + QLatin1String(GraphicsSettingsFileName);
-    GraphicsSettings settings;
-    if (!QFileInfo(fileName).isFile()) {
-        // A missing file is no reason for an empty desktop: use the settings program's defaults.
-        // Something else under its name (a folder, a named pipe) is not read, and said so.
-        settings = DefaultGraphicsSettings();
-        const QFileInfo info(fileName);
-        WriteLog(QStringLiteral("%1: %2; using full-screen off, face culling on, no translucency")
-                     .arg(fileName, info.exists() || info.isSymLink() ? QStringLiteral("not a regular file")
-                                                                     : QStringLiteral("file not found")));
-    } else {
-        try {
-            TCVSaver store;
-            store.LoadIfExists(fileName);
-            settings = ReadGraphicsSettingsValues(store, fileName);
-        } catch (const FileFormatError& error) {
-            settings = DefaultGraphicsSettings();
-            WriteLog(QStringLiteral("%1; using full-screen off, face culling on, no translucency").arg(error.message()));
-        }
-    }
-
+    const GraphicsSettings settings = m_working->ReadGraphicsSettings();
+    const QString fileName = m_working->GraphicsSettingsFile();
     if (settings.fullScreen) {
         const int depth = settings.depth == 8 || settings.depth == 16 || settings.depth == 24 || settings.depth == 32
             ? settings.depth
@@ -105,53 +87,12 @@ void TForm1::ReadGraphicsSettings()
     }
     Scn->SetFaceCulling(settings.faceCulling);
     // The blend level; shown as the window's opacity where a compositing manager draws it.
-    AlphaBlendValue = settings.transparent ? 253 : 255;
-    setWindowOpacity(AlphaBlendValue / 255.0);
-    GraphicsSettingsApplied = true;
+    setWindowOpacity(AlphaBlendValue(settings) / 255.0);
 }
 
 // ---- Desktop and scene-state files -------------------------------------------------------------
 
-void TForm1::SaveDesktop(const QString& fileName)
-{
-    TCVSaver companion;
-    companion.SkipClass(QStringLiteral("TLabel"));
-    companion.ReadForm(*this);
-    const uint64_t revision = m_model->DesktopRevision();
-    // Written together: each beside its file before any is put in place, so a file that cannot
-    // be written leaves the old ones as they were. The working desktop takes the animations along.
-    const bool working = fileName == UserFolder() + QLatin1String("ld");
-    m_model->SaveDesktopFiles(fileName, companion.Lines(), working);
-    if (working) {
-        m_savedCompanion = companion.Lines();
-        m_savedRevision = revision;
-    }
-}
-
-void TForm1::autosaveWorkingDesktop()
-{
-    TCVSaver companion;
-    companion.SkipClass(QStringLiteral("TLabel"));
-    companion.ReadForm(*this);
-    // The model's revision says whether the desktop changed: formatting the whole desktop to
-    // compare it froze the interface for a tenth of a second at 10,000 icons.
-    const uint64_t revision = m_model->DesktopRevision();
-    if (companion.Lines() == m_savedCompanion && revision == m_savedRevision)
-        return; // nothing the exit would save has changed
-    // Formatted and written on a thread of its own: at 10,000 icons the write held the interface
-    // for a twentieth of a second after every click. What is being written counts as saved.
-    m_savedCompanion = companion.Lines();
-    m_savedRevision = revision;
-    m_model->SaveDesktopFilesInBackground(UserFolder() + QLatin1String("ld"), companion.Lines(), true, this,
-                                          [this](const QString& message) {
-                                              // The next autosave tries again, the exit too and says so;
-                                              // here a line in the log is enough.
-                                              m_savedCompanion.clear();
-                                              m_savedRevision = 0;
-                                              WriteLog(QStringLiteral("The working desktop could not be saved: %1")
-                                                           .arg(message));
-                                          });
-}
+void TForm1::SaveDesktop(const QString& fileName) { m_working->Save(fileName); }
 
 void TForm1::LoadDesktop(const QString& fileName, bool undoable)
 {
@@ -160,44 +101,8 @@ void TForm1::LoadDesktop(const QString& fileName, bool undoable)
                                  QStringLiteral("\"%1\" <- File not exists.").arg(fileName));
         return;
     }
-    m_model->LoadDesktopFile(fileName, undoable);
-    TCVSaver companion;
-    companion.SkipClass(QStringLiteral("TLabel"));
-    companion.LoadForm(*this, fileName + u'd');
+    m_working->Load(fileName, undoable);
     layoutComponents();
-}
-
-void TForm1::LoadSceneState()
-{
-    const QString fileName = UserFolder() + QLatin1String("scndat.dll");
-    // The background follows the swatch in every case, also when the file is bad.
-    struct ApplyBackground {
-        TForm1* form;
-        ~ApplyBackground()
-        {
-            const QColor c = ColorToQColor(form->m_panel.viewBackgroundColour->Color());
-            form->Scn->SetBackgroundColor({ float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f });
-        }
-    } applyBackground { this };
-    if (QFileInfo(fileName).isFile()) {
-        TCVSaver store;
-        store.SkipClass(QStringLiteral("TLabel"));
-        // What was read before a bad line stays applied; the file goes aside, so that the save at
-        // the exit does not replace the values after that line with what the controls hold.
-        try {
-            store.LoadForm(*this, fileName);
-        } catch (const Error& error) {
-            keepDamagedFileAside(fileName, error.message(), QStringLiteral("LoadSceneState"));
-        }
-        layoutComponents();
-    }
-}
-
-void TForm1::SaveSceneState()
-{
-    TCVSaver store;
-    store.SkipClass(QStringLiteral("TLabel"));
-    store.SaveForm(*this, UserFolder() + QLatin1String("scndat.dll"));
 }
 
 void TForm1::ApplyLoadedSettings()

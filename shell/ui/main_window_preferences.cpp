@@ -26,12 +26,6 @@ void TForm1::buildPreferenceMenus()
     }
 }
 
-bool TForm1::ConfirmOnExit() const
-{
-    const TFormPref* preferences = m_windows ? m_windows->Preferences() : nullptr;
-    return preferences && preferences->CheckBox1->Checked();
-}
-
 void TForm1::Halvorn3DPreferences1Click()
 {
     if (TFormPref* preferences = m_windows ? m_windows->Preferences() : nullptr)
@@ -56,6 +50,7 @@ PreferencesPort TForm1::PreferencesCommands()
     port.setRefreshInterval = [this](int milliseconds) { Timer1->SetInterval(milliseconds); };
     port.setLightFollowsCamera = [this](bool follows) { m_model->LightFollowsCamera = follows; };
     port.refresh = [this] { Refresh1Click(); };
+    port.setConfirmOnExit = [this](bool on) { m_model->Preferences.confirmOnExit = on; };
     port.refreshIconTitles = [this] {
         m_model->RefreshIconTitles();
         Scn->Invalidate();

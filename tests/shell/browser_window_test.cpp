@@ -51,6 +51,17 @@ struct BrowserShell : ShellFixture {
                 return true;
         return false;
     }
+    // Whether the page's Cancel, pressed once more, brings a browser back: true only while a
+    // browser's request is open.
+    bool requestOpen()
+    {
+        windows.clearActions();
+        f->PanelControls().cancel->OnClick();
+        for (const auto& action : windows.actions())
+            if (action.name == QLatin1String("restore"))
+                return true;
+        return false;
+    }
 };
 
 } // namespace
@@ -84,7 +95,6 @@ TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKOrCancelRestore
     const auto browser = platform::WindowId(s.f->FormTC->winId());
     s.f->CreateIconFromBrowser(NewIconFields { "beach", "/home/ann/beach.jpg" });
     EXPECT_TRUE(s.acted("minimise", browser));
-    EXPECT_TRUE(s.f->BrowserIconPending);
     EXPECT_TRUE(s.f->PanelControls().panel->isVisible());
     EXPECT_EQ(s.f->PanelControls().pages->ActivePage(), "newicon");
     EXPECT_EQ(s.f->PanelControls().newIconTitle->Text(), "beach");
@@ -92,20 +102,20 @@ TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKOrCancelRestore
 
     // Cancel brings the minimised browser back too, and closes the request.
     s.f->PanelControls().cancel->OnClick();
-    EXPECT_FALSE(s.f->BrowserIconPending);
     EXPECT_TRUE(s.acted("restore", browser)) << "no visible way back otherwise";
     EXPECT_FALSE(s.f->PanelControls().panel->isVisible());
+    EXPECT_FALSE(s.requestOpen()) << "Cancel closed the request";
     s.windows.clearActions();
     s.f->CreateIconFromBrowser(NewIconFields { "beach", "/home/ann/beach.jpg" });
     s.f->CreateIconFromBrowser(std::nullopt);
     EXPECT_EQ(s.f->PanelControls().newIconTitle->Text(), "beach") << "no fields: the page keeps what it holds";
     s.f->PanelControls().ok->OnClick();
     EXPECT_TRUE(s.acted("restore", browser));
-    EXPECT_FALSE(s.f->BrowserIconPending);
     bool made = false;
     for (engine::TGLBaseSceneObject* object : s.f->Model().SceneRoot()->children())
         made = made || object->Hint() == QLatin1String("/home/ann/beach.jpg");
     EXPECT_TRUE(made);
+    EXPECT_FALSE(s.requestOpen()) << "OK closed the request, both asks with it";
 
     // A browser closed meanwhile is not restored; the flag still clears.
     s.f->CreateIconFromBrowser(NewIconFields { "x", "/x" });
@@ -113,9 +123,12 @@ TEST(BrowserInTheShell, CreateAs3DIconFillsTheNewIconPageAndItsOKOrCancelRestore
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.f->FormTC.isNull(); }));
     s.windows.clearActions();
     s.f->PanelControls().ok->OnClick();
-    EXPECT_FALSE(s.f->BrowserIconPending);
     for (const auto& action : s.windows.actions())
         EXPECT_NE(action.name, "restore");
+    s.f->OpenThisComputer(); // a browser opened afterwards is not restored by a request of the old one
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.f->FormTC.data()));
+    EXPECT_FALSE(s.requestOpen()) << "the request closed with the browser gone";
+    s.f->FormTC->close();
 }
 
 TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)

@@ -109,7 +109,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         // The scene is whole all the same.
         EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
         EXPECT_TRUE(form.Scn->Buffer().FaceCulling) << c.what;
-        EXPECT_EQ(form.AlphaBlendValue, 255) << c.what;
+        EXPECT_EQ(qRound(form.windowOpacity() * 255), 255) << c.what; // opaque
         EXPECT_FALSE(form.GLFullScreenViewer1->Active());
     }
 }
@@ -120,7 +120,7 @@ TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
     shell.writeSettings({ "1=-1", "2=0", "3=-1", "4=800x600x16", "5=", "6=", "7=" });
     TForm1& form = shell.start();
     EXPECT_FALSE(form.Scn->Buffer().FaceCulling);
-    EXPECT_EQ(form.AlphaBlendValue, 253);
+    EXPECT_EQ(qRound(form.windowOpacity() * 255), 253); // the blend level of a translucent window
     EXPECT_TRUE(form.GLFullScreenViewer1->Active());
     EXPECT_EQ(form.GLFullScreenViewer1->ScreenWidth(), 800);
     EXPECT_EQ(shell.displayModes.currentSize(), QSize(800, 600));

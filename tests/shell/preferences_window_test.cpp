@@ -77,9 +77,9 @@ TEST(PreferencesWindow, FirstStartSetsTheMainWindowAndTheModel)
     EXPECT_EQ(model.RotationIntensity, 2);
     EXPECT_EQ(model.ZoomIntensity, 384);
     EXPECT_FALSE(model.ImagePreviewOn);
-    EXPECT_FALSE(w.form->ConfirmOnExit());
+    EXPECT_FALSE(model.Preferences.confirmOnExit);
     w.preferences->CheckBox1->SetChecked(true);
-    EXPECT_TRUE(w.form->ConfirmOnExit());
+    EXPECT_TRUE(model.Preferences.confirmOnExit);
 
     w.preferences->CheckBox2->SetChecked(true);
     EXPECT_TRUE(model.LightFollowsCamera);

@@ -8,6 +8,7 @@
 // Remembered objects (HoverObject, MenuObject, the selection's names) are forgotten here as soon
 // as the scene frees their object, whoever frees it.
 #include "common/colors.h"
+#include "shell/model/preferences.h"
 #include "shell/model/scene/animations.h"
 #include "shell/model/scene/desktop_file.h"
 #include "shell/model/scene/free_places.h"
@@ -249,6 +250,8 @@ public:
     // icons do not turn, the OtherProcesses cube does not turn (the preferences' "Reduce motion").
     bool ReduceMotion = false;
     bool ImagePreviewOn = false; // the file browser's picture preview
+    // The preferences the close reads (the preferences window writes them).
+    ShellPreferences Preferences;
 
 private:
     void forget(engine::TGLBaseSceneObject* object);

@@ -2,6 +2,7 @@
 
 #include "common/cvsaver.h"
 #include "common/errors.h"
+#include "shell/model/scene/working_desktop.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -174,6 +175,11 @@ void TFormPref::buildComponents()
     QWidget::setTabOrder(CheckBox3, DesktopFolderOnDesk); // where it stands, not where it was made
 
     CheckBox2->OnClick = [this] { CheckBox2Click(); };
+    // The close reads the model's copy: handed over at each change, the restore's too.
+    CheckBox1->OnClick = [this] {
+        if (m_port.setConfirmOnExit)
+            m_port.setConfirmOnExit(CheckBox1->Checked());
+    };
     TrackBar1->OnChange = [this] { TrackBar1Change(); };
     TrackBar2->OnChange = [this] { TrackBar2Change(); };
     TrackBar3->OnChange = [this] { TrackBar3Change(); };
@@ -205,9 +211,7 @@ void TFormPref::LoadPreferences()
     {
         const Loading loading(m_loading);
         try {
-            TCVSaver store;
-            store.SkipClass(Label1->className());
-            store.LoadForm(*this, FileName());
+            FormStateStore().LoadForm(*this, FileName());
         } catch (const Error&) {
             // What was restored before the bad value is in force, as the controls show it.
             failure = std::current_exception();
@@ -244,9 +248,7 @@ void TFormPref::FormClose()
 {
     if (!SaveOnClose)
         return;
-    TCVSaver store;
-    store.SkipClass(Label1->className());
-    store.SaveForm(*this, FileName());
+    FormStateStore().SaveForm(*this, FileName());
 }
 
 void TFormPref::CHButton1Click()

@@ -1,8 +1,9 @@
 #pragma once
 // TFormPref: the preferences window. Its controls are the preferences themselves: they are kept
 // in the form-state file "prfdat.dll" of the user folder, restored when the window is made, and
-// applied to the main window through a port. The exit confirmation is read from CheckBox1 by the
-// main window's close; the other values are handed over by ApplyPreferences and the sliders.
+// applied to the main window through a port. The exit confirmation is handed over as its box
+// changes (the close reads the model's preferences); the other values by ApplyPreferences and the
+// sliders.
 #include "toolkit/components.h"
 #include "toolkit/form.h"
 #include "toolkit/page_control.h"
@@ -29,6 +30,8 @@ struct PreferencesPort {
     // Reduced motion on or off; and whether the session asks for it, the box's first value.
     std::function<void(bool on)> setReduceMotion;
     std::function<bool()> sessionAsksReducedMotion;
+    // "Confirmation on Exit", at each change of its box (a restore's included).
+    std::function<void(bool on)> setConfirmOnExit;
 };
 
 class TFormPref : public Form {

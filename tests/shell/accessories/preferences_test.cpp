@@ -19,7 +19,7 @@ namespace {
 struct Handed {
     QStringList calls;
     int interval = -1;
-    std::optional<bool> light, preview, livePictures, desktopFolder;
+    std::optional<bool> light, preview, livePictures, desktopFolder, confirm;
     std::optional<std::pair<int, int>> quality, camera; // (Q, H), (R, Z)
     QStringList opened;
 };
@@ -48,6 +48,7 @@ struct Prefs {
         port.setCameraIntensities = [this](int r, int z) { handed.camera = std::pair { r, z }; handed.calls << "camera"; };
         port.openDocument = [this](const QString& target) { handed.opened << target; };
         port.setDesktopFolderWatched = [this](bool on) { handed.desktopFolder = on; };
+        port.setConfirmOnExit = [this](bool on) { handed.confirm = on; };
         if (extend)
             extend(port);
         form = std::make_unique<TFormPref>(folder(), folder(), std::move(port));
@@ -335,6 +336,7 @@ TEST(Preferences, ADamagedValueIsReportedWithFileAndLineAndWhatWasRestoredIsKept
     EXPECT_TRUE(form.LoadError.contains("line 4")) << form.LoadError.toStdString();
     EXPECT_TRUE(form.LoadError.contains("'fast' is not a valid integer value")) << form.LoadError.toStdString();
     EXPECT_TRUE(form.CheckBox1->Checked());
+    EXPECT_EQ(p.handed.confirm, true) << "restored before the bad line: the close asks";
     EXPECT_FALSE(form.CheckBox3->Checked());
     EXPECT_EQ(p.handed.interval, 2000);
     EXPECT_EQ(p.handed.preview, false);
@@ -457,4 +459,24 @@ TEST(ShutdownDialog, WhatTheSystemForbidsIsNotOfferedAndARefusalIsReported)
     form.Button2->click();
     EXPECT_EQ(reported, QStringList { "Restart was refused by the system: Interactive authentication required." });
     SetApplicationErrorHandler(nullptr);
+}
+
+TEST(Preferences, TheExitConfirmationIsHandedOverWhenRestoredAndAtEachChange)
+{
+    // The close reads the handed-over value, never the box: what the file restores must arrive.
+    Prefs p;
+    TFormPref& fresh = p.make();
+    EXPECT_EQ(p.handed.confirm, std::nullopt) << "off at the first start, as the model starts";
+    fresh.CheckBox1->SetChecked(true);
+    EXPECT_EQ(p.handed.confirm, true);
+    fresh.CHButton1Click(); // OK: saved
+    p.form.reset();
+
+    TFormPref& again = p.make();
+    ASSERT_TRUE(again.CheckBox1->Checked());
+    EXPECT_EQ(p.handed.confirm, true) << "the restored box reached the close";
+    again.CheckBox1->SetChecked(false);
+    EXPECT_EQ(p.handed.confirm, false);
+    again.CheckBox1->SetChecked(true);
+    EXPECT_EQ(p.handed.confirm, true);
 }
