@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     ShellWindows shellWindows(*form1, sessionService, std::move(ports));
     form1->ShowAsDesktop();
     form1->activateWindow();
-    TallyFramesWhenAsked({ form1->Scn, form1->GLFullScreenViewer1->Viewer() });
+    TallyFramesWhenAsked({ form1->view, form1->fullScreenView->Viewer() });
 
     // A session that ends saves the working desktop; the windows' destruction below then shows
     // the panels and restores the display mode.

@@ -69,7 +69,7 @@ Result orbit(int icons, double seconds)
     QTest::qWaitForWindowExposed(&form);
     QTest::qWait(500);
 
-    engine::TGLSceneViewer* view = form.Scn;
+    engine::TGLSceneViewer* view = form.view;
     engine::TGLCamera* camera = form.Model().ScnCamera;
     long frames = 0;
     bool running = false;

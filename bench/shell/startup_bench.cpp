@@ -41,7 +41,7 @@ void StartupToFirstFrame(benchmark::State& state)
         auto form = std::make_unique<TForm1>(services);
         form->FormCreate();
         form->show();
-        while (form->Scn->FramesPresented() == 0)
+        while (form->view->FramesPresented() == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         form->hide();

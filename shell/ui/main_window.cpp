@@ -113,17 +113,17 @@ TForm1::TForm1(ShellServices services)
     keys.undo = [this] { m_model->Undo(); };
     keys.redo = [this] { m_model->Redo(); };
     keys.deskWidgets = [this] {
-        QList<QWidget*> desk { this, Scn };
-        if (GLFullScreenViewer1 && GLFullScreenViewer1->Active())
-            desk << GLFullScreenViewer1->Viewer();
+        QList<QWidget*> desk { this, view };
+        if (fullScreenView && fullScreenView->Active())
+            desk << fullScreenView->Viewer();
         return desk;
     };
     m_keys = std::make_unique<DeskKeys>(*m_model, std::move(keys));
     // A freed object leaves the title strip and the menus at once, not at the next pointer move.
     m_model->OnObjectFreed = [this](engine::TGLBaseSceneObject* object) {
-        if ((m_pointer->ForgetObject(object) | m_keys->ForgetObject(object)) && TOut) {
-            TOut->setText(QString());
-            TOut->resize(TOut->width(), 20);
+        if ((m_pointer->ForgetObject(object) | m_keys->ForgetObject(object)) && titleStrip) {
+            titleStrip->setText(QString());
+            titleStrip->resize(titleStrip->width(), 20);
         }
     };
     m_model->OnLogLine = [this](const QString& line) { WriteLog(line); };
@@ -186,41 +186,41 @@ void TForm1::buildComponents()
 
 void TForm1::buildWidgets()
 {
-    TOut = add<TStaticText>(QStringLiteral("TOut"), this, { 0, 0, 1006, 20 });
-    TOut->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    titleStrip = add<TStaticText>(QStringLiteral("TOut"), this, { 0, 0, 1006, 20 });
+    titleStrip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QFont bold(QStringLiteral("MS Sans Serif"));
     bold.setPixelSize(13);
     bold.setBold(true);
-    TOut->setFont(bold);
-    TOut->setAutoFillBackground(true);
-    TOut->setStyleSheet(QStringLiteral("background: black; color: white;"));
-    TOut->SetVisible(false);
+    titleStrip->setFont(bold);
+    titleStrip->setAutoFillBackground(true);
+    titleStrip->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    titleStrip->SetVisible(false);
 
-    Scn = new engine::TGLSceneViewer(this);
-    Scn->setObjectName(QStringLiteral("Scn"));
-    Scn->SetScene(m_model->GLD);
-    attachViewHandlers(Scn);
+    view = new engine::TGLSceneViewer(this);
+    view->setObjectName(QStringLiteral("Scn"));
+    view->SetScene(m_model->GLD);
+    attachViewHandlers(view);
 
-    Panel21 = add<TPanel>(QStringLiteral("Panel21"), this, { 0, 661, 1006, 20 });
-    Panel21->SetBevel(TPanel::Bevel::None);
-    Panel21->SetColor(clBlack);
-    RxClock1 = add<TLabel>(QStringLiteral("RxClock1"), Panel21, { 944, 0, 62, 20 });
-    RxClock1->SetFontColor(clWhite);
-    RxClock1->setAlignment(Qt::AlignCenter);
-    InfoPanel = add<TPanel>(QStringLiteral("InfoPanel"), Panel21, { 0, 0, 761, 20 });
-    InfoPanel->SetBevel(TPanel::Bevel::None);
-    InfoPanel->SetColor(clBlack);
+    bottomBar = add<TPanel>(QStringLiteral("Panel21"), this, { 0, 661, 1006, 20 });
+    bottomBar->SetBevel(TPanel::Bevel::None);
+    bottomBar->SetColor(clBlack);
+    clock = add<TLabel>(QStringLiteral("RxClock1"), bottomBar, { 944, 0, 62, 20 });
+    clock->SetFontColor(clWhite);
+    clock->setAlignment(Qt::AlignCenter);
+    infoPanel = add<TPanel>(QStringLiteral("InfoPanel"), bottomBar, { 0, 0, 761, 20 });
+    infoPanel->SetBevel(TPanel::Bevel::None);
+    infoPanel->SetColor(clBlack);
 
     buildSettingsPanel();
 
-    Panel10 = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
-    Panel10->SetVisible(false);
-    new CommandLine(*this, Panel10, *m_model); // the command line's label and field; lives with the window
-    PrevPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 185, 153 });
-    m_picturePreview = new PicturePreview(PrevPanel, PicturePreviewCommands());
-    Image2 = m_picturePreview->Picture();
+    commandLinePanel = add<TPanel>(QStringLiteral("Panel10"), this, { 0, 0, 400, 24 });
+    commandLinePanel->SetVisible(false);
+    new CommandLine(*this, commandLinePanel, *m_model); // the command line's label and field; lives with the window
+    previewPanel = add<TPanel>(QStringLiteral("PrevPanel"), this, { 0, 0, 185, 153 });
+    m_picturePreview = new PicturePreview(previewPanel, PicturePreviewCommands());
+    previewPicture = m_picturePreview->Picture();
     // The view is a native window: what is shown over it must be one too, stacked above it.
-    for (QWidget* over : std::initializer_list<QWidget*>{ TOut, Panel10, PrevPanel }) {
+    for (QWidget* over : std::initializer_list<QWidget*>{ titleStrip, commandLinePanel, previewPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
         over->raise();
     }
@@ -243,20 +243,20 @@ void TForm1::buildSettingsPanel()
 // The cadencer, the full-screen view and the scene effects with their controls.
 void TForm1::wireEffects()
 {
-    GLCadencer1 = new engine::TGLCadencer(this);
-    GLCadencer1->SetScene(m_model->GLD);
-    GLCadencer1->SetMode(engine::cmApplicationIdle);
-    GLCadencer1->SetEnabled(false);
-    GLCadencer1->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
-    GLCadencer1->OnProgress = [this](double deltaTime, double now) { m_effects->Step(deltaTime, now); };
-    GLFullScreenViewer1 = new engine::TGLFullScreenViewer(this);
+    frameClock = new engine::TGLCadencer(this);
+    frameClock->SetScene(m_model->GLD);
+    frameClock->SetMode(engine::cmApplicationIdle);
+    frameClock->SetEnabled(false);
+    frameClock->OnProgressError = [](std::exception_ptr error) { RunGuarded([&] { std::rethrow_exception(error); }); };
+    frameClock->OnProgress = [this](double deltaTime, double now) { m_effects->Step(deltaTime, now); };
+    fullScreenView = new engine::TGLFullScreenViewer(this);
     // Inside this window, in the view's place: what this window shows over its view (the title
     // strip, the panels, its dialogs) shows over the full-screen view too, and the system's panels
     // stay above the desktop window when "Show Windows TaskBar" brings them back.
-    GLFullScreenViewer1->SetHost(this, Scn);
-    GLFullScreenViewer1->SetScene(m_model->GLD);
+    fullScreenView->SetHost(this, view);
+    fullScreenView->SetScene(m_model->GLD);
     // The fog the Fog effect switches on; both views carry it from the start.
-    for (engine::TGLSceneViewer* view : { Scn, GLFullScreenViewer1->Viewer() })
+    for (engine::TGLSceneViewer* view : { view, fullScreenView->Viewer() })
         view->Buffer().FogEnvironment = StartFog();
     SceneEffectsPort effectsPort;
     effectsPort.invalidateView = [this] {
@@ -275,77 +275,77 @@ void TForm1::wireEffects()
             cameras->ShowCameraPosition();
     };
     m_effects = std::make_unique<SceneEffects>(*m_model, std::move(effectsPort));
-    m_effects->AttachCadencer(GLCadencer1);
+    m_effects->AttachCadencer(frameClock);
     m_settingsPanel = std::make_unique<SettingsPanel>(m_panel, *m_model, *m_effects, SettingsPanelCommands());
-    GLFullScreenViewer1->SetScreenSize(800, 600, 16);
+    fullScreenView->SetScreenSize(800, 600, 16);
     m_displayModeHook = std::make_unique<DisplayModeHook>(m_services.displayModes);
-    GLFullScreenViewer1->SetDisplayModeHook(m_displayModeHook.get());
+    fullScreenView->SetDisplayModeHook(m_displayModeHook.get());
     // The full-screen view takes the pointer and the keys as the window's view does: Esc and the
     // menus must work there too.
-    attachViewHandlers(GLFullScreenViewer1->Viewer());
-    GLFullScreenViewer1->Viewer()->installEventFilter(this);
+    attachViewHandlers(fullScreenView->Viewer());
+    fullScreenView->Viewer()->installEventFilter(this);
     // Files and addresses dropped on the desk, and icons dragged out of it; lives with the window.
-    new DeskDropTarget(*Scn, *m_model, this, [this] { return m_panel.newIconColour->Color(); });
+    new DeskDropTarget(*view, *m_model, this, [this] { return m_panel.newIconColour->Color(); });
 }
 
 void TForm1::buildTimers()
 {
-    Timer1 = new TTimer(this);
-    Timer1->Name = QStringLiteral("Timer1");
-    Timer1->SetEnabled(false);
-    Timer1->OnTimer = [this] { Timer1Timer(); };
-    Timer2 = new TTimer(this);
-    Timer2->Name = QStringLiteral("Timer2");
-    Timer2->SetInterval(20);
-    Timer2->SetEnabled(false);
-    Timer2->OnTimer = [this] { Timer2Timer(); };
-    Timer3 = new TTimer(this);
-    Timer3->Name = QStringLiteral("Timer3");
+    pollTimer = new TTimer(this);
+    pollTimer->Name = QStringLiteral("Timer1");
+    pollTimer->SetEnabled(false);
+    pollTimer->OnTimer = [this] { Timer1Timer(); };
+    switchTimer = new TTimer(this);
+    switchTimer->Name = QStringLiteral("Timer2");
+    switchTimer->SetInterval(20);
+    switchTimer->SetEnabled(false);
+    switchTimer->OnTimer = [this] { Timer2Timer(); };
+    spinTimer = new TTimer(this);
+    spinTimer->Name = QStringLiteral("Timer3");
     // About 60 ticks a second, as the system timer the shell was made for ticked at its finest;
     // no shorter than the screen's refresh interval, so that each tick finds the next frame due
     // and it is drawn in the same wake-up. The angle follows the clock, not the ticks.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double refresh = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
-    Timer3->SetInterval(std::max(16, int(std::ceil(1000.0 / refresh))));
-    Timer3->SetEnabled(false);
-    Timer3->OnTimer = [this] { Timer3Timer(); };
-    ClockTimer = new TTimer(this);
-    ClockTimer->SetInterval(1000);
-    ClockTimer->OnTimer = [this] { RxClock1->SetCaption(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
-    RxClock1->SetCaption(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    RxClock1->resize(62, 20);
+    spinTimer->SetInterval(std::max(16, int(std::ceil(1000.0 / refresh))));
+    spinTimer->SetEnabled(false);
+    spinTimer->OnTimer = [this] { Timer3Timer(); };
+    clockTimer = new TTimer(this);
+    clockTimer->SetInterval(1000);
+    clockTimer->OnTimer = [this] { clock->SetCaption(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
+    clock->SetCaption(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    clock->resize(62, 20);
 }
 
 void TForm1::buildMenus()
 {
     buildIconMenus();
-    RxPopupMenu3 = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
-    RxPopupMenu3->AddItem(QStringLiteral("MaximizeProcess1"), QStringLiteral("Switch To"),
+    taskCubeMenu = new TPopupMenu(QStringLiteral("RxPopupMenu3"), this);
+    taskCubeMenu->AddItem(QStringLiteral("MaximizeProcess1"), QStringLiteral("Switch To"),
                           [this] { MaximizeProcess1Click(); });
-    RxPopupMenu3->AddItem(QStringLiteral("MaximizeProcess2"), QStringLiteral("Maximize Process"),
+    taskCubeMenu->AddItem(QStringLiteral("MaximizeProcess2"), QStringLiteral("Maximize Process"),
                           [this] { MaximizeProcess2Click(); });
-    RxPopupMenu3->AddItem(QStringLiteral("CloseProcess1"), QStringLiteral("Close Process"),
+    taskCubeMenu->AddItem(QStringLiteral("CloseProcess1"), QStringLiteral("Close Process"),
                           [this] { CloseProcess1Click(); });
-    RxPopupMenu3->AddItem(QStringLiteral("erminateProcess1"), QStringLiteral("Terminate Process"),
+    taskCubeMenu->AddItem(QStringLiteral("erminateProcess1"), QStringLiteral("Terminate Process"),
                           [this] { erminateProcess1Click(); });
-    RxPopupMenu3->AddItem(QStringLiteral("N11"), QStringLiteral("-"));
-    RxPopupMenu3->AddItem(QStringLiteral("Info1"), QStringLiteral("Task Manager..."), [this] { Info1Click(); });
-    TMenuItem* colour = RxPopupMenu3->AddItem(QStringLiteral("Color1"), QStringLiteral("Color..."));
+    taskCubeMenu->AddItem(QStringLiteral("N11"), QStringLiteral("-"));
+    taskCubeMenu->AddItem(QStringLiteral("Info1"), QStringLiteral("Task Manager..."), [this] { Info1Click(); });
+    TMenuItem* colour = taskCubeMenu->AddItem(QStringLiteral("Color1"), QStringLiteral("Color..."));
     colour->SetVisible(false);
 
-    RxPopupMenu4 = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
-    TMenuItem* scene = RxPopupMenu4->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
+    mainMenu = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
+    TMenuItem* scene = mainMenu->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
     auto* animationEditor = new TMenuItem(QStringLiteral("AnimationEditor1"), QStringLiteral("Animation Editor..."), scene);
     animationEditor->OnClick = [this] { AnimationEditor1Click(); };
     scene->SubMenu()->addAction(animationEditor);
     auto* cameraEditor = new TMenuItem(QStringLiteral("CameraEditor1"), QStringLiteral("Camera Editor..."), scene);
     cameraEditor->OnClick = [this] { CameraEditor1Click(); };
     scene->SubMenu()->addAction(cameraEditor);
-    RxPopupMenu4->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
+    mainMenu->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
                           [this] { DesktopManager1Click(); });
-    TMenuItem* scene3D = RxPopupMenu4->FindItem(QStringLiteral("N3DScene1"));
+    TMenuItem* scene3D = mainMenu->FindItem(QStringLiteral("N3DScene1"));
     if (!scene3D)
-        scene3D = RxPopupMenu4->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
+        scene3D = mainMenu->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
     auto* transformEditor = new TMenuItem(QStringLiteral("N3DCoordinatesEdior1"),
                                           QStringLiteral("Transformation Editor..."), scene3D);
     transformEditor->OnClick = [this] { N3DCoordinatesEdior1Click(); };
@@ -354,27 +354,27 @@ void TForm1::buildMenus()
     auto* commandLine = new TMenuItem(QStringLiteral("CommandLine1"), QStringLiteral("Command Line...\tF9"), scene3D);
     commandLine->OnClick = [this] { showCommandLine(); };
     scene3D->SubMenu()->addAction(commandLine);
-    RxPopupMenu4->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
-    RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
+    mainMenu->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
+    mainMenu->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
         ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/index.html"));
     });
     buildPreferenceMenus();
-    RxPopupMenu4->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
-    TMenuItem* exit = RxPopupMenu4->AddItem(QStringLiteral("ExitHalvorn3D1"), QStringLiteral("Exit Halvorn3D"),
+    mainMenu->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
+    TMenuItem* exit = mainMenu->AddItem(QStringLiteral("ExitHalvorn3D1"), QStringLiteral("Exit Halvorn3D"),
                                             [this] { ExitHalvorn3D1Click(); });
     exit->SetDefault(true);
 
-    RxPopupMenu5 = new TPopupMenu(QStringLiteral("RxPopupMenu5"), this);
-    RxPopupMenu5->AddItem(QStringLiteral("ShowWindowsTaskBar1"), QStringLiteral("Show Windows TaskBar"),
+    otherProcessesMenu = new TPopupMenu(QStringLiteral("RxPopupMenu5"), this);
+    otherProcessesMenu->AddItem(QStringLiteral("ShowWindowsTaskBar1"), QStringLiteral("Show Windows TaskBar"),
                           [this] { ShowWindowsTaskBar1Click(); });
-    RxPopupMenu5->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
+    otherProcessesMenu->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
                           [this] { HideWindowsTaskBar1Click(); });
-    RxPopupMenu5->AddItem(QStringLiteral("N2"), QStringLiteral("-"));
-    RxPopupMenu5->AddItem(QStringLiteral("ComputerInfo1"), QStringLiteral("Computer Info"), [this] { ComputerInfo1Click(); });
-    RxPopupMenu5->AddItem(QStringLiteral("ImportWindowsDesktopIconsto3D1"),
+    otherProcessesMenu->AddItem(QStringLiteral("N2"), QStringLiteral("-"));
+    otherProcessesMenu->AddItem(QStringLiteral("ComputerInfo1"), QStringLiteral("Computer Info"), [this] { ComputerInfo1Click(); });
+    otherProcessesMenu->AddItem(QStringLiteral("ImportWindowsDesktopIconsto3D1"),
                           QStringLiteral("Import Windows Desktop Icons to 3D"),
                           [this] { ImportWindowsDesktopIconsto3D1Click(); });
-    RxPopupMenu5->AddItem(QStringLiteral("ResetDesktop1"), QStringLiteral("Reset Desktop"),
+    otherProcessesMenu->AddItem(QStringLiteral("ResetDesktop1"), QStringLiteral("Reset Desktop"),
                           [this] { ResetDesktop1Click(); });
 }
 
@@ -429,7 +429,7 @@ void TForm1::StartShell()
 {
     startupStep(QStringLiteral("Enable Scn..."), [this] {
         WriteLog(QStringLiteral("Enable Scn..."));
-        Scn->setEnabled(true);
+        view->setEnabled(true);
     });
     startupStep(QStringLiteral("Set Main Form..."), [this] {
         WriteLog(QStringLiteral("Set Main Form..."));
@@ -444,7 +444,7 @@ void TForm1::StartShell()
             return;
         // The other monitors' views (a child of this window, which frees it).
         auto* others = new OtherMonitorViews(this, *m_services.windows,
-                                             { m_model->GLD, [this] { return m_model->SceneRoot(); }, Scn,
+                                             { m_model->GLD, [this] { return m_model->SceneRoot(); }, view,
                                                [this](engine::TGLBaseSceneObject* clicked) {
                                                    if (clicked->Tag() == TagTaskCube)
                                                        SwitchToTaskCube(clicked, m_programs->Tasks(), *m_services.windows);
@@ -475,9 +475,9 @@ void TForm1::StartShell()
         WriteLog(QStringLiteral("Set Intervals and API variables..."));
         m_model->IconCounter = 0;
         m_model->TaskCubeCounter = 0;
-        Scn->setEnabled(true);
-        Timer1->SetInterval(2000);
-        Timer1->SetEnabled(true);
+        view->setEnabled(true);
+        pollTimer->SetInterval(2000);
+        pollTimer->SetEnabled(true);
         m_spinner->Start();
     });
     startupStep(QStringLiteral("Hide Taskbar..."), [this] {
@@ -500,7 +500,7 @@ void TForm1::FormCreate()
         // The background follows the swatch in every case, also when the file is bad.
         const auto applyBackground = qScopeGuard([this] {
             const QColor c = ColorToQColor(m_panel.viewBackgroundColour->Color());
-            Scn->SetBackgroundColor({ float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f });
+            view->SetBackgroundColor({ float(c.redF()), float(c.greenF()), float(c.blueF()), 1.f });
         });
         const WorkingDesktop::LoadOutcome loaded = m_working->LoadSceneState();
         m_startupErrors << loaded.damaged; // shown once the dialog exists
@@ -544,8 +544,8 @@ void TForm1::loadWorkingDesktop()
                 LoadDesktop(ProgramFolder() + QLatin1String("default"));
             ImportDesktopFolder(*m_model, FindDesktopFolder(), m_panel.newIconColour->Color());
             m_model->StartHint = QString::fromUtf8(FirstStartHint);
-            TOut->setText(m_model->StartHint);
-            TOut->SetVisible(true);
+            titleStrip->setText(m_model->StartHint);
+            titleStrip->SetVisible(true);
         });
         return;
     }
@@ -574,12 +574,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
     QCoreApplication::processEvents();
     switch (key) {
     case Qt::Key_Escape:
-        // Carried out by the next tick of Timer2, which runs from the first release over the view
+        // Carried out by the next tick of switchTimer, which runs from the first release over the view
         // on. An Esc before that is a stray key of the start-up (in the login session it would log
         // the user out at the first click), not a wish to leave.
         if (m_releasedOverView) {
             m_exitRequested = true;
-            Timer2->SetEnabled(true);
+            switchTimer->SetEnabled(true);
         }
         break;
     case Qt::Key_F12:
@@ -638,22 +638,22 @@ void TForm1::Timer2Timer()
 {
     if (m_pointer->SwitchPending() && !keyHeld(m_keys->HeldSpace(), Qt::Key_Space)) {
         SwitchToListed(m_model->SceneRoot(), m_pointer->TakeSwitchList(), m_programs->Tasks(), *m_services.windows);
-        Timer2->SetEnabled(false);
+        switchTimer->SetEnabled(false);
     }
     if (m_exitRequested) {
         m_exitRequested = false;
-        GLCadencer1->SetEnabled(false);
+        frameClock->SetEnabled(false);
         QCoreApplication::processEvents();
         close();
     }
     // With nothing left to carry out the timer stops: it does not tick while the desk is at rest.
     if (!m_pointer->SwitchPending() && !m_exitRequested)
-        Timer2->SetEnabled(false);
+        switchTimer->SetEnabled(false);
 }
 
 void TForm1::ExitHalvorn3D1Click()
 {
-    GLCadencer1->SetEnabled(false);
+    frameClock->SetEnabled(false);
     QCoreApplication::processEvents();
     close();
     QCoreApplication::processEvents();
@@ -733,8 +733,8 @@ void TForm1::FormDestroy()
     };
     guarded([this] { m_working->SaveSceneState(); });
     guarded([this] {
-        if (GLFullScreenViewer1->Active())
-            GLFullScreenViewer1->SetActive(false);
+        if (fullScreenView->Active())
+            fullScreenView->SetActive(false);
     });
     guarded([this] {
         if (m_services.windows) {
@@ -757,10 +757,10 @@ void TForm1::layoutComponents()
     // form state says of their places.
     // Only the primary monitor's part of the window (see screen_layout.h).
     const QRect area = m_services.windows ? DesktopArea(*m_services.windows, geometry(), devicePixelRatioF()) : rect();
-    TOut->setGeometry(area.left(), area.top(), area.width(), 20);
-    Panel21->setGeometry(area.left(), area.bottom() + 1 - 20, area.width(), 20);
-    RxClock1->move(Panel21->width() - RxClock1->width(), 0);
-    Scn->setGeometry(area.left(), area.top() + 20, area.width(), std::max(0, area.height() - 40));
+    titleStrip->setGeometry(area.left(), area.top(), area.width(), 20);
+    bottomBar->setGeometry(area.left(), area.bottom() + 1 - 20, area.width(), 20);
+    clock->move(bottomBar->width() - clock->width(), 0);
+    view->setGeometry(area.left(), area.top() + 20, area.width(), std::max(0, area.height() - 40));
 }
 
 DesktopCommands TForm1::DesktopManagerCommands()
@@ -769,7 +769,7 @@ DesktopCommands TForm1::DesktopManagerCommands()
     commands.saveDesktop = [this](const QString& fileName) { SaveDesktop(fileName); };
     commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
     commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
-    commands.repaintScene = [this] { Scn->InvalidateAll(); };
+    commands.repaintScene = [this] { view->InvalidateAll(); };
     commands.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
     return commands;
 }
@@ -800,9 +800,9 @@ void TForm1::attachViewHandlers(engine::TGLSceneViewer* view)
 
 engine::TGLSceneViewer* TForm1::activeView() const
 {
-    if (GLFullScreenViewer1 && GLFullScreenViewer1->Active())
-        return GLFullScreenViewer1->Viewer();
-    return Scn;
+    if (fullScreenView && fullScreenView->Active())
+        return fullScreenView->Viewer();
+    return view;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -814,7 +814,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             || type == QEvent::Drop))
         m_autosave->start();
     // Keys pressed in the full-screen view are the main window's keys.
-    if (GLFullScreenViewer1 && watched == GLFullScreenViewer1->Viewer()) {
+    if (fullScreenView && watched == fullScreenView->Viewer()) {
         if (event->type() == QEvent::KeyPress) {
             keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
@@ -830,11 +830,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 TPopupMenu* TForm1::menuFor(int pointerMenu) const
 {
     switch (PointerMenu(pointerMenu)) {
-    case PointerMenu::Desktop: return RxPopupMenu1;
-    case PointerMenu::Icon: return RxPopupMenu2;
-    case PointerMenu::TaskCube: return RxPopupMenu3;
-    case PointerMenu::Main: return RxPopupMenu4;
-    case PointerMenu::OtherProcesses: return RxPopupMenu5;
+    case PointerMenu::Desktop: return desktopMenu;
+    case PointerMenu::Icon: return iconMenu;
+    case PointerMenu::TaskCube: return taskCubeMenu;
+    case PointerMenu::Main: return mainMenu;
+    case PointerMenu::OtherProcesses: return otherProcessesMenu;
     case PointerMenu::None: break;
     }
     return nullptr;
@@ -843,18 +843,18 @@ TPopupMenu* TForm1::menuFor(int pointerMenu) const
 void TForm1::applyPointerResult(const PointerResult& result)
 {
     if (result.title == PointerResult::Title::Show) {
-        TOut->setText(result.titleText);
-        TOut->SetVisible(true);
-    } else if (result.title == PointerResult::Title::Clear && TOut->Visible()) {
-        TOut->setText(QString());
-        TOut->resize(TOut->width(), 20);
+        titleStrip->setText(result.titleText);
+        titleStrip->SetVisible(true);
+    } else if (result.title == PointerResult::Title::Clear && titleStrip->Visible()) {
+        titleStrip->setText(QString());
+        titleStrip->resize(titleStrip->width(), 20);
     }
     if (result.iconEntriesEnabled)
-        for (TMenuItem* item : { Iconexecutes1, DeleteIcon1, IconTexture1, IconShape1, FileProperties1 })
+        for (TMenuItem* item : { iconExecutesEntry, deleteIconEntry, iconTextureEntry, iconShapeEntry, filePropertiesEntry })
             item->SetEnabled(*result.iconEntriesEnabled);
     if (result.startSwitchTimer) {
         m_releasedOverView = true;
-        Timer2->SetEnabled(true);
+        switchTimer->SetEnabled(true);
     }
     engine::TGLSceneViewer* view = activeView();
     if (result.startMenuAt && m_services.showApplicationsMenu)

@@ -83,7 +83,6 @@ public:
     // --- Start-up and exit ----------------------------------------------------------------
     // The whole start-up sequence. A step that fails is logged and the next steps still run.
     void FormCreate();
-    void StartShell();
     // The secondary windows (shell/ui/shell_windows.h), set by them as they are made and cleared
     // as they go; errors are shown in their error dialog from then on. The menus open them here.
     void AttachWindows(ShellWindows* windows);
@@ -111,8 +110,6 @@ public:
     DesktopCommands DesktopManagerCommands();
 
     // --- Scene ---------------------------------------------------------------------------
-    // The fixed scene, the graphics settings, the OtherProcesses cube and the task cubes.
-    void BuildScene();
     // The fire ring of the effects drawn last.
     void KeepEffectsLast();
     // Frees and makes again the cube standing for the other programs, in its colour.
@@ -137,23 +134,7 @@ public:
     // --- Desktop and icon menus, the new-icon page -----------------------------------------
     void NewIcon1Click();
     void SelectAllIcons1Click();
-    void DeleteAllIcons1Click();
     void DeleteIcon1Click();
-    void FileProperties1Click();
-    void IconColor1Click();
-    void IconTexture1Click();
-    void LoadModel1Click();
-    void DesktopManager1Click();
-    // Lays the items of the user's desktop folder out as icons.
-    void ImportWindowsDesktopIconsto3D1Click();
-    void N3DCoordinatesEdior1Click();
-    void Iconexecutes1Click();
-    void IconTitle1Click();
-    void IconScale1Click();
-    // Shows the web browser as it was left (its engine loads with its first page).
-    void WebBrowser1Click();
-    // Builds the report afresh, then shows the window.
-    void ComputerInfo1Click();
     // The This Computer browser most recently opened (null once it is closed).
     QPointer<TFormTC> FormTC;
     // Opens a new This Computer window over the file system and makes it FormTC.
@@ -161,26 +142,17 @@ public:
     // "Create as 3D Icon" of the browser: shows this window and the New Icon page (its fields
     // filled when given), minimises the browser; the request stays open until the page's OK or Cancel.
     void CreateIconFromBrowser(const std::optional<NewIconFields>& fields);
-    // The settings panel's OK or Cancel while a browser's request is open: the browser comes back
-    // (when it is still open) and the request closes.
-    void RestoreBrowserAfterNewIcon();
-    // The picture preview (PrevPanel, Image2, shell/ui/picture_preview.h) at the top right of the
+    // The picture preview (previewPanel, previewPicture, shell/ui/picture_preview.h) at the top right of the
     // view, while the model's ImagePreviewOn (the preferences' "Image Preview") is on.
     const QString& PreviewedFile() const;
-    // Shows the picture of a file whose extension is in "frmFiles.dll", scaled into Image2; hides
+    // Shows the picture of a file whose extension is in "frmFiles.dll", scaled into previewPicture; hides
     // the preview for other files; nothing while the preview is off or for the picture shown.
     void ImagePreview(const QString& fileName);
-    // Hides the preview and forgets its file (while the preview is on).
-    void HidePicturePreview();
     // The main menu's entries that open the animation and camera editors.
     void AnimationEditor1Click();
     void CameraEditor1Click();
     // What the animation editor asks of this window: the frame clock, the live view, help pages.
     AnimationEditorPort AnimationEditorCommands();
-    // The main menu's entries that open the preferences and the shut-down dialog.
-    void Halvorn3DPreferences1Click();
-    void GeneralPart1Click();
-    void Shutdowncomputerdialog1Click();
     // What the preferences set in this window and its model.
     PreferencesPort PreferencesCommands();
 
@@ -190,24 +162,11 @@ public:
 
     // --- Pointer -------------------------------------------------------------------------
     void ScnMouseDown(QMouseEvent* event);
-    void ScnMouseMove(QMouseEvent* event);
-    void ScnMouseUp(QMouseEvent* event);
     void ScnClick();
-    void ScnDblClick();
-    void ScnPostRender(engine::TGLCanvas& canvas);
-    void FormMouseWheel(int delta);
-    void Timer2Timer();
 
     // --- Running programs ----------------------------------------------------------------
-    // The task cube menu.
-    void erminateProcess1Click();
-    void CloseProcess1Click();
-    void MaximizeProcess1Click();
-    void MaximizeProcess2Click();
-    void Info1Click();
+    // The task cube menu's "Refresh": the running programs read again, their cubes made anew.
     void Refresh1Click();
-    // Turns the OtherProcesses cube.
-    void Timer3Timer();
     // The preference "Live window pictures": on, the task cubes on screen show live pictures of
     // their windows (and a cube the pointer rests on a larger preview); off, the cubes look
     // exactly as without them. On until the preferences say otherwise.
@@ -230,31 +189,27 @@ public:
     void Timer1Timer();
 
     // --- Components ----------------------------------------------------------------------
-    TStaticText* TOut = nullptr;
-    engine::TGLSceneViewer* Scn = nullptr;
-    TPanel* Panel21 = nullptr;
-    TLabel* RxClock1 = nullptr;
-    TPanel* InfoPanel = nullptr;
-    TPanel* Panel10 = nullptr;          // the hidden command line
-    TPanel* PrevPanel = nullptr;        // the hidden picture preview
-    QLabel* Image2 = nullptr;           // its picture
-    TPopupMenu* RxPopupMenu1 = nullptr; // desktop
-    TPopupMenu* RxPopupMenu2 = nullptr; // icon
-    TPopupMenu* RxPopupMenu3 = nullptr; // task cube
-    TPopupMenu* RxPopupMenu4 = nullptr; // main menu
-    TPopupMenu* RxPopupMenu5 = nullptr; // OtherProcesses cube
+    TStaticText* titleStrip = nullptr;
+    engine::TGLSceneViewer* view = nullptr;
+    TPanel* bottomBar = nullptr;
+    TLabel* clock = nullptr;
+    TPanel* commandLinePanel = nullptr;          // the hidden command line
+    TPanel* previewPanel = nullptr;        // the hidden picture preview
+    QLabel* previewPicture = nullptr;           // its picture
+    TPopupMenu* iconMenu = nullptr; // icon
+    TPopupMenu* mainMenu = nullptr; // main menu
+    TPopupMenu* otherProcessesMenu = nullptr; // OtherProcesses cube
     // Icon menu entries that This Computer disables.
-    TMenuItem* Iconexecutes1 = nullptr;
-    TMenuItem* DeleteIcon1 = nullptr;
-    TMenuItem* IconTexture1 = nullptr;
-    TMenuItem* IconShape1 = nullptr;
-    TMenuItem* FileProperties1 = nullptr;
-    TTimer* Timer1 = nullptr;
-    TTimer* Timer2 = nullptr;
-    TTimer* Timer3 = nullptr;
-    TTimer* ClockTimer = nullptr;
-    engine::TGLCadencer* GLCadencer1 = nullptr;
-    engine::TGLFullScreenViewer* GLFullScreenViewer1 = nullptr;
+    TMenuItem* iconExecutesEntry = nullptr;
+    TMenuItem* deleteIconEntry = nullptr;
+    TMenuItem* iconTextureEntry = nullptr;
+    TMenuItem* iconShapeEntry = nullptr;
+    TMenuItem* filePropertiesEntry = nullptr;
+    TTimer* pollTimer = nullptr;
+    TTimer* switchTimer = nullptr;
+    TTimer* spinTimer = nullptr;
+    engine::TGLCadencer* frameClock = nullptr;
+    engine::TGLFullScreenViewer* fullScreenView = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -264,6 +219,61 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // --- Handlers that only the window's own menus, timers and views call ---------------------
+    // The start-up's first part (components, menus, the scene), run by FormCreate.
+    void StartShell();
+    // The fixed scene, the graphics settings, the OtherProcesses cube and the task cubes.
+    void BuildScene();
+    // The desktop and icon menus.
+    void DeleteAllIcons1Click();
+    void FileProperties1Click();
+    void IconColor1Click();
+    void IconTexture1Click();
+    void LoadModel1Click();
+    void DesktopManager1Click();
+    // Lays the items of the user's desktop folder out as icons.
+    void ImportWindowsDesktopIconsto3D1Click();
+    void N3DCoordinatesEdior1Click();
+    void Iconexecutes1Click();
+    void IconTitle1Click();
+    void IconScale1Click();
+    // Shows the web browser as it was left (its engine loads with its first page).
+    void WebBrowser1Click();
+    // Builds the report afresh, then shows the window.
+    void ComputerInfo1Click();
+    // The settings panel's OK or Cancel while a browser's request is open: the browser comes back
+    // (when it is still open) and the request closes.
+    void RestoreBrowserAfterNewIcon();
+    // Hides the preview and forgets its file (while the preview is on).
+    void HidePicturePreview();
+    // The main menu's entries that open the preferences and the shut-down dialog.
+    void Halvorn3DPreferences1Click();
+    void GeneralPart1Click();
+    void Shutdowncomputerdialog1Click();
+    // The view's pointer, wheel and after-frame drawing.
+    void ScnMouseMove(QMouseEvent* event);
+    void ScnMouseUp(QMouseEvent* event);
+    void ScnDblClick();
+    void ScnPostRender(engine::TGLCanvas& canvas);
+    void FormMouseWheel(int delta);
+    // Carries out a switch the pointer asked for once Space is up, and an exit asked for; stops
+    // when nothing is left to carry out.
+    void Timer2Timer();
+    // The task cube menu.
+    void erminateProcess1Click();
+    void CloseProcess1Click();
+    void MaximizeProcess1Click();
+    void MaximizeProcess2Click();
+    void Info1Click();
+    // Turns the OtherProcesses cube.
+    void Timer3Timer();
+
+    // --- The window's own parts -------------------------------------------------------------
+    // Components nothing outside the window reaches: the bottom bar's text, two menus, the clock's tick.
+    TPanel* infoPanel = nullptr;
+    TPopupMenu* desktopMenu = nullptr; // desktop
+    TPopupMenu* taskCubeMenu = nullptr; // task cube
+    TTimer* clockTimer = nullptr;
     void buildComponents();
     // The phases of buildComponents, in its order.
     void buildWidgets();

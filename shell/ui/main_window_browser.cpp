@@ -15,7 +15,7 @@ PicturePreviewPort TForm1::PicturePreviewCommands()
     port.on = [this] { return m_model->ImagePreviewOn; };
     port.extensionsFile = [this] { return ProgramFolder() + QLatin1String(PictureExtensionsFile); };
     // 2 pixels inside the view's right edge, 2 below the title strip.
-    port.topRight = [this] { return QPoint(Scn->geometry().right() - 2, TOut->geometry().bottom() + 1 + 2); };
+    port.topRight = [this] { return QPoint(view->geometry().right() - 2, titleStrip->geometry().bottom() + 1 + 2); };
     return port;
 }
 

@@ -47,8 +47,8 @@
 void TForm1::BuildScene()
 {
     m_model->BuildCameraAndLight();
-    Scn->SetCamera(m_model->ScnCamera);
-    GLFullScreenViewer1->SetCamera(m_model->ScnCamera);
+    view->SetCamera(m_model->ScnCamera);
+    fullScreenView->SetCamera(m_model->ScnCamera);
     if (const QString error = m_model->LoadTitleRecords(); !error.isEmpty()) {
         WriteLog(error);
         m_startupErrors << error; // shown once the desktop is up
@@ -71,12 +71,12 @@ void TForm1::applyGraphicsSettings()
     if (settings.fullScreen) {
         const int depth = settings.depth == 8 || settings.depth == 16 || settings.depth == 24 || settings.depth == 32
             ? settings.depth
-            : GLFullScreenViewer1->ScreenDepth();
-        GLFullScreenViewer1->SetScreenSize(settings.width, settings.height, depth);
-        GLFullScreenViewer1->SetActive(true);
+            : fullScreenView->ScreenDepth();
+        fullScreenView->SetScreenSize(settings.width, settings.height, depth);
+        fullScreenView->SetActive(true);
         if (!m_displayModeHook->LastError().isEmpty()) {
             // A mode the display cannot show: stay in the window rather than show a broken screen.
-            GLFullScreenViewer1->SetActive(false);
+            fullScreenView->SetActive(false);
             const QString message = QStringLiteral("%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
                                         .arg(fileName).arg(settings.width).arg(settings.height)
                                         .arg(m_displayModeHook->LastError());
@@ -85,7 +85,7 @@ void TForm1::applyGraphicsSettings()
             m_startupErrors << message;
         }
     }
-    Scn->SetFaceCulling(settings.faceCulling);
+    view->SetFaceCulling(settings.faceCulling);
     // The blend level; shown as the window's opacity where a compositing manager draws it.
     setWindowOpacity(AlphaBlendValue(settings) / 255.0);
 }
@@ -108,9 +108,9 @@ void TForm1::LoadDesktop(const QString& fileName, bool undoable)
 void TForm1::ApplyLoadedSettings()
 {
     if (m_panel.idleTimeMode->Checked())
-        GLCadencer1->SetMode(engine::cmApplicationIdle);
+        frameClock->SetMode(engine::cmApplicationIdle);
     else if (m_panel.normalTimeMode->Checked())
-        GLCadencer1->SetMode(engine::cmASAP);
+        frameClock->SetMode(engine::cmASAP);
     BuildOtherProcesses();
     // A desktop loaded (or reset) brings icons of its own, and the cube is new: see-through too.
     if (m_panel.transparentDesktop->Checked())
@@ -164,9 +164,9 @@ void TForm1::CameraEditor1Click()
 AnimationEditorPort TForm1::AnimationEditorCommands()
 {
     AnimationEditorPort port;
-    port.switchFrameClockOn = [this] { GLCadencer1->SetEnabled(true); };
+    port.switchFrameClockOn = [this] { frameClock->SetEnabled(true); };
     port.updateFrameClock = [this] { UpdateFrameClock(); };
-    port.resumeLiveView = [this] { Scn->Unfreeze(); };
+    port.resumeLiveView = [this] { view->Unfreeze(); };
     port.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
     return port;
 }
@@ -192,33 +192,33 @@ void TForm1::ImportWindowsDesktopIconsto3D1Click()
 
 void TForm1::buildIconMenus()
 {
-    RxPopupMenu1 = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
-    RxPopupMenu1->AddItem(QStringLiteral("NewIcon1"), QStringLiteral("New Icon"), [this] { NewIcon1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("N5"), QStringLiteral("-"));
-    TMenuItem* sort = RxPopupMenu1->AddItem(QStringLiteral("SortIcons1"), QStringLiteral("Sort Icons"));
+    desktopMenu = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
+    desktopMenu->AddItem(QStringLiteral("NewIcon1"), QStringLiteral("New Icon"), [this] { NewIcon1Click(); });
+    desktopMenu->AddItem(QStringLiteral("N5"), QStringLiteral("-"));
+    TMenuItem* sort = desktopMenu->AddItem(QStringLiteral("SortIcons1"), QStringLiteral("Sort Icons"));
     auto* byName = new TMenuItem(QStringLiteral("ByName1"), QStringLiteral("Sort"), sort);
     byName->OnClick = [this] { m_model->ArrangeIcons(); };
     sort->SubMenu()->addAction(byName);
-    RxPopupMenu1->AddItem(QStringLiteral("SelectAllIcons1"), QStringLiteral("Select All Icons"),
+    desktopMenu->AddItem(QStringLiteral("SelectAllIcons1"), QStringLiteral("Select All Icons"),
                           [this] { SelectAllIcons1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
+    desktopMenu->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
                           [this] { DeleteAllIcons1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
-    RxPopupMenu1->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
-    RxPopupMenu1->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { Scn->InvalidateAll(); });
-    RxPopupMenu1->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
-    RxPopupMenu1->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."),
+    desktopMenu->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
+    desktopMenu->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
+    desktopMenu->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { view->InvalidateAll(); });
+    desktopMenu->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
+    desktopMenu->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."),
                           [this] { Desktopproperties1Click(); });
 
-    RxPopupMenu2 = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
-    DeleteIcon1 = RxPopupMenu2->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
+    iconMenu = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
+    deleteIconEntry = iconMenu->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
                                         [this] { DeleteIcon1Click(); });
-    RxPopupMenu2->AddItem(QStringLiteral("N7"), QStringLiteral("-"));
-    Iconexecutes1 = RxPopupMenu2->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."),
+    iconMenu->AddItem(QStringLiteral("N7"), QStringLiteral("-"));
+    iconExecutesEntry = iconMenu->AddItem(QStringLiteral("Iconexecutes1"), QStringLiteral("Icon executes..."),
                                           [this] { Iconexecutes1Click(); });
     // The applications that open the icon's file, read when the submenu opens.
-    TMenuItem* openWith = RxPopupMenu2->AddItem(QStringLiteral("OpenWith1"), QStringLiteral("Open With"));
-    connect(RxPopupMenu2, &QMenu::aboutToShow, this, [this, openWith] {
+    TMenuItem* openWith = iconMenu->AddItem(QStringLiteral("OpenWith1"), QStringLiteral("Open With"));
+    connect(iconMenu, &QMenu::aboutToShow, this, [this, openWith] {
         const engine::TGLBaseSceneObject* icon = m_model->MenuObject;
         openWith->setVisible(icon && icon->Tag() == TagIcon && icon->Hint() != QLatin1String(ThisComputerHint)
                              && !icon->Hint().isEmpty());
@@ -228,30 +228,30 @@ void TForm1::buildIconMenus()
             platform::fillOpenWithMenu(*openWith->SubMenu(), TargetPath(icon->Hint()),
                                        platform::ApplicationsMenuOptions::fromEnvironment(), *m_services.windows);
     });
-    RxPopupMenu2->AddItem(QStringLiteral("N8"), QStringLiteral("-"));
-    RxPopupMenu2->AddItem(QStringLiteral("IconColor1"), QStringLiteral("Icon Color..."), [this] { IconColor1Click(); });
-    IconTexture1 = RxPopupMenu2->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."),
+    iconMenu->AddItem(QStringLiteral("N8"), QStringLiteral("-"));
+    iconMenu->AddItem(QStringLiteral("IconColor1"), QStringLiteral("Icon Color..."), [this] { IconColor1Click(); });
+    iconTextureEntry = iconMenu->AddItem(QStringLiteral("IconTexture1"), QStringLiteral("Icon Texture..."),
                                          [this] { IconTexture1Click(); });
-    RxPopupMenu2->AddItem(QStringLiteral("IconTitle1"), QStringLiteral("Icon Title..."), [this] { IconTitle1Click(); });
-    RxPopupMenu2->AddItem(QStringLiteral("N9"), QStringLiteral("-"));
-    IconShape1 = RxPopupMenu2->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
+    iconMenu->AddItem(QStringLiteral("IconTitle1"), QStringLiteral("Icon Title..."), [this] { IconTitle1Click(); });
+    iconMenu->AddItem(QStringLiteral("N9"), QStringLiteral("-"));
+    iconShapeEntry = iconMenu->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
     const struct { const char* name; const char* caption; int shape; } shapes[] = {
         { "Sphere1", "Sphere", ShapeSphere }, { "Cube1", "Cube", ShapeCube },
         { "Cone1", "Cone", ShapeCone }, { "Cylinder1", "Cylinder", ShapeCylinder },
     };
     for (const auto& shape : shapes) {
-        auto* item = new TMenuItem(QLatin1String(shape.name), QLatin1String(shape.caption), IconShape1);
+        auto* item = new TMenuItem(QLatin1String(shape.name), QLatin1String(shape.caption), iconShapeEntry);
         const int code = shape.shape;
         item->OnClick = [this, code] { m_model->ChangeIconShape(code, m_model->MenuObject); };
-        IconShape1->SubMenu()->addAction(item);
+        iconShapeEntry->SubMenu()->addAction(item);
     }
-    IconShape1->SubMenu()->addSeparator();
-    auto* loadModel = new TMenuItem(QStringLiteral("LoadModel1"), QStringLiteral("Load Model..."), IconShape1);
+    iconShapeEntry->SubMenu()->addSeparator();
+    auto* loadModel = new TMenuItem(QStringLiteral("LoadModel1"), QStringLiteral("Load Model..."), iconShapeEntry);
     loadModel->OnClick = [this] { LoadModel1Click(); };
-    IconShape1->SubMenu()->addAction(loadModel);
-    RxPopupMenu2->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."), [this] { IconScale1Click(); });
-    RxPopupMenu2->AddItem(QStringLiteral("N10"), QStringLiteral("-"));
-    FileProperties1 = RxPopupMenu2->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
+    iconShapeEntry->SubMenu()->addAction(loadModel);
+    iconMenu->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."), [this] { IconScale1Click(); });
+    iconMenu->AddItem(QStringLiteral("N10"), QStringLiteral("-"));
+    filePropertiesEntry = iconMenu->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
                                             [this] { FileProperties1Click(); });
 }
 
@@ -347,7 +347,7 @@ void TForm1::setupTasks()
     m_programs = std::make_unique<RunningPrograms>(*m_services.windows);
     m_taskCubes = std::make_unique<TaskCubes>(m_model->Titles, m_model->Records, m_model->FixedObjects);
     m_spinner = std::make_unique<OtherProcessesSpinner>(*m_model->GLD);
-    m_spinner->OnRunning = [this](bool running) { Timer3->SetEnabled(running); };
+    m_spinner->OnRunning = [this](bool running) { spinTimer->SetEnabled(running); };
     m_programs->OnBuildTaskCubes = [this] { BuildTaskCubes(); };
     m_programs->OnRetitleTaskCubes = [this](const TaskEntries& fresh, const TaskEntries& known) {
         m_taskCubes->RetitleTaskCubes(m_model->SceneRoot(), fresh, known, m_model->PanelWidth);

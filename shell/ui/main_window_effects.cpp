@@ -16,10 +16,10 @@
 SettingsPanelPort TForm1::SettingsPanelCommands()
 {
     SettingsPanelPort port;
-    port.views = [this] { return std::array<engine::TGLSceneViewer*, 2> { Scn, GLFullScreenViewer1->Viewer() }; };
+    port.views = [this] { return std::array<engine::TGLSceneViewer*, 2> { view, fullScreenView->Viewer() }; };
     port.dialogParent = this;
     port.programFolder = ProgramFolder();
-    port.runFrameClock = [this](bool on) { GLCadencer1->SetEnabled(on); };
+    port.runFrameClock = [this](bool on) { frameClock->SetEnabled(on); };
     port.showCommandLine = [this] { showCommandLine(); };
     port.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
     port.refreshTasks = [this] { Refresh1Click(); };
@@ -34,9 +34,9 @@ void TForm1::Desktopproperties1Click() { m_settingsPanel->ShowDesktopProperties(
 
 void TForm1::showCommandLine()
 {
-    Panel10->SetVisible(true);
-    Panel10->raise();
-    if (auto* field = Panel10->findChild<QLineEdit*>())
+    commandLinePanel->SetVisible(true);
+    commandLinePanel->raise();
+    if (auto* field = commandLinePanel->findChild<QLineEdit*>())
         field->setFocus(Qt::ShortcutFocusReason);
 }
 

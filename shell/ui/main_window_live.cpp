@@ -53,9 +53,9 @@ void TForm1::setupLivePictures()
         return view && view->rect().contains(view->mapFromGlobal(QCursor::pos()));
     };
     // Beside the title strip, at its right end, so the caption stays readable.
-    previewPort.topRight = [this] { return QPoint(width(), TOut ? TOut->geometry().bottom() + 1 : 0); };
+    previewPort.topRight = [this] { return QPoint(width(), titleStrip ? titleStrip->geometry().bottom() + 1 : 0); };
     m_livePreview = new LivePreview(this, *m_live, std::move(previewPort));
-    Scn->installEventFilter(new PointerLeaves(this, [this] { m_livePreview->PointerLeft(); }));
+    view->installEventFilter(new PointerLeaves(this, [this] { m_livePreview->PointerLeft(); }));
 }
 
 LiveWindowPictures& TForm1::LivePictures() { return *m_live; }
@@ -67,8 +67,8 @@ void TForm1::SetLiveWindowPictures(bool on)
     m_live->SetEnabled(on);
     if (!on)
         m_livePreview->Hide();
-    if (Scn)
-        Scn->Invalidate();
+    if (view)
+        view->Invalidate();
 }
 
 void TForm1::syncLivePictures()

@@ -15,11 +15,11 @@
 
 void TForm1::buildPreferenceMenus()
 {
-    RxPopupMenu4->AddItem(QStringLiteral("Halvorn3DPreferences1"), QStringLiteral("Halvorn3D Preferences..."),
+    mainMenu->AddItem(QStringLiteral("Halvorn3DPreferences1"), QStringLiteral("Halvorn3D Preferences..."),
                           [this] { Halvorn3DPreferences1Click(); });
-    RxPopupMenu4->AddItem(QStringLiteral("Shutdowncomputerdialog1"), QStringLiteral("Shutdown computer dialog."),
+    mainMenu->AddItem(QStringLiteral("Shutdowncomputerdialog1"), QStringLiteral("Shutdown computer dialog."),
                           [this] { Shutdowncomputerdialog1Click(); });
-    if (TMenuItem* scene = RxPopupMenu4->FindItem(QStringLiteral("N3DScene1"))) {
+    if (TMenuItem* scene = mainMenu->FindItem(QStringLiteral("N3DScene1"))) {
         auto* generalPart = new TMenuItem(QStringLiteral("GeneralPart1"), QStringLiteral("General Part..."), scene);
         generalPart->OnClick = [this] { GeneralPart1Click(); };
         scene->SubMenu()->addAction(generalPart);
@@ -47,13 +47,13 @@ void TForm1::Shutdowncomputerdialog1Click()
 PreferencesPort TForm1::PreferencesCommands()
 {
     PreferencesPort port;
-    port.setRefreshInterval = [this](int milliseconds) { Timer1->SetInterval(milliseconds); };
+    port.setRefreshInterval = [this](int milliseconds) { pollTimer->SetInterval(milliseconds); };
     port.setLightFollowsCamera = [this](bool follows) { m_model->LightFollowsCamera = follows; };
     port.refresh = [this] { Refresh1Click(); };
     port.setConfirmOnExit = [this](bool on) { m_model->Preferences.confirmOnExit = on; };
     port.refreshIconTitles = [this] {
         m_model->RefreshIconTitles();
-        Scn->Invalidate();
+        view->Invalidate();
     };
     port.setImagePreview = [this](bool on) {
         // A preview showing goes with the preference (hiding works only while it is on).
@@ -76,7 +76,7 @@ PreferencesPort TForm1::PreferencesCommands()
             DesktopFolderWatchPort watch;
             watch.newIconColour = [this] { return m_panel.newIconColour->Color(); };
             watch.desktopChanged = [this] {
-                Scn->Invalidate();
+                view->Invalidate();
                 if (m_autosave)
                     m_autosave->start();
             };

@@ -86,7 +86,7 @@ TEST(Accessibility, TheViewIsOneObjectNamedDesktop)
     ShellFixture shell;
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.Scn);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.view);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->text(QAccessible::Name), "Desktop");
     EXPECT_TRUE(view->state().focusable);
@@ -149,20 +149,20 @@ TEST(Accessibility, TheHighlightedObjectIsAnnouncedByTitleAndKindEachTimeItChang
     engine::TGLBaseSceneObject* second = model.CreateIcon(ShapeCube, "Photos", shell.folder() + "Photos", { 1.5f, 0.25f, -3 }, 0.5f);
     ASSERT_TRUE(first && second);
     auto at = [&](engine::TGLBaseSceneObject* object) {
-        return model.ScnCamera->WorldToScreen(form.Scn->size(), object->AbsolutePosition())->toPoint();
+        return model.ScnCamera->WorldToScreen(form.view->size(), object->AbsolutePosition())->toPoint();
     };
     auto moveTo = [&](QPoint p) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(form.Scn->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(form.view->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
                           Qt::NoModifier);
-        QApplication::sendEvent(form.Scn, &event);
+        QApplication::sendEvent(form.view, &event);
     };
 
     // The view's own words, as a screen reader asks for them.
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.Scn);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.view);
     moveTo(at(first));
     ASSERT_EQ(model.HoverObject, first);
     EXPECT_EQ(view->text(QAccessible::Description), "Photos, folder");
-    moveTo(QPoint(2, form.Scn->height() / 2));
+    moveTo(QPoint(2, form.view->height() / 2));
     EXPECT_EQ(view->text(QAccessible::Description), "");
     EXPECT_EQ(view->text(QAccessible::Name), "Desktop");
 
@@ -177,6 +177,6 @@ TEST(Accessibility, TheHighlightedObjectIsAnnouncedByTitleAndKindEachTimeItChang
     moveTo(at(first) + QPoint(1, 0)); // the same icon: nothing new to say
     moveTo(at(second));
     ASSERT_EQ(model.HoverObject, second);
-    moveTo(QPoint(2, form.Scn->height() / 2)); // off every object
-    EXPECT_EQ(EventListener::descriptionsOf(form.Scn), QStringList({ "Photos, folder", "Photos, folder", "" }));
+    moveTo(QPoint(2, form.view->height() / 2)); // off every object
+    EXPECT_EQ(EventListener::descriptionsOf(form.view), QStringList({ "Photos, folder", "Photos, folder", "" }));
 }

@@ -29,12 +29,12 @@ struct BrowserShell : ShellFixture {
     }
     QPoint at(engine::TGLBaseSceneObject* object) const
     {
-        return f->Model().ScnCamera->WorldToScreen(f->Scn->size(), object->AbsolutePosition())->toPoint();
+        return f->Model().ScnCamera->WorldToScreen(f->view->size(), object->AbsolutePosition())->toPoint();
     }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(f->Scn->mapToGlobal(p)), button, buttons, {});
-        QApplication::sendEvent(f->Scn, &event);
+        QMouseEvent event(type, QPointF(p), QPointF(f->view->mapToGlobal(p)), button, buttons, {});
+        QApplication::sendEvent(f->view, &event);
     }
     void hover(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
     void doubleClick(QPoint p)
@@ -139,27 +139,27 @@ TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)
     ASSERT_TRUE(picture.save(s.file("beach.png"), "PNG"));
     engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Beach", s.file("beach.png"), { -1.5f, 0.25f, -4 }, 0.5f);
     engine::TGLBaseSceneObject* text = s.f->Model().CreateIcon(1, "Notes", s.file("notes.txt"), { 1.5f, 0.25f, -4 }, 0.5f);
-    s.f->Scn->RenderToImage();
+    s.f->view->RenderToImage();
 
     s.hover(s.at(icon));
-    EXPECT_FALSE(s.f->PrevPanel->isVisible()) << "off by default";
+    EXPECT_FALSE(s.f->previewPanel->isVisible()) << "off by default";
     s.hover(s.at(text));
 
     s.f->Model().ImagePreviewOn = true;
     s.hover(s.at(icon));
     // The picture is read off the interface thread; it shows once it is in.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.f->PrevPanel->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.f->previewPanel->isVisible(); }, 10000));
     EXPECT_EQ(s.f->PreviewedFile(), s.file("beach.png"));
-    EXPECT_EQ(s.f->PrevPanel->size(), QSize(185, 153));
-    EXPECT_EQ(s.f->Image2->pixmap().size(), QSize(183, 137)) << "scaled down in proportion";
-    EXPECT_EQ(s.f->PrevPanel->geometry().right(), s.f->Scn->geometry().right() - 2);
-    EXPECT_EQ(s.f->PrevPanel->y(), s.f->TOut->geometry().bottom() + 3);
+    EXPECT_EQ(s.f->previewPanel->size(), QSize(185, 153));
+    EXPECT_EQ(s.f->previewPicture->pixmap().size(), QSize(183, 137)) << "scaled down in proportion";
+    EXPECT_EQ(s.f->previewPanel->geometry().right(), s.f->view->geometry().right() - 2);
+    EXPECT_EQ(s.f->previewPanel->y(), s.f->titleStrip->geometry().bottom() + 3);
 
     s.hover(s.at(s.f->Model().FindObject("ThisComp")));
-    EXPECT_FALSE(s.f->PrevPanel->isVisible());
+    EXPECT_FALSE(s.f->previewPanel->isVisible());
     EXPECT_EQ(s.f->PreviewedFile(), "");
     s.hover(s.at(icon));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.f->PrevPanel->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.f->previewPanel->isVisible(); }, 10000));
     s.hover(s.at(text));
-    EXPECT_FALSE(s.f->PrevPanel->isVisible()) << "no picture: hidden";
+    EXPECT_FALSE(s.f->previewPanel->isVisible()) << "no picture: hidden";
 }

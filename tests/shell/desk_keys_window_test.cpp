@@ -58,27 +58,27 @@ TEST(DeskKeysInTheWindow, ArrowsReturnMenuRenameDeleteAndSelectAll)
     // there to Beta, lit and titled in the strip as under the pointer.
     k.key(Qt::Key_Right);
     ASSERT_TRUE(f.Model().HoverObject);
-    EXPECT_FALSE(f.TOut->text().isEmpty());
+    EXPECT_FALSE(f.titleStrip->text().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Pointer().FirstFramePending(); }, 3000));
-    const QPoint onA = f.Model().ScnCamera->WorldToScreen(f.Scn->size(), k.a->AbsolutePosition())->toPoint();
-    QMouseEvent hover(QEvent::MouseMove, QPointF(onA), QPointF(f.Scn->mapToGlobal(onA)), Qt::NoButton, Qt::NoButton, {});
-    QApplication::sendEvent(f.Scn, &hover);
+    const QPoint onA = f.Model().ScnCamera->WorldToScreen(f.view->size(), k.a->AbsolutePosition())->toPoint();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(onA), QPointF(f.view->mapToGlobal(onA)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(f.view, &hover);
     ASSERT_EQ(f.Model().HoverObject, k.a);
     k.key(Qt::Key_Right);
     EXPECT_EQ(f.Model().HoverObject, k.b);
-    EXPECT_EQ(f.TOut->text(), "Beta");
-    EXPECT_TRUE(f.TOut->isVisible());
+    EXPECT_EQ(f.titleStrip->text(), "Beta");
+    EXPECT_TRUE(f.titleStrip->isVisible());
 
     k.key(Qt::Key_Return);
     EXPECT_EQ(k.opened("/tmp/beta.txt"), 1);
 
     // Shift+F10 opens Beta's menu; while it is open the arrows do nothing on the desk.
     k.key(Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.RxPopupMenu2->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.iconMenu->isVisible(); }, 3000));
     EXPECT_EQ(f.Model().MenuObject, k.b);
     k.key(Qt::Key_Left);
     EXPECT_EQ(f.Model().HoverObject, k.b);
-    f.RxPopupMenu2->hide();
+    f.iconMenu->hide();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QWidget* focus = QApplication::focusWidget();
         return !QApplication::activePopupWidget() && (!focus || focus->window() == &f);
@@ -93,7 +93,7 @@ TEST(DeskKeysInTheWindow, ArrowsReturnMenuRenameDeleteAndSelectAll)
     k.key(Qt::Key_Delete);
     EXPECT_FALSE(f.Model().FindObject(beta));
     EXPECT_EQ(f.Model().HoverObject, nullptr);
-    EXPECT_TRUE(f.TOut->text().isEmpty());
+    EXPECT_TRUE(f.titleStrip->text().isEmpty());
     EXPECT_TRUE(f.Model().FindObject(k.a->Name()));
 
     // F2: the title page of the icon window, for the icon highlighted next.
@@ -116,7 +116,7 @@ TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
     // The command line's field (F9) has the keyboard: Return, F2, Delete, Ctrl+A and the arrows
     // stay with it (those it does not take itself reach the window, which leaves them).
     k.key(Qt::Key_F9);
-    auto* field = f.Panel10->findChild<QLineEdit*>();
+    auto* field = f.commandLinePanel->findChild<QLineEdit*>();
     ASSERT_TRUE(field);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 3000));
     for (int key : { Qt::Key_Return, Qt::Key_F2, Qt::Key_Delete, Qt::Key_Right, Qt::Key_Left, Qt::Key_Menu })
@@ -127,8 +127,8 @@ TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
     EXPECT_TRUE(f.Model().FindObject(name));
     EXPECT_EQ(f.Model().HoverObject, lit);
     EXPECT_TRUE(f.Model().Selection.isEmpty());
-    EXPECT_FALSE(f.RxPopupMenu2->isVisible());
-    f.Panel10->SetVisible(false);
+    EXPECT_FALSE(f.iconMenu->isVisible());
+    f.commandLinePanel->SetVisible(false);
 
     // F10 alone still shows the system taskbar.
     f.setFocus();
@@ -142,14 +142,14 @@ TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
     cube->SetTag(TagTaskCube);
     cube->SetPosition(0.f, 0.3f, -5.f);
     f.Model().FixedObjects << cube->Name();
-    const QPoint on = f.Model().ScnCamera->WorldToScreen(f.Scn->size(), cube->AbsolutePosition())->toPoint();
+    const QPoint on = f.Model().ScnCamera->WorldToScreen(f.view->size(), cube->AbsolutePosition())->toPoint();
     const auto pressOnCube = [&] {
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(on), QPointF(f.Scn->mapToGlobal(on)), Qt::LeftButton,
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(on), QPointF(f.view->mapToGlobal(on)), Qt::LeftButton,
                          Qt::LeftButton, {});
-        QApplication::sendEvent(f.Scn, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(on), QPointF(f.Scn->mapToGlobal(on)), Qt::LeftButton,
+        QApplication::sendEvent(f.view, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(on), QPointF(f.view->mapToGlobal(on)), Qt::LeftButton,
                        Qt::NoButton, {});
-        QApplication::sendEvent(f.Scn, &up);
+        QApplication::sendEvent(f.view, &up);
     };
     QTest::keyPress(&f, Qt::Key_Z, Qt::ControlModifier);
     pressOnCube();

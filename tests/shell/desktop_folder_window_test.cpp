@@ -90,8 +90,8 @@ TEST(DesktopFolderOnTheDesk, TheFirstStartShowsTheShippedDesktopWithTheFolderAnd
     const engine::TGLBaseSceneObject* launcher = iconFor(form, desk + "/xterm.desktop");
     ASSERT_TRUE(launcher);
     EXPECT_EQ(form.Model().Records.GetTitle(launcher->Name()), "XTerm");
-    EXPECT_EQ(form.TOut->text(), QString::fromUtf8(FirstStartHint));
-    EXPECT_FALSE(form.TOut->isHidden());
+    EXPECT_EQ(form.titleStrip->text(), QString::fromUtf8(FirstStartHint));
+    EXPECT_FALSE(form.titleStrip->isHidden());
     EXPECT_FALSE(shell.errorDialog->isVisible());
     const int firstStartIcons = iconCount(form);
 
@@ -103,7 +103,7 @@ TEST(DesktopFolderOnTheDesk, TheFirstStartShowsTheShippedDesktopWithTheFolderAnd
     TForm1& again = shell.start();
     EXPECT_EQ(iconCount(again), firstStartIcons);
     EXPECT_FALSE(iconFor(again, desk + "/later.txt"));
-    EXPECT_NE(again.TOut->text(), QString::fromUtf8(FirstStartHint));
+    EXPECT_NE(again.titleStrip->text(), QString::fromUtf8(FirstStartHint));
 }
 
 TEST(DesktopFolderOnTheDesk, AFirstStartWithNoDesktopFolderIsNoError)
@@ -114,7 +114,7 @@ TEST(DesktopFolderOnTheDesk, AFirstStartWithNoDesktopFolderIsNoError)
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
     EXPECT_EQ(iconCount(form), 1); // This Computer
-    EXPECT_EQ(form.TOut->text(), QString::fromUtf8(FirstStartHint));
+    EXPECT_EQ(form.titleStrip->text(), QString::fromUtf8(FirstStartHint));
     EXPECT_FALSE(shell.errorDialog->isVisible());
 }
 

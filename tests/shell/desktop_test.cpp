@@ -296,13 +296,13 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // The first input saves what showing the window changed (its components' places).
-    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")); }, AutosaveDelayMs + 2000));
 
     // Input that changed nothing writes nothing. (The pair is put in place "ld" first: once it
     // is there, the desktop's part is done.)
     QFile::remove(shell.file("ld"));
-    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 200));
     // Nothing to wait for: the test is that no save comes once the delay has passed.
     QTest::qWait(AutosaveDelayMs + 500);
     EXPECT_FALSE(QFile::exists(shell.file("ld")));
@@ -310,7 +310,7 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
     // A new icon, then the release of the click that made it: saved within the delay, both files.
     QFile::remove(shell.file("ldd"));
     form.Model().CreateIcon(1, "Kept", "/tmp/kept.txt", { 1, 0.25f, -3 }, 0.5f);
-    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 200));
+    QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 200));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(shell.file("ld")) && QFile::exists(shell.file("ldd")); },
                                 AutosaveDelayMs + 2000));
     EXPECT_TRUE(bytesOf(shell.file("ld")).contains("\r\nKept\r\n"));
@@ -349,7 +349,7 @@ TEST(Desktop, TwentyThousandIconsLoadPaintTakeThePointerAndSaveInLinearSteps)
     EXPECT_LT(form.Log().Lines().size(), 60) << "a few lines for the icons brought within bounds";
     EXPECT_TRUE(form.Log().Lines().join('\n').contains(QStringLiteral("%1 more icons had a value out of their bounds")
                                                           .arg(icons - 20)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > 0; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.view->FramesPresented() > 0; }, 60000));
     // Each title made once: the refresh the preferences ask for after the load (as the main block
     // runs them) finds nothing to make again.
     form.Model().RefreshIconTitles();
@@ -357,7 +357,7 @@ TEST(Desktop, TwentyThousandIconsLoadPaintTakeThePointerAndSaveInLinearSteps)
 
     // The pointer over the icons: each move picks and looks up the panel and its button.
     for (int i = 0; i < 400; ++i)
-        QTest::mouseMove(form.Scn, QPoint(200 + i * 2, 500 + i % 200));
+        QTest::mouseMove(form.view, QPoint(200 + i * 2, 500 + i % 200));
     QCoreApplication::processEvents();
 
     // The autosave's write in the background, then the exit's, which waits for it and lands last.

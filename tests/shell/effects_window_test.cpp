@@ -62,7 +62,7 @@ TEST(EffectsTab, TheTimeOfDayChosenWhileTheSkyIsOffIsTheOneTheSkyShows)
     EXPECT_EQ(form.Effects().Sky(), nullptr);
     c.skyAndGround->SetChecked(true);
     EXPECT_EQ(starsOf(form), 1024);
-    EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
+    EXPECT_EQ(form.view->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
     c.skyAndGround->SetChecked(false);
 
     c.timeOfDay->SetItemIndex(1);
@@ -73,9 +73,9 @@ TEST(EffectsTab, TheTimeOfDayChosenWhileTheSkyIsOffIsTheOneTheSkyShows)
     EXPECT_NE(form.Effects().Ground(), nullptr);
     EXPECT_FALSE(c.skyAndGround->Checked());
     // The view and the swatch take the noon horizon; removing the sky keeps that colour.
-    EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(255, 255, 255));
+    EXPECT_EQ(form.view->Buffer().BackgroundColor, engine::TGLColor::fromRgb(255, 255, 255));
     form.Settings().RemoveSkyAndGround();
-    EXPECT_EQ(form.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(255, 255, 255));
+    EXPECT_EQ(form.view->Buffer().BackgroundColor, engine::TGLColor::fromRgb(255, 255, 255));
 }
 
 TEST(EffectsTab, OptionsPagesFollowTheButtonsAndRightPressesOnTickedBoxes)
@@ -109,7 +109,7 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
     {
         TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
-        EXPECT_FALSE(form.GLCadencer1->Enabled());
+        EXPECT_FALSE(form.frameClock->Enabled());
         c.skyAndGround->SetChecked(true);
         c.timeOfDay->SetItemIndex(3);
         c.timeOfDay->OnChange();
@@ -117,7 +117,7 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
         c.fog->SetChecked(true);
         c.fogDensity->SetPosition(300);
         EXPECT_EQ(starsOf(form), 1024);
-        EXPECT_TRUE(form.GLCadencer1->Enabled()); // the fire needs the clock
+        EXPECT_TRUE(form.frameClock->Enabled()); // the fire needs the clock
         form.close();
         shell.destroy();
     }
@@ -127,10 +127,10 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
     EXPECT_NE(again.Effects().Ground(), nullptr);
     ASSERT_NE(again.Effects().FireRing(), nullptr);
     EXPECT_EQ(again.Model().SceneRoot()->children().back(), again.Effects().FireRing());
-    EXPECT_TRUE(again.Scn->Buffer().FogEnable);
-    EXPECT_FLOAT_EQ(again.Scn->Buffer().FogEnvironment.FogColor.alpha, 0.1f);
-    EXPECT_TRUE(again.GLCadencer1->Enabled());
-    EXPECT_EQ(again.Scn->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
+    EXPECT_TRUE(again.view->Buffer().FogEnable);
+    EXPECT_FLOAT_EQ(again.view->Buffer().FogEnvironment.FogColor.alpha, 0.1f);
+    EXPECT_TRUE(again.frameClock->Enabled());
+    EXPECT_EQ(again.view->Buffer().BackgroundColor, engine::TGLColor::fromRgb(0, 0, 128));
 }
 
 TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
@@ -148,9 +148,9 @@ TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
     }
     TForm1& form = shell.start(false);
     ASSERT_NE(form.Effects().Rocket(), nullptr);
-    EXPECT_TRUE(form.GLCadencer1->Enabled());
+    EXPECT_TRUE(form.frameClock->Enabled());
     for (int i = 0; i < 30; ++i)
-        form.GLCadencer1->Progress(1.0 / 60);
+        form.frameClock->Progress(1.0 / 60);
     EXPECT_GT(form.Effects().FireworksFX.ParticleCount(), 20);
     EXPECT_GT(form.Effects().Rocket()->Position().y(), 1.f);
     EXPECT_NE(form.Effects().ThorSource(), nullptr);
@@ -281,19 +281,19 @@ TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
         // Antialiasing only with its box: a level chosen with the box clear is only chosen.
         c.antialiasing->SetChecked(true);
         c.antialiasing4x->SetChecked(true);
-        EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aa4x);
+        EXPECT_EQ(form.view->Buffer().AntiAliasing, engine::aa4x);
         c.antialiasing->SetChecked(false);
-        EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aaNone);
+        EXPECT_EQ(form.view->Buffer().AntiAliasing, engine::aaNone);
         c.antialiasing4xHQ->SetChecked(true);
-        EXPECT_EQ(form.Scn->Buffer().AntiAliasing, engine::aaNone);
+        EXPECT_EQ(form.view->Buffer().AntiAliasing, engine::aaNone);
         c.antialiasing4x->SetChecked(true);
         // Fog at the slider's density from the tick on, and each step moves it by one step.
         c.fog->SetChecked(true);
-        EXPECT_TRUE(form.Scn->Buffer().FogEnable);
-        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, c.fogDensity->Position() / 3000.f);
-        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 0.05f); // as the view starts
+        EXPECT_TRUE(form.view->Buffer().FogEnable);
+        EXPECT_FLOAT_EQ(form.view->Buffer().FogEnvironment.FogColor.alpha, c.fogDensity->Position() / 3000.f);
+        EXPECT_FLOAT_EQ(form.view->Buffer().FogEnvironment.FogColor.alpha, 0.05f); // as the view starts
         c.fogDensity->SetPosition(c.fogDensity->Position() + 1);
-        EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
+        EXPECT_FLOAT_EQ(form.view->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
         form.close();
         shell.destroy();
     }
@@ -304,9 +304,9 @@ TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
     EXPECT_FALSE(c.floorColour->isEnabled());
     EXPECT_FALSE(c.antialiasing->Checked());
     EXPECT_TRUE(c.antialiasing4x->Checked());
-    EXPECT_EQ(form.Scn->Buffer().samples(), 0); // no antialiasing while its box is clear
+    EXPECT_EQ(form.view->Buffer().samples(), 0); // no antialiasing while its box is clear
     EXPECT_TRUE(c.fog->Checked());
-    EXPECT_FLOAT_EQ(form.Scn->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
+    EXPECT_FLOAT_EQ(form.view->Buffer().FogEnvironment.FogColor.alpha, 151 / 3000.f);
 
     // The fireworks' slider: the knob at the top gives the most particles, at the bottom the fewest.
     c.fireworks->SetChecked(true);
@@ -348,12 +348,12 @@ TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
     c.lighting->SetChecked(true);
     EXPECT_TRUE(c.enableThor->Checked());
     ASSERT_NE(form.Effects().ThorSource(), nullptr);
-    EXPECT_TRUE(form.GLCadencer1->Enabled());
+    EXPECT_TRUE(form.frameClock->Enabled());
     engine::TGLBaseSceneObject* panel = form.Model().FindObject(QStringLiteral("SPanel"));
     engine::TGLBaseSceneObject* button = form.Model().FindObject(QStringLiteral("SButton"));
     for (float y : { 0.3f, 0.7f }) {
         panel->SetPosition(panel->Position().x(), y, panel->Position().z());
-        form.GLCadencer1->Progress(0.02);
+        form.frameClock->Progress(0.02);
         const auto* bolt = form.Effects().ThorSource()->FindEffect<engine::TGLBThorFX>();
         EXPECT_LT((bolt->Points().back() - button->AbsolutePosition()).length(), 1e-4f) << y;
     }
@@ -447,15 +447,15 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Scn->width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.view->width() > 100; }));
     const auto onScreen = [&](const char* name) {
         const auto* cube = dynamic_cast<const engine::TGLCube*>(form.Model().FindObject(QLatin1String(name)));
         const QVector3D c = cube->AbsolutePosition();
         for (float dx : { -0.5f, 0.5f })
             for (float dz : { -0.5f, 0.5f }) {
                 const QVector3D corner(c.x() + dx * cube->Width(), c.y(), c.z() + dz * cube->Depth());
-                const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(form.Scn->size(), corner);
-                if (!at || !QRectF(QPointF(0, 0), QSizeF(form.Scn->size())).contains(*at))
+                const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(form.view->size(), corner);
+                if (!at || !QRectF(QPointF(0, 0), QSizeF(form.view->size())).contains(*at))
                     return false;
             }
         return true;

@@ -35,7 +35,7 @@ struct LiveFixture : ShellFixture {
         writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
         f = &start();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        f->Timer3->SetEnabled(false); // the OtherProcesses cube stands still: frames compare
+        f->spinTimer->SetEnabled(false); // the OtherProcesses cube stands still: frames compare
         f->SetLiveWindowPictures(live);
         red = windows.addApplicationWindow("Red program", 501);
         blue = windows.addApplicationWindow("Blue program", 502);
@@ -53,15 +53,15 @@ struct LiveFixture : ShellFixture {
     // Where a point of a cube (in its own units) is drawn in the view.
     QPoint at(engine::TGLBaseSceneObject* object, QVector3D local = {}) const
     {
-        return f->Model().ScnCamera->WorldToScreen(f->Scn->size(), object->AbsoluteMatrix().map(local))->toPoint();
+        return f->Model().ScnCamera->WorldToScreen(f->view->size(), object->AbsoluteMatrix().map(local))->toPoint();
     }
     // The middle of the picture part of a cube's front face.
     QPoint pictureAt(engine::TGLBaseSceneObject* object) const { return at(object, { 3.5f - 0.15f, 0.f, 0.2f }); }
     void hover(QPoint p)
     {
-        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(f->Scn->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(f->view->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
                           Qt::NoModifier);
-        QApplication::sendEvent(f->Scn, &event);
+        QApplication::sendEvent(f->view, &event);
     }
 };
 
@@ -75,16 +75,16 @@ TEST(LivePicturesInTheMainWindow, ThePreferenceSwitchesThePicturesAndOffDrawsThe
 {
     LiveFixture shell(false);
     TForm1& form = *shell.f;
-    const QImage plain = form.Scn->RenderToImage();
+    const QImage plain = form.view->RenderToImage();
     EXPECT_TRUE(shell.windows.watchedPictures().isEmpty());
 
     form.SetLiveWindowPictures(true);
-    const QImage live = form.Scn->RenderToImage();
+    const QImage live = form.view->RenderToImage();
     EXPECT_TRUE(reddish(live.pixelColor(shell.pictureAt(shell.cube("Red program")))));
     EXPECT_TRUE(bluish(live.pixelColor(shell.pictureAt(shell.cube("Blue program")))));
 
     form.SetLiveWindowPictures(false);
-    EXPECT_EQ(form.Scn->RenderToImage(), plain) << "switched off, the cubes look as they did";
+    EXPECT_EQ(form.view->RenderToImage(), plain) << "switched off, the cubes look as they did";
     EXPECT_TRUE(shell.windows.watchedPictures().isEmpty());
 }
 
@@ -95,15 +95,15 @@ TEST(LivePicturesInTheMainWindow, APictureChangeIsRedrawnByAPartialFrameEqualToA
     form.LivePictures().SetMinimumInterval(0);
     engine::TGLOffscreenRenderer partial, whole;
     ASSERT_TRUE(partial.initialize() && whole.initialize());
-    const QSize view = form.Scn->size();
+    const QSize view = form.view->size();
     const engine::TGLScene& scene = *form.Model().GLD;
-    partial.renderFrame(scene, form.Model().ScnCamera, form.Scn->Buffer(), view);
+    partial.renderFrame(scene, form.Model().ScnCamera, form.view->Buffer(), view);
 
     shell.windows.setWindowPicture(shell.red, filled(Qt::green));
-    const engine::TGLDamage damage = partial.renderFrame(scene, form.Model().ScnCamera, form.Scn->Buffer(), view, true);
+    const engine::TGLDamage damage = partial.renderFrame(scene, form.Model().ScnCamera, form.view->Buffer(), view, true);
     EXPECT_FALSE(damage.full || damage.none()) << "a picture change redraws its cube alone";
     const QImage drawnOver = partial.grab();
-    EXPECT_EQ(drawnOver, whole.render(scene, form.Model().ScnCamera, form.Scn->Buffer(), view));
+    EXPECT_EQ(drawnOver, whole.render(scene, form.Model().ScnCamera, form.view->Buffer(), view));
     const QColor c = drawnOver.pixelColor(shell.pictureAt(shell.cube("Red program")));
     EXPECT_GT(c.green(), 2 * c.red() + 20);
 }
@@ -122,7 +122,7 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }, 2000));
     EXPECT_GE(rest.elapsed(), 450) << "shown before half a second";
     EXPECT_EQ(preview->size(), LivePreviewSize);
-    EXPECT_GE(preview->geometry().top(), form.TOut->geometry().bottom()) << "the title strip stays readable";
+    EXPECT_GE(preview->geometry().top(), form.titleStrip->geometry().bottom()) << "the title strip stays readable";
     const QImage look = preview->grab().toImage();
     EXPECT_EQ(look.pixelColor(look.width() / 2, look.height() / 2), QColor(Qt::red));
     EXPECT_EQ(look.pixelColor(1, 1), QColor(Qt::black));
@@ -136,7 +136,7 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     // Another cube starts over; the floor hides it.
     shell.hover(shell.at(shell.cube("Blue program")));
     EXPECT_FALSE(preview->isVisible());
-    shell.hover(form.Model().ScnCamera->WorldToScreen(form.Scn->size(), { 0.f, 0.f, -2.f })->toPoint());
+    shell.hover(form.Model().ScnCamera->WorldToScreen(form.view->size(), { 0.f, 0.f, -2.f })->toPoint());
     // Nothing to wait for: the test is that no preview comes within its half second.
     QTest::qWait(700);
     EXPECT_FALSE(preview->isVisible());
@@ -145,7 +145,7 @@ TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilTh
     shell.hover(onRed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }, 2000));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(form.Scn, &leave);
+    QApplication::sendEvent(form.view, &leave);
     EXPECT_FALSE(preview->isVisible());
 
     form.SetLiveWindowPictures(false);

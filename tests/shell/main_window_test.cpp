@@ -52,9 +52,9 @@ TEST(MainWindow, StartsWithTheFixedSceneAndExactlyTheSevenLogLines)
     EXPECT_EQ(bytesOf(shell.file("Log.txt")), startupLines.join("\r\n").toLatin1() + "\r\n");
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
     EXPECT_TRUE(shell.windows.panels().first().hiddenByUs);
-    EXPECT_TRUE(form.Timer1->Enabled());
-    EXPECT_EQ(form.Timer1->Interval(), 2000);
-    EXPECT_FALSE(form.Timer2->Enabled());
+    EXPECT_TRUE(form.pollTimer->Enabled());
+    EXPECT_EQ(form.pollTimer->Interval(), 2000);
+    EXPECT_FALSE(form.switchTimer->Enabled());
 
     auto* panel = dynamic_cast<engine::TGLCube*>(form.Model().GLD->FindSceneObject("SPanel"));
     auto* button = dynamic_cast<engine::TGLCube*>(form.Model().GLD->FindSceneObject("SButton"));
@@ -77,8 +77,8 @@ TEST(MainWindow, StartsWithTheFixedSceneAndExactlyTheSevenLogLines)
     EXPECT_EQ(form.Model().Records.GetColour("app_floor"), clTeal);
     EXPECT_EQ(form.Model().Titles.colour, clWhite);
     EXPECT_EQ(form.Model().FixedObjects, QStringList({ "SPanel", "SButton", "app_floor" }));
-    EXPECT_EQ(form.Scn->Camera()->Name(), "ScnCamera");
-    EXPECT_FLOAT_EQ(form.Scn->Camera()->FocalLength(), 120.f);
+    EXPECT_EQ(form.view->Camera()->Name(), "ScnCamera");
+    EXPECT_FLOAT_EQ(form.view->Camera()->FocalLength(), 120.f);
     EXPECT_FALSE(QFile::exists(shell.file("temp.bmp")));
 }
 
@@ -108,9 +108,9 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
         EXPECT_EQ(log.mid(0, 4) + log.mid(5), startupLines);
         // The scene is whole all the same.
         EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr) << c.what;
-        EXPECT_TRUE(form.Scn->Buffer().FaceCulling) << c.what;
+        EXPECT_TRUE(form.view->Buffer().FaceCulling) << c.what;
         EXPECT_EQ(qRound(form.windowOpacity() * 255), 255) << c.what; // opaque
-        EXPECT_FALSE(form.GLFullScreenViewer1->Active());
+        EXPECT_FALSE(form.fullScreenView->Active());
     }
 }
 
@@ -119,10 +119,10 @@ TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
     ShellFixture shell;
     shell.writeSettings({ "1=-1", "2=0", "3=-1", "4=800x600x16", "5=", "6=", "7=" });
     TForm1& form = shell.start();
-    EXPECT_FALSE(form.Scn->Buffer().FaceCulling);
+    EXPECT_FALSE(form.view->Buffer().FaceCulling);
     EXPECT_EQ(qRound(form.windowOpacity() * 255), 253); // the blend level of a translucent window
-    EXPECT_TRUE(form.GLFullScreenViewer1->Active());
-    EXPECT_EQ(form.GLFullScreenViewer1->ScreenWidth(), 800);
+    EXPECT_TRUE(form.fullScreenView->Active());
+    EXPECT_EQ(form.fullScreenView->ScreenWidth(), 800);
     EXPECT_EQ(shell.displayModes.currentSize(), QSize(800, 600));
     shell.destroy(); // leaving restores the display
     EXPECT_EQ(shell.displayModes.currentSize(), QSize(1280, 1024));
@@ -141,7 +141,7 @@ TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
     });
     watch.start(20);
     TForm1& second = other.start();
-    EXPECT_FALSE(second.GLFullScreenViewer1->Active());
+    EXPECT_FALSE(second.fullScreenView->Active());
     EXPECT_TRUE(second.Log().Lines().join('\n').contains("screen mode 1111x333 could not be set"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "not shown";
     EXPECT_TRUE(shown.contains("screen mode 1111x333 could not be set")) << shown.toStdString();
@@ -158,14 +158,14 @@ TEST(MainWindow, EscAfterAClickEndsTheShellAndWritesItsFiles)
     // Esc before any release over the view: nothing happens, Timer2 is not running; nor later,
     // at the first click (a stray key at start-up must not end the desktop then).
     QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_FALSE(form.Timer2->Enabled());
+    EXPECT_FALSE(form.switchTimer->Enabled());
     EXPECT_TRUE(form.isVisible());
-    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
-    EXPECT_TRUE(form.Timer2->Enabled());
-    form.Timer2->OnTimer();
+    QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 300));
+    EXPECT_TRUE(form.switchTimer->Enabled());
+    form.switchTimer->OnTimer();
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.isVisible()) << "an Esc from before the first click ended the shell";
-    EXPECT_FALSE(form.Timer2->Enabled()) << "nothing to carry out, yet the timer ticks on at rest";
+    EXPECT_FALSE(form.switchTimer->Enabled()) << "nothing to carry out, yet the timer ticks on at rest";
 
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));
@@ -195,7 +195,7 @@ TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
     form.ExitHalvorn3D1Click();
     EXPECT_EQ(asked, "Exit ? ");
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.GLCadencer1->Enabled());
+    EXPECT_FALSE(form.frameClock->Enabled());
     EXPECT_TRUE(QFile::exists(shell.file("ld")));
 }
 
@@ -204,7 +204,7 @@ TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     TForm1& form = shell.start();
-    form.RxPopupMenu4->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
+    form.mainMenu->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
     form.Model().HoverObject = form.Model().GLD->FindSceneObject("ThisComp");
     QString shown;
     QTimer::singleShot(50, [&] {
@@ -212,7 +212,7 @@ TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
         EXPECT_TRUE(shell.errorDialog->isVisible());
         shell.errorDialog->Label3Click();
     });
-    form.RxPopupMenu4->FindItem("Broken1")->trigger();
+    form.mainMenu->FindItem("Broken1")->trigger();
     EXPECT_EQ(shown, "Something broke in a menu action");
     EXPECT_FALSE(shell.errorDialog->isVisible());
     EXPECT_EQ(form.Model().HoverObject, nullptr);
@@ -233,7 +233,7 @@ TEST(MainWindow, ImportingWithoutADesktopFolderSaysSoAndIsNoError)
     qunsetenv("XDG_CONFIG_HOME");
     const qsizetype before = form.Model().SceneRoot()->children().size();
     MessageAnswers answers;
-    form.RxPopupMenu5->FindItem("ImportWindowsDesktopIconsto3D1")->trigger();
+    form.otherProcessesMenu->FindItem("ImportWindowsDesktopIconsto3D1")->trigger();
     qputenv("HOME", oldHome);
     if (!oldDesktop.isNull())
         qputenv("XDG_DESKTOP_DIR", oldDesktop);
@@ -255,17 +255,17 @@ TEST(MainWindow, TheIconMenuOffersOpenWithForAFileIconOnly)
     QFile(notes).open(QIODevice::WriteOnly);
     engine::TGLBaseSceneObject* icon = form.Model().CreateIcon(ShapeCube, "notes", notes, QVector3D(0, 0.2f, -2), 0.4f);
     ASSERT_TRUE(icon);
-    TMenuItem* openWith = form.RxPopupMenu2->FindItem("OpenWith1");
+    TMenuItem* openWith = form.iconMenu->FindItem("OpenWith1");
     ASSERT_TRUE(openWith);
 
     form.Model().MenuObject = icon;
-    emit form.RxPopupMenu2->aboutToShow();
+    emit form.iconMenu->aboutToShow();
     EXPECT_TRUE(openWith->isVisible());
     emit openWith->SubMenu()->aboutToShow();
     EXPECT_FALSE(openWith->SubMenu()->actions().isEmpty()) << "an application, or the line that there is none";
 
     form.Model().MenuObject = form.Model().GLD->FindSceneObject("ThisComp");
-    emit form.RxPopupMenu2->aboutToShow();
+    emit form.iconMenu->aboutToShow();
     EXPECT_FALSE(openWith->isVisible());
 }
 
@@ -310,10 +310,10 @@ TEST(MainWindow, KeysAndTaskbarCommands)
 
     // The screen shows the view's frames in the framed window too: its own window came along,
     // and frames of the new size land where they belong (they were shifted, or stale, before).
-    const quint64 shown = form.Scn->FramesPresented();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Scn->FramesPresented() > shown + 2; }, 3000));
-    const QImage drawn = form.Scn->GrabFrame().convertToFormat(QImage::Format_RGB32);
-    const QPoint at = form.Scn->mapToGlobal(QPoint());
+    const quint64 shown = form.view->FramesPresented();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.view->FramesPresented() > shown + 2; }, 3000));
+    const QImage drawn = form.view->GrabFrame().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = form.view->mapToGlobal(QPoint());
     // The frame shown reaches the screen once the X server has done the swap; until then the
     // screen may still hold the one before.
     QImage onScreen;
@@ -355,13 +355,13 @@ TEST(MainWindow, ReleasingThePointerOverTheStartButtonOpensTheApplicationsMenu)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Where the Start button is drawn: project a point near its right end, which is in view.
     engine::TGLBaseSceneObject* button = form.Model().GLD->FindSceneObject("SButton");
-    const auto at = form.Model().ScnCamera->WorldToScreen(form.Scn->size(), button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
+    const auto at = form.Model().ScnCamera->WorldToScreen(form.view->size(), button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
     ASSERT_TRUE(at.has_value());
     const QPoint point = at->toPoint();
-    ASSERT_EQ(form.Scn->GetPickedObject(point.x(), point.y()), button);
-    QTest::mouseClick(form.Scn, Qt::LeftButton, {}, point);
+    ASSERT_EQ(form.view->GetPickedObject(point.x(), point.y()), button);
+    QTest::mouseClick(form.view, Qt::LeftButton, {}, point);
     ASSERT_EQ(shell.applicationMenus.size(), 1);
-    EXPECT_EQ(shell.applicationMenus[0], form.Scn->mapToGlobal(point));
+    EXPECT_EQ(shell.applicationMenus[0], form.view->mapToGlobal(point));
 }
 
 TEST(MainWindow, AnUnwritableLogNeverStopsTheStart)
@@ -393,8 +393,8 @@ TEST(MainWindow, TheFullScreenViewTakesThePointerAndEscLikeTheWindow)
     ShellFixture shell;
     shell.writeSettings({ "1=-1", "2=-1", "3=0", "4=800x600x16", "5=", "6=", "7=" });
     TForm1& form = shell.start();
-    ASSERT_TRUE(form.GLFullScreenViewer1->Active());
-    engine::TGLSceneViewer* view = form.GLFullScreenViewer1->Viewer();
+    ASSERT_TRUE(form.fullScreenView->Active());
+    engine::TGLSceneViewer* view = form.fullScreenView->Viewer();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Pointer().FirstFramePending(); }, 3000));
 
@@ -405,11 +405,11 @@ TEST(MainWindow, TheFullScreenViewTakesThePointerAndEscLikeTheWindow)
                      Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     EXPECT_EQ(form.Model().HoverObject, computer);
-    EXPECT_EQ(form.TOut->text(), "This Computer");
+    EXPECT_EQ(form.titleStrip->text(), "This Computer");
 
     // A click, then Esc in the full-screen view ends the shell and gives the display back.
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(400, 300));
-    EXPECT_TRUE(form.Timer2->Enabled());
+    EXPECT_TRUE(form.switchTimer->Enabled());
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 2000));
     EXPECT_TRUE(QFile::exists(shell.file("ld")));
@@ -424,7 +424,7 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     QDir(shell.dir.path()).mkdir("ld"); // the working desktop cannot be written
     TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.RxPopupMenu4->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
+    form.mainMenu->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
     // "Exit" in the error dialog, then the one question about the failed save: leave.
     QString shown;
     MessageAnswers answers(PressTexts{ { "Leave Without Saving" } });
@@ -432,7 +432,7 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
         shown = shell.errorDialog->Memo1->Text();
         shell.errorDialog->Label4Click();
     });
-    form.RxPopupMenu4->FindItem("Broken1")->trigger();
+    form.mainMenu->FindItem("Broken1")->trigger();
     EXPECT_EQ(shown, "Something broke in a menu action");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000)) << "Exit left the shell running";
     ASSERT_EQ(answers.texts.size(), 1);
@@ -481,7 +481,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
     // Esc: asked once; staying keeps the shell.
     {
         MessageAnswers answers(PressTexts{ { "Stay" } });
-        QTest::mouseClick(form.Scn, Qt::LeftButton, {}, QPoint(600, 300));
+        QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 300));
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.texts.size() == 1; }, 3000));
         // Nothing to wait for: the test is that no second question comes, through the event loop.

@@ -33,19 +33,19 @@ struct PointerFixture : ShellFixture {
     // Where an object's centre is drawn in the view.
     QPoint at(engine::TGLBaseSceneObject* object) const
     {
-        return f->Model().ScnCamera->WorldToScreen(f->Scn->size(), object->AbsolutePosition())->toPoint();
+        return f->Model().ScnCamera->WorldToScreen(f->view->size(), object->AbsolutePosition())->toPoint();
     }
     // A point of empty floor.
     QPoint floorPoint(float x, float z) const
     {
-        return f->Model().ScnCamera->WorldToScreen(f->Scn->size(), { x, 0.f, z })->toPoint();
+        return f->Model().ScnCamera->WorldToScreen(f->view->size(), { x, 0.f, z })->toPoint();
     }
 
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers modifiers = {})
     {
-        QMouseEvent event(type, QPointF(p), QPointF(f->Scn->mapToGlobal(p)), button, buttons, modifiers);
-        QApplication::sendEvent(f->Scn, &event);
+        QMouseEvent event(type, QPointF(p), QPointF(f->view->mapToGlobal(p)), button, buttons, modifiers);
+        QApplication::sendEvent(f->view, &event);
     }
     void press(QPoint p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, m); }
     void move(QPoint p, Qt::KeyboardModifiers m = {}, Qt::MouseButtons held = Qt::LeftButton)
@@ -55,7 +55,7 @@ struct PointerFixture : ShellFixture {
     void hover(QPoint p) { move(p, {}, Qt::NoButton); }
     void release(QPoint p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, m); }
     // Draws a frame, as the screen does between pointer events.
-    void frame() { f->Scn->RenderToImage(); }
+    void frame() { f->view->RenderToImage(); }
 };
 
 bool lit(engine::TGLBaseSceneObject* object)
@@ -73,35 +73,35 @@ TEST(PointerInTheWindow, ViewEventsReachThePointerAndItsAnswersTheWindow)
     p.hover(p.at(p.a));
     EXPECT_EQ(p.f->Model().HoverObject, p.a);
     EXPECT_TRUE(lit(p.a));
-    EXPECT_EQ(p.f->TOut->text(), "Alpha");
-    EXPECT_TRUE(p.f->TOut->isVisible());
-    EXPECT_TRUE(p.f->FileProperties1->Enabled());
+    EXPECT_EQ(p.f->titleStrip->text(), "Alpha");
+    EXPECT_TRUE(p.f->titleStrip->isVisible());
+    EXPECT_TRUE(p.f->filePropertiesEntry->Enabled());
 
     // This Computer disables five entries of the icon menu; another icon enables them again.
     p.hover(p.at(p.f->Model().FindObject("ThisComp")));
-    for (TMenuItem* item : { p.f->Iconexecutes1, p.f->DeleteIcon1, p.f->IconTexture1, p.f->IconShape1, p.f->FileProperties1 })
+    for (TMenuItem* item : { p.f->iconExecutesEntry, p.f->deleteIconEntry, p.f->iconTextureEntry, p.f->iconShapeEntry, p.f->filePropertiesEntry })
         EXPECT_FALSE(item->Enabled()) << item->Name.toStdString();
     p.hover(p.at(p.b));
-    for (TMenuItem* item : { p.f->Iconexecutes1, p.f->DeleteIcon1, p.f->IconTexture1, p.f->IconShape1, p.f->FileProperties1 })
+    for (TMenuItem* item : { p.f->iconExecutesEntry, p.f->deleteIconEntry, p.f->iconTextureEntry, p.f->iconShapeEntry, p.f->filePropertiesEntry })
         EXPECT_TRUE(item->Enabled()) << item->Name.toStdString();
     // A first start (no working desktop): where nothing is named, the strip keeps the hint.
-    p.hover(QPoint(p.f->Scn->width() / 2, 20));
-    EXPECT_EQ(p.f->TOut->text(), QString::fromUtf8(FirstStartHint));
+    p.hover(QPoint(p.f->view->width() / 2, 20));
+    EXPECT_EQ(p.f->titleStrip->text(), QString::fromUtf8(FirstStartHint));
 
     // The wheel zooms.
     const float d0 = p.f->Model().ScnCamera->DistanceToTarget();
-    QWheelEvent wheel(QPointF(100, 100), QPointF(p.f->Scn->mapToGlobal(QPoint(100, 100))), QPoint(), QPoint(0, 240),
+    QWheelEvent wheel(QPointF(100, 100), QPointF(p.f->view->mapToGlobal(QPoint(100, 100))), QPoint(), QPoint(0, 240),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(p.f->Scn, &wheel);
+    QApplication::sendEvent(p.f->view, &wheel);
     EXPECT_NEAR(p.f->Model().ScnCamera->DistanceToTarget() / d0, 1.21f, 1e-4f);
 
     // A double click opens the menu object's target through the window system.
     p.hover(p.at(p.a));
     const QPoint floor = p.floorPoint(2.f, -2.f);
     p.hover(floor);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(floor), QPointF(p.f->Scn->mapToGlobal(floor)), Qt::LeftButton,
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(floor), QPointF(p.f->view->mapToGlobal(floor)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(p.f->Scn, &dbl);
+    QApplication::sendEvent(p.f->view, &dbl);
     bool opened = false;
     for (const auto& action : p.windows.actions())
         if (action.name == "openDocument" && action.arguments.contains("/tmp/alpha.txt"))
@@ -144,13 +144,13 @@ QStringList hints(const QList<engine::TGLBaseSceneObject*>& objects)
 TEST(TaskCubesInTheMainWindow, TheTimerBuildsCubesAndAnIntervalOfZeroStopsThePoll)
 {
     PointerFixture p;
-    p.f->Timer1->SetInterval(20); // as the preferences set it
+    p.f->pollTimer->SetInterval(20); // as the preferences set it
     p.windows.addApplicationWindow("Editor", 501);
     const platform::WindowId terminal = p.windows.addApplicationWindow("Terminal", 502);
     ASSERT_TRUE(QTest::qWaitFor([&] { return taskCubes(*p.f).size() == 2; }, 3000));
     EXPECT_EQ(hints(taskCubes(*p.f)), QStringList({ "Terminal", "Editor" })); // topmost first
 
-    p.f->Timer1->SetInterval(0);
+    p.f->pollTimer->SetInterval(0);
     const platform::WindowId mail = p.windows.addApplicationWindow("Mail", 503);
     // Nothing to wait for: the test is that no poll comes. 300 ms are fifteen of the old polls.
     QTest::qWait(300);
@@ -158,7 +158,7 @@ TEST(TaskCubesInTheMainWindow, TheTimerBuildsCubesAndAnIntervalOfZeroStopsThePol
 
     p.windows.removeWindow(mail);
     p.windows.retitle(terminal, "Terminal - ~");
-    p.f->Timer1->SetInterval(20);
+    p.f->pollTimer->SetInterval(20);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hints(taskCubes(*p.f)).contains("Terminal - ~"); }, 3000));
 }
 
@@ -198,9 +198,9 @@ TEST(PointerInTheWindow, AFreedIconLeavesTheTitleStripAtOnce)
 {
     PointerFixture p;
     p.hover(p.at(p.a));
-    ASSERT_EQ(p.f->TOut->text(), "Alpha");
+    ASSERT_EQ(p.f->titleStrip->text(), "Alpha");
     p.f->DeleteIcon1Click(); // the icon under the pointer goes; the pointer does not move
-    EXPECT_EQ(p.f->TOut->text(), "");
+    EXPECT_EQ(p.f->titleStrip->text(), "");
     EXPECT_EQ(p.f->Model().MenuObject, nullptr);
 }
 
@@ -209,19 +209,19 @@ TEST(PointerInTheWindow, TheMainMenuSquareIsLitNoMoreOnceTheMenuClosesWithThePoi
     PointerFixture s;
     const QPoint square = s.f->Model().CornerSquare.center();
     // The pointer on the square, as the user's is when the click opens the menu.
-    QCursor::setPos(s.f->Scn->mapToGlobal(square));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(square); }, 3000));
+    QCursor::setPos(s.f->view->mapToGlobal(square));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->view->mapToGlobal(square); }, 3000));
     s.hover(square);
     ASSERT_TRUE(s.f->Pointer().InMenuBox()); // drawn red
     s.press(square);
     s.release(square);
     s.f->ScnClick();
-    TPopupMenu* menu = s.f->RxPopupMenu4;
+    TPopupMenu* menu = s.f->mainMenu;
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
     // The pointer goes over the menu and on to the middle of the view; the menu closes there.
-    const QPoint middle(s.f->Scn->width() / 2, s.f->Scn->height() / 2);
-    QCursor::setPos(s.f->Scn->mapToGlobal(middle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->Scn->mapToGlobal(middle); }, 3000));
+    const QPoint middle(s.f->view->width() / 2, s.f->view->height() / 2);
+    QCursor::setPos(s.f->view->mapToGlobal(middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == s.f->view->mapToGlobal(middle); }, 3000));
     menu->hide();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.f->Pointer().InMenuBox(); }, 3000)) << "the square stays red";
 }

@@ -45,22 +45,22 @@ TEST(PreferencesWindow, TheMainMenuOpensBothWindowsBeforeTheExitEntry)
 {
     WithPreferences w;
     QStringList captions;
-    for (QAction* action : w.form->RxPopupMenu4->actions())
+    for (QAction* action : w.form->mainMenu->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(captions.mid(captions.size() - 4),
               (QStringList { "Halvorn3D Preferences...", "Shutdown computer dialog.", "-", "Exit Halvorn3D" }));
-    const QList<QAction*> scene = w.form->RxPopupMenu4->FindItem("N3DScene1")->SubMenu()->actions();
+    const QList<QAction*> scene = w.form->mainMenu->FindItem("N3DScene1")->SubMenu()->actions();
     EXPECT_EQ(scene.last()->text(), "General Part...");
 
-    w.form->RxPopupMenu4->FindItem("GeneralPart1")->trigger();
+    w.form->mainMenu->FindItem("GeneralPart1")->trigger();
     EXPECT_TRUE(w.preferences->isVisible());
     EXPECT_EQ(w.preferences->PageControl1->ActivePage(), "TabSheet2");
     w.preferences->CHButton2Click();
-    w.form->RxPopupMenu4->FindItem("Halvorn3DPreferences1")->trigger();
+    w.form->mainMenu->FindItem("Halvorn3DPreferences1")->trigger();
     EXPECT_EQ(w.preferences->PageControl1->ActivePage(), "TabSheet1");
     w.preferences->CHButton2Click();
 
-    w.form->RxPopupMenu4->FindItem("Shutdowncomputerdialog1")->trigger();
+    w.form->mainMenu->FindItem("Shutdowncomputerdialog1")->trigger();
     EXPECT_TRUE(w.shutdown->isVisible());
     EXPECT_TRUE(w.shutdown->Button2->isEnabled());
     w.shutdown->Button4Click();
@@ -70,7 +70,7 @@ TEST(PreferencesWindow, FirstStartSetsTheMainWindowAndTheModel)
 {
     WithPreferences w;
     DesktopScene& model = w.form->Model();
-    EXPECT_EQ(w.form->Timer1->Interval(), 2000);
+    EXPECT_EQ(w.form->pollTimer->Interval(), 2000);
     EXPECT_FALSE(model.LightFollowsCamera);
     EXPECT_EQ(model.Titles.quality, 5);
     EXPECT_EQ(model.Titles.heightDivisor, 4);
@@ -110,14 +110,14 @@ TEST(PreferencesWindow, TheRunningProgramsPollFollowsTheIntervalAndZeroStopsIt)
     WithPreferences w;
     w.preferences->SpinEdit1->SetValue(100);
     w.preferences->CHButton1Click();
-    EXPECT_EQ(w.form->Timer1->Interval(), 100);
+    EXPECT_EQ(w.form->pollTimer->Interval(), 100);
     const int before = w.taskCubes();
     w.shell.windows.addApplicationWindow("Editor", 901);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.taskCubes() == before + 1; }, 1500));
 
     w.preferences->SpinEdit1->SetValue(0);
     w.preferences->CHButton1Click();
-    EXPECT_EQ(w.form->Timer1->Interval(), 0);
+    EXPECT_EQ(w.form->pollTimer->Interval(), 0);
     w.shell.windows.addApplicationWindow("Viewer", 902);
     // Nothing to wait for: the test is that no poll comes. 400 ms are four of the old polls.
     QTest::qWait(400);
@@ -136,7 +136,7 @@ TEST(PreferencesWindow, ReduceMotionStopsTheCubeAndTheViewDrawsNothingAtRest)
     engine::TGLBaseSceneObject* cube = model.FindObject(QStringLiteral("OtherProcesses"));
     ASSERT_NE(cube, nullptr);
     ASSERT_FALSE(model.ReduceMotion); // the test's session asks for nothing
-    EXPECT_TRUE(w.form->Timer3->Enabled());
+    EXPECT_TRUE(w.form->spinTimer->Enabled());
 
     w.preferences->ReduceMotionBox->SetChecked(true);
     // The running programs' poll, every 100 ms meanwhile, finds nothing new and draws nothing.
@@ -144,15 +144,15 @@ TEST(PreferencesWindow, ReduceMotionStopsTheCubeAndTheViewDrawsNothingAtRest)
     EXPECT_FALSE(model.ReduceMotion); // until OK
     w.preferences->CHButton1Click();
     EXPECT_TRUE(model.ReduceMotion);
-    EXPECT_FALSE(w.form->Timer3->Enabled());
-    EXPECT_FALSE(w.form->GLCadencer1->Enabled());
+    EXPECT_FALSE(w.form->spinTimer->Enabled());
+    EXPECT_FALSE(w.form->frameClock->Enabled());
 
     // Two clock ticks in the strip are more than a second of the event loop, in which the cube's
     // timer would have ticked about 60 times.
     const auto clockTicks = [&](int count) {
-        return [&, count, ticks = 0, last = w.form->RxClock1->Caption()]() mutable {
-            if (w.form->RxClock1->Caption() != last) {
-                last = w.form->RxClock1->Caption();
+        return [&, count, ticks = 0, last = w.form->clock->Caption()]() mutable {
+            if (w.form->clock->Caption() != last) {
+                last = w.form->clock->Caption();
                 ++ticks;
             }
             return ticks >= count;
@@ -162,15 +162,15 @@ TEST(PreferencesWindow, ReduceMotionStopsTheCubeAndTheViewDrawsNothingAtRest)
     // go out first.
     ASSERT_TRUE(QTest::qWaitFor(clockTicks(2), 5000));
     const float angle = cube->TurnAngle();
-    const quint64 frames = w.form->Scn->FramesPresented();
+    const quint64 frames = w.form->view->FramesPresented();
     ASSERT_TRUE(QTest::qWaitFor(clockTicks(2), 5000));
     EXPECT_EQ(cube->TurnAngle(), angle);
-    EXPECT_EQ(w.form->Scn->FramesPresented(), frames);
+    EXPECT_EQ(w.form->view->FramesPresented(), frames);
 
     w.preferences->ReduceMotionBox->SetChecked(false);
     w.preferences->CHButton1Click();
     EXPECT_FALSE(model.ReduceMotion);
-    EXPECT_TRUE(w.form->Timer3->Enabled());
+    EXPECT_TRUE(w.form->spinTimer->Enabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return cube->TurnAngle() != angle; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->Scn->FramesPresented() > frames; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.form->view->FramesPresented() > frames; }, 5000));
 }

@@ -80,15 +80,15 @@ TEST(ShellWindows, EachIsOwnedByTheMainWindowInCreationOrderAndItsMenuEntryShows
         const char* entry;
         QWidget* window;
     } entries[] = {
-        { form.RxPopupMenu4, "Halvorn3DPreferences1", made.Preferences() },
-        { form.RxPopupMenu4, "Shutdowncomputerdialog1", made.ShutdownDialog() },
-        { form.RxPopupMenu4, "N3DCoordinatesEdior1", made.TransformEditor() },
-        { form.RxPopupMenu4, "AnimationEditor1", made.AnimationEditor() },
-        { form.RxPopupMenu4, "CameraEditor1", made.CameraEditor() },
-        { form.RxPopupMenu2, "IconScale1", made.IconProperties() },
-        { form.RxPopupMenu4, "DesktopManager1", made.DesktopManager() },
-        { form.RxPopupMenu4, "WebBrowser1", made.WebBrowser() },
-        { form.RxPopupMenu5, "ComputerInfo1", made.ComputerInfo() },
+        { form.mainMenu, "Halvorn3DPreferences1", made.Preferences() },
+        { form.mainMenu, "Shutdowncomputerdialog1", made.ShutdownDialog() },
+        { form.mainMenu, "N3DCoordinatesEdior1", made.TransformEditor() },
+        { form.mainMenu, "AnimationEditor1", made.AnimationEditor() },
+        { form.mainMenu, "CameraEditor1", made.CameraEditor() },
+        { form.iconMenu, "IconScale1", made.IconProperties() },
+        { form.mainMenu, "DesktopManager1", made.DesktopManager() },
+        { form.mainMenu, "WebBrowser1", made.WebBrowser() },
+        { form.otherProcessesMenu, "ComputerInfo1", made.ComputerInfo() },
     };
     for (const auto& entry : entries) {
         TMenuItem* item = entry.menu->FindItem(QLatin1String(entry.entry));
@@ -125,8 +125,8 @@ TEST(ShellWindows, GoingBeforeTheMainWindowTheyLeaveItsEntriesReachingNothing)
     // a dialog (which would wait for an answer).
     for (const char* entry : { "Halvorn3DPreferences1", "Shutdowncomputerdialog1", "N3DCoordinatesEdior1",
                                "AnimationEditor1", "CameraEditor1", "DesktopManager1", "WebBrowser1" })
-        form.RxPopupMenu4->FindItem(QLatin1String(entry))->trigger();
-    form.RxPopupMenu5->FindItem(QStringLiteral("ComputerInfo1"))->trigger();
+        form.mainMenu->FindItem(QLatin1String(entry))->trigger();
+    form.otherProcessesMenu->FindItem(QStringLiteral("ComputerInfo1"))->trigger();
     form.AppEvents1Exception(QStringLiteral("Nobody is told."));
     EXPECT_TRUE(form.isVisible());
     shell.destroy();

@@ -263,21 +263,21 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return texts;
     };
-    EXPECT_TRUE(captions(form.RxPopupMenu4).contains("Web Browser..."));
-    EXPECT_EQ(captions(form.RxPopupMenu5), (QStringList { "Show Windows TaskBar", "Hide Windows TaskBar", "-", "Computer Info",
+    EXPECT_TRUE(captions(form.mainMenu).contains("Web Browser..."));
+    EXPECT_EQ(captions(form.otherProcessesMenu), (QStringList { "Show Windows TaskBar", "Hide Windows TaskBar", "-", "Computer Info",
                                                           "Import Windows Desktop Icons to 3D", "Reset Desktop" }));
 
-    form.RxPopupMenu4->FindItem("WebBrowser1")->OnClick();
+    form.mainMenu->FindItem("WebBrowser1")->OnClick();
     EXPECT_TRUE(browser.isVisible());
     EXPECT_EQ(browser.PageCount(), 0);
-    form.RxPopupMenu5->FindItem("ComputerInfo1")->OnClick();
+    form.otherProcessesMenu->FindItem("ComputerInfo1")->OnClick();
     EXPECT_TRUE(info.isVisible());
     EXPECT_EQ(info.ReportLines().value(0), "Color Depth : 16");
     EXPECT_EQ(info.ReportLines().last(), VendorAddress);
     // Shown again, the report is made afresh.
     info.RxSpeedButton3Click();
     facts.colorDepth = 24;
-    form.RxPopupMenu5->FindItem("ComputerInfo1")->OnClick();
+    form.otherProcessesMenu->FindItem("ComputerInfo1")->OnClick();
     EXPECT_EQ(info.ReportLines().value(0), "Color Depth : 24");
 }
 
@@ -294,7 +294,7 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
     // No HTML viewer of the desktop is needed for the help: the desktop's opener is not asked.
     shell.windows.setLaunchesFail(true);
     shell.windows.clearActions();
-    form.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    form.mainMenu->FindItem("Halvorn3DHelp1")->OnClick();
     EXPECT_TRUE(browser.isVisible());
     ASSERT_EQ(browser.PageCount(), 1);
     EXPECT_EQ(log.calls, QStringList { "1 navigate " + QUrl::fromLocalFile(shell.folder() + "Help/index.html").toString() });
@@ -314,7 +314,7 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
         bare.errorDialog->hide();
     });
     poll.start(20);
-    alone.RxPopupMenu4->FindItem("Halvorn3DHelp1")->OnClick();
+    alone.mainMenu->FindItem("Halvorn3DHelp1")->OnClick();
     poll.stop();
     EXPECT_EQ(shown, "Cannot open \"" + bare.folder() + "Help/index.html\". No opener is installed.");
 }

@@ -36,7 +36,7 @@ struct EditorsShell {
         an = made.AnimationEditor();
         cam = made.CameraEditor();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Pointer().FirstFramePending(); }, 3000));
-        f->GLCadencer1->SetMode(engine::cmManual); // the tests step the clock themselves
+        f->frameClock->SetMode(engine::cmManual); // the tests step the clock themselves
     }
     // Ends the run in the main block's order: the editors before the main window.
     void stop()
@@ -50,13 +50,13 @@ struct EditorsShell {
 
     QPoint at(engine::TGLBaseSceneObject* object) const
     {
-        return f->Model().ScnCamera->WorldToScreen(f->Scn->size(), object->AbsolutePosition())->toPoint();
+        return f->Model().ScnCamera->WorldToScreen(f->view->size(), object->AbsolutePosition())->toPoint();
     }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers modifiers = {})
     {
-        QMouseEvent event(type, QPointF(p), QPointF(f->Scn->mapToGlobal(p)), button, buttons, modifiers);
-        QApplication::sendEvent(f->Scn, &event);
+        QMouseEvent event(type, QPointF(p), QPointF(f->view->mapToGlobal(p)), button, buttons, modifiers);
+        QApplication::sendEvent(f->view, &event);
     }
     void hover(QPoint p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
     void click(QPoint p)
@@ -67,7 +67,7 @@ struct EditorsShell {
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
-            f->GLCadencer1->Progress(1 / 60.);
+            f->frameClock->Progress(1 / 60.);
     }
 };
 
@@ -83,12 +83,12 @@ TEST(EditorsInTheShell, TheMainMenuOpensBothEditors)
 {
     EditorsShell s;
     s.start();
-    TMenuItem* animation = s.f->RxPopupMenu4->FindItem("AnimationEditor1");
-    TMenuItem* camera = s.f->RxPopupMenu4->FindItem("CameraEditor1");
+    TMenuItem* animation = s.f->mainMenu->FindItem("AnimationEditor1");
+    TMenuItem* camera = s.f->mainMenu->FindItem("CameraEditor1");
     ASSERT_NE(animation, nullptr);
     ASSERT_NE(camera, nullptr);
     // The editors come first in the "3D Scene" menu (the transformation editor follows them).
-    EXPECT_EQ(s.f->RxPopupMenu4->FindItem("N3DScene1")->SubMenu()->actions().mid(0, 2), QList<QAction*>({ animation, camera }));
+    EXPECT_EQ(s.f->mainMenu->FindItem("N3DScene1")->SubMenu()->actions().mid(0, 2), QList<QAction*>({ animation, camera }));
     animation->trigger();
     EXPECT_TRUE(s.an->isVisible());
     EXPECT_EQ(s.an->RxLabel1->Caption(), "No Object Selected");
@@ -116,9 +116,9 @@ TEST(EditorsInTheShell, APressPicksForTheEditorThenTheLightningAndAHoveredIconTu
     EXPECT_FALSE(s.an->Picking);
     EXPECT_EQ(c.lightningSource->Caption(), icon->Name());
 
-    EXPECT_FALSE(s.f->GLCadencer1->Enabled());
+    EXPECT_FALSE(s.f->frameClock->Enabled());
     s.an->Rotation1Click();
-    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    EXPECT_TRUE(s.f->frameClock->Enabled());
     s.hover(s.at(icon));
     s.frames(120);
     EXPECT_GT(turnSpeed(icon), 100.0);
@@ -127,11 +127,11 @@ TEST(EditorsInTheShell, APressPicksForTheEditorThenTheLightningAndAHoveredIconTu
     // Switching an effect off runs the clock's rule: the animation keeps the clock running.
     c.fire->SetChecked(true);
     c.fire->SetChecked(false);
-    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    EXPECT_TRUE(s.f->frameClock->Enabled());
 
     // A press on nothing while picking selects nothing.
     QTest::mouseClick(s.an->RxSpeedButton2, Qt::LeftButton);
-    s.click(QPoint(s.f->Scn->width() / 2, 5));
+    s.click(QPoint(s.f->view->width() / 2, 5));
     EXPECT_EQ(s.an->SelectedObject(), nullptr);
     EXPECT_FALSE(s.an->Picking);
 }
@@ -167,16 +167,16 @@ TEST(EditorsInTheShell, CameraAnimationsRunTheClockAndTheCameraEditorFollowsTheC
     s.an->show();
     s.an->PageControl1->SetActivePage("TabSheet2");
     QTest::mouseClick(s.an->SpeedButton1, Qt::LeftButton);
-    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    EXPECT_TRUE(s.f->frameClock->Enabled());
     s.frames(3);
     EXPECT_NE(camera->Position(), before);
     EXPECT_EQ(s.f->Model().ScnLight->Position(), camera->Position());
     EXPECT_FLOAT_EQ(float(s.cam->RxSpinEdit1->Value()), camera->Position().x());
     QTest::mouseClick(s.an->SpeedButton1, Qt::LeftButton);
-    EXPECT_FALSE(s.f->GLCadencer1->Enabled());
+    EXPECT_FALSE(s.f->frameClock->Enabled());
 
     // A pan with Control: the fields show where the camera ended.
-    const QPoint start(s.f->Scn->width() / 2, s.f->Scn->height() - 40);
+    const QPoint start(s.f->view->width() / 2, s.f->view->height() - 40);
     s.send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
     s.send(QEvent::MouseMove, start + QPoint(0, -30), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
     s.send(QEvent::MouseButtonRelease, start + QPoint(0, -30), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
@@ -199,7 +199,7 @@ TEST(EditorsInTheShell, AnimationsComeBackAfterARestartWithTheDampingOfReadOnes)
     s.start();
     engine::TGLBaseSceneObject* again = s.f->Model().FindObject(name);
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    EXPECT_TRUE(s.f->frameClock->Enabled());
     ASSERT_NE(again->FindBehaviour<engine::TGLBInertia>(), nullptr);
     EXPECT_EQ(again->FindBehaviour<engine::TGLBInertia>()->RotationDamping(), ReadRotationDamping());
     s.hover(s.at(again));
@@ -225,7 +225,7 @@ TEST(EditorsInTheShell, TheAnimationsAndTheCameraSwingPlayFromTheModelWithTheirE
     s.an = nullptr;
     s.cam = nullptr;
     s.f->AnimationEditorCommands().updateFrameClock();
-    EXPECT_TRUE(s.f->GLCadencer1->Enabled());
+    EXPECT_TRUE(s.f->frameClock->Enabled());
     const QVector3D before = s.f->Model().ScnCamera->Position();
     s.hover(s.at(icon));
     s.frames(120);

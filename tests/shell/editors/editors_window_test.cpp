@@ -52,12 +52,12 @@ struct EditorsShell : ShellFixture {
 
     QPoint at(const QVector3D& world) const
     {
-        return form->Model().ScnCamera->WorldToScreen(form->Scn->size(), world)->toPoint();
+        return form->Model().ScnCamera->WorldToScreen(form->view->size(), world)->toPoint();
     }
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, QPointF(p), QPointF(form->Scn->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(form->Scn, &event);
+        QMouseEvent event(type, QPointF(p), QPointF(form->view->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(form->view, &event);
     }
     void click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -69,7 +69,7 @@ struct EditorsShell : ShellFixture {
     void chooseFromIconMenu(engine::TGLBaseSceneObject* icon, const char* entry)
     {
         click(at(icon->AbsolutePosition()), Qt::RightButton);
-        TPopupMenu* menu = form->RxPopupMenu2;
+        TPopupMenu* menu = form->iconMenu;
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) << "the icon menu did not open";
         TMenuItem* wanted = menu->FindItem(QLatin1String(entry));
         for (int step = 0; step < 20 && menu->activeAction() != wanted; ++step)
@@ -85,7 +85,7 @@ struct EditorsShell : ShellFixture {
         QImage image;
         (void)QTest::qWaitFor( // a picture that never settles is compared as it last was
             [&] {
-                const QImage previous = std::exchange(image, form->Scn->GrabFrame().convertToFormat(QImage::Format_RGB32));
+                const QImage previous = std::exchange(image, form->view->GrabFrame().convertToFormat(QImage::Format_RGB32));
                 if (previous.isNull() || previous.size() != image.size())
                     return false;
                 double changed = 0.;
@@ -170,7 +170,7 @@ TEST(EditorsInTheWindow, TheInspectorGrowsAnIconTheTitleWindowRenamesItAndBothSu
     EXPECT_GT(sphere->Material().Texture().Revision(), texture);
     shell.frame("title");
     shell.mouse(QEvent::MouseMove, shell.at(sphere->AbsolutePosition()), Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(form.TOut->text(), "Shopping");
+    EXPECT_EQ(form.titleStrip->text(), "Shopping");
 
     // The exit saves the desktop; the next start brings both back.
     ASSERT_TRUE(form.FormClose());
@@ -191,7 +191,7 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
     TForm1& form = shell.startWithEditors();
     engine::TGLBaseSceneObject* icon = form.Model().CreateIcon(1, "Box", "/tmp/box", { 1.f, 0.25f, -4.f }, 0.5f);
 
-    TMenuItem* entry = form.RxPopupMenu4->FindItem("N3DCoordinatesEdior1");
+    TMenuItem* entry = form.mainMenu->FindItem("N3DCoordinatesEdior1");
     ASSERT_TRUE(entry);
     entry->trigger();
     TFormTR& editor = *shell.formTR;
@@ -206,7 +206,7 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
 
     // A press on empty space (above the horizon) while waiting lets go.
     editor.RxSpeedButton1->click();
-    shell.click(QPoint(form.Scn->width() / 2, 30));
+    shell.click(QPoint(form.view->width() / 2, 30));
     EXPECT_EQ(editor.TransformTarget(), nullptr);
     EXPECT_EQ(editor.RxLabel1->Caption(), "No Object Selected");
 
@@ -214,7 +214,7 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
     const SettingsPanelControls& panel = form.PanelControls();
     panel.floorTitle->SetText("reveal the prompt ok");
     QTest::keyClick(panel.floorTitle, Qt::Key_Return);
-    ASSERT_TRUE(form.Panel10->Visible());
+    ASSERT_TRUE(form.commandLinePanel->Visible());
     auto* commandLine = form.findChild<CommandLine*>();
     ASSERT_TRUE(commandLine);
     commandLine->Edit4->selectAll();
@@ -227,20 +227,20 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
     tree->grab().save(QStringLiteral(HV_TEST_OUTPUT "/editors_scene_tree.png"));
     QTest::keyClicks(commandLine->Edit4, "-cl hide");
     QTest::keyClick(commandLine->Edit4, Qt::Key_Return);
-    EXPECT_FALSE(form.Panel10->Visible());
+    EXPECT_FALSE(form.commandLinePanel->Visible());
 
     // As a user finds it: the main menu's "3D Scene" entry, and F9 over the desktop; either way
     // the typing goes into its field.
-    TMenuItem* menuEntry = form.RxPopupMenu4->FindItem("CommandLine1");
+    TMenuItem* menuEntry = form.mainMenu->FindItem("CommandLine1");
     ASSERT_TRUE(menuEntry);
     EXPECT_EQ(menuEntry->text(), "Command Line...\tF9");
     menuEntry->trigger();
-    EXPECT_TRUE(form.Panel10->Visible());
+    EXPECT_TRUE(form.commandLinePanel->Visible());
     EXPECT_EQ(form.focusWidget(), commandLine->Edit4);
     QTest::keyClicks(commandLine->Edit4, "-cl hide");
     QTest::keyClick(commandLine->Edit4, Qt::Key_Return);
-    EXPECT_FALSE(form.Panel10->Visible());
+    EXPECT_FALSE(form.commandLinePanel->Visible());
     QTest::keyClick(&form, Qt::Key_F9);
-    EXPECT_TRUE(form.Panel10->Visible());
+    EXPECT_TRUE(form.commandLinePanel->Visible());
     EXPECT_EQ(form.focusWidget(), commandLine->Edit4);
 }
