@@ -32,7 +32,10 @@ QString OneLine(const QString& text)
     return line;
 }
 
-bool HasLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
 
 QStringList SplitTextLines(const QString& text)
 {
@@ -77,7 +80,8 @@ QByteArray textFileBytes(const QStringList& lines)
 
 FileCreateError createError(const QString& fileName, const QString& reason)
 {
-    return FileCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(fileName).absoluteFilePath(), reason));
+    return FileCreateError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(QFileInfo(fileName).absoluteFilePath(), reason));
 }
 
 // Writes the file's new bytes beside it; nothing is in place until commit().
@@ -131,5 +135,7 @@ std::optional<QString> OversizedFileProblem(const QString& fileName, qint64 limi
     if (!info.isFile() || info.size() <= limit)
         return std::nullopt;
     return QStringLiteral("%1: the file holds %2 bytes, more than the %3 such a file may hold")
-        .arg(fileName).arg(info.size()).arg(limit);
+        .arg(fileName)
+        .arg(info.size())
+        .arg(limit);
 }

@@ -10,7 +10,10 @@ namespace {
 
 constexpr char16_t keptByteBase = 0xDC00;
 
-bool continuation(uchar byte) { return (byte & 0xC0) == 0x80; }
+bool continuation(uchar byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 // The length of the valid UTF-8 sequence at the start of bytes (overlong forms, surrogates and
 // values past U+10FFFF are not valid), and its code point; 0 when there is none.

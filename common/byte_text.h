@@ -20,7 +20,10 @@ QString TextFromBytes(QByteArrayView bytes);
 QByteArray BytesFromText(QStringView text);
 
 // The name of a file as the system takes it.
-inline QByteArray FileNameBytes(const QString& fileName) { return BytesFromText(fileName); }
+inline QByteArray FileNameBytes(const QString& fileName)
+{
+    return BytesFromText(fileName);
+}
 
 // The content of a regular file named by text that may hold kept bytes. Nothing when there is no
 // such file, it is not a regular file (a FIFO is never waited for) or it cannot be read.

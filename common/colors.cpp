@@ -9,11 +9,11 @@ QColor ColorToQColor(TColor color)
     if ((value & 0xFF000000u) == 0xFF000000u) {
         const QPalette palette = QGuiApplication::palette();
         switch (value & 0xFFu) {
-        case 5: return palette.color(QPalette::Base);          // window background
-        case 8: return palette.color(QPalette::Text);          // window text
-        case 15: return palette.color(QPalette::Button);       // button face
-        case 18: return palette.color(QPalette::ButtonText);   // button text
-        case 13: return palette.color(QPalette::Highlight);    // highlight
+        case 5: return palette.color(QPalette::Base);        // window background
+        case 8: return palette.color(QPalette::Text);        // window text
+        case 15: return palette.color(QPalette::Button);     // button face
+        case 18: return palette.color(QPalette::ButtonText); // button text
+        case 13: return palette.color(QPalette::Highlight);  // highlight
         case 14: return palette.color(QPalette::HighlightedText);
         default: return palette.color(QPalette::Window);
         }

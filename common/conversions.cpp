@@ -12,7 +12,10 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // True when the text is a strict decimal number: sign, digits with an optional "." and
 // fraction, and an optional exponent. At least one digit in the mantissa.
@@ -23,10 +26,16 @@ bool isDecimalNumber(const QString& text)
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     int digits = 0;
-    while (i < n && isDigit(text[i])) { ++i; ++digits; }
+    while (i < n && isDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
     if (i < n && text[i] == u'.') {
         ++i;
-        while (i < n && isDigit(text[i])) { ++i; ++digits; }
+        while (i < n && isDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0)
         return false;
@@ -35,7 +44,10 @@ bool isDecimalNumber(const QString& text)
         if (i < n && (text[i] == u'+' || text[i] == u'-'))
             ++i;
         int expDigits = 0;
-        while (i < n && isDigit(text[i])) { ++i; ++expDigits; }
+        while (i < n && isDigit(text[i])) {
+            ++i;
+            ++expDigits;
+        }
         if (expDigits == 0)
             return false;
     }
@@ -55,9 +67,7 @@ double parseDecimal(const QString& text)
 
 int StrToInt(const QString& text)
 {
-    const auto fail = [&] {
-        return ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    };
+    const auto fail = [&] { return ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text)); };
     int i = 0;
     const int n = text.size();
     bool negative = false;
@@ -100,9 +110,15 @@ bool StrToBool(const QString& text)
     return parseDecimal(text) != 0.0;
 }
 
-QString BoolToStr(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString BoolToStr(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
-QString IntToStr(qint64 value) { return QString::number(value); }
+QString IntToStr(qint64 value)
+{
+    return QString::number(value);
+}
 
 QString FloatToStr(double value)
 {
@@ -116,8 +132,8 @@ QString FloatToStr(double value)
     // 15 significant digits, rounded once; the exponent is that of the rounded value. to_chars
     // writes a point whatever the C locale says (snprintf would write the locale's comma).
     char buffer[64];
-    const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                       std::chars_format::scientific, 14);
     const QString scientific = QString::fromLatin1(buffer, int(written.ptr - buffer));
     const int ePos = scientific.indexOf(u'e');
     QString mantissa = scientific.left(ePos);

@@ -18,14 +18,10 @@ QVariant decodeValue(StateValueType type, const QString& text)
 {
     switch (type) {
     case StateValueType::Integer:
-    case StateValueType::Colour:
-        return StrToInt(text);
-    case StateValueType::Boolean:
-        return StrToBool(text);
-    case StateValueType::Float:
-        return StrToFloat(text);
-    case StateValueType::Text:
-        break;
+    case StateValueType::Colour: return StrToInt(text);
+    case StateValueType::Boolean: return StrToBool(text);
+    case StateValueType::Float: return StrToFloat(text);
+    case StateValueType::Text: break;
     }
     return text;
 }
@@ -45,14 +41,10 @@ QString encodeValue(StateValueType type, const QVariant& value)
 {
     switch (type) {
     case StateValueType::Integer:
-    case StateValueType::Colour:
-        return IntToStr(value.toLongLong());
-    case StateValueType::Boolean:
-        return BoolToStr(value.toBool());
-    case StateValueType::Float:
-        return FloatToStr(value.toDouble());
-    case StateValueType::Text:
-        break;
+    case StateValueType::Colour: return IntToStr(value.toLongLong());
+    case StateValueType::Boolean: return BoolToStr(value.toBool());
+    case StateValueType::Float: return FloatToStr(value.toDouble());
+    case StateValueType::Text: break;
     }
     return value.toString();
 }
@@ -90,9 +82,15 @@ bool TCVSaver::WriteValue(const QString& key, const QString& value)
     return true;
 }
 
-void TCVSaver::SaveFile(const QString& fileName) const { WriteTextLines(fileName, m_lines); }
+void TCVSaver::SaveFile(const QString& fileName) const
+{
+    WriteTextLines(fileName, m_lines);
+}
 
-void TCVSaver::SkipClass(const QString& className) { m_skip.append(className); }
+void TCVSaver::SkipClass(const QString& className)
+{
+    m_skip.append(className);
+}
 
 int TCVSaver::IndexOf(const QString& line) const
 {
@@ -167,7 +165,9 @@ void TCVSaver::LoadForm(StateForm& form, const QString& fileName)
             } catch (const ConvertError& error) {
                 // The line the value was read from; for a key with no line, the component's line.
                 throw FileFormatError(QStringLiteral("%1, line %2: %3 (%4)")
-                                          .arg(fileName).arg((at < 0 ? index : at) + 1).arg(error.message(), keyText));
+                                          .arg(fileName)
+                                          .arg((at < 0 ? index : at) + 1)
+                                          .arg(error.message(), keyText));
             }
         }
         component->restoredFromStore();

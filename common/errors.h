@@ -6,8 +6,7 @@
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) { }
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     // The text shown to the user.
     const QString& message() const { return m_message; }
 

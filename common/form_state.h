@@ -53,7 +53,7 @@ public:
     virtual void applyStateValue(const char* suffix, const QVariant& value) = 0;
     // Called by the store after it restored all keys of this component; a drop-down list runs
     // its change handler here.
-    virtual void restoredFromStore() { }
+    virtual void restoredFromStore() {}
 };
 
 // A window: the components it owns directly, in creation order.

@@ -54,12 +54,15 @@ int ModeHeight(const QString& mode)
     return StrToInt(rest.contains(u'x') ? beforeFirstX(rest) : QString());
 }
 
-int ModeDepth(const QString& mode) { return StrToInt(afterFirstX(afterFirstX(mode))); }
+int ModeDepth(const QString& mode)
+{
+    return StrToInt(afterFirstX(afterFirstX(mode)));
+}
 
 namespace {
 
 // The key's value converted by `convert`, or FileFormatError naming the file and the key's line.
-template <typename Convert>
+template<typename Convert>
 auto convertValue(const TCVSaver& store, const char* key, const QString& fileName, Convert convert)
 {
     try {
@@ -67,8 +70,12 @@ auto convertValue(const TCVSaver& store, const char* key, const QString& fileNam
     } catch (const ConvertError& error) {
         const int line = store.LineOfKey(QLatin1String(key));
         if (line < 0)
-            throw FileFormatError(QStringLiteral("%1: the key %2 is missing (%3)").arg(fileName, QLatin1String(key), error.message()));
-        throw FileFormatError(QStringLiteral("%1, line %2: %3 (key %4)").arg(fileName).arg(line + 1).arg(error.message(), QLatin1String(key)));
+            throw FileFormatError(
+                QStringLiteral("%1: the key %2 is missing (%3)").arg(fileName, QLatin1String(key), error.message()));
+        throw FileFormatError(QStringLiteral("%1, line %2: %3 (key %4)")
+                                  .arg(fileName)
+                                  .arg(line + 1)
+                                  .arg(error.message(), QLatin1String(key)));
     }
 }
 

@@ -56,4 +56,7 @@ bool GraphicsBool(const TCVSaver& store, const char* key, const QString& fileNam
 
 // The defaults the shell uses when the file is missing or damaged, as the settings program's
 // Default button: full-screen off, face culling on, no transparency.
-inline GraphicsSettings DefaultGraphicsSettings() { return {}; }
+inline GraphicsSettings DefaultGraphicsSettings()
+{
+    return {};
+}

@@ -77,7 +77,10 @@ int32_t ParseNumber(const QString& input)
     return negative ? int32_t(0u - value) : int32_t(value);
 }
 
-QString DecText(int32_t value) { return QString::number(value); }
+QString DecText(int32_t value)
+{
+    return QString::number(value);
+}
 
 QString HexText(uint32_t value)
 {
@@ -129,4 +132,7 @@ QString TrimLeftSpaces(const QString& text)
     return text.mid(start);
 }
 
-QString TrimSpaces(const QString& text) { return TrimLeftSpaces(TrimRightSpaces(text)); }
+QString TrimSpaces(const QString& text)
+{
+    return TrimLeftSpaces(TrimRightSpaces(text));
+}

@@ -12,7 +12,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-QString ProgramFolder() { return QCoreApplication::applicationDirPath() + u'/'; }
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath() + u'/';
+}
 
 namespace {
 
@@ -40,7 +43,7 @@ QString baseFolder(const QProcessEnvironment& environment, const char* variable,
 bool isInstalledCopy(const QString& programFolder)
 {
     return QFileInfo::exists(programFolder + QLatin1String(InstalledMarkerName))
-        || !QFileInfo(programFolder).isWritable();
+           || !QFileInfo(programFolder).isWritable();
 }
 
 // Copies a file or a whole folder to a path that does not exist yet. The copies are the user's
@@ -81,8 +84,8 @@ void prepareFolder(const QString& folder, const QString& programFolder, const QS
             copyEntry(programFolder + name, staging.filePath(name));
     }
     QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
     if (::rename(QFile::encodeName(staging.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int error = errno;
         if (QFileInfo(target).isDir())
@@ -104,11 +107,14 @@ DataFolders ResolveDataFolders(const QString& programFolder, const QProcessEnvir
 
 QStringList SeededUserNames()
 {
-    return { QStringLiteral("ld"), QStringLiteral("ldd"), QStringLiteral("scndat.dll"), QStringLiteral("stcEng.dll"),
-             QStringLiteral("deskI.dll"), QStringLiteral("DFolder") };
+    return { QStringLiteral("ld"),         QStringLiteral("ldd"),       QStringLiteral("scndat.dll"),
+             QStringLiteral("stcEng.dll"), QStringLiteral("deskI.dll"), QStringLiteral("DFolder") };
 }
 
-QStringList SeededSettingsNames() { return { QStringLiteral("settings.dat") }; }
+QStringList SeededSettingsNames()
+{
+    return { QStringLiteral("settings.dat") };
+}
 
 void PrepareDataFolders(const DataFolders& folders)
 {

@@ -19,7 +19,8 @@ double refreshInterval()
 }
 } // namespace
 
-TGLCadencer::TGLCadencer(QObject* parent) : QObject(parent), m_interval(std::clamp(refreshInterval(), 1.0 / 240, 1.0)) {}
+TGLCadencer::TGLCadencer(QObject* parent) : QObject(parent), m_interval(std::clamp(refreshInterval(), 1.0 / 240, 1.0))
+{}
 
 TGLCadencer::~TGLCadencer()
 {

@@ -53,7 +53,7 @@ QVector3D TGLCamera::upHint() const
     // Looking at a target the horizon stays level: world up, unless looking straight up or down.
     const QVector3D d = ViewDirection();
     if (m_target && std::abs(d.y()) < 0.9999f)
-        return {0, 1, 0};
+        return { 0, 1, 0 };
     if (QVector3D::crossProduct(up, d).lengthSquared() > 1e-8f)
         return up;
     return std::abs(d.z()) < 0.9f ? QVector3D(0, 0, 1) : QVector3D(1, 0, 0);
@@ -148,9 +148,9 @@ TGLRay TGLCamera::RayThroughPixel(QSize viewport, QPointF pixel) const
     const QVector3D nearPoint = inv.map(QVector3D(ndcX, ndcY, -1.f));
     const QVector3D farPoint = inv.map(QVector3D(ndcX, ndcY, 1.f));
     if (m_style == csOrthogonal)
-        return {nearPoint, (farPoint - nearPoint).normalized()};
+        return { nearPoint, (farPoint - nearPoint).normalized() };
     const QVector3D eye = EyePosition();
-    return {eye, (farPoint - eye).normalized()};
+    return { eye, (farPoint - eye).normalized() };
 }
 
 std::optional<QPointF> TGLCamera::WorldToScreen(QSize viewport, const QVector3D& world, float* depth) const

@@ -30,24 +30,48 @@ public:
     const char* ClassName() const override { return "TGLCamera"; }
 
     TGLCameraStyle CameraStyle() const { return m_style; }
-    void SetCameraStyle(TGLCameraStyle s) { m_style = s; NotifyChange(); }
+    void SetCameraStyle(TGLCameraStyle s)
+    {
+        m_style = s;
+        NotifyChange();
+    }
     // Focal length in units of ImageHeight/120; larger sees a narrower field. Values <= 0 are
     // treated as 1.
     float FocalLength() const { return m_focalLength; }
-    void SetFocalLength(float f) { m_focalLength = f; NotifyChange(); }
+    void SetFocalLength(float f)
+    {
+        m_focalLength = f;
+        NotifyChange();
+    }
     // Multiplies the near clipping distance (NearPlane = 0.05 * bias).
     float NearPlaneBias() const { return m_nearPlaneBias; }
-    void SetNearPlaneBias(float b) { m_nearPlaneBias = b; NotifyChange(); }
+    void SetNearPlaneBias(float b)
+    {
+        m_nearPlaneBias = b;
+        NotifyChange();
+    }
     // Magnification of the image: 2 shows everything twice as large.
     float SceneScale() const { return m_sceneScale; }
-    void SetSceneScale(float s) { m_sceneScale = s; NotifyChange(); }
+    void SetSceneScale(float s)
+    {
+        m_sceneScale = s;
+        NotifyChange();
+    }
     // Far clipping distance.
     float DepthOfView() const { return m_depthOfView; }
-    void SetDepthOfView(float d) { m_depthOfView = d; NotifyChange(); }
+    void SetDepthOfView(float d)
+    {
+        m_depthOfView = d;
+        NotifyChange();
+    }
     // The object the camera looks at, or null (then it looks along Direction). Cleared
     // automatically when that object is freed.
     TGLBaseSceneObject* TargetObject() const { return m_target; }
-    void SetTargetObject(TGLBaseSceneObject* target) { m_target = target; NotifyChange(); }
+    void SetTargetObject(TGLBaseSceneObject* target)
+    {
+        m_target = target;
+        NotifyChange();
+    }
 
     // Vertical field of view in degrees, from the formula above.
     float FieldOfView() const;
@@ -67,11 +91,19 @@ public:
     // The least tangent of half the horizontal field: a view too narrow for it widens its
     // vertical field instead, so what must stay in view at the sides does (0: no least field).
     float MinimumHorizontalTan() const { return m_minimumHorizontalTan; }
-    void SetMinimumHorizontalTan(float tangent) { m_minimumHorizontalTan = tangent; NotifyChange(); }
+    void SetMinimumHorizontalTan(float tangent)
+    {
+        m_minimumHorizontalTan = tangent;
+        NotifyChange();
+    }
     // The least tangent of half the vertical field, whatever the view's shape: a view wider than
     // the design keeps what lies above and below the centre in view (0: no least field).
     float MinimumVerticalTan() const { return m_minimumVerticalTan; }
-    void SetMinimumVerticalTan(float tangent) { m_minimumVerticalTan = tangent; NotifyChange(); }
+    void SetMinimumVerticalTan(float tangent)
+    {
+        m_minimumVerticalTan = tangent;
+        NotifyChange();
+    }
 
     // Distance from the eye to TargetPoint().
     float DistanceToTarget() const;

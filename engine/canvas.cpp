@@ -22,7 +22,7 @@ void TGLCanvas::LineTo(int x, int y)
 {
     QColor c = m_color;
     c.setAlphaF(m_alpha);
-    m_strokes.push_back({false, m_current, QPoint(x, y), c, m_width});
+    m_strokes.push_back({ false, m_current, QPoint(x, y), c, m_width });
     m_current = QPoint(x, y);
 }
 
@@ -30,8 +30,8 @@ void TGLCanvas::FrameRect(int x1, int y1, int x2, int y2)
 {
     QColor c = m_color;
     c.setAlphaF(m_alpha);
-    m_strokes.push_back({true, QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)),
-                         c, m_width});
+    m_strokes.push_back(
+        { true, QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)), c, m_width });
 }
 
 std::vector<QRect> TGLCanvas::Areas() const

@@ -52,7 +52,7 @@ public:
 
 private:
     QSize m_size;
-    QColor m_color{Qt::white};
+    QColor m_color { Qt::white };
     float m_alpha = 1.f;
     int m_width = 1;
     QPoint m_current;

@@ -30,13 +30,12 @@ void TGLFireFXManager::SetReference(TGLBaseSceneObject* object)
     QObject::disconnect(m_referenceWatch);
     m_reference = object;
     if (object && object->Scene())
-        m_referenceWatch = QObject::connect(object->Scene(), &TGLScene::objectFreed,
-                                            [this](TGLBaseSceneObject* freed) {
-                                                if (freed == m_reference) {
-                                                    m_reference = nullptr;
-                                                    QObject::disconnect(m_referenceWatch);
-                                                }
-                                            });
+        m_referenceWatch = QObject::connect(object->Scene(), &TGLScene::objectFreed, [this](TGLBaseSceneObject* freed) {
+            if (freed == m_reference) {
+                m_reference = nullptr;
+                QObject::disconnect(m_referenceWatch);
+            }
+        });
 }
 
 void TGLFireFXManager::ClearParticles()
@@ -51,7 +50,7 @@ bool TGLFireFXManager::spawn(const QVector3D& at, const QVector3D& velocity, flo
 {
     if (int(m_particles.size()) >= m_maxParticles)
         return false;
-    m_particles.push_back({at, velocity, 0.f, std::max(life, 1e-3f), m_particleSize});
+    m_particles.push_back({ at, velocity, 0.f, std::max(life, 1e-3f), m_particleSize });
     return true;
 }
 
@@ -122,7 +121,7 @@ void TGLFireFXManager::CollectParticles(std::vector<TGLParticle>& out) const
         const float k = std::clamp(p.age / p.life, 0.f, 1.f);
         const TGLColor c(a.red + (b.red - a.red) * k, a.green + (b.green - a.green) * k, a.blue + (b.blue - a.blue) * k,
                          (a.alpha + (b.alpha - a.alpha) * k) * brightness);
-        out.push_back({p.position, c, p.size * (1.f - 0.5f * k)});
+        out.push_back({ p.position, c, p.size * (1.f - 0.5f * k) });
     }
 }
 
@@ -147,8 +146,8 @@ TGLBFireFX::~TGLBFireFX()
     if (m_manager) {
         std::erase(m_manager->m_effects, this);
         // Its particles are no longer handed out once no effect is left: show that.
-        if (m_manager->m_effects.empty() && !m_manager->m_particles.empty() && OwnerBaseSceneObject() &&
-            OwnerBaseSceneObject()->Scene())
+        if (m_manager->m_effects.empty() && !m_manager->m_particles.empty() && OwnerBaseSceneObject()
+            && OwnerBaseSceneObject()->Scene())
             OwnerBaseSceneObject()->Scene()->NotifyChange();
     }
 }

@@ -95,8 +95,8 @@ public:
     // directions at speeds between minSpeed and maxSpeed, living ParticleLife * lifeBoost.
     void IsotropicExplosion(float minSpeed, float maxSpeed, float lifeBoost, int count = -1);
     // The same in the plane of two vectors: directions cos(a) * ringX + sin(a) * ringY.
-    void RingExplosion(float minSpeed, float maxSpeed, float lifeBoost, const QVector3D& ringX,
-                       const QVector3D& ringY, int count = -1);
+    void RingExplosion(float minSpeed, float maxSpeed, float lifeBoost, const QVector3D& ringX, const QVector3D& ringY,
+                       int count = -1);
 
     // Ages, accelerates, slows and moves the particles; the dead ones go.
     void DoProgress(double deltaTime) override;
@@ -115,16 +115,16 @@ private:
 
     int m_maxParticles = 256;
     float m_particleSize = 1.f;
-    TGLColor m_innerColor{1.f, 1.f, 0.5f, 1.f};
-    TGLColor m_outerColor{1.f, 0.5f, 0.f, 0.f};
+    TGLColor m_innerColor { 1.f, 1.f, 0.5f, 1.f };
+    TGLColor m_outerColor { 1.f, 0.5f, 0.f, 0.f };
     float m_fireDensity = 1.f;
     float m_fireEvaporation = 0.86f;
     float m_particleLife = 3.f;
     float m_fireRadius = 1.f;
     double m_particleInterval = 0.1;
     bool m_useInterval = true;
-    QVector3D m_fireDir{0.f, 0.2f, 0.f};
-    QVector3D m_initialDir{0.f, 0.2f, 0.f};
+    QVector3D m_fireDir { 0.f, 0.2f, 0.f };
+    QVector3D m_initialDir { 0.f, 0.2f, 0.f };
     TGLBaseSceneObject* m_reference = nullptr;
     QMetaObject::Connection m_referenceWatch;
     bool m_enabled = true;

@@ -84,9 +84,9 @@ std::vector<QRect> TGLFrameDamage::Merge(std::vector<QRect> rects, int maxRects)
             for (size_t i = 0; i < rects.size(); ++i)
                 for (size_t j = i + 1; j < rects.size(); ++j) {
                     const QRect u = rects[i].united(rects[j]);
-                    const long long waste = (long long)u.width() * u.height() -
-                                            (long long)rects[i].width() * rects[i].height() -
-                                            (long long)rects[j].width() * rects[j].height();
+                    const long long waste = (long long)u.width() * u.height()
+                                            - (long long)rects[i].width() * rects[i].height()
+                                            - (long long)rects[j].width() * rects[j].height();
                     if (best < 0 || waste < best) {
                         best = waste;
                         bi = i;

@@ -32,7 +32,7 @@ struct TGLDamage {
 
     bool none() const { return !full && rects.empty(); }
     // The damaged pixels of a view of that size as rectangles (the whole view when full).
-    std::vector<QRect> areas(QSize size) const { return full ? std::vector<QRect>{QRect(QPoint(), size)} : rects; }
+    std::vector<QRect> areas(QSize size) const { return full ? std::vector<QRect> { QRect(QPoint(), size) } : rects; }
 };
 
 class TGLFrameDamage {

@@ -30,8 +30,8 @@ bool TGLFrameObjects::update(const TGLScene& scene, const QMatrix4x4& view, cons
     const QMatrix4x4 viewProjection = projection * view;
     m_changed.clear();
     m_noted.clear();
-    const bool same = m_valid && m_scene == scene.root()->Serial() && m_structure == scene.StructureChanges() && m_view == view &&
-                      m_projection == projection && m_size == size;
+    const bool same = m_valid && m_scene == scene.root()->Serial() && m_structure == scene.StructureChanges()
+                      && m_view == view && m_projection == projection && m_size == size;
     if (same && scene.ChangedSince(m_mark, m_noted) && refresh(scene, m_noted, viewProjection, size)) {
         m_mark = scene.ChangeMark();
         return true;
@@ -71,7 +71,7 @@ void TGLFrameObjects::gather(const TGLBaseSceneObject& node, const QMatrix4x4& v
             m_places.emplace(child->Serial(), m_candidates.size());
             m_candidates.push_back(place(*child, std::move(mesh), viewProjection, size));
             const Candidate& c = m_candidates.back();
-            m_drawn.push_back({child->Serial(), child->ChangeCount(), c.mesh.get(), child->AbsoluteMatrix(), c.rect});
+            m_drawn.push_back({ child->Serial(), child->ChangeCount(), c.mesh.get(), child->AbsoluteMatrix(), c.rect });
         }
         if (!child->children().empty())
             gather(*child, viewProjection, size);
@@ -82,7 +82,7 @@ void TGLFrameObjects::collectLights(const TGLScene& scene)
 {
     // Lights anywhere below a visible path light the scene, in the order of this walk.
     m_lights.clear();
-    std::vector<const TGLBaseSceneObject*> stack{scene.root(), scene.cameras()};
+    std::vector<const TGLBaseSceneObject*> stack { scene.root(), scene.cameras() };
     while (!stack.empty()) {
         const TGLBaseSceneObject* node = stack.back();
         stack.pop_back();
@@ -124,7 +124,8 @@ bool TGLFrameObjects::refresh(const TGLScene& scene, const std::vector<TGLBaseSc
 bool TGLFrameObjects::refreshSubtree(const TGLBaseSceneObject& object, const QMatrix4x4& viewProjection, QSize size)
 {
     for (const TGLBaseSceneObject* child : object.children())
-        if (child->Visible() && (!refreshOne(*child, viewProjection, size) || !refreshSubtree(*child, viewProjection, size)))
+        if (child->Visible()
+            && (!refreshOne(*child, viewProjection, size) || !refreshSubtree(*child, viewProjection, size)))
             return false;
     return true;
 }
@@ -141,7 +142,7 @@ bool TGLFrameObjects::refreshOne(const TGLBaseSceneObject& object, const QMatrix
     const size_t i = at->second;
     m_candidates[i] = place(object, std::move(mesh), viewProjection, size);
     const Candidate& c = m_candidates[i];
-    m_drawn[i] = {object.Serial(), object.ChangeCount(), c.mesh.get(), object.AbsoluteMatrix(), c.rect};
+    m_drawn[i] = { object.Serial(), object.ChangeCount(), c.mesh.get(), object.AbsoluteMatrix(), c.rect };
     m_changed.push_back(i);
     return true;
 }
@@ -151,17 +152,17 @@ TGLFrameObjects::Candidate TGLFrameObjects::place(const TGLBaseSceneObject& obje
 {
     const TGLAabb extent = object.LocalExtent();
     const QRect rect = extent.empty() ? QRect(QPoint(), size)
-                                      : TGLFrameDamage::ScreenRect(viewProjection * object.AbsoluteMatrix(),
-                                                                   extent.min, extent.max, size);
+                                      : TGLFrameDamage::ScreenRect(viewProjection * object.AbsoluteMatrix(), extent.min,
+                                                                   extent.max, size);
     // Small on screen, a shape with a coarse mesh looks the same with it.
     if (mesh->coarse && std::max(rect.width(), rect.height()) <= CoarseMeshPixels)
         mesh = mesh->coarse;
-    return {&object, std::move(mesh), rect};
+    return { &object, std::move(mesh), rect };
 }
 
 void TGLFrameObjects::setFrustum(const QMatrix4x4& m)
 {
-    const QVector4D rows[4] = {m.row(0), m.row(1), m.row(2), m.row(3)};
+    const QVector4D rows[4] = { m.row(0), m.row(1), m.row(2), m.row(3) };
     for (int i = 0; i < 3; ++i) {
         m_frustum[2 * i] = rows[3] + rows[i];
         m_frustum[2 * i + 1] = rows[3] - rows[i];

@@ -48,11 +48,11 @@ const ModelModule& modelModule()
         }
         m.read = nullptr;
         m.patterns = nullptr;
-        m.error = tried.isEmpty() ? QStringLiteral("the model reader %1 is in none of the folders %2")
-                                        .arg(QLatin1String(ModelModuleName),
-                                             QCoreApplication::libraryPaths().join(QLatin1String(", ")))
-                                  : QStringLiteral("the model reader cannot be loaded: %1")
-                                        .arg(tried.join(QLatin1String("; ")));
+        m.error = tried.isEmpty()
+                      ? QStringLiteral("the model reader %1 is in none of the folders %2")
+                            .arg(QLatin1String(ModelModuleName),
+                                 QCoreApplication::libraryPaths().join(QLatin1String(", ")))
+                      : QStringLiteral("the model reader cannot be loaded: %1").arg(tried.join(QLatin1String("; ")));
         return m;
     }();
     return module;
@@ -87,21 +87,21 @@ bool TGLFreeForm::LoadFromFile(const QString& fileName)
     TGLImportedModel model;
     std::string readError;
     if (!module.read(QFile::encodeName(info.absoluteFilePath()).constData(), model, readError)) {
-        m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2")
-                      .arg(fileName, QString::fromStdString(readError));
+        m_error =
+            QStringLiteral("TGLFreeForm::LoadFromFile(): %1: %2").arg(fileName, QString::fromStdString(readError));
         return false;
     }
     const size_t vertexCount = model.positions.size() / 3;
-    if (model.normals.size() != 3 * vertexCount || model.uvs.size() != 2 * vertexCount ||
-        std::any_of(model.indices.begin(), model.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
+    if (model.normals.size() != 3 * vertexCount || model.uvs.size() != 2 * vertexCount
+        || std::any_of(model.indices.begin(), model.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
         m_error = QStringLiteral("TGLFreeForm::LoadFromFile(): %1: the model's faces name vertices it does not hold")
                       .arg(fileName);
         return false;
     }
     auto mesh = std::make_shared<TGLMesh>();
     for (size_t v = 0; v < vertexCount; ++v)
-        mesh->addVertex({model.positions[3 * v], model.positions[3 * v + 1], model.positions[3 * v + 2]},
-                        {model.normals[3 * v], model.normals[3 * v + 1], model.normals[3 * v + 2]}, model.uvs[2 * v],
+        mesh->addVertex({ model.positions[3 * v], model.positions[3 * v + 1], model.positions[3 * v + 2] },
+                        { model.normals[3 * v], model.normals[3 * v + 1], model.normals[3 * v + 2] }, model.uvs[2 * v],
                         model.uvs[2 * v + 1]);
     for (size_t i = 0; i + 2 < model.indices.size(); i += 3)
         mesh->addTriangle(model.indices[i], model.indices[i + 1], model.indices[i + 2]);

@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-std::atomic<uint64_t> g_nextTextureId{1};
+std::atomic<uint64_t> g_nextTextureId { 1 };
 }
 
 void TGLFaceProperties::SetDiffuse(const TGLColor& c)
@@ -67,8 +67,8 @@ bool TGLTexture::LoadFromFile(const QString& fileName)
     QImage image = reader.read();
     if (image.isNull()) {
         m_error = QStringLiteral("TGLTexture::LoadFromFile(): cannot read %1: %2")
-                      .arg(fileName, QFileInfo::exists(fileName) ? reader.errorString()
-                                                                 : QStringLiteral("no such file"));
+                      .arg(fileName,
+                           QFileInfo::exists(fileName) ? reader.errorString() : QStringLiteral("no such file"));
         m_image = QImage();
         changed(true);
         return false;

@@ -29,9 +29,9 @@ public:
 
 private:
     TGLMaterial* m_owner;
-    TGLColor m_diffuse{0.8f, 0.8f, 0.8f, 1.f};
-    TGLColor m_emission{0.f, 0.f, 0.f, 1.f};
-    TGLColor m_ambient{0.2f, 0.2f, 0.2f, 1.f};
+    TGLColor m_diffuse { 0.8f, 0.8f, 0.8f, 1.f };
+    TGLColor m_emission { 0.f, 0.f, 0.f, 1.f };
+    TGLColor m_ambient { 0.2f, 0.2f, 0.2f, 1.f };
 };
 
 // The texture of a material: an image plus how it is sampled and combined. Each change of the
@@ -116,11 +116,11 @@ public:
 
 private:
     TGLBaseSceneObject* m_owner;
-    TGLFaceProperties m_front{this};
-    TGLFaceProperties m_back{this};
+    TGLFaceProperties m_front { this };
+    TGLFaceProperties m_back { this };
     TGLBlendingMode m_blending = bmOpaque;
     TGLFaceCulling m_culling = fcBufferDefault;
-    TGLTexture m_texture{this};
+    TGLTexture m_texture { this };
 };
 
 } // namespace engine

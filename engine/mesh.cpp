@@ -1,7 +1,7 @@
 #include "engine/mesh.h"
 
-#include <algorithm>
 #include <QtMath>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -10,7 +10,7 @@
 namespace engine {
 
 namespace {
-std::atomic<uint64_t> g_nextMeshId{1};
+std::atomic<uint64_t> g_nextMeshId { 1 };
 
 // Meshes by their parameters; weak so that an unused mesh goes away with its last user.
 template<class Key>
@@ -50,7 +50,7 @@ void addDisc(TGLMesh& m, float y, float rIn, float rOut, int slices, int loops, 
             const float a = TwoPi * float(s) / float(slices);
             const float x = std::sin(a) * r, z = std::cos(a) * r;
             const float scale = rOut > 0 ? 0.5f / rOut : 0.f;
-            m.addVertex({x, y, z}, n, 0.5f + x * scale, 0.5f + (up ? -z : z) * scale);
+            m.addVertex({ x, y, z }, n, 0.5f + x * scale, 0.5f + (up ? -z : z) * scale);
         }
     }
     const uint32_t row = uint32_t(slices + 1);
@@ -82,7 +82,7 @@ void addSide(TGLMesh& m, float y0, float r0, float y1, float r1, int slices, int
             QVector3D n = QVector3D(std::sin(a), slope, std::cos(a)).normalized();
             if (inside)
                 n = -n;
-            m.addVertex({std::sin(a) * r, y, std::cos(a) * r}, n, float(s) / float(slices), f);
+            m.addVertex({ std::sin(a) * r, y, std::cos(a) * r }, n, float(s) / float(slices), f);
         }
     }
     const uint32_t row = uint32_t(slices + 1);
@@ -102,7 +102,7 @@ void addSide(TGLMesh& m, float y0, float r0, float y1, float r1, int slices, int
 
 uint32_t TGLMesh::addVertex(const QVector3D& p, const QVector3D& n, float u, float v)
 {
-    vertices.insert(vertices.end(), {p.x(), p.y(), p.z(), n.x(), n.y(), n.z(), u, v});
+    vertices.insert(vertices.end(), { p.x(), p.y(), p.z(), n.x(), n.y(), n.z(), u, v });
     return uint32_t(vertexCount() - 1);
 }
 
@@ -115,7 +115,8 @@ void TGLMesh::finish()
         const QVector3D a = position(indices[i]), b = position(indices[i + 1]), c = position(indices[i + 2]);
         if (a == b || b == c || a == c)
             continue;
-        std::copy(indices.begin() + qsizetype(i), indices.begin() + qsizetype(i) + 3, indices.begin() + qsizetype(kept));
+        std::copy(indices.begin() + qsizetype(i), indices.begin() + qsizetype(i) + 3,
+                  indices.begin() + qsizetype(kept));
         kept += 3;
     }
     indices.resize(kept);
@@ -132,11 +133,13 @@ TGLMeshPtr cube()
     static MeshCache<int> cache;
     static const TGLMeshPtr shared = cache.get(0, [](TGLMesh& m) {
         // Each face: normal, and the two in-plane axes (u to the right, v up as seen from outside).
-        struct Face { QVector3D n, u, v; };
+        struct Face {
+            QVector3D n, u, v;
+        };
         const Face faces[] = {
-            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-            {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-            {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+            { { 0, 0, 1 }, { 1, 0, 0 }, { 0, 1, 0 } },  { { 0, 0, -1 }, { -1, 0, 0 }, { 0, 1, 0 } },
+            { { 1, 0, 0 }, { 0, 0, -1 }, { 0, 1, 0 } }, { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } },
+            { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, -1 } }, { { 0, -1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
         };
         for (const Face& f : faces) {
             const QVector3D c = f.n * 0.5f;
@@ -156,10 +159,10 @@ TGLMeshPtr plane()
     static MeshCache<int> cache;
     static const TGLMeshPtr shared = cache.get(0, [](TGLMesh& m) {
         const QVector3D n(0, 0, 1);
-        const uint32_t a = m.addVertex({-0.5f, -0.5f, 0}, n, 0, 0);
-        const uint32_t b = m.addVertex({0.5f, -0.5f, 0}, n, 1, 0);
-        const uint32_t c = m.addVertex({0.5f, 0.5f, 0}, n, 1, 1);
-        const uint32_t d = m.addVertex({-0.5f, 0.5f, 0}, n, 0, 1);
+        const uint32_t a = m.addVertex({ -0.5f, -0.5f, 0 }, n, 0, 0);
+        const uint32_t b = m.addVertex({ 0.5f, -0.5f, 0 }, n, 1, 0);
+        const uint32_t c = m.addVertex({ 0.5f, 0.5f, 0 }, n, 1, 1);
+        const uint32_t d = m.addVertex({ -0.5f, 0.5f, 0 }, n, 0, 1);
         m.addTriangle(a, b, c);
         m.addTriangle(a, c, d);
     });
@@ -173,7 +176,7 @@ TGLMeshPtr sphere(int slices, int stacks, float bottomAngle, float topAngle)
     bottomAngle = std::clamp(bottomAngle, -90.f, 90.f);
     topAngle = std::clamp(topAngle, bottomAngle, 90.f);
     static MeshCache<std::tuple<int, int, float, float>> cache;
-    return cache.get({slices, stacks, bottomAngle, topAngle}, [&](TGLMesh& m) {
+    return cache.get({ slices, stacks, bottomAngle, topAngle }, [&](TGLMesh& m) {
         const float lat0 = qDegreesToRadians(bottomAngle), lat1 = qDegreesToRadians(topAngle);
         for (int k = 0; k <= stacks; ++k) {
             const float f = float(k) / float(stacks);
@@ -196,19 +199,18 @@ TGLMeshPtr sphere(int slices, int stacks, float bottomAngle, float topAngle)
     });
 }
 
-TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices, int stacks, int loops,
-                   bool bottomCap, bool topCap)
+TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices, int stacks, int loops, bool bottomCap,
+                   bool topCap)
 {
     slices = std::clamp(slices, 3, 256);
     stacks = std::clamp(stacks, 1, 256);
     loops = std::clamp(loops, 1, 256);
     // The side's stacks only carry the lighting between top and bottom: a small object shows
     // the same with one.
-    const TGLMeshPtr coarse =
-        stacks > 1 ? frustum(bottomRadius, topRadius, height, slices, 1, loops, bottomCap, topCap) : nullptr;
+    const TGLMeshPtr coarse = stacks > 1 ? frustum(bottomRadius, topRadius, height, slices, 1, loops, bottomCap, topCap)
+                                         : nullptr;
     static MeshCache<std::tuple<float, float, float, int, int, int, bool, bool>> cache;
-    return cache.get({bottomRadius, topRadius, height, slices, stacks, loops, bottomCap, topCap},
-                     [&](TGLMesh& m) {
+    return cache.get({ bottomRadius, topRadius, height, slices, stacks, loops, bottomCap, topCap }, [&](TGLMesh& m) {
         m.coarse = coarse;
         const float h = height * 0.5f;
         addSide(m, -h, bottomRadius, h, topRadius, slices, stacks, false);
@@ -219,12 +221,11 @@ TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices
     });
 }
 
-TGLMeshPtr annulus(float bottomRadius, float bottomInner, float topRadius, float topInner, float height,
-                   int slices)
+TGLMeshPtr annulus(float bottomRadius, float bottomInner, float topRadius, float topInner, float height, int slices)
 {
     slices = std::clamp(slices, 3, 256);
     static MeshCache<std::tuple<float, float, float, float, float, int>> cache;
-    return cache.get({bottomRadius, bottomInner, topRadius, topInner, height, slices}, [&](TGLMesh& m) {
+    return cache.get({ bottomRadius, bottomInner, topRadius, topInner, height, slices }, [&](TGLMesh& m) {
         const float h = height * 0.5f;
         addSide(m, -h, bottomRadius, h, topRadius, slices, 1, false);
         addSide(m, -h, bottomInner, h, topInner, slices, 1, true);

@@ -27,11 +27,11 @@ struct TGLMesh {
     QVector3D position(uint32_t index) const
     {
         const float* v = &vertices[size_t(index) * FloatsPerVertex];
-        return {v[0], v[1], v[2]};
+        return { v[0], v[1], v[2] };
     }
     // Adds one vertex and returns its index.
     uint32_t addVertex(const QVector3D& p, const QVector3D& n, float u, float v);
-    void addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+    void addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), { a, b, c }); }
     // Gives the mesh its id and bounds and drops triangles that cover no area (two corners in one
     // place, as at the centre of a disc); call once when it is complete.
     void finish();
@@ -50,11 +50,10 @@ TGLMeshPtr plane();
 TGLMeshPtr sphere(int slices, int stacks, float bottomAngle, float topAngle);
 // Frustum along Y from -height/2 to height/2 with radii at bottom and top, closed by discs;
 // a radius of 0 gives a cone. loops rings the discs. With several stacks its coarse mesh has one.
-TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices, int stacks, int loops,
-                   bool bottomCap, bool topCap);
+TGLMeshPtr frustum(float bottomRadius, float topRadius, float height, int slices, int stacks, int loops, bool bottomCap,
+                   bool topCap);
 // Tube along Y with outer and inner radii at bottom and top, closed by rings.
-TGLMeshPtr annulus(float bottomRadius, float bottomInner, float topRadius, float topInner, float height,
-                   int slices);
+TGLMeshPtr annulus(float bottomRadius, float bottomInner, float topRadius, float topInner, float height, int slices);
 } // namespace meshes
 
 } // namespace engine

@@ -23,15 +23,15 @@ void appendNode(const aiScene* scene, const aiNode* node, const aiMatrix4x4& par
             aiVector3D n = mesh->HasNormals() ? normalTransform * mesh->mNormals[v] : aiVector3D(0, 1, 0);
             n.Normalize();
             const aiVector3D uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][v] : aiVector3D(0, 0, 0);
-            out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
-            out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
-            out.uvs.insert(out.uvs.end(), {uv.x, uv.y});
+            out.positions.insert(out.positions.end(), { p.x, p.y, p.z });
+            out.normals.insert(out.normals.end(), { n.x, n.y, n.z });
+            out.uvs.insert(out.uvs.end(), { uv.x, uv.y });
         }
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
             const aiFace& face = mesh->mFaces[f];
             if (face.mNumIndices == 3)
                 out.indices.insert(out.indices.end(),
-                                   {base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]});
+                                   { base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2] });
         }
     }
     for (unsigned c = 0; c < node->mNumChildren; ++c)
@@ -44,9 +44,9 @@ extern "C" __attribute__((visibility("default"))) bool hvReadModel(const char* p
                                                                    std::string& error)
 {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                                       aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
-                                                       aiProcess_ValidateDataStructure);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals
+                                                       | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType
+                                                       | aiProcess_ValidateDataStructure);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         error = importer.GetErrorString();
         return false;

@@ -20,7 +20,7 @@ struct Bounds {
 Bounds worldBounds(const TGLBaseSceneObject& object)
 {
     const QVector4D& s = object.WorldBoundingSphere();
-    return {s.toVector3D(), s.w()};
+    return { s.toVector3D(), s.w() };
 }
 
 // Calls visit(object) for every visible, pickable object with an extent, depth first in drawing
@@ -41,7 +41,7 @@ void forEachPickable(const TGLBaseSceneObject& node, Visit& visit)
 TGLRay toLocal(const TGLBaseSceneObject& object, const TGLRay& ray)
 {
     const QMatrix4x4& inv = object.InvAbsoluteMatrix();
-    return {inv.map(ray.origin), inv.mapVector(ray.direction)};
+    return { inv.map(ray.origin), inv.mapVector(ray.direction) };
 }
 
 } // namespace
@@ -58,9 +58,9 @@ std::optional<TGLPickHit> RayCastScene(const TGLScene& scene, const TGLRay& ray,
         if (best && along - b.radius > best->distance)
             return;
         float t;
-        if (object.HasInverse() && object.RayCastLocal(toLocal(object, ray), t) && t <= maxDistance &&
-            (!best || t < best->distance))
-            best = TGLPickHit{const_cast<TGLBaseSceneObject*>(&object), t};
+        if (object.HasInverse() && object.RayCastLocal(toLocal(object, ray), t) && t <= maxDistance
+            && (!best || t < best->distance))
+            best = TGLPickHit { const_cast<TGLBaseSceneObject*>(&object), t };
     };
     forEachPickable(*scene.root(), visit);
     return best;
@@ -71,7 +71,8 @@ TGLBaseSceneObject* PickObjectAt(const TGLScene& scene, const TGLCamera& camera,
     // Nine sight lines through the centres of the 3 x 3 box.
     TGLRay rays[9];
     for (int i = 0; i < 9; ++i)
-        rays[i] = camera.RayThroughPixel(viewport, QPointF(pixel.x() + (i % 3) - 1 + 0.5, pixel.y() + (i / 3) - 1 + 0.5));
+        rays[i] = camera.RayThroughPixel(viewport,
+                                         QPointF(pixel.x() + (i % 3) - 1 + 0.5, pixel.y() + (i / 3) - 1 + 0.5));
     const TGLRay& centre = rays[4];
     // Angle of the box seen from the eye: its corner rays spread this far from the centre ray,
     // per unit of distance. One bounding-sphere test against this cone rejects most objects.
@@ -107,8 +108,8 @@ TGLBaseSceneObject* PickObjectAt(const TGLScene& scene, const TGLCamera& camera,
     return best;
 }
 
-std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera& camera, QSize viewport,
-                                          QRect rect, int maxCount)
+std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera& camera, QSize viewport, QRect rect,
+                                          int maxCount)
 {
     const QRectF area = QRectF(rect).normalized();
     const QMatrix4x4 view = camera.ViewMatrix();
@@ -138,12 +139,11 @@ std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera
             return;
         if (right < area.left() || left > area.right() || bottom < area.top() || top > area.bottom())
             return;
-        hits.push_back({const_cast<TGLBaseSceneObject*>(&object), (m.map(extent.center()) - eye).length()});
+        hits.push_back({ const_cast<TGLBaseSceneObject*>(&object), (m.map(extent.center()) - eye).length() });
     };
     forEachPickable(*scene.root(), visit);
-    std::stable_sort(hits.begin(), hits.end(), [](const TGLPickHit& a, const TGLPickHit& b) {
-        return a.distance < b.distance;
-    });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const TGLPickHit& a, const TGLPickHit& b) { return a.distance < b.distance; });
     if (int(hits.size()) > maxCount)
         hits.resize(size_t(std::max(0, maxCount)));
     return hits;

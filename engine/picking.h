@@ -33,7 +33,7 @@ TGLBaseSceneObject* PickObjectAt(const TGLScene& scene, const TGLCamera& camera,
 
 // The objects whose drawn extent (the screen box of their projected extent box) meets rect
 // (corners in any order, edges included), nearest first, at most maxCount.
-std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera& camera, QSize viewport,
-                                          QRect rect, int maxCount = 64);
+std::vector<TGLPickHit> PickObjectsInRect(const TGLScene& scene, const TGLCamera& camera, QSize viewport, QRect rect,
+                                          int maxCount = 64);
 
 } // namespace engine

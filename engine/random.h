@@ -37,10 +37,7 @@ public:
         return QVector3D(float(r * std::cos(a)), float(r * std::sin(a)), float(z));
     }
     // A point spread evenly inside the ball of the given radius about the origin.
-    QVector3D InBall(float radius)
-    {
-        return UnitVector() * float(radius * std::cbrt(Uniform()));
-    }
+    QVector3D InBall(float radius) { return UnitVector() * float(radius * std::cbrt(Uniform())); }
 
     // The generator itself, for code that takes one (each word it gives is the same for a seed).
     std::mt19937& Engine() { return m_engine; }

@@ -10,9 +10,9 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <QVector2D>
 #include <QtMath>
 #include <algorithm>
-#include <QVector2D>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -36,7 +36,7 @@ constexpr uint64_t KeepFrames = 300;
 struct LayerSize {
     int width, height, levels;
 };
-constexpr LayerSize LayerSizes[] = {{128, 32, 8}, {256, 64, 9}};
+constexpr LayerSize LayerSizes[] = { { 128, 32, 8 }, { 256, 64, 9 } };
 constexpr int LayerSizeCount = 2, LayersPerArray = 128, FirstArrayLayers = 16;
 // A picture seen small on screen only ever samples its coarse levels: its layer then holds the
 // levels from a base level on (base 3 of a 128 x 32 picture: 16 x 4 and smaller, 85 bytes instead
@@ -237,8 +237,8 @@ constexpr int ProgramVariants = 12;
 
 QByteArray variantSource(const char* body, const ProgramVariant& v)
 {
-    return QByteArray("#version 330 core\n#define TWO_SIDED ") + (v.twoSided ? "1" : "0") + "\n#define TEXTURED " +
-           QByteArray::number(v.textured) + "\n#define FOG " + (v.fog ? "1" : "0") + "\n" + body;
+    return QByteArray("#version 330 core\n#define TWO_SIDED ") + (v.twoSided ? "1" : "0") + "\n#define TEXTURED "
+           + QByteArray::number(v.textured) + "\n#define FOG " + (v.fog ? "1" : "0") + "\n" + body;
 }
 
 // A texture on the GPU: a layer of a shared array, or a texture of its own.
@@ -268,14 +268,30 @@ struct Batch {
 };
 
 enum Uniform {
-    uProjection, uObjects, uSceneAmbient, uLightCount, uLightEnds, uLightPosition, uLightDiffuse, uLightAmbient,
-    uLightAttenuation, uLightSpot, uLightSpotExponent, uTexture, uTextureArray, uFogMode, uFogRadial, uFogColor,
-    uFogStart, uFogEnd, UniformCount
+    uProjection,
+    uObjects,
+    uSceneAmbient,
+    uLightCount,
+    uLightEnds,
+    uLightPosition,
+    uLightDiffuse,
+    uLightAmbient,
+    uLightAttenuation,
+    uLightSpot,
+    uLightSpotExponent,
+    uTexture,
+    uTextureArray,
+    uFogMode,
+    uFogRadial,
+    uFogColor,
+    uFogStart,
+    uFogEnd,
+    UniformCount
 };
 const char* const UniformNames[UniformCount] = {
-    "uProjection", "uObjects", "uSceneAmbient", "uLightCount", "uLightEnds", "uLightPosition", "uLightDiffuse",
-    "uLightAmbient", "uLightAttenuation", "uLightSpot", "uLightSpotExponent", "uTexture", "uTextureArray",
-    "uFogMode", "uFogRadial", "uFogColor", "uFogStart", "uFogEnd",
+    "uProjection",   "uObjects",      "uSceneAmbient",     "uLightCount", "uLightEnds",         "uLightPosition",
+    "uLightDiffuse", "uLightAmbient", "uLightAttenuation", "uLightSpot",  "uLightSpotExponent", "uTexture",
+    "uTextureArray", "uFogMode",      "uFogRadial",        "uFogColor",   "uFogStart",          "uFogEnd",
 };
 
 // The smallest layer size the picture fits, or -1 when it needs a texture of its own.
@@ -423,13 +439,13 @@ struct TGLRenderer::Impl {
         size_t vertices, indices, objects, batches;
         int grownFrom(const StreamCapacities& o) const
         {
-            return int(vertices != o.vertices) + int(indices != o.indices) + int(objects != o.objects) +
-                   int(batches != o.batches);
+            return int(vertices != o.vertices) + int(indices != o.indices) + int(objects != o.objects)
+                   + int(batches != o.batches);
         }
     };
     StreamCapacities streamCapacities() const
     {
-        return {vertices.capacity(), indices.capacity(), objects.capacity(), batches.capacity()};
+        return { vertices.capacity(), indices.capacity(), objects.capacity(), batches.capacity() };
     }
     int streamGrowths = 0;
     std::unique_ptr<QOpenGLFramebufferObject> msaaFbo;
@@ -517,11 +533,11 @@ struct TGLRenderer::Impl {
     // The pixels to draw again (all of them when the buffer drawn into does not hold the last frame).
     TGLDamage findDamage(QSize size, bool onlyChanged, const FrameOptions& options, bool bufferKept);
     void scissorTo(const QRect& r, QSize size);
-    void clearAreas(const TGLDamage& found, const std::vector<QRect>& areas, QSize size,
-                    const TGLSceneBuffer& buffer, GLuint fbo);
+    void clearAreas(const TGLDamage& found, const std::vector<QRect>& areas, QSize size, const TGLSceneBuffer& buffer,
+                    GLuint fbo);
     // The sky, the objects and the particles, each clipped to every damaged area.
-    void drawScene(const Sight& sight, const TGLSceneBuffer& buffer, QSize size, int samples,
-                   const TGLDamage& found, const std::vector<QRect>& areas);
+    void drawScene(const Sight& sight, const TGLSceneBuffer& buffer, QSize size, int samples, const TGLDamage& found,
+                   const std::vector<QRect>& areas);
     // Builds this frame's stream from the candidates that reach into the damaged areas.
     void streamObjects(const Sight& sight, const TGLSceneBuffer& buffer, QSize size, const TGLDamage& found,
                        const std::vector<QRect>& areas);
@@ -572,7 +588,7 @@ bool TGLRenderer::initialize()
     d->gl = d->context->extraFunctions();
     d->gl->initializeOpenGLFunctions();
     // The commonest variant is built now, so a driver that cannot build the shaders says so here.
-    if (!d->buildProgram(ProgramVariant{true, 1, false}))
+    if (!d->buildProgram(ProgramVariant { true, 1, false }))
         return false;
     d->effects.initialize(d->gl);
     d->ready = true;
@@ -584,7 +600,7 @@ bool TGLRenderer::initialize()
     gl->glBindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer);
     gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->indexBuffer);
     const GLsizei stride = StreamFloats * sizeof(float);
-    const GLint sizes[4] = {3, 3, 2, 1};
+    const GLint sizes[4] = { 3, 3, 2, 1 };
     size_t offset = 0;
     for (GLuint i = 0; i < 4; ++i) {
         gl->glEnableVertexAttribArray(i);
@@ -597,12 +613,11 @@ bool TGLRenderer::initialize()
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    if (d->context->hasExtension("GL_EXT_texture_filter_anisotropic") ||
-        d->context->hasExtension("GL_ARB_texture_filter_anisotropic"))
+    if (d->context->hasExtension("GL_EXT_texture_filter_anisotropic")
+        || d->context->hasExtension("GL_ARB_texture_filter_anisotropic"))
         d->gl->glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY */, &d->maxAnisotropy);
     if (d->context->format().version() >= qMakePair(4, 0))
-        d->minSampleShading =
-            reinterpret_cast<void (*)(GLfloat)>(d->context->getProcAddress("glMinSampleShading"));
+        d->minSampleShading = reinterpret_cast<void (*)(GLfloat)>(d->context->getProcAddress("glMinSampleShading"));
     d->error.clear();
     return true;
 }
@@ -620,9 +635,9 @@ bool TGLRenderer::Impl::buildProgram(const ProgramVariant& variant)
     if (p.failed)
         return false;
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, variantSource(VertexShader, variant)) ||
-        !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, variantSource(FragmentShader, variant)) ||
-        !program->link()) {
+    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, variantSource(VertexShader, variant))
+        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, variantSource(FragmentShader, variant))
+        || !program->link()) {
         error = QStringLiteral("TGLRenderer: the shaders (two-sided %1, textured %2, fog %3) do not build: %4")
                     .arg(variant.twoSided)
                     .arg(variant.textured)
@@ -818,9 +833,8 @@ void TGLRenderer::Impl::uploadOwn(GpuTexture& t, const TGLTexture& texture)
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, t.id);
     const bool keepAlpha = texture.TextureFormat() != tfRGB;
-    const QImage image = texture.Image()
-                             .convertToFormat(keepAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888)
-                             .mirrored();
+    const QImage image =
+        texture.Image().convertToFormat(keepAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888).mirrored();
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, keepAlpha ? GL_RGBA8 : GL_RGB8, image.width(), image.height(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, image.constBits());
@@ -858,8 +872,8 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
             // (a row of icons of mixed shapes alternates between bases: a sphere's title runs round
             // it, a cube's over each face).
             const int join = mesh != lastMesh ? JoinLevels : 0;
-            if (lastArray >= 0 && arraySize[size_t(lastArray)] == size && arrayBase[size_t(lastArray)] <= base &&
-                arrayBase[size_t(lastArray)] >= base - join)
+            if (lastArray >= 0 && arraySize[size_t(lastArray)] == size && arrayBase[size_t(lastArray)] <= base
+                && arrayBase[size_t(lastArray)] >= base - join)
                 base = arrayBase[size_t(lastArray)];
             uploadLayer(t, texture, size, t.layer >= 0 ? t.base : base);
         } else
@@ -869,10 +883,10 @@ TextureBinding TGLRenderer::Impl::textureFor(const TGLTexture& texture, float& l
         layer = float(t.layer);
         lastArray = t.array;
         lastMesh = mesh;
-        return {arrays[size_t(t.array)], true};
+        return { arrays[size_t(t.array)], true };
     }
     layer = 0;
-    return {t.id, false};
+    return { t.id, false };
 }
 
 void TGLRenderer::Impl::computeLights(const QMatrix4x4& view)
@@ -894,7 +908,7 @@ void TGLRenderer::Impl::computeLights(const QMatrix4x4& view)
             l.position[count] = QVector4D(m.map(QVector3D(0, 0, 0)), 1.f);
         l.diffuse[count] = light->Diffuse().toVector();
         l.ambient[count] = light->Ambient().toVector();
-        l.attenuation[count] = {light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation()};
+        l.attenuation[count] = { light->ConstAttenuation(), light->LinearAttenuation(), light->QuadraticAttenuation() };
         const bool isSpot = light->LightStyle() == lsSpot && light->SpotCutOff() < 180.f;
         l.spot[count] = QVector4D(m.mapVector(light->SpotDirection()),
                                   isSpot ? std::cos(qDegreesToRadians(light->SpotCutOff())) : -2.f);
@@ -946,7 +960,7 @@ void appendRaw(QByteArray& bytes, const T& value)
 }
 void appendColor(QByteArray& bytes, const TGLColor& c)
 {
-    for (float v : {c.red, c.green, c.blue, c.alpha})
+    for (float v : { c.red, c.green, c.blue, c.alpha })
         appendRaw(bytes, v);
 }
 } // namespace
@@ -1059,7 +1073,8 @@ int TGLRenderer::Impl::baseLevelFor(const TGLMesh& mesh, const QMatrix4x4& model
         gram = std::max(gram, row);
     }
     const float scale = std::sqrt(gram);
-    const float fx = std::abs(p(0, 0)) * 0.5f * float(size.width()), fy = std::abs(p(1, 1)) * 0.5f * float(size.height());
+    const float fx = std::abs(p(0, 0)) * 0.5f * float(size.width()),
+                fy = std::abs(p(1, 1)) * 0.5f * float(size.height());
     float magnification = 0;
     if (perspective) {
         // At eye depth z a unit step moves a point fx / z pixels across, more off the axis; the
@@ -1107,9 +1122,8 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
     float layer = 0, mode = 0, sphere = 0;
     if (texture.Enabled() && texture.HasImage()) {
         const int size = texture.MappingMode() == tmmSphere ? -1 : layerSizeOf(texture);
-        binding =
-            textureFor(texture, layer, size < 0 || !coarseLayers ? 0 : baseLevelFor(mesh, modelView, frameSize, size),
-                       mesh.id);
+        binding = textureFor(texture, layer,
+                             size < 0 || !coarseLayers ? 0 : baseLevelFor(mesh, modelView, frameSize, size), mesh.id);
         switch (texture.TextureMode()) {
         case tmModulate: mode = 1; break;
         case tmDecal: mode = 2; break;
@@ -1130,8 +1144,8 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
         &material.BackProperties().Emission(), &material.BackProperties().Ambient(),
     };
     for (const TGLColor* c : colours)
-        objects.insert(objects.end(), {c->red, c->green, c->blue, c->alpha});
-    objects.insert(objects.end(), {layer, mode, sphere, 0.f});
+        objects.insert(objects.end(), { c->red, c->green, c->blue, c->alpha });
+    objects.insert(objects.end(), { layer, mode, sphere, 0.f });
 
     // Its triangles, in eye space, appended to the stream.
     const uint32_t base = uint32_t(vertices.size() / StreamFloats);
@@ -1166,8 +1180,9 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
     // texture, or one without a texture that holds nothing large.
     Batch* last = batches.empty() ? nullptr : &batches.back();
     const bool plain = mode == 0 && large;
-    const bool textureFits = !last || (mode == 0 ? !plain || last->texture.id == 0
-                                                 : last->texture == binding || (last->texture.id == 0 && !last->plain));
+    const bool textureFits = !last
+                             || (mode == 0 ? !plain || last->texture.id == 0
+                                           : last->texture == binding || (last->texture.id == 0 && !last->plain));
     if (last && last->blending == blending && last->cull == cull && textureFits) {
         last->indexCount += mesh.indices.size();
         if (mode != 0)
@@ -1175,7 +1190,7 @@ void TGLRenderer::Impl::addObject(const TGLBaseSceneObject& object, const TGLMes
         last->plain = last->plain || plain;
     } else {
         batches.push_back(
-            {firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding(), plain});
+            { firstIndex, mesh.indices.size(), blending, cull, mode != 0 ? binding : TextureBinding(), plain });
     }
     streamGrowths += streamCapacities().grownFrom(before);
 }
@@ -1219,8 +1234,11 @@ void TGLRenderer::Impl::drawBatches()
     GLuint arrayBound = ~0u, textureBound = ~0u;
     for (const Batch& b : batches) {
         // Culled batches never show a back face: their variant lights the front alone.
-        const ProgramVariant variant{b.cull == 0, b.texture.id == 0 ? 0 : b.texture.array ? 1 : 2,
-                                     frameBuffer->FogEnable};
+        const ProgramVariant variant { b.cull == 0,
+                                       b.texture.id == 0 ? 0
+                                       : b.texture.array ? 1
+                                                         : 2,
+                                       frameBuffer->FogEnable };
         if (variant.index() != programSet) {
             if (!useProgram(variant))
                 continue;
@@ -1311,8 +1329,7 @@ void TGLRenderer::Impl::markTexturesInSight()
     }
 }
 
-TGLRenderer::Impl::Sampling TGLRenderer::Impl::chooseSampling(const TGLSceneBuffer& buffer,
-                                                              const FrameOptions& options)
+TGLRenderer::Impl::Sampling TGLRenderer::Impl::chooseSampling(const TGLSceneBuffer& buffer, const FrameOptions& options)
 {
     // While the whole view keeps changing (the camera moves), frames may be drawn without the
     // multisampling asked for: it costs software OpenGL as much again as the frame. The
@@ -1519,8 +1536,8 @@ void TGLRenderer::Impl::noteFrameDrawn(const Sampling& sampling)
     }
 }
 
-TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer,
-                              QSize size, unsigned targetFbo, const FrameOptions& options)
+TGLDamage TGLRenderer::render(const TGLScene& scene, const TGLCamera* camera, const TGLSceneBuffer& buffer, QSize size,
+                              unsigned targetFbo, const FrameOptions& options)
 {
     if (!d->ready || size.isEmpty())
         return {};

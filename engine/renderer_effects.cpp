@@ -80,10 +80,9 @@ std::unique_ptr<QOpenGLShaderProgram> buildProgram(const char* vertex, const cha
                                                    QString& error)
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
-        !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program->link()) {
-        error = QStringLiteral("TGLRenderer: the %1 shaders do not build: %2")
-                    .arg(QLatin1String(what), program->log());
+    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program->link()) {
+        error = QStringLiteral("TGLRenderer: the %1 shaders do not build: %2").arg(QLatin1String(what), program->log());
         return {};
     }
     return program;
@@ -92,7 +91,7 @@ std::unique_ptr<QOpenGLShaderProgram> buildProgram(const char* vertex, const cha
 void setLayout(QOpenGLExtraFunctions* gl)
 {
     const GLsizei stride = EffectFloats * sizeof(float);
-    const GLint sizes[3] = {3, 2, 4};
+    const GLint sizes[3] = { 3, 2, 4 };
     size_t offset = 0;
     for (GLuint i = 0; i < 3; ++i) {
         gl->glEnableVertexAttribArray(i);
@@ -103,7 +102,7 @@ void setLayout(QOpenGLExtraFunctions* gl)
 
 void push(std::vector<float>& out, const QVector3D& p, float a, float b, const TGLColor& c)
 {
-    out.insert(out.end(), {p.x(), p.y(), p.z(), a, b, c.red, c.green, c.blue, c.alpha});
+    out.insert(out.end(), { p.x(), p.y(), p.z(), a, b, c.red, c.green, c.blue, c.alpha });
 }
 
 } // namespace
@@ -155,9 +154,9 @@ void TGLEffectsRenderer::release()
 {
     if (!m_gl || !m_skyVao)
         return;
-    const GLuint arrays[2] = {m_skyVao, m_particleVao};
+    const GLuint arrays[2] = { m_skyVao, m_particleVao };
     m_gl->glDeleteVertexArrays(2, arrays);
-    const GLuint buffers[4] = {m_skyBuffer, m_skyIndexBuffer, m_particleBuffer, m_particleIndexBuffer};
+    const GLuint buffers[4] = { m_skyBuffer, m_skyIndexBuffer, m_particleBuffer, m_particleIndexBuffer };
     m_gl->glDeleteBuffers(4, buffers);
     m_skyVao = m_particleVao = m_skyBuffer = m_skyIndexBuffer = m_particleBuffer = m_particleIndexBuffer = 0;
     m_skyUploaded.clear();
@@ -250,10 +249,10 @@ void TGLEffectsRenderer::prepare(const QMatrix4x4& view, const QMatrix4x4& proje
             if (rect.isEmpty())
                 continue;
             // Added light fades with distance as fog hides it; it must not turn into fog colour.
-            const float a = p.color.alpha * (buffer.FogEnable ? fog.factor(eye) : 1.f) *
-                            NearSpriteFade(projection, eye, radius, size);
+            const float a = p.color.alpha * (buffer.FogEnable ? fog.factor(eye) : 1.f)
+                            * NearSpriteFade(projection, eye, radius, size);
             const TGLColor premultiplied(p.color.red * a, p.color.green * a, p.color.blue * a, 1.f);
-            m_sprites.push_back({eye, radius, premultiplied, rect});
+            m_sprites.push_back({ eye, radius, premultiplied, rect });
             groupRect = groupRect.united(rect);
         }
         m_groupRects.push_back(groupRect);
@@ -278,8 +277,8 @@ void TGLEffectsRenderer::appendKey(QByteArray& key) const
 void TGLEffectsRenderer::compareParticles(std::vector<QRect>& changed)
 {
     const size_t bytes = m_particles.size() * sizeof(TGLParticle);
-    const bool same = m_particles.size() == m_lastParticles.size() &&
-                      (bytes == 0 || std::memcmp(m_particles.data(), m_lastParticles.data(), bytes) == 0);
+    const bool same = m_particles.size() == m_lastParticles.size()
+                      && (bytes == 0 || std::memcmp(m_particles.data(), m_lastParticles.data(), bytes) == 0);
     if (!same) {
         for (const QRect& r : m_lastGroupRects)
             if (!r.isEmpty())
@@ -314,8 +313,8 @@ void TGLEffectsRenderer::uploadSky()
     m_gl->glBindBuffer(GL_ARRAY_BUFFER, m_skyBuffer);
     m_gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_skyVertices.size() * sizeof(float)), m_skyVertices.data(),
                        GL_STATIC_DRAW);
-    m_gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_skyIndices.size() * sizeof(uint32_t)),
-                       m_skyIndices.data(), GL_STATIC_DRAW);
+    m_gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_skyIndices.size() * sizeof(uint32_t)), m_skyIndices.data(),
+                       GL_STATIC_DRAW);
     m_skyUploaded = m_skyWanted;
 }
 
@@ -374,10 +373,10 @@ void TGLEffectsRenderer::drawParticles(const std::vector<QRect>& areas,
         if (!std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.intersects(s.rect); }))
             continue;
         const float x = s.eye.x(), y = s.eye.y(), z = s.eye.z(), r = s.radius;
-        push(m_particleVertices, {x - r, y - r, z}, -1, -1, s.color);
-        push(m_particleVertices, {x + r, y - r, z}, 1, -1, s.color);
-        push(m_particleVertices, {x + r, y + r, z}, 1, 1, s.color);
-        push(m_particleVertices, {x - r, y + r, z}, -1, 1, s.color);
+        push(m_particleVertices, { x - r, y - r, z }, -1, -1, s.color);
+        push(m_particleVertices, { x + r, y - r, z }, 1, -1, s.color);
+        push(m_particleVertices, { x + r, y + r, z }, 1, 1, s.color);
+        push(m_particleVertices, { x - r, y + r, z }, -1, 1, s.color);
         ++quads;
     }
     if (quads == 0)
@@ -389,7 +388,7 @@ void TGLEffectsRenderer::drawParticles(const std::vector<QRect>& areas,
         m_quadIndices.clear();
         for (uint32_t q = 0; q < uint32_t(m_quadCapacity); ++q) {
             const uint32_t a = 4 * q;
-            m_quadIndices.insert(m_quadIndices.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+            m_quadIndices.insert(m_quadIndices.end(), { a, a + 1, a + 2, a, a + 2, a + 3 });
         }
         gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_quadIndices.size() * sizeof(uint32_t)),
                          m_quadIndices.data(), GL_STATIC_DRAW);

@@ -11,7 +11,7 @@ namespace engine {
 
 struct TGLFogEnvironment {
     // The colour's alpha is the density of the exponential modes.
-    TGLColor FogColor{0.5f, 0.5f, 0.5f, 1.f};
+    TGLColor FogColor { 0.5f, 0.5f, 0.5f, 1.f };
     float FogStart = 10.f;
     float FogEnd = 1000.f;
     TGLFogMode FogMode = fmLinear;
@@ -34,21 +34,23 @@ struct TGLFogEnvironment {
 };
 
 struct TGLSceneBuffer {
-    TGLColor BackgroundColor{0.f, 0.f, 0.f, 1.f};
+    TGLColor BackgroundColor { 0.f, 0.f, 0.f, 1.f };
     // Cull back faces of materials that leave culling to the viewer.
     bool FaceCulling = true;
     TGLAntiAliasing AntiAliasing = aaDefault;
     bool FogEnable = false;
     TGLFogEnvironment FogEnvironment;
     // Light every lit surface gets besides the light sources.
-    TGLColor AmbientColor{0.2f, 0.2f, 0.2f, 1.f};
+    TGLColor AmbientColor { 0.2f, 0.2f, 0.2f, 1.f };
 
     // Multisample count for the antialiasing setting (0 = none).
     int samples() const
     {
         switch (AntiAliasing) {
-        case aa2x: case aa2xHQ: return 2;
-        case aa4x: case aa4xHQ: return 4;
+        case aa2x:
+        case aa2xHQ: return 2;
+        case aa4x:
+        case aa4xHQ: return 4;
         default: return 0;
         }
     }

@@ -4,8 +4,8 @@
 
 #include <QMetaProperty>
 #include <QtMath>
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace engine {
@@ -227,8 +227,8 @@ void TGLBaseSceneObject::SetRollAngle(float degrees)
 
 void TGLBaseSceneObject::ResetRotations()
 {
-    m_direction = {0, 0, 1};
-    m_up = {0, 1, 0};
+    m_direction = { 0, 0, 1 };
+    m_up = { 0, 1, 0 };
     m_pitch = m_turn = m_roll = 0.f;
     invalidateTransforms();
 }
@@ -238,8 +238,8 @@ QMatrix4x4 TGLBaseSceneObject::LocalMatrix() const
     const QVector3D right = QVector3D::crossProduct(m_up, m_direction);
     QMatrix4x4 m(right.x() * m_scale.x(), m_up.x() * m_scale.y(), m_direction.x() * m_scale.z(), m_position.x(),
                  right.y() * m_scale.x(), m_up.y() * m_scale.y(), m_direction.y() * m_scale.z(), m_position.y(),
-                 right.z() * m_scale.x(), m_up.z() * m_scale.y(), m_direction.z() * m_scale.z(), m_position.z(),
-                 0, 0, 0, 1);
+                 right.z() * m_scale.x(), m_up.z() * m_scale.y(), m_direction.z() * m_scale.z(), m_position.z(), 0, 0,
+                 0, 1);
     return m;
 }
 
@@ -283,7 +283,7 @@ const QVector4D& TGLBaseSceneObject::WorldBoundingSphere() const
             const float sx = m.column(0).toVector3D().lengthSquared();
             const float sy = m.column(1).toVector3D().lengthSquared();
             const float sz = m.column(2).toVector3D().lengthSquared();
-            const float stretch = std::sqrt(std::max({sx, sy, sz}));
+            const float stretch = std::sqrt(std::max({ sx, sy, sz }));
             m_bounds = QVector4D(m.map(extent.center()), extent.size().length() * 0.5f * stretch);
         }
         m_boundsValid = true;
@@ -409,9 +409,9 @@ bool BringWithinRanges(TGLBaseSceneObject& object)
             within = *range.highest;
         if (type == QMetaType::Float ? float(within) == float(value) : within == value)
             continue;
-        property.writeOnGadget(&object, type == QMetaType::Int ? QVariant(int(std::lround(within)))
-                                         : type == QMetaType::Float ? QVariant(float(within))
-                                                                      : QVariant(within));
+        property.writeOnGadget(&object, type == QMetaType::Int     ? QVariant(int(std::lround(within)))
+                                        : type == QMetaType::Float ? QVariant(float(within))
+                                                                   : QVariant(within));
         changed = true;
     }
     return changed;

@@ -108,7 +108,10 @@ public:
     const std::vector<TGLBaseSceneObject*>& children() const { return m_children; }
     // Creates a child of kind T as the last child.
     template<class T>
-    T* AddNewChild() { return new T(this); }
+    T* AddNewChild()
+    {
+        return new T(this);
+    }
     // Frees every child.
     void DeleteChildren();
     // Place among the parent's children (0 = drawn first); -1 without parent.
@@ -133,11 +136,19 @@ public:
     // A new name counts as a change of the tree's shape: finding by name may then find another.
     void SetName(const QString& name);
     int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; ++m_placeChanges; }
+    void SetTag(int tag)
+    {
+        m_tag = tag;
+        ++m_placeChanges;
+    }
     float TagFloat() const { return m_tagFloat; }
     void SetTagFloat(float v) { m_tagFloat = v; }
     const QString& Hint() const { return m_hint; }
-    void SetHint(const QString& hint) { m_hint = hint; ++m_placeChanges; }
+    void SetHint(const QString& hint)
+    {
+        m_hint = hint;
+        ++m_placeChanges;
+    }
     // A value the object's maker keeps with it (a task cube's window id); the engine neither
     // reads nor stores it, and no property table shows it.
     quint64 UserData() const { return m_userData; }
@@ -186,7 +197,11 @@ public:
     const QMatrix4x4& AbsoluteMatrix() const;
     const QMatrix4x4& InvAbsoluteMatrix() const;
     // False when the object is flattened (a zero scale): it is then never picked.
-    bool HasInverse() const { InvAbsoluteMatrix(); return m_invertible; }
+    bool HasInverse() const
+    {
+        InvAbsoluteMatrix();
+        return m_invertible;
+    }
     QVector3D AbsolutePosition() const { return AbsoluteMatrix().column(3).toVector3D(); }
     // World sphere around LocalExtent() (centre xyz, radius w), cached like the matrix; radius
     // below 0 when the object has no extent.
@@ -245,7 +260,7 @@ public:
     // The mesh the renderer draws, in mesh units; null for objects that draw nothing.
     virtual TGLMeshPtr Mesh() const { return {}; }
     // Scale from mesh units to the object's own units (a unit cube becomes width x height x depth).
-    virtual QVector3D MeshScale() const { return {1, 1, 1}; }
+    virtual QVector3D MeshScale() const { return { 1, 1, 1 }; }
     // The box the drawn surface fills, in the object's own units; empty when it draws nothing.
     virtual TGLAabb LocalExtent() const { return {}; }
     // Nearest t >= 0 where the ray (in the object's own coordinates) meets the exact surface.
@@ -298,10 +313,10 @@ private:
     quint64 m_userData = 0;
     bool m_visible = true;
 
-    QVector3D m_position{0, 0, 0};
-    QVector3D m_direction{0, 0, 1};
-    QVector3D m_up{0, 1, 0};
-    QVector3D m_scale{1, 1, 1};
+    QVector3D m_position { 0, 0, 0 };
+    QVector3D m_direction { 0, 0, 1 };
+    QVector3D m_up { 0, 1, 0 };
+    QVector3D m_scale { 1, 1, 1 };
     float m_pitch = 0.f, m_turn = 0.f, m_roll = 0.f;
 
     mutable QMatrix4x4 m_absolute;
@@ -312,7 +327,7 @@ private:
     mutable QVector4D m_bounds;
     mutable bool m_boundsValid = false;
 
-    TGLMaterial m_material{this};
+    TGLMaterial m_material { this };
     std::vector<std::unique_ptr<TGLBehaviour>> m_behaviours;
     std::vector<std::unique_ptr<TGLObjectEffect>> m_effects;
 };

@@ -85,7 +85,7 @@ TGLAabb TGLSphere::LocalExtent() const
     const float r = std::abs(m_radius);
     const float lo = r * std::sin(qDegreesToRadians(float(std::min(m_bottom, m_top))));
     const float hi = r * std::sin(qDegreesToRadians(float(std::max(m_bottom, m_top))));
-    return {{-r, lo, -r}, {r, hi, r}};
+    return { { -r, lo, -r }, { r, hi, r } };
 }
 
 bool TGLSphere::RayCastLocal(const TGLRay& ray, float& t) const
@@ -148,7 +148,7 @@ TGLAabb TGLCylinderBase::LocalExtent() const
 {
     const float r = std::max(std::abs(m_bottomRadius), std::abs(topRadius()));
     const float h = std::abs(m_height) * 0.5f;
-    return {{-r, -h, -r}, {r, h, r}};
+    return { { -r, -h, -r }, { r, h, r } };
 }
 
 bool TGLCylinderBase::RayCastLocal(const TGLRay& ray, float& t) const
@@ -217,7 +217,7 @@ TGLAabb TGLAnnulus::LocalExtent() const
 {
     const float r = std::max(std::abs(m_bottomRadius), std::abs(m_topRadius));
     const float h = std::abs(m_height) * 0.5f;
-    return {{-r, -h, -r}, {r, h, r}};
+    return { { -r, -h, -r }, { r, h, r } };
 }
 
 bool TGLAnnulus::RayCastLocal(const TGLRay& ray, float& t) const
@@ -254,7 +254,7 @@ TGLMeshPtr TGLPlane::Mesh() const
 TGLAabb TGLPlane::LocalExtent() const
 {
     const float hx = std::abs(m_width) * 0.5f, hy = std::abs(m_height) * 0.5f;
-    return {{-hx, -hy, 0}, {hx, hy, 0}};
+    return { { -hx, -hy, 0 }, { hx, hy, 0 } };
 }
 
 bool TGLPlane::RayCastLocal(const TGLRay& ray, float& t) const

@@ -47,12 +47,12 @@ public:
 
     TGLMeshPtr Mesh() const override;
     QVector3D MeshScale() const override { return m_size; }
-    TGLAabb LocalExtent() const override { return {-m_size * 0.5f, m_size * 0.5f}; }
+    TGLAabb LocalExtent() const override { return { -m_size * 0.5f, m_size * 0.5f }; }
     bool RayCastLocal(const TGLRay& ray, float& t) const override;
     bool IsPickable() const override { return true; }
 
 private:
-    QVector3D m_size{1, 1, 1};
+    QVector3D m_size { 1, 1, 1 };
 };
 
 // Sphere about the position, the band from BottomAngle to TopAngle degrees of latitude.
@@ -87,7 +87,7 @@ public:
     void SetTopAngle(int degrees);
 
     TGLMeshPtr Mesh() const override;
-    QVector3D MeshScale() const override { return {m_radius, m_radius, m_radius}; }
+    QVector3D MeshScale() const override { return { m_radius, m_radius, m_radius }; }
     TGLAabb LocalExtent() const override;
     bool RayCastLocal(const TGLRay& ray, float& t) const override;
     bool IsPickable() const override { return true; }
@@ -241,7 +241,7 @@ public:
     void SetHeight(float h);
 
     TGLMeshPtr Mesh() const override;
-    QVector3D MeshScale() const override { return {m_width, m_height, 1}; }
+    QVector3D MeshScale() const override { return { m_width, m_height, 1 }; }
     TGLAabb LocalExtent() const override;
     bool RayCastLocal(const TGLRay& ray, float& t) const override;
     bool IsPickable() const override { return true; }
@@ -272,39 +272,83 @@ public:
     const char* ClassName() const override { return "TGLLightSource"; }
 
     TGLLightStyle LightStyle() const { return m_style; }
-    void SetLightStyle(TGLLightStyle s) { m_style = s; NotifyChange(); }
+    void SetLightStyle(TGLLightStyle s)
+    {
+        m_style = s;
+        NotifyChange();
+    }
     const TGLColor& Ambient() const { return m_ambient; }
-    void SetAmbient(const TGLColor& c) { m_ambient = c; NotifyChange(); }
+    void SetAmbient(const TGLColor& c)
+    {
+        m_ambient = c;
+        NotifyChange();
+    }
     const TGLColor& Diffuse() const { return m_diffuse; }
-    void SetDiffuse(const TGLColor& c) { m_diffuse = c; NotifyChange(); }
+    void SetDiffuse(const TGLColor& c)
+    {
+        m_diffuse = c;
+        NotifyChange();
+    }
     const TGLColor& Specular() const { return m_specular; }
-    void SetSpecular(const TGLColor& c) { m_specular = c; NotifyChange(); }
+    void SetSpecular(const TGLColor& c)
+    {
+        m_specular = c;
+        NotifyChange();
+    }
     float ConstAttenuation() const { return m_constAtt; }
-    void SetConstAttenuation(float v) { m_constAtt = v; NotifyChange(); }
+    void SetConstAttenuation(float v)
+    {
+        m_constAtt = v;
+        NotifyChange();
+    }
     float LinearAttenuation() const { return m_linearAtt; }
-    void SetLinearAttenuation(float v) { m_linearAtt = v; NotifyChange(); }
+    void SetLinearAttenuation(float v)
+    {
+        m_linearAtt = v;
+        NotifyChange();
+    }
     float QuadraticAttenuation() const { return m_quadraticAtt; }
-    void SetQuadraticAttenuation(float v) { m_quadraticAtt = v; NotifyChange(); }
+    void SetQuadraticAttenuation(float v)
+    {
+        m_quadraticAtt = v;
+        NotifyChange();
+    }
     bool Shining() const { return m_shining; }
-    void SetShining(bool on) { m_shining = on; NotifyChange(); }
+    void SetShining(bool on)
+    {
+        m_shining = on;
+        NotifyChange();
+    }
     // Spot cone half angle in degrees; 180 lights all round.
     float SpotCutOff() const { return m_spotCutOff; }
-    void SetSpotCutOff(float degrees) { m_spotCutOff = degrees; NotifyChange(); }
+    void SetSpotCutOff(float degrees)
+    {
+        m_spotCutOff = degrees;
+        NotifyChange();
+    }
     // In the light's own coordinates.
     const QVector3D& SpotDirection() const { return m_spotDirection; }
-    void SetSpotDirection(const QVector3D& d) { m_spotDirection = d; NotifyChange(); }
+    void SetSpotDirection(const QVector3D& d)
+    {
+        m_spotDirection = d;
+        NotifyChange();
+    }
     float SpotExponent() const { return m_spotExponent; }
-    void SetSpotExponent(float e) { m_spotExponent = e; NotifyChange(); }
+    void SetSpotExponent(float e)
+    {
+        m_spotExponent = e;
+        NotifyChange();
+    }
 
 private:
     TGLLightStyle m_style = lsOmni;
-    TGLColor m_ambient{0, 0, 0, 1};
-    TGLColor m_diffuse{1, 1, 1, 1};
-    TGLColor m_specular{1, 1, 1, 1};
+    TGLColor m_ambient { 0, 0, 0, 1 };
+    TGLColor m_diffuse { 1, 1, 1, 1 };
+    TGLColor m_specular { 1, 1, 1, 1 };
     float m_constAtt = 1.f, m_linearAtt = 0.f, m_quadraticAtt = 0.f;
     bool m_shining = true;
     float m_spotCutOff = 180.f;
-    QVector3D m_spotDirection{0, 0, -1};
+    QVector3D m_spotDirection { 0, 0, -1 };
     float m_spotExponent = 0.f;
 };
 

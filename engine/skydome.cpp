@@ -54,8 +54,8 @@ TGLColor TGLSkyDomeBand::ColorAt(float elevation) const
     const float span = m_stop - m_start;
     const float t = span == 0.f ? 0.f : std::clamp((elevation - m_start) / span, 0.f, 1.f);
     auto mix = [t](float a, float b) { return a + (b - a) * t; };
-    return {mix(m_startColor.red, m_stopColor.red), mix(m_startColor.green, m_stopColor.green),
-            mix(m_startColor.blue, m_stopColor.blue), mix(m_startColor.alpha, m_stopColor.alpha)};
+    return { mix(m_startColor.red, m_stopColor.red), mix(m_startColor.green, m_stopColor.green),
+             mix(m_startColor.blue, m_stopColor.blue), mix(m_startColor.alpha, m_stopColor.alpha) };
 }
 
 // --- TGLSkyDomeBands ----------------------------------------------------------------------------
@@ -149,7 +149,7 @@ void TGLSkyDome::skyChanged(bool bands)
 QVector3D TGLSkyDome::DirectionOf(float elevation, float azimuth)
 {
     const float e = qDegreesToRadians(elevation), a = qDegreesToRadians(azimuth);
-    return {std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)};
+    return { std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e) };
 }
 
 const TGLSkyGeometry& TGLSkyDome::Geometry() const
@@ -170,13 +170,13 @@ const TGLSkyGeometry& TGLSkyDome::Geometry() const
             const float elevation = band.StartAngle() + (band.StopAngle() - band.StartAngle()) * t;
             const TGLColor color = band.ColorAt(elevation);
             for (int s = 0; s <= slices; ++s)
-                m_geometry.vertices.push_back({DirectionOf(elevation, 360.f * float(s) / float(slices)), color});
+                m_geometry.vertices.push_back({ DirectionOf(elevation, 360.f * float(s) / float(slices)), color });
         }
         const uint32_t row = uint32_t(slices + 1);
         for (int k = 0; k < stacks; ++k)
             for (int s = 0; s < slices; ++s) {
                 const uint32_t a = first + uint32_t(k) * row + uint32_t(s), c = a + row;
-                m_geometry.indices.insert(m_geometry.indices.end(), {a, a + 1, c + 1, a, c + 1, c});
+                m_geometry.indices.insert(m_geometry.indices.end(), { a, a + 1, c + 1, a, c + 1, c });
             }
     }
     m_geometryValid = true;

@@ -52,7 +52,7 @@ private:
     void changed();
     TGLSkyDome* m_owner;
     float m_start = 0.f, m_stop = 90.f;
-    TGLColor m_startColor{1, 1, 1, 1}, m_stopColor{0, 0, 1, 1};
+    TGLColor m_startColor { 1, 1, 1, 1 }, m_stopColor { 0, 0, 1, 1 };
     int m_slices = 24, m_stacks = 3;
 };
 
@@ -82,7 +82,7 @@ struct TGLSkyDomeStar {
     float Dec = 0.f;
     // Brightness as astronomers count it: smaller is brighter; below 1 draws a larger point.
     float Magnitude = 2.f;
-    TGLColor Color{1, 1, 1, 1};
+    TGLColor Color { 1, 1, 1, 1 };
 
     // Unit vector in the dome's own coordinates.
     QVector3D Direction() const;
@@ -146,8 +146,8 @@ private:
     friend class TGLSkyDomeStars;
     void skyChanged(bool bands);
 
-    TGLSkyDomeBands m_bands{this};
-    TGLSkyDomeStars m_stars{this};
+    TGLSkyDomeBands m_bands { this };
+    TGLSkyDomeStars m_stars { this };
     uint64_t m_revision = 0;
     mutable TGLSkyGeometry m_geometry;
     mutable bool m_geometryValid = false;

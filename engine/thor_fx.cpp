@@ -85,8 +85,11 @@ void TGLBThorFX::Rebuild()
     // Midpoint displacement: each middle point strays from the middle of its two neighbours by
     // half as much as the level above, so the bolt is jagged at every scale and its ends stay put.
     m_offsets.assign(size_t(n), QVector3D());
-    struct Span { int low, high; float amplitude; };
-    std::vector<Span> spans{{0, n - 1, m_manager->Wildness() * length}};
+    struct Span {
+        int low, high;
+        float amplitude;
+    };
+    std::vector<Span> spans { { 0, n - 1, m_manager->Wildness() * length } };
     while (!spans.empty()) {
         const Span s = spans.back();
         spans.pop_back();
@@ -95,9 +98,10 @@ void TGLBThorFX::Rebuild()
         const int mid = (s.low + s.high) / 2;
         const float a = float(random.Uniform(-1.0, 1.0)) * s.amplitude;
         const float b = float(random.Uniform(-1.0, 1.0)) * s.amplitude;
-        m_offsets[size_t(mid)] = (m_offsets[size_t(s.low)] + m_offsets[size_t(s.high)]) * 0.5f + across1 * a + across2 * b;
-        spans.push_back({s.low, mid, s.amplitude * 0.5f});
-        spans.push_back({mid, s.high, s.amplitude * 0.5f});
+        m_offsets[size_t(mid)] = (m_offsets[size_t(s.low)] + m_offsets[size_t(s.high)]) * 0.5f + across1 * a
+                                 + across2 * b;
+        spans.push_back({ s.low, mid, s.amplitude * 0.5f });
+        spans.push_back({ mid, s.high, s.amplitude * 0.5f });
     }
     m_points.resize(size_t(n));
     // Not below the lower end: under a floor the bolt would be hidden there and look broken.
@@ -125,12 +129,12 @@ void TGLBThorFX::CollectParticles(std::vector<TGLParticle>& out) const
             return;
         const float step = size * 0.25f;
         const TGLColor c(colour.red, colour.green, colour.blue, colour.alpha * 0.35f);
-        out.push_back({m_points.front(), c, size});
+        out.push_back({ m_points.front(), c, size });
         for (size_t i = 1; i < m_points.size(); ++i) {
             const QVector3D a = m_points[i - 1], b = m_points[i];
             const int pieces = std::clamp(int(std::ceil((b - a).length() / step)), 1, 10000);
             for (int k = 1; k <= pieces; ++k)
-                out.push_back({a + (b - a) * (float(k) / float(pieces)), c, size});
+                out.push_back({ a + (b - a) * (float(k) / float(pieces)), c, size });
         }
     };
     if (m.Glow()) {

@@ -17,30 +17,27 @@ struct TGLColor {
     constexpr TGLColor(float r, float g, float b, float a = 1.f) : red(r), green(g), blue(b), alpha(a) {}
 
     // Colour from 8-bit channels (0..255); alpha stays 1.
-    static TGLColor fromRgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
+    static TGLColor fromRgb(int r, int g, int b) { return { r / 255.f, g / 255.f, b / 255.f, 1.f }; }
     // Colour from a Windows colour value 0x00BBGGRR, the way the desktop files store colours.
-    static TGLColor fromWinColor(int bgr)
-    {
-        return fromRgb(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-    }
+    static TGLColor fromWinColor(int bgr) { return fromRgb(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
     static TGLColor fromQColor(const QColor& c)
     {
-        return {float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
+        return { float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()) };
     }
     QColor toQColor() const { return QColor::fromRgbF(red, green, blue, alpha); }
-    QVector4D toVector() const { return {red, green, blue, alpha}; }
+    QVector4D toVector() const { return { red, green, blue, alpha }; }
     // The same colour with another alpha.
-    TGLColor withAlpha(float a) const { return {red, green, blue, a}; }
+    TGLColor withAlpha(float a) const { return { red, green, blue, a }; }
 
     bool operator==(const TGLColor&) const = default;
 };
 
 // Axis-aligned box; empty() until a point is added.
 struct TGLAabb {
-    QVector3D min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                  std::numeric_limits<float>::max()};
-    QVector3D max{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                  -std::numeric_limits<float>::max()};
+    QVector3D min { std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max() };
+    QVector3D max { -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                    -std::numeric_limits<float>::max() };
 
     TGLAabb() = default;
     TGLAabb(const QVector3D& lo, const QVector3D& hi) : min(lo), max(hi) {}

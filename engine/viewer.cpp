@@ -80,8 +80,8 @@ protected:
         if (!isExposed())
             return;
         // The back buffer still holds the last frame: showing it again costs a copy, not a frame.
-        if (m_holdsFrame && m_presenter.available() && m_frameSize == pixelSize() && m_context &&
-            m_context->makeCurrent(this)) {
+        if (m_holdsFrame && m_presenter.available() && m_frameSize == pixelSize() && m_context
+            && m_context->makeCurrent(this)) {
             m_presenter.copy(0, 0, m_frameSize.width(), m_frameSize.height());
             return;
         }
@@ -240,11 +240,11 @@ void TGLSceneViewer::Surface::renderNow(bool full, QImage* grabbed)
         if (damage.none())
             return;
         // The drawing is painted again only where the scene was: elsewhere it is still there.
-        const bool overlayTouched =
-            damage.full || std::any_of(overlayAreas.begin(), overlayAreas.end(), [&](const QRect& a) {
-                return std::any_of(damage.rects.begin(), damage.rects.end(),
-                                   [&](const QRect& r) { return r.intersects(a); });
-            });
+        const bool overlayTouched = damage.full
+                                    || std::any_of(overlayAreas.begin(), overlayAreas.end(), [&](const QRect& a) {
+                                           return std::any_of(damage.rects.begin(), damage.rects.end(),
+                                                              [&](const QRect& r) { return r.intersects(a); });
+                                       });
         if (!canvas.Strokes().empty() && overlayTouched) {
             // Clipped in device pixels, to exactly the pixels the scene drew again, and only then
             // scaled: a clip in view pixels, rounded outwards at a fractional ratio (1.5), would

@@ -124,7 +124,7 @@ private:
     TGLSceneBuffer m_buffer;
     QImage m_still;
     bool m_pressed = false;
-    Surface* m_surface = nullptr;     // owned by m_container
+    Surface* m_surface = nullptr; // owned by m_container
     QWidget* m_container = nullptr;
     QString m_error;
     quint64 m_framesPresented = 0;

@@ -12,7 +12,11 @@ QStringList describe(const QList<TRotAnim>& records)
 {
     QStringList lines;
     for (const TRotAnim& r : records)
-        lines << QStringLiteral("%1|%2|%3|%4|%5").arg(r.EntryText, r.ObjectName).arg(double(r.Speed), 0, 'g', 17).arg(r.Index).arg(r.Enabled);
+        lines << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(r.EntryText, r.ObjectName)
+                     .arg(double(r.Speed), 0, 'g', 17)
+                     .arg(r.Index)
+                     .arg(r.Enabled);
     return lines;
 }
 
@@ -27,7 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString folder = fuzz::CleanFolder();
-    const std::optional<QStringList> lines = ReadTextLines(fuzz::WriteInput(folder + QLatin1String("input"), data, size));
+    const std::optional<QStringList> lines = ReadTextLines(
+        fuzz::WriteInput(folder + QLatin1String("input"), data, size));
     if (!lines)
         return 0;
     const AnimationFile first = ParseAnimationFile(*lines, QStringLiteral("anim.dll"));

@@ -22,15 +22,16 @@ inline void StartApplication(int* argc, char*** argv)
     static QApplication application(*argc, *argv);
     QLocale::setDefault(QLocale::c());
     // The readers' own complaints are what is tested; Qt's warnings would only flood the log.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
 // A folder of the process's own, ending in "/", emptied for every input. In memory when the
 // system has a memory file system: every save is synced to disk, which would make each input slow.
 inline QString CleanFolder()
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/hv-fuzz-XXXXXX")
-                                                                       : QDir::tempPath() + QLatin1String("/hv-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/hv-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QLatin1String("/hv-fuzz-XXXXXX"));
     QDir folder(dir.path() + QLatin1String("/case"));
     folder.removeRecursively();
     QDir().mkpath(folder.path());
@@ -41,7 +42,8 @@ inline QString CleanFolder()
 inline QString WriteInput(const QString& fileName, const uint8_t* data, size_t size)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size)) {
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size)) {
         std::fprintf(stderr, "cannot write the input to %s\n", qPrintable(fileName));
         std::abort();
     }

@@ -15,9 +15,13 @@ namespace {
 
 QStringList controlsOf(const TForm1& form)
 {
-    return { QString::number(form.CheckBox1->Checked()), QString::number(form.CheckBox2->Checked()),
-             QString::number(form.CheckBox3->Checked()), QString::number(form.ComboBox1->ItemIndex()),
-             QString::number(form.ComboBox2->ItemIndex()), form.Edit1->Text(), form.Edit2->Text() };
+    return { QString::number(form.CheckBox1->Checked()),
+             QString::number(form.CheckBox2->Checked()),
+             QString::number(form.CheckBox3->Checked()),
+             QString::number(form.ComboBox1->ItemIndex()),
+             QString::number(form.ComboBox2->ItemIndex()),
+             form.Edit1->Text(),
+             form.Edit2->Text() };
 }
 
 // The shell's reading at start-up: it may refuse the file with a format error, nothing else.

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < 4; ++i)
             count = (count << 8) | data[8 + (big ? i : 3 - i)];
         if (parsed.settings.size() > count) {
-            std::fprintf(stderr, "==== more settings (%zu) than the header counts (%u)\n", parsed.settings.size(), count);
+            std::fprintf(stderr, "==== more settings (%zu) than the header counts (%u)\n", parsed.settings.size(),
+                         count);
             std::abort();
         }
     }

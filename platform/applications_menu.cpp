@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 #include <functional>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -29,11 +29,11 @@ struct MainCategory {
     const char* title;
 };
 constexpr MainCategory kMainCategories[] = {
-    {"AudioVideo", "Multimedia"}, {"Audio", "Multimedia"},    {"Video", "Multimedia"},
-    {"Development", "Development"}, {"Education", "Education"}, {"Game", "Games"},
-    {"Graphics", "Graphics"},      {"Network", "Internet"},    {"Office", "Office"},
-    {"Science", "Science"},        {"Settings", "Settings"},   {"System", "System"},
-    {"Utility", "Accessories"},
+    { "AudioVideo", "Multimedia" },   { "Audio", "Multimedia" },    { "Video", "Multimedia" },
+    { "Development", "Development" }, { "Education", "Education" }, { "Game", "Games" },
+    { "Graphics", "Graphics" },       { "Network", "Internet" },    { "Office", "Office" },
+    { "Science", "Science" },         { "Settings", "Settings" },   { "System", "System" },
+    { "Utility", "Accessories" },
 };
 
 QString mainCategoryOf(const QStringList& categories)
@@ -42,7 +42,8 @@ QString mainCategoryOf(const QStringList& categories)
         for (const MainCategory& main : kMainCategories)
             if (category == QLatin1String(main.name))
                 return category == QLatin1String("Audio") || category == QLatin1String("Video")
-                    ? QStringLiteral("AudioVideo") : category;
+                           ? QStringLiteral("AudioVideo")
+                           : category;
     return QStringLiteral("Other");
 }
 
@@ -218,7 +219,7 @@ ApplicationsMenuOptions ApplicationsMenuOptions::fromEnvironment()
         dataDirs = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         options.dataDirs << dir;
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         options.locale = qEnvironmentVariable(variable);
         if (!options.locale.isEmpty())
             break;
@@ -255,8 +256,7 @@ std::optional<QList<ExecArgument>> tokenizeExec(const QString& exec)
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar ch = exec[i];
         if (quoted) {
-            if (ch == QLatin1Char('\\') && i + 1 < exec.size()
-                && QStringLiteral("\"`$\\").contains(exec[i + 1])) {
+            if (ch == QLatin1Char('\\') && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec[i + 1])) {
                 current += exec[++i];
             } else if (ch == QLatin1Char('"')) {
                 quoted = false;
@@ -265,7 +265,7 @@ std::optional<QList<ExecArgument>> tokenizeExec(const QString& exec)
             }
         } else if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
             if (inArgument) {
-                arguments.append({current, wasQuoted});
+                arguments.append({ current, wasQuoted });
                 current.clear();
                 inArgument = wasQuoted = false;
             }
@@ -279,14 +279,14 @@ std::optional<QList<ExecArgument>> tokenizeExec(const QString& exec)
     if (quoted)
         return std::nullopt;
     if (inArgument)
-        arguments.append({current, wasQuoted});
+        arguments.append({ current, wasQuoted });
     return arguments;
 }
 
 bool isStandaloneCode(const ExecArgument& argument)
 {
     return !argument.quoted && argument.text.size() == 2 && argument.text[0] == QLatin1Char('%')
-        && isFieldCode(argument.text[1]);
+           && isFieldCode(argument.text[1]);
 }
 
 // One command line of the arguments, with file as what %f and %u give.
@@ -300,11 +300,25 @@ QStringList expandArguments(const QList<ExecArgument>& arguments, const ExecFiel
         }
         if (isStandaloneCode(argument)) {
             switch (argument.text[1].unicode()) {
-            case 'F': case 'U': argv.append(fields.files); break;
-            case 'f': case 'u': if (!file.isEmpty()) argv.append(file); break;
-            case 'i': if (!fields.icon.isEmpty()) argv << QStringLiteral("--icon") << fields.icon; break;
-            case 'c': if (!fields.name.isEmpty()) argv.append(fields.name); break;
-            case 'k': if (!fields.location.isEmpty()) argv.append(fields.location); break;
+            case 'F':
+            case 'U': argv.append(fields.files); break;
+            case 'f':
+            case 'u':
+                if (!file.isEmpty())
+                    argv.append(file);
+                break;
+            case 'i':
+                if (!fields.icon.isEmpty())
+                    argv << QStringLiteral("--icon") << fields.icon;
+                break;
+            case 'c':
+                if (!fields.name.isEmpty())
+                    argv.append(fields.name);
+                break;
+            case 'k':
+                if (!fields.location.isEmpty())
+                    argv.append(fields.location);
+                break;
             default: break; // the deprecated codes give nothing
             }
             continue;
@@ -319,7 +333,8 @@ QStringList expandArguments(const QList<ExecArgument>& arguments, const ExecFiel
             const QChar code = text[++i];
             switch (code.unicode()) {
             case '%': out += QLatin1Char('%'); break;
-            case 'f': case 'u': out += file; break;
+            case 'f':
+            case 'u': out += file; break;
             case 'c': out += fields.name; break;
             case 'k': out += fields.location; break;
             default:
@@ -353,7 +368,8 @@ std::optional<QList<QStringList>> expandExec(const QString& exec, const ExecFiel
     for (const ExecArgument& argument : *arguments) {
         if (argument.quoted)
             continue;
-        if (isStandaloneCode(argument) && (argument.text[1] == QLatin1Char('F') || argument.text[1] == QLatin1Char('U')))
+        if (isStandaloneCode(argument)
+            && (argument.text[1] == QLatin1Char('F') || argument.text[1] == QLatin1Char('U')))
             takesList = true;
         else if (argument.text.contains(QLatin1String("%f")) || argument.text.contains(QLatin1String("%u")))
             takesOne = true;
@@ -374,7 +390,8 @@ namespace {
 std::optional<DesktopEntry> entryFromKeys(const QHash<QString, QString>& keys, const QString& filePath,
                                           const QString& id, const ApplicationsMenuOptions& options)
 {
-    if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden"))))
+    if (keys.value(QStringLiteral("Type")) != QLatin1String("Application")
+        || isTrue(keys.value(QStringLiteral("Hidden"))))
         return std::nullopt;
     const QString tryExec = unescapeValue(keys.value(QStringLiteral("TryExec")));
     if (!tryExec.isEmpty()) {
@@ -398,8 +415,8 @@ std::optional<DesktopEntry> entryFromKeys(const QHash<QString, QString>& keys, c
     entry.mainCategory = mainCategoryOf(entry.categories);
     entry.startupWMClass = unescapeValue(keys.value(QStringLiteral("StartupWMClass")));
     entry.exec = unescapeValue(keys.value(QStringLiteral("Exec")));
-    const std::optional<QList<QStringList>> commands =
-        expandExec(entry.exec, {{}, entry.icon, entry.name, entry.filePath});
+    const std::optional<QList<QStringList>> commands = expandExec(entry.exec,
+                                                                  { {}, entry.icon, entry.name, entry.filePath });
     if (entry.name.isEmpty() || !commands || commands->value(0).isEmpty())
         return std::nullopt;
     entry.argv = commands->value(0);
@@ -451,7 +468,7 @@ QList<DesktopEntry> readEntries(const ApplicationsMenuOptions& options,
     for (const QString& dataDir : options.dataDirs) {
         const QString applications = QDir(dataDir).filePath(QStringLiteral("applications"));
         QStringList files;
-        QDirIterator it(applications, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(applications, { QStringLiteral("*.desktop") }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
         files.sort(); // the same menu whatever order the file system lists
@@ -575,7 +592,8 @@ QString whyTargetCannotOpen(const QString& target, const ApplicationsMenuOptions
         return QString();
     bool ok = false;
     const QHash<QString, QString> keys = readMainGroup(target, &ok);
-    if (!ok || keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden"))))
+    if (!ok || keys.value(QStringLiteral("Type")) != QLatin1String("Application")
+        || isTrue(keys.value(QStringLiteral("Hidden"))))
         return QString();
     QString program = unescapeValue(keys.value(QStringLiteral("TryExec")));
     if (program.isEmpty())
@@ -671,9 +689,9 @@ QList<DesktopEntry> applicationsFor(const QString& mimeType, const ApplicationsM
 bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringList& files)
 {
     // An entry made in code may carry only its arguments.
-    std::optional<QList<QStringList>> commands = entry.exec.isEmpty()
-        ? std::optional<QList<QStringList>>(QList<QStringList>{entry.argv})
-        : expandExec(entry.exec, {files, entry.icon, entry.name, entry.filePath});
+    std::optional<QList<QStringList>> commands =
+        entry.exec.isEmpty() ? std::optional<QList<QStringList>>(QList<QStringList> { entry.argv })
+                             : expandExec(entry.exec, { files, entry.icon, entry.name, entry.filePath });
     if (!commands || commands->isEmpty())
         return false;
     // Never the shell's own folder: a program expects to start where its entry says, else at home.
@@ -683,7 +701,7 @@ bool launchEntry(const DesktopEntry& entry, WindowSystem& system, const QStringL
         if (argv.isEmpty())
             return false;
         if (entry.terminal)
-            argv = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + argv;
+            argv = QStringList { QStringLiteral("x-terminal-emulator"), QStringLiteral("-e") } + argv;
         started = system.startProgram(argv, folder) && started;
     }
     return started;

@@ -15,7 +15,7 @@ class WindowSystem;
 
 // One program of the menu.
 struct DesktopEntry {
-    QString id;               // desktop file id: path below applications/ with '/' as '-'
+    QString id; // desktop file id: path below applications/ with '/' as '-'
     QString filePath;
     QString name;             // Name in the user's language
     QString comment;          // Comment in the user's language
@@ -25,9 +25,9 @@ struct DesktopEntry {
     QString workingDirectory; // Path
     bool terminal = false;    // Terminal: runs in a terminal window
     QStringList categories;
-    QStringList mimeTypes;    // MimeType: the file types it opens
-    QString mainCategory;     // the first registered main category of categories, else "Other"
-    QString startupWMClass;   // StartupWMClass: the WM_CLASS class its windows carry
+    QStringList mimeTypes;  // MimeType: the file types it opens
+    QString mainCategory;   // the first registered main category of categories, else "Other"
+    QString startupWMClass; // StartupWMClass: the WM_CLASS class its windows carry
 
     bool operator==(const DesktopEntry&) const = default;
 };

@@ -43,7 +43,7 @@ SandboxFacts currentSandboxFacts()
         _exit(unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
     int status = 0;
     facts.userNamespaces = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
+                           && WEXITSTATUS(status) == 0;
     return facts;
 }
 

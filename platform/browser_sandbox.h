@@ -11,9 +11,9 @@
 namespace platform {
 
 struct SandboxFacts {
-    bool root = false;                   // the effective user is root
-    bool userNamespaces = true;          // a process may make a new user namespace
-    bool disabledByEnvironment = false;  // the environment switched the sandbox off
+    bool root = false;                  // the effective user is root
+    bool userNamespaces = true;         // a process may make a new user namespace
+    bool disabledByEnvironment = false; // the environment switched the sandbox off
 };
 
 // Why the web engine cannot start here, as a sentence for the user, or nothing when it can.

@@ -7,7 +7,8 @@ namespace platform {
 
 void FakeDisplayModes::setMode(QSize size, int)
 {
-    const bool known = std::any_of(m_modes.begin(), m_modes.end(), [&](const DisplayMode& m) { return m.size == size; });
+    const bool known = std::any_of(m_modes.begin(), m_modes.end(),
+                                   [&](const DisplayMode& m) { return m.size == size; });
     if (!known)
         throw std::runtime_error(QStringLiteral("FakeDisplayModes::setMode(): the display has no mode of %1x%2")
                                      .arg(size.width())

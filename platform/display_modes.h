@@ -41,9 +41,12 @@ public:
 class FakeDisplayModes : public DisplayModes {
 public:
     // A display offering modes, showing current.
-    explicit FakeDisplayModes(QList<DisplayMode> modes = {{{1280, 1024}, 60}, {{1024, 768}, 60}, {{800, 600}, 60}},
-                              QSize current = {1280, 1024})
-        : m_modes(std::move(modes)), m_current(current) {}
+    explicit FakeDisplayModes(QList<DisplayMode> modes = { { { 1280, 1024 }, 60 },
+                                                           { { 1024, 768 }, 60 },
+                                                           { { 800, 600 }, 60 } },
+                              QSize current = { 1280, 1024 })
+        : m_modes(std::move(modes)), m_current(current)
+    {}
 
     QList<DisplayMode> modes() override { return m_modes; }
     QSize currentSize() override { return m_current; }

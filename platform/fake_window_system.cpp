@@ -78,9 +78,9 @@ bool FakeWindowSystem::processExists(qint64 pid) const
 {
     if (pid <= 0)
         return false;
-    return m_processes.contains(pid)
-        || std::any_of(m_windows.begin(), m_windows.end(),
-                       [pid](const WindowRecord& r) { return r.processId == pid; });
+    return m_processes.contains(pid) || std::any_of(m_windows.begin(), m_windows.end(), [pid](const WindowRecord& r) {
+               return r.processId == pid;
+           });
 }
 
 void FakeWindowSystem::ignoreCloseRequests(qint64 pid)
@@ -100,12 +100,12 @@ void FakeWindowSystem::removeProcess(qint64 pid)
 void FakeWindowSystem::addPanel(WindowId window, const QRect& bounds)
 {
     // A dock that appears while the panels are kept hidden is hidden too, as on X11.
-    m_panels.append({window, bounds, m_keepingPanelsHidden});
+    m_panels.append({ window, bounds, m_keepingPanelsHidden });
 }
 
 void FakeWindowSystem::record(const QString& name, WindowId window, QStringList arguments)
 {
-    m_actions.append({name, window, std::move(arguments)});
+    m_actions.append({ name, window, std::move(arguments) });
 }
 
 QList<WindowRecord> FakeWindowSystem::topLevelWindows()
@@ -190,7 +190,7 @@ void FakeWindowSystem::quit(WindowId window)
 
 EndResult FakeWindowSystem::endProgram(WindowId window, int timeoutMs)
 {
-    record(QStringLiteral("endProgram"), window, {QString::number(timeoutMs)});
+    record(QStringLiteral("endProgram"), window, { QString::number(timeoutMs) });
     WindowRecord* r = find(window);
     if (!r || r->processId <= 0 || r->processId == m_ownPid)
         return EndResult::Error;
@@ -204,7 +204,7 @@ EndResult FakeWindowSystem::endProgram(WindowId window, int timeoutMs)
 
 bool FakeWindowSystem::terminateProcess(qint64 pid)
 {
-    record(QStringLiteral("terminateProcess"), 0, {QString::number(pid)});
+    record(QStringLiteral("terminateProcess"), 0, { QString::number(pid) });
     if (pid == m_ownPid || !processExists(pid))
         return false;
     removeProcess(pid);
@@ -234,9 +234,15 @@ void FakeWindowSystem::showPanels()
         panel.hiddenByUs = false;
 }
 
-void FakeWindowSystem::keepOneWorkspace() { record(QStringLiteral("keepOneWorkspace"), 0); }
+void FakeWindowSystem::keepOneWorkspace()
+{
+    record(QStringLiteral("keepOneWorkspace"), 0);
+}
 
-void FakeWindowSystem::restoreWorkspaces() { record(QStringLiteral("restoreWorkspaces"), 0); }
+void FakeWindowSystem::restoreWorkspaces()
+{
+    record(QStringLiteral("restoreWorkspaces"), 0);
+}
 
 void FakeWindowSystem::makeDesktopWindow(WindowId window)
 {
@@ -256,7 +262,7 @@ void FakeWindowSystem::hidePointer()
 
 bool FakeWindowSystem::openDocument(const QString& target)
 {
-    record(QStringLiteral("openDocument"), 0, {target});
+    record(QStringLiteral("openDocument"), 0, { target });
     if (m_launchesFail && m_openFailed)
         m_openFailed(target, QStringLiteral("No opener is installed."));
     return !m_launchesFail;

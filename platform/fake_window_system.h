@@ -137,7 +137,7 @@ private:
     QSet<qint64> m_closeIgnorers;
     QList<Action> m_actions;
     QString m_lastWorkingDirectory;
-    QSize m_screen{1280, 1024};
+    QSize m_screen { 1280, 1024 };
     QList<MonitorInfo> m_monitors;
     std::function<void()> m_monitorsChanged;
     WindowId m_nextHandle = 0x400001;

@@ -41,9 +41,9 @@ QString permissionText(QFileDevice::Permissions p)
         QFileDevice::Permission flag;
         char letter;
     } bits[] = {
-        {QFileDevice::ReadOwner, 'r'}, {QFileDevice::WriteOwner, 'w'}, {QFileDevice::ExeOwner, 'x'},
-        {QFileDevice::ReadGroup, 'r'}, {QFileDevice::WriteGroup, 'w'}, {QFileDevice::ExeGroup, 'x'},
-        {QFileDevice::ReadOther, 'r'}, {QFileDevice::WriteOther, 'w'}, {QFileDevice::ExeOther, 'x'},
+        { QFileDevice::ReadOwner, 'r' }, { QFileDevice::WriteOwner, 'w' }, { QFileDevice::ExeOwner, 'x' },
+        { QFileDevice::ReadGroup, 'r' }, { QFileDevice::WriteGroup, 'w' }, { QFileDevice::ExeGroup, 'x' },
+        { QFileDevice::ReadOther, 'r' }, { QFileDevice::WriteOther, 'w' }, { QFileDevice::ExeOther, 'x' },
     };
     QString text;
     for (const auto& bit : bits)

@@ -8,8 +8,8 @@
 namespace platform {
 
 struct FileProperties {
-    QString path;            // as asked for, made absolute
-    QString name;            // file name, or the folder's own name ("/" for the root)
+    QString path; // as asked for, made absolute
+    QString name; // file name, or the folder's own name ("/" for the root)
     bool exists = false;
     bool isFolder = false;
     QString symLinkTarget;   // where a symbolic link points; empty for other files

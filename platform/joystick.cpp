@@ -7,15 +7,13 @@
 
 namespace platform {
 
-Joystick::Joystick(const QString& device, QObject* parent)
-    : QObject(parent)
+Joystick::Joystick(const QString& device, QObject* parent) : QObject(parent)
 {
     m_fd = ::open(device.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     watch();
 }
 
-Joystick::Joystick(int fd, QObject* parent)
-    : QObject(parent), m_fd(fd)
+Joystick::Joystick(int fd, QObject* parent) : QObject(parent), m_fd(fd)
 {
     watch();
 }

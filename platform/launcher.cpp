@@ -40,7 +40,9 @@ QString openerEnd(int status)
     case 4: meaning = "the program that was to open it failed"; break;
     default: meaning = "it failed"; break;
     }
-    return QStringLiteral("The desktop's opener (xdg-open) ended with status %1: %2.").arg(code).arg(QLatin1String(meaning));
+    return QStringLiteral("The desktop's opener (xdg-open) ended with status %1: %2.")
+        .arg(code)
+        .arg(QLatin1String(meaning));
 }
 
 // Starts the program with the arguments as they are, byte for byte, detached (its parent is gone
@@ -49,7 +51,8 @@ QString openerEnd(int status)
 // the shell's process, that waits for the program and writes its wait status into the pipe
 // whose reading end is handed back in *statusPipe (or -1): a program that starts and then
 // fails is heard of too. Without a reason for the failure to start, errno of the failing step.
-bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arguments, int* statusPipe, QString* whyNot)
+bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arguments, int* statusPipe,
+                            QString* whyNot)
 {
     *statusPipe = -1;
     const QString path = QStandardPaths::findExecutable(program);
@@ -121,7 +124,8 @@ bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arg
                     ::close_range(0, keep - 1, 0);
                 ::close_range(keep + 1, ~0U, 0);
                 int status = 0;
-                while (::waitpid(started, &status, 0) < 0 && errno == EINTR) { }
+                while (::waitpid(started, &status, 0) < 0 && errno == EINTR) {
+                }
                 // A shell that has gone or stopped listening closes the pipe: SIGPIPE ends us.
                 [[maybe_unused]] const ssize_t written = ::write(ended[1], &status, sizeof status);
                 ::_exit(0);
@@ -134,7 +138,8 @@ bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arg
     ::close(report[1]);
     ::close(ended[1]);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
     int error = 0;
     ssize_t got = 0;
     do
@@ -143,8 +148,9 @@ bool startDetachedWithBytes(const QString& program, const QList<QByteArray>& arg
     ::close(report[0]);
     if (got != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ::close(ended[0]);
-        *whyNot = got > 0 ? QStringLiteral("%1 cannot be started: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)))
-                          : QStringLiteral("%1 cannot be started.").arg(path);
+        *whyNot =
+            got > 0 ? QStringLiteral("%1 cannot be started: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)))
+                    : QStringLiteral("%1 cannot be started.").arg(path);
         return false;
     }
     *statusPipe = ended[0];
@@ -161,21 +167,22 @@ void watchEnd(int statusPipe, std::function<void(const QString& reason)> failed)
     }
     ::fcntl(statusPipe, F_SETFL, ::fcntl(statusPipe, F_GETFL) | O_NONBLOCK);
     auto* notifier = new QSocketNotifier(statusPipe, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, statusPipe, failed = std::move(failed)] {
-        int status = 0;
-        ssize_t got = 0;
-        do
-            got = ::read(statusPipe, &status, sizeof status);
-        while (got < 0 && errno == EINTR);
-        if (got < 0 && errno == EAGAIN)
-            return;
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        ::close(statusPipe);
-        // Nothing read: the watcher itself was ended, so nothing is known of the program.
-        if (got == sizeof status && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            failed(openerEnd(status));
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, statusPipe, failed = std::move(failed)] {
+                         int status = 0;
+                         ssize_t got = 0;
+                         do
+                             got = ::read(statusPipe, &status, sizeof status);
+                         while (got < 0 && errno == EINTR);
+                         if (got < 0 && errno == EAGAIN)
+                             return;
+                         notifier->setEnabled(false);
+                         notifier->deleteLater();
+                         ::close(statusPipe);
+                         // Nothing read: the watcher itself was ended, so nothing is known of the program.
+                         if (got == sizeof status && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                             failed(openerEnd(status));
+                     });
 }
 
 } // namespace

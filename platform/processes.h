@@ -12,11 +12,11 @@ namespace platform {
 // are always 0: the usage count (a reference count the old system kept per process) and the
 // default heap id (a Linux process has no numbered heaps).
 struct ProcessEntry {
-    QString exeName;       // file name of the executable; the kernel's command name when unreadable
+    QString exeName; // file name of the executable; the kernel's command name when unreadable
     qint64 processId = 0;
     qint64 parentProcessId = 0;
-    int threadCount = 0;   // threads of the process (num_threads of /proc/<pid>/stat)
-    int priority = 0;      // scheduling priority as the kernel reports it (20 + nice for normal tasks)
+    int threadCount = 0; // threads of the process (num_threads of /proc/<pid>/stat)
+    int priority = 0;    // scheduling priority as the kernel reports it (20 + nice for normal tasks)
     quint32 usageCount = 0;
     quint32 defaultHeapId = 0;
 

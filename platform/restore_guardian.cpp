@@ -53,7 +53,7 @@ RestoreGuardian::RestoreGuardian(const QString& program)
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT})
+    for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT })
         sigaddset(&defaults, signal);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -61,7 +61,7 @@ RestoreGuardian::RestoreGuardian(const QString& program)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const QByteArray path = program.toLocal8Bit();
-    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    char* argv[] = { const_cast<char*>(path.constData()), nullptr };
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, path.constData(), &files, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&files);

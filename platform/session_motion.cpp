@@ -49,7 +49,10 @@ private:
 };
 
 // Strings are padded to a multiple of four bytes.
-constexpr quint32 padding(quint32 length) { return (4 - length % 4) % 4; }
+constexpr quint32 padding(quint32 length)
+{
+    return (4 - length % 4) % 4;
+}
 
 } // namespace
 
@@ -57,7 +60,8 @@ XSettingsParse ParseXSettings(QByteArrayView bytes)
 {
     XSettingsParse result;
     if (bytes.size() < 12) {
-        result.error = QStringLiteral("XSETTINGS: the property has %1 bytes, fewer than its 12-byte header").arg(bytes.size());
+        result.error =
+            QStringLiteral("XSETTINGS: the property has %1 bytes, fewer than its 12-byte header").arg(bytes.size());
         return result;
     }
     const quint8 order = quint8(bytes[0]);
@@ -99,7 +103,8 @@ XSettingsParse ParseXSettings(QByteArrayView bytes)
             const auto length = in.card(4);
             const auto text = length ? in.bytes(*length) : std::nullopt;
             if (!text || !in.skip(padding(*length)))
-                return fail(QStringLiteral("the string of \"%1\" runs past the property's end").arg(QString::fromLatin1(*name)));
+                return fail(QStringLiteral("the string of \"%1\" runs past the property's end")
+                                .arg(QString::fromLatin1(*name)));
             setting.type = XSetting::String;
             setting.string = *text;
             break;

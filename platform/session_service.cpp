@@ -35,10 +35,7 @@ QString describe(PowerAction action)
     return action == PowerAction::Reboot ? QStringLiteral("Restart") : QStringLiteral("Power off");
 }
 
-LogindSessionService::LogindSessionService(int timeoutMs)
-    : m_timeoutMs(timeoutMs)
-{
-}
+LogindSessionService::LogindSessionService(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
 PowerAvailability LogindSessionService::availability()
 {

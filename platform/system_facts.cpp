@@ -115,7 +115,8 @@ std::optional<QString> accountOwnerName()
     QByteArray buffer(16384, Qt::Uninitialized);
     if (getpwuid_r(getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found)
         return std::nullopt;
-    const QString fullName = TextFromBytes(QByteArrayView(found->pw_gecos ? found->pw_gecos : "")).section(u',', 0, 0).trimmed();
+    const QString fullName =
+        TextFromBytes(QByteArrayView(found->pw_gecos ? found->pw_gecos : "")).section(u',', 0, 0).trimmed();
     if (!fullName.isEmpty())
         return fullName;
     const QString login = TextFromBytes(QByteArrayView(found->pw_name ? found->pw_name : ""));

@@ -11,8 +11,8 @@
 namespace platform {
 
 struct MemoryStatus {
-    std::optional<qint64> totalKiB;  // MemTotal
-    std::optional<int> loadPercent;  // the share of MemTotal not available, rounded
+    std::optional<qint64> totalKiB; // MemTotal
+    std::optional<int> loadPercent; // the share of MemTotal not available, rounded
 };
 
 // From the text of /proc/meminfo. The load is MemTotal less MemAvailable; a kernel without
@@ -21,7 +21,7 @@ MemoryStatus parseMemInfo(QByteArrayView text);
 MemoryStatus readMemoryStatus();
 
 struct ProcessorFacts {
-    std::optional<QString> name;                   // "model name" of the first processor
+    std::optional<QString> name;                               // "model name" of the first processor
     std::optional<bool> amd3DNow, modelSpecificRegisters, mmx; // flags "3dnow", "msr", "mmx"
 };
 

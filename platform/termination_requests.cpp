@@ -14,8 +14,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-int g_pipe[2] = {-1, -1};
+constexpr int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
+int g_pipe[2] = { -1, -1 };
 bool g_caught[std::size(kSignals)] = {};
 
 // The whole handler: write(2) is async-signal-safe and the pipe never blocks. A full pipe

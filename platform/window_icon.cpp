@@ -16,7 +16,7 @@ QImage ParseNetWmIcon(const quint32* values, qsizetype count, int preferredEdge)
     for (qsizetype at = 0; count - at >= 2;) {
         const quint32 width = values[at], height = values[at + 1];
         if (width == 0 || height == 0 || width > quint32(MaxWindowIconEdge) || height > quint32(MaxWindowIconEdge))
-            break; // damaged: what follows cannot be trusted to start an icon
+            break;                                    // damaged: what follows cannot be trusted to start an icon
         const qint64 pixels = qint64(width) * height; // at most 2^20, no overflow
         if (pixels > count - at - 2)
             break; // truncated

@@ -31,12 +31,18 @@ QString hex(quint32 value)
 QString describe(const WindowRecord& r)
 {
     QStringList flags;
-    if (r.visible) flags << QStringLiteral("visible");
-    if (r.toolWindow) flags << QStringLiteral("tool");
-    if (r.appWindow) flags << QStringLiteral("app");
-    if (r.skipTaskbar) flags << QStringLiteral("skip-taskbar");
-    if (r.minimised) flags << QStringLiteral("minimised");
-    if (r.maximised) flags << QStringLiteral("maximised");
+    if (r.visible)
+        flags << QStringLiteral("visible");
+    if (r.toolWindow)
+        flags << QStringLiteral("tool");
+    if (r.appWindow)
+        flags << QStringLiteral("app");
+    if (r.skipTaskbar)
+        flags << QStringLiteral("skip-taskbar");
+    if (r.minimised)
+        flags << QStringLiteral("minimised");
+    if (r.maximised)
+        flags << QStringLiteral("maximised");
     return QStringLiteral("%1 \"%2\" class \"%3\" owner %4 pid %5 thread %6 %7 [%8]")
         .arg(hex(r.handle), r.caption, r.className, hex(r.owner))
         .arg(r.processId)
@@ -56,22 +62,37 @@ QString describe(const PanelInfo& panel)
         .arg(panel.hiddenByUs ? QStringLiteral(" hidden") : QString());
 }
 
-bool WindowSystem::watchWindowPicture(WindowId) { return false; }
+bool WindowSystem::watchWindowPicture(WindowId)
+{
+    return false;
+}
 
-QImage WindowSystem::windowIcon(WindowId, int) { return {}; }
+QImage WindowSystem::windowIcon(WindowId, int)
+{
+    return {};
+}
 
-void WindowSystem::unwatchWindowPicture(WindowId) { }
+void WindowSystem::unwatchWindowPicture(WindowId) {}
 
-QImage WindowSystem::takeWindowPicture(WindowId, QSize) { return {}; }
+QImage WindowSystem::takeWindowPicture(WindowId, QSize)
+{
+    return {};
+}
 
-bool WindowSystem::keyHeld(int) { return false; }
+bool WindowSystem::keyHeld(int)
+{
+    return false;
+}
 
-void WindowSystem::setWindowPictureChanged(std::function<void(WindowId)>) { }
+void WindowSystem::setWindowPictureChanged(std::function<void(WindowId)>) {}
 
-QList<MonitorInfo> WindowSystem::monitors() { return {}; }
+QList<MonitorInfo> WindowSystem::monitors()
+{
+    return {};
+}
 
-void WindowSystem::setMonitorsChanged(std::function<void()>) { }
+void WindowSystem::setMonitorsChanged(std::function<void()>) {}
 
-void WindowSystem::setOpenFailed(std::function<void(const QString&, const QString&)>) { }
+void WindowSystem::setOpenFailed(std::function<void(const QString&, const QString&)>) {}
 
 } // namespace platform

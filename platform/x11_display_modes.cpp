@@ -20,7 +20,8 @@ namespace {
 
 [[noreturn]] void fail(const char* function, const QString& what)
 {
-    throw std::runtime_error(QStringLiteral("X11DisplayModes::%1(): %2").arg(QLatin1String(function), what).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("X11DisplayModes::%1(): %2").arg(QLatin1String(function), what).toStdString());
 }
 
 QString sizeText(QSize size)
@@ -107,7 +108,7 @@ struct X11DisplayModes::Private {
                     continue;
                 const double frame = double(infos[j].htotal) * infos[j].vtotal;
                 const double refresh = frame > 0 ? infos[j].dot_clock / frame : 0.0;
-                result.push_back({ids[i], {QSize(infos[j].width, infos[j].height), refresh}});
+                result.push_back({ ids[i], { QSize(infos[j].width, infos[j].height), refresh } });
             }
         }
         return result;
@@ -119,8 +120,8 @@ struct X11DisplayModes::Private {
         outputModes(&crtc);
         if (!crtc)
             return std::nullopt;
-        Reply<xcb_randr_get_crtc_info_reply_t> info(
-            xcb_randr_get_crtc_info_reply(connection, xcb_randr_get_crtc_info(connection, crtc, XCB_CURRENT_TIME), nullptr));
+        Reply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(
+            connection, xcb_randr_get_crtc_info(connection, crtc, XCB_CURRENT_TIME), nullptr));
         Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
         if (!info || !geometry)
@@ -309,7 +310,7 @@ bool X11DisplayModes::addMode(QSize size)
         }
     }
     if (!id) {
-        xcb_randr_mode_info_t info{};
+        xcb_randr_mode_info_t info {};
         info.width = static_cast<uint16_t>(size.width());
         info.height = static_cast<uint16_t>(size.height());
         info.htotal = info.width;
@@ -326,8 +327,8 @@ bool X11DisplayModes::addMode(QSize size)
             return false;
         id = created->mode;
     }
-    xcb_generic_error_t* error =
-        xcb_request_check(d->connection, xcb_randr_add_output_mode_checked(d->connection, d->output, id));
+    xcb_generic_error_t* error = xcb_request_check(d->connection,
+                                                   xcb_randr_add_output_mode_checked(d->connection, d->output, id));
     const bool added = error == nullptr;
     std::free(error);
     return added;

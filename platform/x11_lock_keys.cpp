@@ -21,7 +21,8 @@ uint16_t numLockMask(xcb_connection_t* connection)
     auto mappingCookie = xcb_get_modifier_mapping(connection);
     auto keyboardCookie = xcb_get_keyboard_mapping(connection, first, count);
     Reply<xcb_get_modifier_mapping_reply_t> mapping(xcb_get_modifier_mapping_reply(connection, mappingCookie, nullptr));
-    Reply<xcb_get_keyboard_mapping_reply_t> keyboard(xcb_get_keyboard_mapping_reply(connection, keyboardCookie, nullptr));
+    Reply<xcb_get_keyboard_mapping_reply_t> keyboard(
+        xcb_get_keyboard_mapping_reply(connection, keyboardCookie, nullptr));
     if (!mapping || !keyboard || keyboard->keysyms_per_keycode == 0)
         return 0;
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(keyboard.value);

@@ -119,6 +119,9 @@ X11MonitorWatch::X11MonitorWatch(const QByteArray& display) : d(std::make_unique
 
 X11MonitorWatch::~X11MonitorWatch() = default;
 
-QList<MonitorInfo> X11MonitorWatch::monitors() const { return d->read(); }
+QList<MonitorInfo> X11MonitorWatch::monitors() const
+{
+    return d->read();
+}
 
 } // namespace platform

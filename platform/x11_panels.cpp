@@ -43,18 +43,19 @@ void X11WindowSystem::Private::hideDocks()
             continue;
         // Withdrawing a window makes the window manager drop both its entry in the client list
         // and its _NET_WM_STATE, so both are kept here.
-        HiddenPanel panel{record.handle, stateAtoms(record.handle), bounds(record.handle)};
+        HiddenPanel panel { record.handle, stateAtoms(record.handle), bounds(record.handle) };
         // Should the shell die without showing it (a crash, SIGKILL), the server maps the panel
         // again when the connection that unmapped it closes: it is in that connection's save-set.
         // The restore guardian then asks the window manager for the state it had.
         if (guardian && !panel.state.isEmpty())
-            panel.guardToken = guardian->remember(panelStateRestoreStep(
-                display.toStdString(), root, panel.window,
-                std::vector<uint32_t>(panel.state.constBegin(), panel.state.constEnd())));
+            panel.guardToken = guardian->remember(
+                panelStateRestoreStep(display.toStdString(), root, panel.window,
+                                      std::vector<uint32_t>(panel.state.constBegin(), panel.state.constEnd())));
         // Its map notices come to the lister, also once the window manager no longer lists it.
         if (watching)
-            xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, record.handle,
-                                                                           XCB_CW_EVENT_MASK, &watchMask).sequence);
+            xcb_discard_reply(
+                lister,
+                xcb_change_window_attributes_checked(lister, record.handle, XCB_CW_EVENT_MASK, &watchMask).sequence);
         ignoreErrors(xcb_change_save_set_checked(connection, XCB_SET_MODE_INSERT, record.handle));
         ignoreErrors(xcb_unmap_window_checked(connection, record.handle));
         hiddenPanels.append(panel);
@@ -80,8 +81,7 @@ QRect X11WindowSystem::Private::bounds(xcb_window_t w)
     xcb_generic_error_t* e1 = nullptr;
     xcb_generic_error_t* e2 = nullptr;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, &e1));
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(connection, translateCookie, &e2));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, translateCookie, &e2));
     std::free(e1);
     std::free(e2);
     if (!geometry || !origin)
@@ -106,9 +106,10 @@ void X11WindowSystem::Private::remapPanels(const QList<HiddenPanel>& panels)
         // before the window is mapped.
         // Checked and discarded: a panel that was destroyed meanwhile is no error of anyone's.
         xcb_void_cookie_t stateCookie = panel.state.isEmpty()
-            ? xcb_delete_property_checked(c, panel.window, stateAtom)
-            : xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, panel.window, stateAtom, XCB_ATOM_ATOM, 32,
-                                          panel.state.size(), panel.state.constData());
+                                            ? xcb_delete_property_checked(c, panel.window, stateAtom)
+                                            : xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, panel.window,
+                                                                          stateAtom, XCB_ATOM_ATOM, 32,
+                                                                          panel.state.size(), panel.state.constData());
         xcb_discard_reply(c, stateCookie.sequence);
         if (!panel.bounds.isEmpty()) {
             // Back where it was: a window manager places a window mapped anew by its own rules
@@ -118,7 +119,8 @@ void X11WindowSystem::Private::remapPanels(const QList<HiddenPanel>& panels)
             xcb_discard_reply(c, xcb_configure_window_checked(c, panel.window,
                                                               XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y
                                                                   | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                                                              place).sequence);
+                                                              place)
+                                     .sequence);
             xcb_size_hints_t hints {};
             if (!xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, panel.window), &hints,
                                                      nullptr))
@@ -133,8 +135,8 @@ void X11WindowSystem::Private::remapPanels(const QList<HiddenPanel>& panels)
 
 bool X11WindowSystem::Private::stillManaged(xcb_window_t w)
 {
-    Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
-        connection, getProperty(root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW), nullptr));
+    Reply<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(connection, getProperty(root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW), nullptr));
     auto [words, count] = propertyWords(list.value);
     return std::find(words, words + count, w) != words + count;
 }
@@ -144,9 +146,9 @@ QList<PanelInfo> X11WindowSystem::panels()
     QList<PanelInfo> result;
     for (const WindowRecord& record : d->topLevelWindows())
         if (record.type == WindowType::Dock)
-            result.append({record.handle, d->bounds(record.handle), false});
+            result.append({ record.handle, d->bounds(record.handle), false });
     for (const Private::HiddenPanel& hidden : d->hiddenPanels)
-        result.append({hidden.window, hidden.bounds, true});
+        result.append({ hidden.window, hidden.bounds, true });
     return result;
 }
 

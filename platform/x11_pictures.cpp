@@ -100,8 +100,8 @@ struct X11WindowPictures::Private {
             tell(reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable);
         } else if (type == XCB_CONFIGURE_NOTIFY) {
             const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-            if (auto it = windows.find(e->window); it != windows.end() && e->event == e->window
-                && (e->width != it->width || e->height != it->height))
+            if (auto it = windows.find(e->window);
+                it != windows.end() && e->event == e->window && (e->width != it->width || e->height != it->height))
                 dropPixmap(*it); // resized: the server made new storage, ours shows the old
         } else if (type == XCB_UNMAP_NOTIFY) {
             const auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
@@ -248,13 +248,25 @@ X11WindowPictures::X11WindowPictures(const QByteArray& display) : d(std::make_un
 
 X11WindowPictures::~X11WindowPictures() = default;
 
-bool X11WindowPictures::available() const { return d->available; }
+bool X11WindowPictures::available() const
+{
+    return d->available;
+}
 
-bool X11WindowPictures::sharedMemory() const { return d->available && d->useShm; }
+bool X11WindowPictures::sharedMemory() const
+{
+    return d->available && d->useShm;
+}
 
-size_t X11WindowPictures::sharedMemoryBytes() const { return d->shmSize; }
+size_t X11WindowPictures::sharedMemoryBytes() const
+{
+    return d->shmSize;
+}
 
-int X11WindowPictures::watchedCount() const { return int(d->windows.size()); }
+int X11WindowPictures::watchedCount() const
+{
+    return int(d->windows.size());
+}
 
 bool X11WindowPictures::watch(quint32 window)
 {
@@ -278,7 +290,8 @@ bool X11WindowPictures::watch(quint32 window)
         if (damageOk)
             xcb_damage_destroy(c, w.damage);
         if (redirectOk)
-            xcb_discard_reply(c, xcb_composite_unredirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC).sequence);
+            xcb_discard_reply(
+                c, xcb_composite_unredirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC).sequence);
         const uint32_t none = 0;
         if (selectOk)
             xcb_discard_reply(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &none).sequence);
@@ -372,10 +385,11 @@ QImage X11WindowPictures::take(quint32 window, QSize maxSize)
         const size_t bandBytes = size_t(stride) * size_t(rows);
         xcb_generic_error_t* error = nullptr;
         if (d->ensureShm(bandBytes)) {
-            Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-                c, xcb_shm_get_image(c, w.pixmap, 0, int16_t(y), w.width, uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                     d->shmSeg, 0),
-                &error));
+            Reply<xcb_shm_get_image_reply_t> reply(
+                xcb_shm_get_image_reply(c,
+                                        xcb_shm_get_image(c, w.pixmap, 0, int16_t(y), w.width, uint16_t(rows), ~0u,
+                                                          XCB_IMAGE_FORMAT_Z_PIXMAP, d->shmSeg, 0),
+                                        &error));
             std::free(error);
             if (!reply)
                 return {};
@@ -383,7 +397,8 @@ QImage X11WindowPictures::take(quint32 window, QSize maxSize)
             return QImage(d->shmData, w.width, rows, stride, format);
         }
         held.emplace(xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w.pixmap, 0, int16_t(y), w.width, uint16_t(rows), ~0u), &error));
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w.pixmap, 0, int16_t(y), w.width, uint16_t(rows), ~0u),
+            &error));
         std::free(error);
         if (!*held || size_t(xcb_get_image_data_length(held->value)) < bandBytes)
             return {};
@@ -393,13 +408,14 @@ QImage X11WindowPictures::take(quint32 window, QSize maxSize)
 
     const QSize full(w.width, w.height);
     const QSize size = full.width() <= maxSize.width() && full.height() <= maxSize.height()
-        ? full
-        : full.scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+                           ? full
+                           : full.scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     QImage picture;
     if (bandRows >= w.height) {
         const QImage copied = band(0, w.height);
         if (!copied.isNull())
-            picture = size == full ? copied.copy() : copied.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            picture = size == full ? copied.copy()
+                                   : copied.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         picture = QImage(size, format == QImage::Format_RGB16 ? QImage::Format_RGB32 : format);
         picture.fill(Qt::transparent);

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-template <typename T>
+template<typename T>
 struct Reply {
     T* value = nullptr;
     explicit Reply(T* v) : value(v) {}

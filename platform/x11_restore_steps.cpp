@@ -51,8 +51,8 @@ xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
 
 bool listedByWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xcb_window_t window)
 {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 16), nullptr));
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 16), nullptr));
     if (!reply || reply->format != 32)
         return false;
     const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.value));
@@ -74,8 +74,7 @@ struct Connection {
     xcb_connection_t* c = nullptr;
     explicit Connection(const std::string& display)
         : c(xcb_connect(display == "-" ? nullptr : display.c_str(), nullptr))
-    {
-    }
+    {}
     ~Connection() { xcb_disconnect(c); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -152,7 +151,7 @@ bool restorePanelState(std::istringstream& in, const std::string& display, std::
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (xcb_atom_t atom : atoms) {
-        xcb_client_message_event_t event{};
+        xcb_client_message_event_t event {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = window;
@@ -186,7 +185,7 @@ bool restoreWorkspaces(std::istringstream& in, const std::string& display, std::
     if (!windowManagerRuns(c, root))
         return true;
     // Sent as a pager sends it, as the shell did when it asked for one workspace.
-    xcb_client_message_event_t event{};
+    xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = root;
@@ -204,8 +203,8 @@ bool restoreWorkspaces(std::istringstream& in, const std::string& display, std::
 bool applyDisplayConfiguration(xcb_connection_t* c, const DisplayConfiguration& to, uint16_t currentWidth,
                                uint16_t currentHeight)
 {
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, to.root), nullptr));
+    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, to.root), nullptr));
     if (!resources)
         return false;
     const uint16_t growWidth = std::max(to.width, currentWidth);

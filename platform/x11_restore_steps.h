@@ -30,8 +30,8 @@ struct DisplayConfiguration {
 // Applies configuration on connection c, whose screen is currentWidth x currentHeight now: the
 // screen grows before the CRTC takes a larger mode and shrinks after it. False when the server
 // refuses the CRTC change.
-bool applyDisplayConfiguration(xcb_connection_t* c, const DisplayConfiguration& configuration,
-                               uint16_t currentWidth, uint16_t currentHeight);
+bool applyDisplayConfiguration(xcb_connection_t* c, const DisplayConfiguration& configuration, uint16_t currentWidth,
+                               uint16_t currentHeight);
 
 // The step that puts configuration back on display (empty: $DISPLAY).
 std::string displayRestoreStep(const std::string& display, const DisplayConfiguration& configuration);

@@ -24,15 +24,14 @@ constexpr uint32_t kIconicState = 3;
 void X11WindowSystem::Private::requestMaximised(xcb_window_t window, xcb_ewmh_wm_state_action_t action)
 {
     ignoreErrors(xcb_ewmh_request_change_wm_state(&ewmh, screenNumber, window, action,
-                                                  ewmh._NET_WM_STATE_MAXIMIZED_VERT,
-                                                  ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
+                                                  ewmh._NET_WM_STATE_MAXIMIZED_VERT, ewmh._NET_WM_STATE_MAXIMIZED_HORZ,
                                                   XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER));
 }
 
 void X11WindowSystem::Private::sendClientMessage(xcb_window_t destination, xcb_window_t window, xcb_atom_t type,
                                                  std::initializer_list<uint32_t> data, uint32_t mask)
 {
-    xcb_client_message_event_t event{};
+    xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
@@ -40,8 +39,7 @@ void X11WindowSystem::Private::sendClientMessage(xcb_window_t destination, xcb_w
     int i = 0;
     for (uint32_t value : data)
         event.data.data32[i++] = value;
-    ignoreErrors(xcb_send_event_checked(connection, 0, destination, mask,
-                                        reinterpret_cast<const char*>(&event)));
+    ignoreErrors(xcb_send_event_checked(connection, 0, destination, mask, reinterpret_cast<const char*>(&event)));
 }
 
 bool X11WindowSystem::Private::windowExists(xcb_window_t w)
@@ -56,7 +54,7 @@ bool X11WindowSystem::Private::windowExists(xcb_window_t w)
 void X11WindowSystem::minimise(WindowId window)
 {
     // ICCCM: a client asks to be iconified with WM_CHANGE_STATE IconicState to the root.
-    d->sendClientMessage(d->root, window, d->wmChangeState, {kIconicState}, Private::kRootMask);
+    d->sendClientMessage(d->root, window, d->wmChangeState, { kIconicState }, Private::kRootMask);
     xcb_flush(d->connection);
 }
 
@@ -64,15 +62,14 @@ void X11WindowSystem::activate(WindowId window)
 {
     if (hasWindowManager()) {
         // Source 2: a pager or taskbar acting for the user, which window managers obey at once.
-        d->ignoreErrors(xcb_ewmh_request_change_active_window(&d->ewmh, d->screenNumber, window,
-                                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                                              XCB_CURRENT_TIME, XCB_WINDOW_NONE));
+        d->ignoreErrors(xcb_ewmh_request_change_active_window(
+            &d->ewmh, d->screenNumber, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_WINDOW_NONE));
     } else {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
         d->ignoreErrors(xcb_map_window_checked(d->connection, window));
         d->ignoreErrors(xcb_configure_window_checked(d->connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
-        d->ignoreErrors(xcb_set_input_focus_checked(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT, window,
-                                                    XCB_CURRENT_TIME));
+        d->ignoreErrors(
+            xcb_set_input_focus_checked(d->connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME));
     }
     xcb_flush(d->connection);
 }
@@ -113,11 +110,11 @@ void X11WindowSystem::close(WindowId window)
     // Without a window manager we do what one does: WM_DELETE_WINDOW to a client that takes part
     // in the protocol, else the client is disconnected (its windows close, as an unhandled close
     // message destroys a window).
-    Reply<xcb_get_property_reply_t> protocols(xcb_get_property_reply(
-        d->connection, d->getProperty(window, d->ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM), nullptr));
+    Reply<xcb_get_property_reply_t> protocols(
+        xcb_get_property_reply(d->connection, d->getProperty(window, d->ewmh.WM_PROTOCOLS, XCB_ATOM_ATOM), nullptr));
     auto [atoms, count] = propertyWords(protocols.value);
     if (std::find(atoms, atoms + count, d->wmDeleteWindow) != atoms + count)
-        d->sendClientMessage(window, window, d->ewmh.WM_PROTOCOLS, {d->wmDeleteWindow, XCB_CURRENT_TIME}, 0);
+        d->sendClientMessage(window, window, d->ewmh.WM_PROTOCOLS, { d->wmDeleteWindow, XCB_CURRENT_TIME }, 0);
     else if (d->windowExists(window) && !d->isOwnWindow(window))
         d->ignoreErrors(xcb_kill_client_checked(d->connection, window));
     xcb_flush(d->connection);
@@ -202,8 +199,8 @@ void X11WindowSystem::keepOneWorkspace()
     // To the first workspace first, so the user's windows there stay where they are; the window
     // manager moves the windows of the workspaces that go to the one left.
     // Sent as a pager sends them (xcb-ewmh's request for the number went unheeded by openbox).
-    d->sendClientMessage(d->root, d->root, d->ewmh._NET_CURRENT_DESKTOP, {0, XCB_CURRENT_TIME}, Private::kRootMask);
-    d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, {1}, Private::kRootMask);
+    d->sendClientMessage(d->root, d->root, d->ewmh._NET_CURRENT_DESKTOP, { 0, XCB_CURRENT_TIME }, Private::kRootMask);
+    d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, { 1 }, Private::kRootMask);
     xcb_flush(d->connection);
 }
 
@@ -211,7 +208,7 @@ void X11WindowSystem::restoreWorkspaces()
 {
     if (m_workspacesBefore == 0)
         return;
-    d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, {m_workspacesBefore}, Private::kRootMask);
+    d->sendClientMessage(d->root, d->root, d->ewmh._NET_NUMBER_OF_DESKTOPS, { m_workspacesBefore }, Private::kRootMask);
     xcb_flush(d->connection);
     m_workspacesBefore = 0;
     if (RestoreGuardian* guardian = RestoreGuardian::current())

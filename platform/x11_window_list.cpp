@@ -15,7 +15,8 @@ xcb_window_t X11WindowSystem::Private::firstWindow(xcb_get_property_reply_t* rep
     return count > 0 ? words[0] : 0;
 }
 
-bool X11WindowSystem::Private::checkWindowNamesItself(xcb_connection_t* c, const xcb_ewmh_connection_t& e, xcb_window_t check)
+bool X11WindowSystem::Private::checkWindowNamesItself(xcb_connection_t* c, const xcb_ewmh_connection_t& e,
+                                                      xcb_window_t check)
 {
     if (!check)
         return false;
@@ -31,7 +32,7 @@ std::optional<QList<xcb_window_t>> X11WindowSystem::Private::clientStack()
     // only a new or changed one costs a round trip of its own.
     auto checkCookie = xcb_get_property(c, 0, root, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
     auto listCookie = getProperty(c, root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
-    xcb_get_property_cookie_t selfCookie{};
+    xcb_get_property_cookie_t selfCookie {};
     if (wmCheckWindow)
         selfCookie = xcb_get_property(c, 0, wmCheckWindow, ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
     Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(c, checkCookie, nullptr));
@@ -126,9 +127,10 @@ QList<WindowRecord> X11WindowSystem::Private::readWindows(const QList<xcb_window
         const xcb_window_t w = bottomToTop[i];
         auto known = previous.constFind(w);
         if (known != previous.constEnd() && known->record)
-            continue; // cookies[i] stays unsent
+            continue;                                 // cookies[i] stays unsent
         if (known == previous.constEnd() && watching) // a window gone by now fails quietly
-            xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, w, XCB_CW_EVENT_MASK, &watchMask).sequence);
+            xcb_discard_reply(lister,
+                              xcb_change_window_attributes_checked(lister, w, XCB_CW_EVENT_MASK, &watchMask).sequence);
         cookies[i] = requestWindow(lister, w, known == previous.constEnd() ? nullptr : &known->facts);
     }
     // Replies are taken in request order: xcb keeps early replies in a list while it looks for
@@ -156,7 +158,8 @@ QList<WindowRecord> X11WindowSystem::Private::readWindows(const QList<xcb_window
     // Hidden panels stay watched: their mapping is to be seen.
     for (auto gone = previous.constBegin(); watching && gone != previous.constEnd(); ++gone)
         if (!hiddenPanel(gone.key()))
-            xcb_discard_reply(lister, xcb_change_window_attributes_checked(lister, gone.key(), XCB_CW_EVENT_MASK, &none).sequence);
+            xcb_discard_reply(
+                lister, xcb_change_window_attributes_checked(lister, gone.key(), XCB_CW_EVENT_MASK, &none).sequence);
     xcb_flush(lister);
     std::reverse(records.begin(), records.end()); // topmost first
     return records;

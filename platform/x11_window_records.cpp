@@ -12,8 +12,7 @@ QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
 {
     if (!reply || reply->format != 8)
         return {};
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                      xcb_get_property_value_length(reply));
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
 }
 
 // The process id the X server knows for the connection that made a window (X-Resource's
@@ -32,7 +31,8 @@ qint64 localClientPid(const xcb_res_query_client_ids_reply_t* reply)
 
 } // namespace
 
-WindowCookies X11WindowSystem::Private::requestWindow(xcb_connection_t* c, xcb_window_t w, const FixedFacts* known) const
+WindowCookies X11WindowSystem::Private::requestWindow(xcb_connection_t* c, xcb_window_t w,
+                                                      const FixedFacts* known) const
 {
     WindowCookies k;
     // Both names, every time: a window may drop its UTF-8 name and name itself with WM_NAME
@@ -47,24 +47,22 @@ WindowCookies X11WindowSystem::Private::requestWindow(xcb_connection_t* c, xcb_w
         k.pid = xcb_get_property(c, 0, w, ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1);
         k.machine = getProperty(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY);
         if (const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id); res && res->present) {
-            const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            const xcb_res_client_id_spec_t spec { w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
             k.owner = xcb_res_query_client_ids(c, 1, &spec);
         }
     }
     return k;
 }
 
-FixedFacts X11WindowSystem::Private::readFixedFacts(xcb_get_property_reply_t* type,
-                                                    xcb_get_property_reply_t* wmClass,
-                                                    xcb_get_property_reply_t* pid,
-                                                    xcb_get_property_reply_t* machine, qint64 serverPid) const
+FixedFacts X11WindowSystem::Private::readFixedFacts(xcb_get_property_reply_t* type, xcb_get_property_reply_t* wmClass,
+                                                    xcb_get_property_reply_t* pid, xcb_get_property_reply_t* machine,
+                                                    qint64 serverPid) const
 {
     FixedFacts facts;
     if (auto [atoms, count] = propertyWords(type); count > 0) {
         for (int i = 0; i < count && facts.type == WindowType::Unknown; ++i)
             facts.type = typeOf(atoms[i]);
-        facts.appWindow = atoms[0] == ewmh._NET_WM_WINDOW_TYPE_NORMAL
-            || atoms[0] == ewmh._NET_WM_WINDOW_TYPE_DIALOG;
+        facts.appWindow = atoms[0] == ewmh._NET_WM_WINDOW_TYPE_NORMAL || atoms[0] == ewmh._NET_WM_WINDOW_TYPE_DIALOG;
     }
     const QByteArray classBytes = propertyBytes(wmClass);
     if (const qsizetype zero = classBytes.indexOf('\0'); zero >= 0) {
@@ -101,9 +99,8 @@ std::optional<WindowRecord> X11WindowSystem::Private::collectWindow(xcb_connecti
         }
         return reply;
     };
-    Reply<xcb_get_property_reply_t> netName(take(c.netName)), name(take(c.name)),
-        transientFor(take(c.transientFor)), state(take(c.state)), type(take(c.type)),
-        wmClass(take(c.wmClass)), pid(take(c.pid)), machine(take(c.machine));
+    Reply<xcb_get_property_reply_t> netName(take(c.netName)), name(take(c.name)), transientFor(take(c.transientFor)),
+        state(take(c.state)), type(take(c.type)), wmClass(take(c.wmClass)), pid(take(c.pid)), machine(take(c.machine));
     // Not a sign of a gone window: a server without X-Resource 1.2 refuses the question.
     qint64 serverPid = 0;
     if (c.owner.sequence != 0) {
@@ -153,13 +150,14 @@ std::optional<WindowRecord> X11WindowSystem::Private::collectWindow(xcb_connecti
         record.maximised = vertical && horizontal;
     }
     switch (record.type) {
-    case WindowType::Utility: case WindowType::Toolbar: case WindowType::Menu:
-    case WindowType::Splash: case WindowType::Dock: case WindowType::Desktop:
-    case WindowType::Notification:
-        record.toolWindow = true;
-        break;
-    default:
-        record.toolWindow = record.skipTaskbar;
+    case WindowType::Utility:
+    case WindowType::Toolbar:
+    case WindowType::Menu:
+    case WindowType::Splash:
+    case WindowType::Dock:
+    case WindowType::Desktop:
+    case WindowType::Notification: record.toolWindow = true; break;
+    default: record.toolWindow = record.skipTaskbar;
     }
     return record;
 }
@@ -167,16 +165,23 @@ std::optional<WindowRecord> X11WindowSystem::Private::collectWindow(xcb_connecti
 WindowType X11WindowSystem::Private::typeOf(xcb_atom_t atom) const
 {
     const xcb_ewmh_connection_t& e = ewmh;
-    if (atom == e._NET_WM_WINDOW_TYPE_NORMAL) return WindowType::Normal;
-    if (atom == e._NET_WM_WINDOW_TYPE_DIALOG) return WindowType::Dialog;
-    if (atom == e._NET_WM_WINDOW_TYPE_UTILITY) return WindowType::Utility;
-    if (atom == e._NET_WM_WINDOW_TYPE_TOOLBAR) return WindowType::Toolbar;
+    if (atom == e._NET_WM_WINDOW_TYPE_NORMAL)
+        return WindowType::Normal;
+    if (atom == e._NET_WM_WINDOW_TYPE_DIALOG)
+        return WindowType::Dialog;
+    if (atom == e._NET_WM_WINDOW_TYPE_UTILITY)
+        return WindowType::Utility;
+    if (atom == e._NET_WM_WINDOW_TYPE_TOOLBAR)
+        return WindowType::Toolbar;
     if (atom == e._NET_WM_WINDOW_TYPE_MENU || atom == e._NET_WM_WINDOW_TYPE_DROPDOWN_MENU
         || atom == e._NET_WM_WINDOW_TYPE_POPUP_MENU || atom == e._NET_WM_WINDOW_TYPE_COMBO)
         return WindowType::Menu;
-    if (atom == e._NET_WM_WINDOW_TYPE_SPLASH) return WindowType::Splash;
-    if (atom == e._NET_WM_WINDOW_TYPE_DOCK) return WindowType::Dock;
-    if (atom == e._NET_WM_WINDOW_TYPE_DESKTOP) return WindowType::Desktop;
+    if (atom == e._NET_WM_WINDOW_TYPE_SPLASH)
+        return WindowType::Splash;
+    if (atom == e._NET_WM_WINDOW_TYPE_DOCK)
+        return WindowType::Dock;
+    if (atom == e._NET_WM_WINDOW_TYPE_DESKTOP)
+        return WindowType::Desktop;
     if (atom == e._NET_WM_WINDOW_TYPE_NOTIFICATION || atom == e._NET_WM_WINDOW_TYPE_TOOLTIP
         || atom == e._NET_WM_WINDOW_TYPE_DND)
         return WindowType::Notification;

@@ -147,8 +147,8 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::connect(const QByteArray& disp
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
-        throw std::runtime_error("X11WindowSystem::connect(): cannot connect to display \""
-                                 + name.toStdString() + "\"");
+        throw std::runtime_error("X11WindowSystem::connect(): cannot connect to display \"" + name.toStdString()
+                                 + "\"");
     }
     return std::unique_ptr<X11WindowSystem>(
         new X11WindowSystem(connection, screen, true, display.isEmpty() ? qgetenv("DISPLAY") : display));
@@ -163,8 +163,7 @@ bool X11WindowSystem::hasWindowManager()
 {
     Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
         d->connection,
-        xcb_get_property(d->connection, 0, d->root, d->ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
+        xcb_get_property(d->connection, 0, d->root, d->ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return Private::checkWindowNamesItself(d->connection, d->ewmh, Private::firstWindow(check.value));
 }
 
@@ -178,7 +177,10 @@ QSize X11WindowSystem::screenSize()
     return QSize(geometry->width, geometry->height);
 }
 
-QList<MonitorInfo> X11WindowSystem::monitors() { return d->monitorsMade().monitors(); }
+QList<MonitorInfo> X11WindowSystem::monitors()
+{
+    return d->monitorsMade().monitors();
+}
 
 void X11WindowSystem::setMonitorsChanged(std::function<void()> hook)
 {
@@ -189,7 +191,8 @@ void X11WindowSystem::setMonitorsChanged(std::function<void()> hook)
 bool X11WindowSystem::keyHeld(int qtKey)
 {
     // Qt's keys of letters, digits and Space are the Latin-1 keysyms (letters in upper case).
-    if (!(qtKey == Qt::Key_Space || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)))
+    if (!(qtKey == Qt::Key_Space || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+          || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)))
         return false;
     const xcb_keysym_t upper = xcb_keysym_t(qtKey);
     const xcb_keysym_t lower = qtKey >= Qt::Key_A ? upper + 0x20 : upper;
@@ -198,7 +201,8 @@ bool X11WindowSystem::keyHeld(int qtKey)
     const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
     auto mappingCookie = xcb_get_keyboard_mapping(d->connection, first, count);
     auto keysCookie = xcb_query_keymap(d->connection);
-    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(d->connection, mappingCookie, nullptr));
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(d->connection, mappingCookie, nullptr));
     Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(d->connection, keysCookie, nullptr));
     if (!mapping || !keys || mapping->keysyms_per_keycode == 0)
         return false;
@@ -235,7 +239,8 @@ bool X11WindowSystem::openDocument(const QString& target)
         if (launchEntry(*launcher, *this))
             return true;
         if (*m_openFailed)
-            (*m_openFailed)(target, QStringLiteral("The program of the launcher \"%1\" could not be started.").arg(launcher->name));
+            (*m_openFailed)(
+                target, QStringLiteral("The program of the launcher \"%1\" could not be started.").arg(launcher->name));
         return false;
     }
     // The opener may end after this window system: the hook is only reached while it lives.

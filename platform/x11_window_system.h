@@ -79,7 +79,7 @@ private:
     uint32_t m_workspacesBefore = 0; // what keepOneWorkspace() found; 0 when it was not called
     using OpenFailedHook = std::function<void(const QString& target, const QString& reason)>;
     std::shared_ptr<OpenFailedHook> m_openFailed = std::make_shared<OpenFailedHook>();
-    int m_workspacesGuardToken = 0;  // the restore guardian's step that asks for them after a crash
+    int m_workspacesGuardToken = 0; // the restore guardian's step that asks for them after a crash
 };
 
 } // namespace platform

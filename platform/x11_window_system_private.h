@@ -16,9 +16,9 @@
 #include <QRect>
 #include <QSocketNotifier>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-#include <xcb/res.h>
 
 #include <functional>
 #include <initializer_list>
@@ -34,9 +34,9 @@ constexpr uint32_t kMaxPropertyLength = 1u << 18;
 // The property requests one window record needs, sent together so that many windows cost one
 // round trip. A cookie with sequence 0 was not sent (the fact is known from an earlier listing).
 struct WindowCookies {
-    xcb_get_property_cookie_t netName{}, name{}, transientFor{}, state{};
-    xcb_get_property_cookie_t type{}, wmClass{}, pid{}, machine{};
-    xcb_res_query_client_ids_cookie_t owner{}; // the process of the window's connection
+    xcb_get_property_cookie_t netName {}, name {}, transientFor {}, state {};
+    xcb_get_property_cookie_t type {}, wmClass {}, pid {}, machine {};
+    xcb_res_query_client_ids_cookie_t owner {}; // the process of the window's connection
 };
 
 // What a window says about itself once, before it is mapped, and does not change after: its type,
@@ -60,9 +60,8 @@ struct ListedWindow {
 inline std::pair<const uint32_t*, int> propertyWords(const xcb_get_property_reply_t* reply)
 {
     if (!reply || reply->format != 32)
-        return {nullptr, 0};
-    return {static_cast<const uint32_t*>(xcb_get_property_value(reply)),
-            xcb_get_property_value_length(reply) / 4};
+        return { nullptr, 0 };
+    return { static_cast<const uint32_t*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply) / 4 };
 }
 
 struct X11WindowSystem::Private {
@@ -71,7 +70,7 @@ struct X11WindowSystem::Private {
     QByteArray display;
     int screenNumber = 0;
     xcb_window_t root = 0;
-    xcb_ewmh_connection_t ewmh{};
+    xcb_ewmh_connection_t ewmh {};
     xcb_atom_t wmChangeState = 0, wmDeleteWindow = 0;
     QByteArray hostName;
     // Listings use a connection of their own, whose events (the property changes of the listed
@@ -82,8 +81,8 @@ struct X11WindowSystem::Private {
     bool ownsLister = false;
     bool watching = false;
     std::unique_ptr<QSocketNotifier> changesNotifier; // takes changes as they come, between listings
-    QHash<xcb_window_t, ListedWindow> listed;       // the windows of the last listing
-    xcb_window_t wmCheckWindow = 0;             // the window manager's check window, once confirmed
+    QHash<xcb_window_t, ListedWindow> listed;         // the windows of the last listing
+    xcb_window_t wmCheckWindow = 0;                   // the window manager's check window, once confirmed
     uint32_t ownResourceBase = 0, ownResourceMask = 0;
 
     // Panels hidden by hidePanels(): id, the _NET_WM_STATE atoms they had, their bounds, and
@@ -127,8 +126,7 @@ struct X11WindowSystem::Private {
     // Sends a request whose failure (the window is gone) must not reach anyone's event queue.
     void ignoreErrors(xcb_void_cookie_t cookie) { xcb_discard_reply(connection, cookie.sequence); }
 
-    static constexpr uint32_t kRootMask =
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    static constexpr uint32_t kRootMask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
     bool isOwnWindow(xcb_window_t w) const { return (w & ~ownResourceMask) == ownResourceBase; }
 
@@ -144,8 +142,7 @@ struct X11WindowSystem::Private {
     WindowCookies requestWindow(xcb_connection_t* c, xcb_window_t w, const FixedFacts* known) const;
     // serverPid: the process the X server knows for the window's connection (0: unknown).
     FixedFacts readFixedFacts(xcb_get_property_reply_t* type, xcb_get_property_reply_t* wmClass,
-                              xcb_get_property_reply_t* pid, xcb_get_property_reply_t* machine,
-                              qint64 serverPid) const;
+                              xcb_get_property_reply_t* pid, xcb_get_property_reply_t* machine, qint64 serverPid) const;
     // Collects the replies of requestWindow. Nothing when the window was gone (every request of a
     // destroyed window fails with BadWindow); all replies are taken either way. known is updated
     // with the facts read (or left as it was).

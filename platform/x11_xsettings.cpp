@@ -49,13 +49,17 @@ std::optional<QByteArray> ReadXSettingsProperty()
     // A settings property is a few kilobytes; 256 KiB (in 4-byte units) leaves room and bounds a
     // hostile one. A window that vanished since the owner query answers an error: no property.
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, owner->owner, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), nullptr));
+        connection, xcb_get_property(connection, 0, owner->owner, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536),
+        nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 8)
         return std::nullopt;
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.value)),
                       xcb_get_property_value_length(reply.value));
 }
 
-bool SessionAsksReducedMotion() { return SessionAsksReducedMotion(ReadXSettingsProperty(), GtkSettingsFile()); }
+bool SessionAsksReducedMotion()
+{
+    return SessionAsksReducedMotion(ReadXSettingsProperty(), GtkSettingsFile());
+}
 
 } // namespace platform

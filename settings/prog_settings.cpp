@@ -27,8 +27,7 @@ void selectItemByText(TComboBox* box, const QString& text)
 
 namespace hv3dsettings {
 
-TForm1::TForm1(const QString& folder)
-    : m_folder(folder)
+TForm1::TForm1(const QString& folder) : m_folder(folder)
 {
     Name = QStringLiteral("Form1");
     setWindowTitle(QStringLiteral("Halvorn 3D Settings"));
@@ -150,11 +149,20 @@ void TForm1::UpdateControls()
     }
 }
 
-void TForm1::FormClose() { SaveSettings(); }
+void TForm1::FormClose()
+{
+    SaveSettings();
+}
 
-void TForm1::CheckBox1Click() { UpdateControls(); }
+void TForm1::CheckBox1Click()
+{
+    UpdateControls();
+}
 
-void TForm1::ComboBox1Change() { UpdateControls(); }
+void TForm1::ComboBox1Change()
+{
+    UpdateControls();
+}
 
 void TForm1::ShowChoices(const GraphicsSettings& settings)
 {
@@ -170,7 +178,10 @@ void TForm1::Button4Click()
     UpdateControls();
 }
 
-void TForm1::Button3Click() { SaveSettings(); }
+void TForm1::Button3Click()
+{
+    SaveSettings();
+}
 
 void TForm1::Button1Click()
 {
@@ -178,6 +189,9 @@ void TForm1::Button1Click()
     close();
 }
 
-void TForm1::Button2Click() { close(); }
+void TForm1::Button2Click()
+{
+    close();
+}
 
 } // namespace hv3dsettings

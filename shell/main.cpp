@@ -11,10 +11,10 @@
 #include "platform/ui/applications_menu_popup.h"
 #include "platform/x11_display_modes.h"
 #include "platform/x11_window_system.h"
+#include "shell/model/scene/icon_pictures.h"
 #include "shell/ui/frame_tally.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/shell_windows.h"
-#include "shell/model/scene/icon_pictures.h"
 
 #include <QApplication>
 #include <QLocale>

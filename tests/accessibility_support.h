@@ -6,9 +6,9 @@
 
 #include <QAccessible>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QWidget>
 #include <cstdio>
 
@@ -31,10 +31,8 @@ inline bool isControlRole(QAccessible::Role role)
     case QAccessible::PageTab:
     case QAccessible::Graphic:
     case QAccessible::Window:
-    case QAccessible::Dialog:
-        return true;
-    default:
-        return false;
+    case QAccessible::Dialog: return true;
+    default: return false;
     }
 }
 
@@ -50,7 +48,8 @@ inline void collectUnnamed(QAccessibleInterface* node, const QString& window, QS
     if (qEnvironmentVariableIsSet("HV_LIST_NAMES") && control)
         std::fprintf(stderr, "%s: %s '%s' -> '%s'\n", qPrintable(window),
                      node->object() ? node->object()->metaObject()->className() : "-",
-                     node->object() ? qPrintable(node->object()->objectName()) : "", qPrintable(name + " [" + (widget ? widget->accessibleName() : QString()) + "]"));
+                     node->object() ? qPrintable(node->object()->objectName()) : "",
+                     qPrintable(name + " [" + (widget ? widget->accessibleName() : QString()) + "]"));
     // A stored component name ("CheckBox23") says nothing to the user. On Linux Qt names a combo
     // box by its current item and tells what it is for by its label (the Label relation).
     bool unspoken = name.isEmpty() || (node->object() && name == node->object()->objectName());
@@ -71,15 +70,15 @@ inline QStringList unnamedControls(QWidget* window)
     QStringList unnamed;
     auto* form = dynamic_cast<Form*>(window);
     const QString name = form ? form->Name : window->objectName();
-    collectUnnamed(QAccessible::queryAccessibleInterface(window), name.isEmpty() ? window->windowTitle() : name, unnamed);
+    collectUnnamed(QAccessible::queryAccessibleInterface(window), name.isEmpty() ? window->windowTitle() : name,
+                   unnamed);
     return unnamed;
 }
-
 
 // Brings the page holding `widget` to the front in every stack of pages (notebook, tabs) it lies in.
 inline void bringPageForward(QWidget* widget)
 {
-    for (QWidget* child = widget, *parent = widget->parentWidget(); parent && !child->isWindow();
+    for (QWidget *child = widget, *parent = widget->parentWidget(); parent && !child->isWindow();
          child = parent, parent = parent->parentWidget()) {
         auto* stack = qobject_cast<QStackedWidget*>(parent);
         if (!stack || stack->indexOf(child) < 0)

@@ -16,14 +16,17 @@
 
 class RandomValues {
 public:
-    explicit RandomValues(uint64_t seed) : m_engine(seed) { }
+    explicit RandomValues(uint64_t seed) : m_engine(seed) {}
 
     // A whole number in [low, high].
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_engine); }
     // True with the given probability.
     bool chance(double probability) { return std::bernoulli_distribution(probability)(m_engine); }
-    template <class T>
-    T pick(const std::vector<T>& values) { return values[size_t(between(0, int(values.size()) - 1))]; }
+    template<class T>
+    T pick(const std::vector<T>& values)
+    {
+        return values[size_t(between(0, int(values.size()) - 1))];
+    }
 
     // Mostly small numbers, sometimes the ends of the 32-bit range.
     int anyInt()
@@ -42,8 +45,9 @@ public:
     {
         switch (between(0, 9)) {
         case 0: return pick<float>({ std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() });
-        case 1: return pick<float>({ std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
-                                     -std::numeric_limits<float>::denorm_min() });
+        case 1:
+            return pick<float>({ std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min() });
         case 2: return pick<float>({ -0.f, 1e-5f, 9.99999e-6f, 1e15f, 9.99999e14f, 1e-6f, 0.1f });
         case 3: {
             for (;;) {
@@ -70,19 +74,36 @@ public:
     QString text(int maxPieces, bool lineBreaks = true)
     {
         static const std::vector<QString> marks {
-            QStringLiteral("-icon"), QStringLiteral("-objtitle"), QStringLiteral("398"), QStringLiteral("="),
-            QStringLiteral("."), QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("TGLCube"),
-            QStringLiteral("NAN"), QStringLiteral("INF"), QStringLiteral("1e39"), QStringLiteral("~/"),
-            QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("%1"),
-            QString(QChar(0xFEFF)), QString(QChar(0xFFFD)), QString(QChar(0x2028)), QString(QChar(0x0085)),
-            QString(QChar(0x00A0)), QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("e\xCC\x81"),
+            QStringLiteral("-icon"),
+            QStringLiteral("-objtitle"),
+            QStringLiteral("398"),
+            QStringLiteral("="),
+            QStringLiteral("."),
+            QStringLiteral(" "),
+            QStringLiteral("\t"),
+            QStringLiteral("TGLCube"),
+            QStringLiteral("NAN"),
+            QStringLiteral("INF"),
+            QStringLiteral("1e39"),
+            QStringLiteral("~/"),
+            QStringLiteral("/"),
+            QStringLiteral("\\"),
+            QStringLiteral("\""),
+            QStringLiteral("%1"),
+            QString(QChar(0xFEFF)),
+            QString(QChar(0xFFFD)),
+            QString(QChar(0x2028)),
+            QString(QChar(0x0085)),
+            QString(QChar(0x00A0)),
+            QString::fromUtf8("\xF0\x9F\x98\x80"),
+            QString::fromUtf8("e\xCC\x81"),
             QStringLiteral("caf") + QChar(0xDCE9), // a byte that is no UTF-8, as read from a file name
         };
         static const std::vector<QString> breaks { QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n") };
         // Character ranges: ASCII letters and digits, Latin-1, Greek, Hebrew, Arabic, CJK, control characters.
         static const std::vector<std::pair<char32_t, char32_t>> ranges {
-            { U'a', U'z' }, { U'0', U'9' }, { 0xC0, 0xFF }, { 0x391, 0x3C9 }, { 0x5D0, 0x5EA },
-            { 0x627, 0x64A }, { 0x4E00, 0x4FFF }, { 0x1, 0x8 }, { 0x1F300, 0x1F64F },
+            { U'a', U'z' },   { U'0', U'9' },     { 0xC0, 0xFF }, { 0x391, 0x3C9 },     { 0x5D0, 0x5EA },
+            { 0x627, 0x64A }, { 0x4E00, 0x4FFF }, { 0x1, 0x8 },   { 0x1F300, 0x1F64F },
         };
         QString result;
         const int pieces = between(0, maxPieces);

@@ -10,7 +10,10 @@
 #include <ostream>
 #include <unistd.h>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {
@@ -31,7 +34,8 @@ public:
     explicit NumericLocale(const char* name) : m_previous(std::setlocale(LC_NUMERIC, nullptr))
     {
         if (!std::setlocale(LC_NUMERIC, name))
-            throw std::runtime_error(std::string("the locale ") + name + " is not installed (scripts/setup.sh makes it)");
+            throw std::runtime_error(std::string("the locale ") + name
+                                     + " is not installed (scripts/setup.sh makes it)");
     }
     ~NumericLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
     NumericLocale(const NumericLocale&) = delete;

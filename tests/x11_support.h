@@ -87,7 +87,6 @@ inline double difference(const QImage& a, const QImage& b, QPoint at)
     return difference(a, b, QRect(at - QPoint(4, 4), QSize(9, 9)));
 }
 
-
 // The display this test program itself is connected to: $DISPLAY as it was when the program
 // started (a test may point its programs elsewhere later).
 inline const QByteArray ownDisplay = qgetenv("DISPLAY");
@@ -135,7 +134,8 @@ inline bool waitUntilScreenSettles(QRect area = QRect(0, 20, 1280, 984), int tim
                 for (int x = inside.left(); x <= inside.right(); x += 4) {
                     const QRgb p = now.pixel(x, y), q = before.pixel(x, y);
                     colours.insert(p);
-                    changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                    changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                               + std::abs(qBlue(p) - qBlue(q));
                     ++samples;
                 }
             return colours.size() > 8 && samples && changed / (3. * samples) < 0.5;

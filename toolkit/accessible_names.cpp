@@ -10,24 +10,27 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
 
 // The geometry of a widget in its parent's coordinates.
-QRect placeOf(const QWidget* widget) { return widget->geometry(); }
+QRect placeOf(const QWidget* widget)
+{
+    return widget->geometry();
+}
 
 // The label l sits on the row of control c, left of it.
 bool leftOnRow(const QRect& l, const QRect& c)
 {
     return l.top() < c.bottom() && l.bottom() > c.top()
-        && std::abs(l.center().y() - c.center().y()) <= std::max(c.height(), l.height()) / 2 + 4
-        && l.right() <= c.left() + 4 && c.left() - l.right() <= 160;
+           && std::abs(l.center().y() - c.center().y()) <= std::max(c.height(), l.height()) / 2 + 4
+           && l.right() <= c.left() + 4 && c.left() - l.right() <= 160;
 }
 
 // The label names another control of its parent: it sits left of it on its row.
@@ -51,12 +54,12 @@ bool hasWords(const QString& text)
 bool usableLabel(QLabel* label, QWidget* control)
 {
     return label != control && hasWords(label->text()) && label->pixmap().isNull()
-        && (!label->buddy() || label->buddy() == control) && !dynamic_cast<TImage*>(label);
+           && (!label->buddy() || label->buddy() == control) && !dynamic_cast<TImage*>(label);
 }
 
 // The nearest label among the control's siblings that `fits` (given the label's place, the
 // control's), by the distance it gives (negative: does not fit).
-template <class Fits>
+template<class Fits>
 QLabel* nearestLabel(QWidget* control, Fits fits)
 {
     QWidget* parent = control->parentWidget();
@@ -79,9 +82,8 @@ QLabel* nearestLabel(QWidget* control, Fits fits)
 // The label left of the control on its row.
 QLabel* labelLeft(QWidget* control)
 {
-    return nearestLabel(control, [](QLabel*, const QRect& l, const QRect& c) {
-        return leftOnRow(l, c) ? c.left() - l.right() : -1;
-    });
+    return nearestLabel(
+        control, [](QLabel*, const QRect& l, const QRect& c) { return leftOnRow(l, c) ? c.left() - l.right() : -1; });
 }
 
 // The label just above the control over its left part, unless it is another control's.
@@ -89,7 +91,7 @@ QLabel* labelJustAbove(QWidget* control)
 {
     return nearestLabel(control, [control](QLabel* label, const QRect& l, const QRect& c) {
         const bool above = l.bottom() <= c.top() + 4 && c.top() - l.bottom() <= 24 && l.left() < c.right()
-            && l.right() > c.left() && std::abs(l.left() - c.left()) <= 40;
+                           && l.right() > c.left() && std::abs(l.left() - c.left()) <= 40;
         return above && !labelsAnotherControl(label, control) ? c.top() - l.bottom() : -1;
     });
 }
@@ -114,8 +116,8 @@ QLabel* headingAbove(QWidget* control)
         for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const QRect between = placeOf(sibling);
             blocked = blocked
-                || (sibling != control && IsAccessibleControl(sibling) && between.top() >= l.bottom()
-                    && between.bottom() <= c.top() && between.left() < c.right() && between.right() > c.left());
+                      || (sibling != control && IsAccessibleControl(sibling) && between.top() >= l.bottom()
+                          && between.bottom() <= c.top() && between.left() < c.right() && between.right() > c.left());
         }
         if (!blocked)
             best = label;
@@ -127,7 +129,8 @@ QLabel* headingAbove(QWidget* control)
 // lies in, the tab of the page it lies on, or the title of its window.
 QString framingName(QWidget* control)
 {
-    for (QWidget* inner = control, *outer = control->parentWidget(); outer; inner = outer, outer = outer->parentWidget()) {
+    for (QWidget *inner = control, *outer = control->parentWidget(); outer;
+         inner = outer, outer = outer->parentWidget()) {
         if (auto* group = qobject_cast<QGroupBox*>(outer); group && !group->title().trimmed().isEmpty())
             return group->title();
         if (auto* pages = qobject_cast<QStackedWidget*>(outer))
@@ -187,8 +190,8 @@ void nameControl(QWidget* control)
         return;
     // A field inside a composite (the file name edit) is known by the label beside the composite.
     QWidget* placed = control;
-    if (QWidget* parent = control->parentWidget(); parent && !parent->isWindow() && !IsAccessibleControl(parent)
-        && dynamic_cast<TFilenameEdit*>(parent))
+    if (QWidget* parent = control->parentWidget();
+        parent && !parent->isWindow() && !IsAccessibleControl(parent) && dynamic_cast<TFilenameEdit*>(parent))
         placed = parent;
     // The line of an editable combo box is known by the box's name.
     if (auto* combo = qobject_cast<QComboBox*>(control->parentWidget())) {
@@ -241,9 +244,8 @@ bool IsAccessibleControl(QWidget* widget)
 {
     if (qobject_cast<QScrollBar*>(widget))
         return false; // the scroll bars of lists and fields: named by Qt after their direction
-    if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)
-        || qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
-        || qobject_cast<QAbstractSlider*>(widget))
+    if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget)
+        || qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QAbstractSlider*>(widget))
         return true;
     if (auto* view = qobject_cast<QAbstractItemView*>(widget))
         return !qobject_cast<QComboBox*>(view->parentWidget()); // a combo box's drop-down is part of it

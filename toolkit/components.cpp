@@ -15,10 +15,16 @@
 
 namespace {
 
-bool is(const char* suffix, const char* expected) { return std::strcmp(suffix, expected) == 0; }
+bool is(const char* suffix, const char* expected)
+{
+    return std::strcmp(suffix, expected) == 0;
+}
 
 // Pixels for a size in points at the forms' design resolution of 96 pixels per inch.
-int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
+int pointsToPixels(int points)
+{
+    return (points * 96 + 36) / 72;
+}
 
 // Keeps a one-line field on one line whatever is pasted into it: each line break becomes a blank.
 // The fields' texts go into line-based files, where a line break would start another line.
@@ -79,10 +85,7 @@ void Component::applyStateValue(const char* suffix, const QVariant& value)
 
 // ---- TLabel, TRxLabel -----------------------------------------------------------------------
 
-TLabel::TLabel(QWidget* parent)
-    : TLabel(parent, "TLabel", StateKind::Label)
-{
-}
+TLabel::TLabel(QWidget* parent) : TLabel(parent, "TLabel", StateKind::Label) {}
 
 TLabel::TLabel(QWidget* parent, const char* className, StateKind kind)
     : QLabel(parent), Component(this, className, kind)
@@ -152,15 +155,11 @@ void TLabel::applyStateValue(const char* suffix, const QVariant& value)
         Component::applyStateValue(suffix, value);
 }
 
-TRxLabel::TRxLabel(QWidget* parent)
-    : TLabel(parent, "TRxLabel", StateKind::RxLabel)
-{
-}
+TRxLabel::TRxLabel(QWidget* parent) : TLabel(parent, "TRxLabel", StateKind::RxLabel) {}
 
 // ---- TEdit ---------------------------------------------------------------------------------
 
-TEdit::TEdit(QWidget* parent)
-    : QLineEdit(parent), Component(this, "TEdit", StateKind::Edit)
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent), Component(this, "TEdit", StateKind::Edit)
 {
     setValidator(new OneLineValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { RunGuarded(OnChange); });
@@ -206,8 +205,7 @@ void TEdit::applyStateValue(const char* suffix, const QVariant& value)
 
 // ---- TCheckBox, TRadioButton ----------------------------------------------------------------
 
-TCheckBox::TCheckBox(QWidget* parent)
-    : QCheckBox(parent), Component(this, "TCheckBox", StateKind::CheckBox)
+TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent), Component(this, "TCheckBox", StateKind::CheckBox)
 {
     connect(this, &QCheckBox::toggled, this, [this] { RunGuarded(OnClick); });
 }
@@ -316,8 +314,7 @@ void TRadioButton::applyStateValue(const char* suffix, const QVariant& value)
 
 // ---- TPanel --------------------------------------------------------------------------------
 
-TPanel::TPanel(QWidget* parent)
-    : QFrame(parent), Component(this, "TPanel", StateKind::Panel)
+TPanel::TPanel(QWidget* parent) : QFrame(parent), Component(this, "TPanel", StateKind::Panel)
 {
     SetBevel(Bevel::Raised);
     SetColor(clBtnFace);
@@ -435,14 +432,19 @@ bool TCaptionPanel::eventFilter(QObject* watched, QEvent* event)
             return false;
         m_grab.reset();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-QString TCaptionPanel::CaptionText() const { return m_caption->text(); }
+QString TCaptionPanel::CaptionText() const
+{
+    return m_caption->text();
+}
 
-void TCaptionPanel::SetCaptionText(const QString& caption) { m_caption->setText(caption); }
+void TCaptionPanel::SetCaptionText(const QString& caption)
+{
+    m_caption->setText(caption);
+}
 
 void TCaptionPanel::SetCaptionColors(TColor bar, TColor text)
 {
@@ -521,8 +523,7 @@ void TTrackBar::applyStateValue(const char* suffix, const QVariant& v)
         Component::applyStateValue(suffix, v);
 }
 
-TSpinEdit::TSpinEdit(QWidget* parent)
-    : QSpinBox(parent), Component(this, "TSpinEdit", StateKind::SpinEdit)
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent), Component(this, "TSpinEdit", StateKind::SpinEdit)
 {
     setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     connect(this, &QSpinBox::valueChanged, this, [this] { RunGuarded(OnChange); });
@@ -593,8 +594,7 @@ void TRxSpinEdit::applyStateValue(const char* suffix, const QVariant& v)
 
 // ---- TComboBox, TListBox -------------------------------------------------------------------
 
-TComboBox::TComboBox(QWidget* parent)
-    : QComboBox(parent), Component(this, "TComboBox", StateKind::ComboBox)
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), Component(this, "TComboBox", StateKind::ComboBox)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] { RunGuarded(OnChange); });
@@ -626,8 +626,7 @@ void TComboBox::restoredFromStore()
         OnChange();
 }
 
-TListBox::TListBox(QWidget* parent)
-    : QListWidget(parent), Component(this, "TListBox", StateKind::ListBox)
+TListBox::TListBox(QWidget* parent) : QListWidget(parent), Component(this, "TListBox", StateKind::ListBox)
 {
     connect(this, &QListWidget::itemClicked, this, [this] { RunGuarded(OnClick); });
 }
@@ -744,8 +743,8 @@ void TSpeedButton::applyStateValue(const char* suffix, const QVariant& v)
 // ---- TFilenameEdit -------------------------------------------------------------------------
 
 TFilenameEdit::TFilenameEdit(QWidget* parent)
-    : QWidget(parent), Component(this, "TFilenameEdit", StateKind::FilenameEdit),
-      m_edit(new QLineEdit(this)), m_browse(new QToolButton(this))
+    : QWidget(parent), Component(this, "TFilenameEdit", StateKind::FilenameEdit), m_edit(new QLineEdit(this)),
+      m_browse(new QToolButton(this))
 {
     m_edit->setValidator(new OneLineValidator(m_edit));
     m_browse->setText(QStringLiteral("..."));
@@ -760,7 +759,10 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
     connect(m_browse, &QToolButton::clicked, this, [this] { browse(); });
 }
 
-QString TFilenameEdit::FileName() const { return m_edit->text(); }
+QString TFilenameEdit::FileName() const
+{
+    return m_edit->text();
+}
 
 void TFilenameEdit::SetFileName(const QString& given)
 {
@@ -812,21 +814,17 @@ QString ToQtFileFilter(const QString& filter)
 
 // ---- TButton, TGroupBox, TNotebook ----------------------------------------------------------
 
-TButton::TButton(QWidget* parent)
-    : QPushButton(parent), Component(this, "TButton", StateKind::None)
+TButton::TButton(QWidget* parent) : QPushButton(parent), Component(this, "TButton", StateKind::None)
 {
     connect(this, &QPushButton::clicked, this, [this] { RunGuarded(OnClick); });
 }
 
-TGroupBox::TGroupBox(QWidget* parent)
-    : QGroupBox(parent), Component(this, "TGroupBox", StateKind::None)
-{
-}
+TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent), Component(this, "TGroupBox", StateKind::None) {}
 
 namespace {
 class EnterKeyFilter : public QObject {
 public:
-    EnterKeyFilter(QObject* parent, Handler onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) { }
+    EnterKeyFilter(QObject* parent, Handler onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -858,8 +856,7 @@ void TGroupBox::mouseReleaseEvent(QMouseEvent* event)
         RunGuarded(OnClick);
 }
 
-TImage::TImage(QWidget* parent)
-    : QLabel(parent), Component(this, "TImage", StateKind::None)
+TImage::TImage(QWidget* parent) : QLabel(parent), Component(this, "TImage", StateKind::None)
 {
     setAlignment(Qt::AlignCenter);
 }
@@ -886,10 +883,7 @@ void TImage::showScaled()
                                                   Qt::SmoothTransformation)));
 }
 
-TNotebook::TNotebook(QWidget* parent)
-    : QStackedWidget(parent), Component(this, "TNotebook", StateKind::None)
-{
-}
+TNotebook::TNotebook(QWidget* parent) : QStackedWidget(parent), Component(this, "TNotebook", StateKind::None) {}
 
 QWidget* TNotebook::AddPage(const QString& name)
 {
@@ -913,18 +907,11 @@ void TNotebook::SetActivePage(const QString& name)
             setCurrentIndex(i);
 }
 
-TStaticText::TStaticText(QWidget* parent)
-    : QLabel(parent), Component(this, "TStaticText", StateKind::None)
-{
-}
+TStaticText::TStaticText(QWidget* parent) : QLabel(parent), Component(this, "TStaticText", StateKind::None) {}
 
-TBevel::TBevel(QWidget* parent)
-    : QFrame(parent), Component(this, "TBevel", StateKind::None)
+TBevel::TBevel(QWidget* parent) : QFrame(parent), Component(this, "TBevel", StateKind::None)
 {
     setFrameStyle(QFrame::Box | QFrame::Sunken);
 }
 
-TMemo::TMemo(QWidget* parent)
-    : QPlainTextEdit(parent), Component(this, "TMemo", StateKind::None)
-{
-}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), Component(this, "TMemo", StateKind::None) {}

@@ -64,7 +64,8 @@ public:
 
 protected:
     Component(QWidget* widget, const char* className, StateKind kind)
-        : m_widget(widget), m_className(QLatin1String(className)), m_kind(kind) { }
+        : m_widget(widget), m_className(QLatin1String(className)), m_kind(kind)
+    {}
 
 private:
     QWidget* m_widget;
@@ -333,7 +334,7 @@ public:
     explicit TButton(QWidget* parent);
     void SetCaption(const QString& caption) { setText(caption); }
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
     Handler OnClick;
 };
 
@@ -342,7 +343,7 @@ public:
     explicit TGroupBox(QWidget* parent);
     void SetCaption(const QString& caption) { setTitle(caption); }
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
     // The user's click on the box itself (not on a control in it).
     Handler OnClick;
 
@@ -359,7 +360,7 @@ public:
     void SetPicture(const QImage& picture);
     bool Proportional = false;
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -374,7 +375,7 @@ class TStaticText : public QLabel, public Component {
 public:
     explicit TStaticText(QWidget* parent);
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 };
 
 // A sunken frame or line that groups other components visually.
@@ -384,7 +385,7 @@ public:
     // A horizontal line instead of a box.
     void SetLine() { setFrameStyle(QFrame::HLine | QFrame::Sunken); }
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 };
 
 // Multi-line text.
@@ -394,7 +395,7 @@ public:
     QString Text() const { return toPlainText(); }
     void SetText(const QString& text) { setPlainText(text); }
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 };
 
 // A stack of named pages; one shows at a time.
@@ -407,7 +408,7 @@ public:
     // Shows the page of that name (ignoring letter case); an unknown name changes nothing.
     void SetActivePage(const QString& name);
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 
 private:
     QStringList m_pageNames;

@@ -52,10 +52,7 @@ void InstallFontSubstitutions()
         QFont::insertSubstitutions(QLatin1String(family), fallbacks);
 }
 
-Form::Form(QWidget* parent)
-    : QWidget(parent)
-{
-}
+Form::Form(QWidget* parent) : QWidget(parent) {}
 
 Form::~Form() = default;
 
@@ -64,7 +61,7 @@ void Form::SetOwnerWindow(QWidget* owner)
     // Qt names the owner in WM_TRANSIENT_FOR only for dialog-like windows; the buttons of a
     // normal window are kept.
     setParent(owner, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+                         | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }
 
 void Form::registerComponent(Component* component, const QString& name, QRect geometry)
@@ -97,7 +94,10 @@ QList<StateComponent*> Form::stateComponents() const
     return result;
 }
 
-void Form::SetOuterSize(int width, int height) { resize(width - 8, height - 27); }
+void Form::SetOuterSize(int width, int height)
+{
+    resize(width - 8, height - 27);
+}
 
 void Form::SetDesignFont(const QString& family, int pixelSize)
 {

@@ -43,7 +43,7 @@ public:
 
     // Creates a component of type T owned by this form, with parent widget `parent` (the form
     // when null) at the given place; it is appended to the form's component order.
-    template <class T>
+    template<class T>
     T* add(const QString& name, QWidget* parent, QRect geometry)
     {
         T* component = new T(parent ? parent : this);

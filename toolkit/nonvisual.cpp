@@ -5,8 +5,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-TTimer::TTimer(QObject* parent)
-    : QObject(parent)
+TTimer::TTimer(QObject* parent) : QObject(parent)
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { RunGuarded(OnTimer); });
     restart();
@@ -54,8 +53,7 @@ QMenu* TMenuItem::SubMenu()
     return m_subMenu;
 }
 
-TPopupMenu::TPopupMenu(const QString& name, QWidget* parent)
-    : QMenu(parent), Name(name)
+TPopupMenu::TPopupMenu(const QString& name, QWidget* parent) : QMenu(parent), Name(name)
 {
     setObjectName(name);
     connect(this, &QMenu::aboutToShow, this, [this] {
@@ -105,4 +103,7 @@ TMenuItem* TPopupMenu::FindItem(const QString& name) const
     return nullptr;
 }
 
-void TPopupMenu::Popup(QPoint screenPoint) { popup(screenPoint); }
+void TPopupMenu::Popup(QPoint screenPoint)
+{
+    popup(screenPoint);
+}

@@ -4,8 +4,7 @@
 
 // ---- TPageControl --------------------------------------------------------------------------
 
-TPageControl::TPageControl(QWidget* parent)
-    : QTabWidget(parent), Component(this, "TPageControl", StateKind::None)
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), Component(this, "TPageControl", StateKind::None)
 {
     // Flat button tabs: the document mode draws the tabs without a frame around the pages.
     setDocumentMode(true);
@@ -46,8 +45,7 @@ void TPageControl::SetActivePage(const QString& name)
 
 // ---- TListView -----------------------------------------------------------------------------
 
-TListView::TListView(QWidget* parent)
-    : QTableWidget(parent), Component(this, "TListView", StateKind::None)
+TListView::TListView(QWidget* parent) : QTableWidget(parent), Component(this, "TListView", StateKind::None)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -20,7 +20,7 @@ public:
     // nothing. Runs no handler.
     void SetActivePage(const QString& name);
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
     Handler OnChange;
 
 private:
@@ -45,5 +45,5 @@ public:
     // Selects one row (-1 or out of range: none). Runs no handler.
     void SelectRow(int row);
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 };

@@ -13,7 +13,7 @@ namespace {
 
 class Field : public StateComponent {
 public:
-    explicit Field(QString name) : m_name(std::move(name)) { }
+    explicit Field(QString name) : m_name(std::move(name)) {}
     QString componentName() const override { return m_name; }
     QString className() const override { return QStringLiteral("TEdit"); }
     StateKind stateKind() const override { return StateKind::Edit; }

@@ -28,8 +28,8 @@ void BM_ParticleStep(benchmark::State& state)
     pit.SetParticleInterval(0.05);
     fireworks.SetMaxParticles(1536);
     fireworks.SetParticleLife(1e6f);
-    fireworks.SetFireDir({0, 0, 0});
-    for (TGLFireFXManager* m : {&pit, &fireworks})
+    fireworks.SetFireDir({ 0, 0, 0 });
+    for (TGLFireFXManager* m : { &pit, &fireworks })
         m->SetCadencer(&cadencer);
     ring->AddNewEffect<TGLBFireFX>(&pit);
     rocket->AddNewEffect<TGLBFireFX>(&fireworks);
@@ -46,7 +46,8 @@ void BM_ParticleStep(benchmark::State& state)
     for (auto _ : state) {
         cadencer.Progress(1.0 / 60);
         drawn.clear();
-        for (TGLBaseSceneObject* o : {static_cast<TGLBaseSceneObject*>(ring), static_cast<TGLBaseSceneObject*>(rocket)})
+        for (TGLBaseSceneObject* o :
+             { static_cast<TGLBaseSceneObject*>(ring), static_cast<TGLBaseSceneObject*>(rocket) })
             for (const auto& effect : o->Effects())
                 effect->CollectParticles(drawn);
         benchmark::DoNotOptimize(drawn.data());

@@ -98,9 +98,9 @@ void BM_DrawFrame(benchmark::State& state)
     state.counters["draws"] = renderer()->renderer().lastDrawCalls();
 }
 BENCHMARK(BM_DrawFrame)
-    ->ArgsProduct({{10, 100, 1000, 5000}, {1}})
-    ->Args({1000, 0})
-    ->ArgNames({"cubes", "ownTextures"})
+    ->ArgsProduct({ { 10, 100, 1000, 5000 }, { 1 } })
+    ->Args({ 1000, 0 })
+    ->ArgNames({ "cubes", "ownTextures" })
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime() // llvmpipe draws on worker threads: count their work too
     ->UseRealTime();
@@ -173,8 +173,8 @@ void BM_IconsFrame(benchmark::State& state)
     state.counters["draws"] = renderer()->renderer().lastDrawCalls();
 }
 BENCHMARK(BM_IconsFrame)
-    ->ArgsProduct({{1, 0}, {0, 2}})
-    ->ArgNames({"full1280", "aa"})
+    ->ArgsProduct({ { 1, 0 }, { 0, 2 } })
+    ->ArgNames({ "full1280", "aa" })
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -189,7 +189,7 @@ public:
         std::mt19937 random(1 + kind);
         auto unit = [&] { return float(random()) / 4294967296.f; };
         for (int i = 0; i < count; ++i) {
-            Seed seed{unit(), 6.2832f * unit(), unit(), unit()};
+            Seed seed { unit(), 6.2832f * unit(), unit(), unit() };
             m_seeds.push_back(seed);
         }
         m_particles.resize(m_seeds.size());
@@ -209,8 +209,8 @@ public:
             if (m_kind == Burst) {
                 // A shell of sparks around a point above the floor, growing with its life.
                 const float up = 2 * s.up - 1, across = std::sqrt(1 - up * up), r = 0.5f + 2.5f * life;
-                p.position =
-                    QVector3D(r * across * std::cos(s.angle), 3.5f + r * up, -4.3f + r * across * std::sin(s.angle));
+                p.position = QVector3D(r * across * std::cos(s.angle), 3.5f + r * up,
+                                       -4.3f + r * across * std::sin(s.angle));
                 p.color = TGLColor(0.9f, 0.8f, 1.f, 0.6f * (1 - life));
                 p.size = 0.5f * (1 - 0.5f * life);
             } else if (m_kind == Trail) {
@@ -223,8 +223,8 @@ public:
                 p.size = 0.5f * (1 - 0.5f * life);
             } else {
                 const float radius = 0.3f * (1 - life) * s.spread;
-                p.position =
-                    QVector3D(radius * std::cos(s.angle), 0.25f + 1.8f * life, -4.3f + radius * std::sin(s.angle));
+                p.position = QVector3D(radius * std::cos(s.angle), 0.25f + 1.8f * life,
+                                       -4.3f + radius * std::sin(s.angle));
                 p.color = TGLColor(1, 0.45f + 0.4f * (1 - life), 0.15f, 0.35f * (1 - life));
                 p.size = 0.35f * (1 - 0.5f * life);
             }
@@ -290,8 +290,8 @@ void BM_EffectsFrame(benchmark::State& state)
     state.counters["draws"] = renderer()->renderer().lastDrawCalls();
 }
 BENCHMARK(BM_EffectsFrame)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
-    ->ArgNames({"partial", "particles"})
+    ->ArgsProduct({ { 0, 1 }, { 0, 1, 2, 3 } })
+    ->ArgNames({ "partial", "particles" })
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

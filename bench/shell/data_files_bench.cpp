@@ -7,8 +7,8 @@
 //   QT_QPA_PLATFORM=offscreen ./shell_data_files_bench --benchmark_filter=Bookmarks
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/ui/accessories/preferences.h"
 #include "shell/model/editors/camera_bookmarks.h"
+#include "shell/ui/accessories/preferences.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 #include "common/atomic_file.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/ui/main_window.h"
 #include "shell/model/scene/desktop_scene.h"
+#include "shell/ui/main_window.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -29,8 +29,9 @@ struct Desktop {
         form->FormCreate();
         for (int i = 0; i < icons; ++i) {
             form->Model().Titles.cut = true;
-            form->Model().CreateIcon(i % 4, QStringLiteral("Document %1").arg(i), QStringLiteral("/home/user/file%1").arg(i),
-                             { float(i % 70) / 10.f - 3.5f, 0.25f, -float(i / 70) / 10.f }, 0.25f);
+            form->Model().CreateIcon(i % 4, QStringLiteral("Document %1").arg(i),
+                                     QStringLiteral("/home/user/file%1").arg(i),
+                                     { float(i % 70) / 10.f - 3.5f, 0.25f, -float(i / 70) / 10.f }, 0.25f);
         }
         form->Model().Titles.cut = false;
     }

@@ -6,10 +6,10 @@
 #include "engine/scene.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/ui/accessories/preferences.h"
-#include "shell/ui/main_window.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/titles.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,7 +73,11 @@ void FilesCopiedIntoTheDesktopFolder(benchmark::State& state)
     }
     state.counters["longest_stall_ms"] = longestStall;
 }
-BENCHMARK(FilesCopiedIntoTheDesktopFolder)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)
+BENCHMARK(FilesCopiedIntoTheDesktopFolder)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "engine/viewer.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/ui/main_window.h"
 #include "shell/model/scene/desktop_scene.h"
+#include "shell/ui/main_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,9 +34,10 @@ namespace {
 
 double cpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Result {

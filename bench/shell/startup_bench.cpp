@@ -5,11 +5,11 @@
 //                        mapped on the X display (needs DISPLAY and xdotool).
 // Run from build/bench/ on an X display: ./shell_startup_bench --benchmark_repetitions=7
 #include "common/atomic_file.h"
+#include "engine/viewer.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
-#include "shell/ui/main_window.h"
-#include "engine/viewer.h"
 #include "shell/model/scene/pointer_input.h"
+#include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +65,8 @@ void LaunchToWindow(benchmark::State& state)
         clock.start();
         shell.start(dir.filePath("halvorn3d"), {});
         // Poll for the mapped window (xdotool's own --sync waits in half-second steps).
-        const QStringList query = { "search", "--onlyvisible", "--limit", "1", "--pid", QString::number(shell.processId()) };
+        const QStringList query = { "search", "--onlyvisible", "--limit",
+                                    "1",      "--pid",         QString::number(shell.processId()) };
         while (clock.elapsed() < 20000 && QProcess::execute("xdotool", query) != 0)
             QThread::msleep(5);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);

@@ -42,9 +42,18 @@ void readHistory(benchmark::State& state, qint64 lines, qint64 bytes)
     }
 }
 
-void BM_ReadHistory10000Lines(benchmark::State& state) { readHistory(state, 10000, 0); }
-void BM_ReadHistory40000Lines(benchmark::State& state) { readHistory(state, 40000, 0); }
-void BM_ReadHistory100MB(benchmark::State& state) { readHistory(state, 0, 100LL * 1024 * 1024); }
+void BM_ReadHistory10000Lines(benchmark::State& state)
+{
+    readHistory(state, 10000, 0);
+}
+void BM_ReadHistory40000Lines(benchmark::State& state)
+{
+    readHistory(state, 40000, 0);
+}
+void BM_ReadHistory100MB(benchmark::State& state)
+{
+    readHistory(state, 0, 100LL * 1024 * 1024);
+}
 
 } // namespace
 

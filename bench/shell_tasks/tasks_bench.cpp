@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -117,8 +117,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the titles
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        benchmark::RegisterBenchmark("BM_PollUnchangedX11", BM_PollUnchangedX11)
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_PollUnchangedX11", BM_PollUnchangedX11)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -38,7 +38,8 @@ ApplicationsMenuPopup::ApplicationsMenuPopup(const QList<ApplicationsGroup>& gro
 
 ApplicationsMenuPopup* ApplicationsMenuPopup::popUpAt(const QPoint& screenPoint, WindowSystem& system, QWidget* parent)
 {
-    auto* menu = new ApplicationsMenuPopup(loadApplicationsMenu(ApplicationsMenuOptions::fromEnvironment()), system, parent);
+    auto* menu = new ApplicationsMenuPopup(loadApplicationsMenu(ApplicationsMenuOptions::fromEnvironment()), system,
+                                           parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(screenPoint);
     return menu;

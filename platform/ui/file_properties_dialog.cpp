@@ -45,9 +45,9 @@ FilePropertiesDialog::FilePropertiesDialog(const QString& path, QWidget* parent)
     addRow("modified", tr("Modified:"),
            facts.exists ? QLocale().toString(facts.modified, QLocale::LongFormat) : QString());
     addRow("permissions", tr("Permissions:"),
-           facts.exists ? permissionText(facts.permissions) + QStringLiteral("  ") + facts.owner + QLatin1Char(' ')
-                   + facts.group
-                        : QString());
+           facts.exists
+               ? permissionText(facts.permissions) + QStringLiteral("  ") + facts.owner + QLatin1Char(' ') + facts.group
+               : QString());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-void fillOpenWithMenu(QMenu& menu, const QString& target, const ApplicationsMenuOptions& options,
-                      WindowSystem& system, std::function<void(const DesktopEntry&, bool)> started)
+void fillOpenWithMenu(QMenu& menu, const QString& target, const ApplicationsMenuOptions& options, WindowSystem& system,
+                      std::function<void(const DesktopEntry&, bool)> started)
 {
     menu.clear();
     // A named pipe is typed by its name alone: reading its content would wait for a writer.

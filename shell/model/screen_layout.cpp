@@ -7,7 +7,8 @@ QRect RootArea(QSize rootPixels, qreal ratio)
 {
     if (ratio <= 0)
         ratio = 1;
-    return QRect(0, 0, int(std::ceil(rootPixels.width() / ratio - 1e-9)), int(std::ceil(rootPixels.height() / ratio - 1e-9)));
+    return QRect(0, 0, int(std::ceil(rootPixels.width() / ratio - 1e-9)),
+                 int(std::ceil(rootPixels.height() / ratio - 1e-9)));
 }
 
 QRect LogicalRect(const QRect& pixels, qreal ratio)
@@ -74,13 +75,14 @@ QList<QRect> OtherMonitorAreas(const QList<platform::MonitorInfo>& monitors, QSi
     const platform::MonitorInfo* primary = primaryOf(monitors, rootPixels);
     if (!primary)
         return areas;
-    QList<QRect> taken{ PrimaryMonitorArea(monitors, rootPixels, ratio) };
+    QList<QRect> taken { PrimaryMonitorArea(monitors, rootPixels, ratio) };
     for (const platform::MonitorInfo& m : monitors) {
         if (&m == primary)
             continue;
         const QRect area = inwards(m.bounds, rootPixels, ratio);
         // A clone of a monitor already shown (or one overlapping it) shows that picture already.
-        if (area.isEmpty() || std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(area); }))
+        if (area.isEmpty()
+            || std::any_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(area); }))
             continue;
         taken << area;
         areas << area;

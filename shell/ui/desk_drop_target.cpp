@@ -68,9 +68,7 @@ bool DeskDropTarget::eventFilter(QObject* watched, QEvent* event)
         drag->accept();
         return true;
     }
-    case QEvent::DragLeave:
-        showDropFolder(std::nullopt);
-        return false;
+    case QEvent::DragLeave: showDropFolder(std::nullopt); return false;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         showDropFolder(std::nullopt);
@@ -84,12 +82,8 @@ bool DeskDropTarget::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, [this, uriList, at] { dropped(uriList, at); });
         return true;
     }
-    case QEvent::MouseButtonPress:
-        pressed(*static_cast<QMouseEvent*>(event));
-        return false;
-    case QEvent::MouseButtonRelease:
-        m_pressedIcon.clear();
-        return false;
+    case QEvent::MouseButtonPress: pressed(*static_cast<QMouseEvent*>(event)); return false;
+    case QEvent::MouseButtonRelease: m_pressedIcon.clear(); return false;
     case QEvent::MouseMove: {
         const auto* move = static_cast<QMouseEvent*>(event);
         // The outermost pixels count as past the edge: a full-screen view's sides are the screen's,
@@ -201,8 +195,9 @@ void DeskDropTarget::offerToFolder(const QByteArray& uriList, const QString& fol
                                   QStringLiteral("\"%1\" is in the folder \"%2\" already.")
                                       .arg(OneLine(destination.section(u'/', -1)), OneLine(folder)),
                                   QMessageBox::NoButton, m_parent);
-                QPushButton* replacing =
-                    transfer.replaceable ? clash.addButton(QStringLiteral("&Replace"), QMessageBox::DestructiveRole) : nullptr;
+                QPushButton* replacing = transfer.replaceable
+                                             ? clash.addButton(QStringLiteral("&Replace"), QMessageBox::DestructiveRole)
+                                             : nullptr;
                 QPushButton* both = clash.addButton(QStringLiteral("&Keep Both"), QMessageBox::AcceptRole);
                 QPushButton* skip = clash.addButton(QStringLiteral("&Skip"), QMessageBox::RejectRole);
                 clash.setDefaultButton(skip);
@@ -215,7 +210,8 @@ void DeskDropTarget::offerToFolder(const QByteArray& uriList, const QString& fol
                 else
                     continue;
             }
-            if (const QString failure = TransferIntoFolder(transfer.source, destination, mode, replace); !failure.isEmpty()) {
+            if (const QString failure = TransferIntoFolder(transfer.source, destination, mode, replace);
+                !failure.isEmpty()) {
                 problems << failure;
                 continue;
             }
@@ -278,8 +274,8 @@ void DeskDropTarget::dragOut(const QMouseEvent& event)
     // The drag took the release: the pointer's own press ends here, outside the view, so that it
     // counts as no click.
     const QPointF outside = event.position();
-    QMouseEvent release(QEvent::MouseButtonRelease, outside, m_view.mapToGlobal(outside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, m_view.mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(&m_view, &release);
 }
 

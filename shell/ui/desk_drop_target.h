@@ -50,7 +50,7 @@ private:
     DesktopScene& m_model;
     QWidget* m_parent;
     std::function<TColor()> m_iconColour;
-    QString m_pressedIcon;                    // the icon the left button went down on, by name
-    QHash<QString, QVector3D> m_pressPlaces;  // it and the selection, where they stood then
-    QString m_litFolder;                      // the folder's icon lit under a drag, by name
+    QString m_pressedIcon;                   // the icon the left button went down on, by name
+    QHash<QString, QVector3D> m_pressPlaces; // it and the selection, where they stood then
+    QString m_litFolder;                     // the folder's icon lit under a drag, by name
 };

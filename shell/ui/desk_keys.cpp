@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-DeskKeys::DeskKeys(DesktopScene& scene, DeskKeysPort port) : m_keyboard(scene), m_port(std::move(port)) { }
+DeskKeys::DeskKeys(DesktopScene& scene, DeskKeysPort port) : m_keyboard(scene), m_port(std::move(port)) {}
 
 bool DeskKeys::DeskHasKeyboard() const
 {

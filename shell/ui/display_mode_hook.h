@@ -8,7 +8,7 @@
 
 class DisplayModeHook : public engine::TGLDisplayModeHook {
 public:
-    explicit DisplayModeHook(platform::DisplayModes* modes) : m_modes(modes) { }
+    explicit DisplayModeHook(platform::DisplayModes* modes) : m_modes(modes) {}
 
     // Switches the display; false (with LastError set) when there is no such mode.
     bool setDisplayMode(int width, int height, int depth) override

@@ -25,16 +25,15 @@ void makeLink(TLabel* label, const QString& caption)
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent)
-    : Form(parent)
+TForm2::TForm2(QWidget* parent) : Form(parent)
 {
     Name = QStringLiteral("Form2");
     InstallFontSubstitutions();
     setWindowTitle(QStringLiteral("Halvorn 3D - Error Dialog"));
     // Above every window: the accessory windows stay on top, and an error of theirs shown below
     // them would leave them blocked by a dialog nobody sees.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(433, 289);
     SetDesignFont(QStringLiteral("MS Sans Serif"), 11);
 
@@ -48,8 +47,9 @@ TForm2::TForm2(QWidget* parent)
 
     Bevel1 = add<TBevel>(QStringLiteral("Bevel1"), this, { 8, 48, 417, 44 });
     Label1 = add<TLabel>(QStringLiteral("Label1"), this, { 14, 52, 405, 36 });
-    Label1->SetCaption(QStringLiteral("Halvorn 3D has detected an error.Click the Continue button to continue program,\n"
-                                      "or click the Exit button to terminate Halvorn 3D."));
+    Label1->SetCaption(
+        QStringLiteral("Halvorn 3D has detected an error.Click the Continue button to continue program,\n"
+                       "or click the Exit button to terminate Halvorn 3D."));
     Label2 = add<TLabel>(QStringLiteral("Label2"), this, { 8, 100, 200, 16 });
     QFont underlined = arial(13);
     underlined.setUnderline(true);

@@ -32,7 +32,8 @@ protected:
         painter.fillRect(rect(), Qt::black);
         if (m_picture.isNull())
             return;
-        const QRect room = rect().adjusted(LivePreviewMargin, LivePreviewMargin, -LivePreviewMargin, -LivePreviewMargin);
+        const QRect room = rect().adjusted(LivePreviewMargin, LivePreviewMargin, -LivePreviewMargin,
+                                           -LivePreviewMargin);
         QSize size = m_picture.size().scaled(room.size(), Qt::KeepAspectRatio);
         const QRect at(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2,
                        size.width(), size.height());
@@ -85,8 +86,8 @@ void LivePreview::PictureUpdated(platform::WindowId window)
 void LivePreview::PointerMoved()
 {
     const engine::TGLBaseSceneObject* hovered = m_port.hovered();
-    const bool onCube =
-        m_pictures.Enabled() && hovered && hovered->Tag() == TagTaskCube && m_pictures.WindowOf(hovered);
+    const bool onCube = m_pictures.Enabled() && hovered && hovered->Tag() == TagTaskCube
+                        && m_pictures.WindowOf(hovered);
     if (!onCube) {
         if (m_cubeSerial)
             Hide();

@@ -53,7 +53,7 @@ private:
     LiveWindowPictures& m_pictures;
     LivePreviewPort m_port;
     QWidget* m_panel;
-    QTimer* m_delay;           // single shot, started by a move onto a task cube
-    quint64 m_cubeSerial = 0;  // the task cube the pointer rests on
+    QTimer* m_delay;                 // single shot, started by a move onto a task cube
+    quint64 m_cubeSerial = 0;        // the task cube the pointer rests on
     platform::WindowId m_window = 0; // the window the panel shows
 };

@@ -12,51 +12,51 @@
 #include "platform/fake_window_system.h"
 #include "platform/joystick.h"
 #include "platform/window_system.h"
-#include "shell/ui/accessories/web_browser.h"
 #include "shell/model/close_decision.h"
-#include "shell/ui/desk_drop_target.h"
-#include "shell/ui/desk_keys.h"
-#include "shell/ui/desk_speech.h"
-#include "shell/ui/display_mode_hook.h"
-#include "shell/ui/editors/anim_editor.h"
-#include "shell/ui/editors/cam_edit.h"
-#include "shell/model/effects/scene_effects.h"
-#include "shell/ui/effects/settings_panel.h"
-#include "shell/ui/effects/settings_panel_controls.h"
-#include "shell/ui/editors/command_line.h"
-#include "shell/ui/editors/transform_editor.h"
-#include "shell/ui/error_dialog.h"
-#include "shell/ui/shell_windows.h"
-#include "shell/ui/desktops/desk_manager.h"
-#include "shell/model/scene/desktop_file.h"
 #include "shell/model/desktop_folder/desktop_folder_watch.h"
+#include "shell/model/effects/scene_effects.h"
+#include "shell/model/scene/desktop_file.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/pointer_input.h"
 #include "shell/model/scene/working_desktop.h"
 #include "shell/model/tasks/live_pictures.h"
-#include "shell/ui/tasks/proc_info.h"
 #include "shell/model/tasks/running_programs.h"
 #include "shell/model/tasks/task_cubes.h"
 #include "shell/model/tasks/taskbar.h"
+#include "shell/ui/accessories/web_browser.h"
+#include "shell/ui/desk_drop_target.h"
+#include "shell/ui/desk_keys.h"
+#include "shell/ui/desk_speech.h"
+#include "shell/ui/desktops/desk_manager.h"
+#include "shell/ui/display_mode_hook.h"
+#include "shell/ui/editors/anim_editor.h"
+#include "shell/ui/editors/cam_edit.h"
+#include "shell/ui/editors/command_line.h"
+#include "shell/ui/editors/transform_editor.h"
+#include "shell/ui/effects/settings_panel.h"
+#include "shell/ui/effects/settings_panel_controls.h"
+#include "shell/ui/error_dialog.h"
+#include "shell/ui/shell_windows.h"
+#include "shell/ui/tasks/proc_info.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QThread>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <cmath>
+#include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cmath>
 
 namespace {
 
@@ -158,10 +158,14 @@ bool TForm1::keyHeld(bool seenHere, int qtKey) const
 
 bool TForm1::inputButton1() const
 {
-    return keyHeld(m_keys->HeldZ(), Qt::Key_Z) || keyHeld(m_keys->HeldSpace(), Qt::Key_Space) || (m_joystick && m_joystick->button(0));
+    return keyHeld(m_keys->HeldZ(), Qt::Key_Z) || keyHeld(m_keys->HeldSpace(), Qt::Key_Space)
+           || (m_joystick && m_joystick->button(0));
 }
 
-bool TForm1::inputButton2() const { return keyHeld(m_keys->HeldX(), Qt::Key_X) || (m_joystick && m_joystick->button(1)); }
+bool TForm1::inputButton2() const
+{
+    return keyHeld(m_keys->HeldX(), Qt::Key_X) || (m_joystick && m_joystick->button(1));
+}
 
 TForm1::~TForm1()
 {
@@ -220,7 +224,7 @@ void TForm1::buildWidgets()
     m_picturePreview = new PicturePreview(previewPanel, PicturePreviewCommands());
     previewPicture = m_picturePreview->Picture();
     // The view is a native window: what is shown over it must be one too, stacked above it.
-    for (QWidget* over : std::initializer_list<QWidget*>{ titleStrip, commandLinePanel, previewPanel }) {
+    for (QWidget* over : std::initializer_list<QWidget*> { titleStrip, commandLinePanel, previewPanel }) {
         over->setAttribute(Qt::WA_NativeWindow);
         over->raise();
     }
@@ -236,7 +240,8 @@ void TForm1::buildSettingsPanel()
 {
     m_panel = SettingsPanelControls::Create(*this);
     m_panel.panel->OnHelp = [this] {
-        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/settings.htm"));
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows,
+                      ProgramFolder() + QLatin1String("Help/settings.htm"));
     };
 }
 
@@ -335,14 +340,15 @@ void TForm1::buildMenus()
 
     mainMenu = new TPopupMenu(QStringLiteral("RxPopupMenu4"), this);
     TMenuItem* scene = mainMenu->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
-    auto* animationEditor = new TMenuItem(QStringLiteral("AnimationEditor1"), QStringLiteral("Animation Editor..."), scene);
+    auto* animationEditor = new TMenuItem(QStringLiteral("AnimationEditor1"), QStringLiteral("Animation Editor..."),
+                                          scene);
     animationEditor->OnClick = [this] { AnimationEditor1Click(); };
     scene->SubMenu()->addAction(animationEditor);
     auto* cameraEditor = new TMenuItem(QStringLiteral("CameraEditor1"), QStringLiteral("Camera Editor..."), scene);
     cameraEditor->OnClick = [this] { CameraEditor1Click(); };
     scene->SubMenu()->addAction(cameraEditor);
     mainMenu->AddItem(QStringLiteral("DesktopManager1"), QStringLiteral("3D Desktop Manager..."),
-                          [this] { DesktopManager1Click(); });
+                      [this] { DesktopManager1Click(); });
     TMenuItem* scene3D = mainMenu->FindItem(QStringLiteral("N3DScene1"));
     if (!scene3D)
         scene3D = mainMenu->AddItem(QStringLiteral("N3DScene1"), QStringLiteral("3D Scene"));
@@ -356,26 +362,28 @@ void TForm1::buildMenus()
     scene3D->SubMenu()->addAction(commandLine);
     mainMenu->AddItem(QStringLiteral("WebBrowser1"), QStringLiteral("Web Browser..."), [this] { WebBrowser1Click(); });
     mainMenu->AddItem(QStringLiteral("Halvorn3DHelp1"), QStringLiteral("Halvorn3D Help"), [this] {
-        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, ProgramFolder() + QLatin1String("Help/index.html"));
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows,
+                      ProgramFolder() + QLatin1String("Help/index.html"));
     });
     buildPreferenceMenus();
     mainMenu->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
     TMenuItem* exit = mainMenu->AddItem(QStringLiteral("ExitHalvorn3D1"), QStringLiteral("Exit Halvorn3D"),
-                                            [this] { ExitHalvorn3D1Click(); });
+                                        [this] { ExitHalvorn3D1Click(); });
     exit->SetDefault(true);
 
     otherProcessesMenu = new TPopupMenu(QStringLiteral("RxPopupMenu5"), this);
     otherProcessesMenu->AddItem(QStringLiteral("ShowWindowsTaskBar1"), QStringLiteral("Show Windows TaskBar"),
-                          [this] { ShowWindowsTaskBar1Click(); });
+                                [this] { ShowWindowsTaskBar1Click(); });
     otherProcessesMenu->AddItem(QStringLiteral("HideWindowsTaskBar1"), QStringLiteral("Hide Windows TaskBar"),
-                          [this] { HideWindowsTaskBar1Click(); });
+                                [this] { HideWindowsTaskBar1Click(); });
     otherProcessesMenu->AddItem(QStringLiteral("N2"), QStringLiteral("-"));
-    otherProcessesMenu->AddItem(QStringLiteral("ComputerInfo1"), QStringLiteral("Computer Info"), [this] { ComputerInfo1Click(); });
+    otherProcessesMenu->AddItem(QStringLiteral("ComputerInfo1"), QStringLiteral("Computer Info"),
+                                [this] { ComputerInfo1Click(); });
     otherProcessesMenu->AddItem(QStringLiteral("ImportWindowsDesktopIconsto3D1"),
-                          QStringLiteral("Import Windows Desktop Icons to 3D"),
-                          [this] { ImportWindowsDesktopIconsto3D1Click(); });
+                                QStringLiteral("Import Windows Desktop Icons to 3D"),
+                                [this] { ImportWindowsDesktopIconsto3D1Click(); });
     otherProcessesMenu->AddItem(QStringLiteral("ResetDesktop1"), QStringLiteral("Reset Desktop"),
-                          [this] { ResetDesktop1Click(); });
+                                [this] { ResetDesktop1Click(); });
 }
 
 void TForm1::ShowAsDesktop()
@@ -447,7 +455,8 @@ void TForm1::StartShell()
                                              { m_model->GLD, [this] { return m_model->SceneRoot(); }, view,
                                                [this](engine::TGLBaseSceneObject* clicked) {
                                                    if (clicked->Tag() == TagTaskCube)
-                                                       SwitchToTaskCube(clicked, m_programs->Tasks(), *m_services.windows);
+                                                       SwitchToTaskCube(clicked, m_programs->Tasks(),
+                                                                        *m_services.windows);
                                                } });
         others->Refit();
         m_services.windows->setMonitorsChanged([this, others, root = full]() mutable {
@@ -582,9 +591,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
             switchTimer->SetEnabled(true);
         }
         break;
-    case Qt::Key_F12:
-        showFramed();
-        break;
+    case Qt::Key_F12: showFramed(); break;
     case Qt::Key_F11:
         if (m_services.windows)
             m_services.windows->hidePointer();
@@ -593,11 +600,8 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers)
         if (m_services.windows)
             ShowSystemTaskbar(*m_services.windows);
         break;
-    case Qt::Key_F9:
-        showCommandLine();
-        break;
-    default:
-        break;
+    case Qt::Key_F9: showCommandLine(); break;
+    default: break;
     }
     QCoreApplication::processEvents();
 }
@@ -699,7 +703,7 @@ bool TForm1::FormClose()
         steps.confirmExit = [this] {
             return QMessageBox::question(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Exit ? "),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                == QMessageBox::Yes;
+                   == QMessageBox::Yes;
         };
     return DecideClose(steps) == CloseAnswer::Leave;
 }
@@ -770,7 +774,9 @@ DesktopCommands TForm1::DesktopManagerCommands()
     commands.loadDesktop = [this](const QString& fileName) { LoadDesktop(fileName); };
     commands.applyLoadedSettings = [this] { ApplyLoadedSettings(); };
     commands.repaintScene = [this] { view->InvalidateAll(); };
-    commands.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
+    commands.openDocument = [this](const QString& page) {
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page);
+    };
     return commands;
 }
 
@@ -850,7 +856,8 @@ void TForm1::applyPointerResult(const PointerResult& result)
         titleStrip->resize(titleStrip->width(), 20);
     }
     if (result.iconEntriesEnabled)
-        for (TMenuItem* item : { iconExecutesEntry, deleteIconEntry, iconTextureEntry, iconShapeEntry, filePropertiesEntry })
+        for (TMenuItem* item :
+             { iconExecutesEntry, deleteIconEntry, iconTextureEntry, iconShapeEntry, filePropertiesEntry })
             item->SetEnabled(*result.iconEntriesEnabled);
     if (result.startSwitchTimer) {
         m_releasedOverView = true;
@@ -875,7 +882,10 @@ void TForm1::applyPointerResult(const PointerResult& result)
     view->Invalidate();
 }
 
-void TForm1::ScnMouseDown(QMouseEvent* event) { m_pointer->MouseDown(pointerEvent(event)); }
+void TForm1::ScnMouseDown(QMouseEvent* event)
+{
+    m_pointer->MouseDown(pointerEvent(event));
+}
 
 void TForm1::ScnMouseMove(QMouseEvent* event)
 {
@@ -883,12 +893,27 @@ void TForm1::ScnMouseMove(QMouseEvent* event)
     liveHoverMoved();
 }
 
-void TForm1::ScnMouseUp(QMouseEvent* event) { applyPointerResult(m_pointer->MouseUp(pointerEvent(event))); }
+void TForm1::ScnMouseUp(QMouseEvent* event)
+{
+    applyPointerResult(m_pointer->MouseUp(pointerEvent(event)));
+}
 
-void TForm1::ScnClick() { applyPointerResult(m_pointer->Click()); }
+void TForm1::ScnClick()
+{
+    applyPointerResult(m_pointer->Click());
+}
 
-void TForm1::ScnDblClick() { applyPointerResult(m_pointer->DblClick()); }
+void TForm1::ScnDblClick()
+{
+    applyPointerResult(m_pointer->DblClick());
+}
 
-void TForm1::FormMouseWheel(int delta) { m_pointer->Wheel(delta); }
+void TForm1::FormMouseWheel(int delta)
+{
+    m_pointer->Wheel(delta);
+}
 
-void TForm1::ScnPostRender(engine::TGLCanvas& canvas) { m_pointer->PostRender(canvas); }
+void TForm1::ScnPostRender(engine::TGLCanvas& canvas)
+{
+    m_pointer->PostRender(canvas);
+}

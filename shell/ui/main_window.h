@@ -61,10 +61,10 @@ class QTimer;
 
 // What the shell needs of the system, so tests can hand it fakes.
 struct ShellServices {
-    QString programFolder;                       // the shipped files, read only ("default", "Help/")
-    QString userFolder;                          // the files the shell writes; empty: programFolder
-    QString settingsFolder;                      // "settings.dat"; empty: programFolder
-    platform::WindowSystem* windows = nullptr;   // other windows, panels, pointer, opening files
+    QString programFolder;                     // the shipped files, read only ("default", "Help/")
+    QString userFolder;                        // the files the shell writes; empty: programFolder
+    QString settingsFolder;                    // "settings.dat"; empty: programFolder
+    platform::WindowSystem* windows = nullptr; // other windows, panels, pointer, opening files
     platform::DisplayModes* displayModes = nullptr;
     // Shows the applications menu at a screen point (the Start button's menu).
     std::function<void(QPoint)> showApplicationsMenu;
@@ -193,11 +193,11 @@ public:
     engine::TGLSceneViewer* view = nullptr;
     TPanel* bottomBar = nullptr;
     TLabel* clock = nullptr;
-    TPanel* commandLinePanel = nullptr;          // the hidden command line
-    TPanel* previewPanel = nullptr;        // the hidden picture preview
-    QLabel* previewPicture = nullptr;           // its picture
-    TPopupMenu* iconMenu = nullptr; // icon
-    TPopupMenu* mainMenu = nullptr; // main menu
+    TPanel* commandLinePanel = nullptr;       // the hidden command line
+    TPanel* previewPanel = nullptr;           // the hidden picture preview
+    QLabel* previewPicture = nullptr;         // its picture
+    TPopupMenu* iconMenu = nullptr;           // icon
+    TPopupMenu* mainMenu = nullptr;           // main menu
     TPopupMenu* otherProcessesMenu = nullptr; // OtherProcesses cube
     // Icon menu entries that This Computer disables.
     TMenuItem* iconExecutesEntry = nullptr;
@@ -271,7 +271,7 @@ private:
     // --- The window's own parts -------------------------------------------------------------
     // Components nothing outside the window reaches: the bottom bar's text, two menus, the clock's tick.
     TPanel* infoPanel = nullptr;
-    TPopupMenu* desktopMenu = nullptr; // desktop
+    TPopupMenu* desktopMenu = nullptr;  // desktop
     TPopupMenu* taskCubeMenu = nullptr; // task cube
     TTimer* clockTimer = nullptr;
     void buildComponents();
@@ -322,13 +322,13 @@ private:
     std::unique_ptr<DisplayModeHook> m_displayModeHook;
     ShellWindows* m_windows = nullptr; // the secondary windows, while they exist
     QStringList m_startupErrors;
-    int m_startupFailures = 0; // start-up steps that failed
+    int m_startupFailures = 0;              // start-up steps that failed
     std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
     bool m_exitRequested = false;
-    bool m_releasedOverView = false; // a mouse button was released over the view: Esc may end the shell
-    QTimer* m_autosave = nullptr;       // single shot, restarted by every input: saves "ld" when changed
+    bool m_releasedOverView = false;           // a mouse button was released over the view: Esc may end the shell
+    QTimer* m_autosave = nullptr;              // single shot, restarted by every input: saves "ld" when changed
     std::unique_ptr<WorkingDesktop> m_working; // "ld", "ldd", "scndat.dll", "settings.dat"
-    bool m_leaveWithoutSaving = false; // the next close skips the save (the session ends)
+    bool m_leaveWithoutSaving = false;         // the next close skips the save (the session ends)
     std::unique_ptr<platform::Joystick> m_joystick;
     std::unique_ptr<platform::WindowSystem> m_noWindows; // when the services bring none
     std::unique_ptr<RunningPrograms> m_programs;

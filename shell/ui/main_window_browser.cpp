@@ -1,13 +1,12 @@
 // TForm1's part of the This Computer browser: opening it, its "Create as 3D Icon" hand-over to
 // the New Icon page, and the hand-over to the picture preview (shell/ui/picture_preview.h).
-#include "shell/ui/accessories/this_comp_dialog.h"
+#include "engine/viewer.h"
+#include "platform/window_system.h"
 #include "shell/model/accessories/thumbnail_loader.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/ui/accessories/this_comp_dialog.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/picture_preview.h"
-#include "shell/model/scene/desktop_scene.h"
-#include "platform/window_system.h"
-#include "engine/viewer.h"
-
 
 PicturePreviewPort TForm1::PicturePreviewCommands()
 {
@@ -19,11 +18,20 @@ PicturePreviewPort TForm1::PicturePreviewCommands()
     return port;
 }
 
-void TForm1::ImagePreview(const QString& fileName) { m_picturePreview->Show(fileName); }
+void TForm1::ImagePreview(const QString& fileName)
+{
+    m_picturePreview->Show(fileName);
+}
 
-void TForm1::HidePicturePreview() { m_picturePreview->Hide(); }
+void TForm1::HidePicturePreview()
+{
+    m_picturePreview->Hide();
+}
 
-const QString& TForm1::PreviewedFile() const { return m_picturePreview->File(); }
+const QString& TForm1::PreviewedFile() const
+{
+    return m_picturePreview->File();
+}
 
 void TForm1::OpenThisComputer()
 {

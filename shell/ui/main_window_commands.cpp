@@ -14,28 +14,28 @@
 #include "platform/ui/file_properties_dialog.h"
 #include "platform/ui/open_with_menu.h"
 #include "platform/window_system.h"
-#include "shell/ui/accessories/comp_inf.h"
-#include "shell/ui/accessories/web_browser.h"
-#include "shell/ui/display_mode_hook.h"
-#include "shell/ui/editors/icon_properties.h"
-#include "shell/ui/editors/transform_editor.h"
-#include "shell/ui/editors/anim_editor.h"
-#include "shell/ui/editors/cam_edit.h"
-#include "shell/ui/main_window.h"
-#include "shell/ui/effects/settings_panel.h"
-#include "shell/ui/shell_windows.h"
-#include "shell/model/screen_layout.h"
-#include "shell/model/effects/scene_effects.h"
-#include "shell/ui/desktops/desk_manager.h"
 #include "shell/model/desktop_folder/desktop_import.h"
+#include "shell/model/effects/scene_effects.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
 #include "shell/model/scene/working_desktop.h"
-#include "shell/ui/tasks/proc_info.h"
+#include "shell/model/screen_layout.h"
 #include "shell/model/tasks/running_programs.h"
 #include "shell/model/tasks/task_cubes.h"
 #include "shell/model/tasks/taskbar.h"
+#include "shell/ui/accessories/comp_inf.h"
+#include "shell/ui/accessories/web_browser.h"
+#include "shell/ui/desktops/desk_manager.h"
+#include "shell/ui/display_mode_hook.h"
+#include "shell/ui/editors/anim_editor.h"
+#include "shell/ui/editors/cam_edit.h"
+#include "shell/ui/editors/icon_properties.h"
+#include "shell/ui/editors/transform_editor.h"
+#include "shell/ui/effects/settings_panel.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/shell_windows.h"
+#include "shell/ui/tasks/proc_info.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -70,15 +70,18 @@ void TForm1::applyGraphicsSettings()
     const QString fileName = m_working->GraphicsSettingsFile();
     if (settings.fullScreen) {
         const int depth = settings.depth == 8 || settings.depth == 16 || settings.depth == 24 || settings.depth == 32
-            ? settings.depth
-            : fullScreenView->ScreenDepth();
+                              ? settings.depth
+                              : fullScreenView->ScreenDepth();
         fullScreenView->SetScreenSize(settings.width, settings.height, depth);
         fullScreenView->SetActive(true);
         if (!m_displayModeHook->LastError().isEmpty()) {
             // A mode the display cannot show: stay in the window rather than show a broken screen.
             fullScreenView->SetActive(false);
-            const QString message = QStringLiteral("%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
-                                        .arg(fileName).arg(settings.width).arg(settings.height)
+            const QString message = QStringLiteral(
+                                        "%1: screen mode %2x%3 could not be set (%4); full-screen mode is off")
+                                        .arg(fileName)
+                                        .arg(settings.width)
+                                        .arg(settings.height)
                                         .arg(m_displayModeHook->LastError());
             WriteLog(message);
             // Shown too: the user chose full-screen mode and must learn why the desktop is a window.
@@ -92,7 +95,10 @@ void TForm1::applyGraphicsSettings()
 
 // ---- Desktop and scene-state files -------------------------------------------------------------
 
-void TForm1::SaveDesktop(const QString& fileName) { m_working->Save(fileName); }
+void TForm1::SaveDesktop(const QString& fileName)
+{
+    m_working->Save(fileName);
+}
 
 void TForm1::LoadDesktop(const QString& fileName, bool undoable)
 {
@@ -167,7 +173,9 @@ AnimationEditorPort TForm1::AnimationEditorCommands()
     port.switchFrameClockOn = [this] { frameClock->SetEnabled(true); };
     port.updateFrameClock = [this] { UpdateFrameClock(); };
     port.resumeLiveView = [this] { view->Unfreeze(); };
-    port.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
+    port.openDocument = [this](const QString& page) {
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page);
+    };
     return port;
 }
 
@@ -200,15 +208,15 @@ void TForm1::buildIconMenus()
     byName->OnClick = [this] { m_model->ArrangeIcons(); };
     sort->SubMenu()->addAction(byName);
     desktopMenu->AddItem(QStringLiteral("SelectAllIcons1"), QStringLiteral("Select All Icons"),
-                          [this] { SelectAllIcons1Click(); });
+                         [this] { SelectAllIcons1Click(); });
     desktopMenu->AddItem(QStringLiteral("DeleteAllIcons1"), QStringLiteral("Delete All Icons"),
-                          [this] { DeleteAllIcons1Click(); });
+                         [this] { DeleteAllIcons1Click(); });
     desktopMenu->AddItem(QStringLiteral("N3"), QStringLiteral("-"));
     desktopMenu->AddItem(QStringLiteral("Refresh1"), QStringLiteral("Refresh"), [this] { Refresh1Click(); });
     desktopMenu->AddItem(QStringLiteral("Repaint1"), QStringLiteral("Repaint"), [this] { view->InvalidateAll(); });
     desktopMenu->AddItem(QStringLiteral("N6"), QStringLiteral("-"));
     desktopMenu->AddItem(QStringLiteral("Desktopproperties1"), QStringLiteral("Desktop properties..."),
-                          [this] { Desktopproperties1Click(); });
+                         [this] { Desktopproperties1Click(); });
 
     iconMenu = new TPopupMenu(QStringLiteral("RxPopupMenu2"), this);
     deleteIconEntry = iconMenu->AddItem(QStringLiteral("DeleteIcon1"), QStringLiteral("Delete Icon(s)"),
@@ -235,9 +243,15 @@ void TForm1::buildIconMenus()
     iconMenu->AddItem(QStringLiteral("IconTitle1"), QStringLiteral("Icon Title..."), [this] { IconTitle1Click(); });
     iconMenu->AddItem(QStringLiteral("N9"), QStringLiteral("-"));
     iconShapeEntry = iconMenu->AddItem(QStringLiteral("IconShape1"), QStringLiteral("Icon Shape"));
-    const struct { const char* name; const char* caption; int shape; } shapes[] = {
-        { "Sphere1", "Sphere", ShapeSphere }, { "Cube1", "Cube", ShapeCube },
-        { "Cone1", "Cone", ShapeCone }, { "Cylinder1", "Cylinder", ShapeCylinder },
+    const struct {
+        const char* name;
+        const char* caption;
+        int shape;
+    } shapes[] = {
+        { "Sphere1", "Sphere", ShapeSphere },
+        { "Cube1", "Cube", ShapeCube },
+        { "Cone1", "Cone", ShapeCone },
+        { "Cylinder1", "Cylinder", ShapeCylinder },
     };
     for (const auto& shape : shapes) {
         auto* item = new TMenuItem(QLatin1String(shape.name), QLatin1String(shape.caption), iconShapeEntry);
@@ -249,15 +263,22 @@ void TForm1::buildIconMenus()
     auto* loadModel = new TMenuItem(QStringLiteral("LoadModel1"), QStringLiteral("Load Model..."), iconShapeEntry);
     loadModel->OnClick = [this] { LoadModel1Click(); };
     iconShapeEntry->SubMenu()->addAction(loadModel);
-    iconMenu->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."), [this] { IconScale1Click(); });
+    iconMenu->AddItem(QStringLiteral("IconScale1"), QStringLiteral("Icon Properties..."),
+                      [this] { IconScale1Click(); });
     iconMenu->AddItem(QStringLiteral("N10"), QStringLiteral("-"));
     filePropertiesEntry = iconMenu->AddItem(QStringLiteral("FileProperties1"), QStringLiteral("File Properties"),
                                             [this] { FileProperties1Click(); });
 }
 
-void TForm1::NewIcon1Click() { m_settingsPanel->ShowNewIcon(); }
+void TForm1::NewIcon1Click()
+{
+    m_settingsPanel->ShowNewIcon();
+}
 
-void TForm1::SelectAllIcons1Click() { m_model->SelectAllIcons(); }
+void TForm1::SelectAllIcons1Click()
+{
+    m_model->SelectAllIcons();
+}
 
 void TForm1::DeleteAllIcons1Click()
 {
@@ -364,9 +385,15 @@ void TForm1::Timer1Timer()
     syncLivePictures();
 }
 
-void TForm1::Timer3Timer() { m_spinner->Tick(); }
+void TForm1::Timer3Timer()
+{
+    m_spinner->Tick();
+}
 
-void TForm1::RefreshTaskLists() { m_programs->RefreshTaskLists(); }
+void TForm1::RefreshTaskLists()
+{
+    m_programs->RefreshTaskLists();
+}
 
 void TForm1::BuildTaskCubes()
 {
@@ -381,7 +408,10 @@ void TForm1::BuildOtherProcesses()
         m_taskCubes->BuildOtherProcesses(m_model->SceneRoot(), m_model->OtherProcessesColour, m_model->PanelWidth));
 }
 
-void TForm1::KeepEffectsLast() { ::KeepEffectsLast(m_model->SceneRoot()); }
+void TForm1::KeepEffectsLast()
+{
+    ::KeepEffectsLast(m_model->SceneRoot());
+}
 
 void TForm1::erminateProcess1Click()
 {
@@ -447,7 +477,8 @@ void TForm1::ShowWindowsTaskBar1Click()
     ShowSystemTaskbar(*m_services.windows);
     for (QRect& bar : bars)
         bar = LogicalRect(bar, devicePixelRatioF()); // the window is placed in logical pixels
-    setGeometry(FitToTaskbars(geometry(), bars, RootArea(m_services.windows->screenSize(), devicePixelRatioF()).size()));
+    setGeometry(
+        FitToTaskbars(geometry(), bars, RootArea(m_services.windows->screenSize(), devicePixelRatioF()).size()));
     if (auto* panel = m_model->FindObject(SceneName::StartPanel))
         panel->SetVisible(false);
 }

@@ -28,9 +28,15 @@ SettingsPanelPort TForm1::SettingsPanelCommands()
     return port;
 }
 
-void TForm1::UpdateFrameClock() { m_settingsPanel->UpdateFrameClock(); }
+void TForm1::UpdateFrameClock()
+{
+    m_settingsPanel->UpdateFrameClock();
+}
 
-void TForm1::Desktopproperties1Click() { m_settingsPanel->ShowDesktopProperties(); }
+void TForm1::Desktopproperties1Click()
+{
+    m_settingsPanel->ShowDesktopProperties();
+}
 
 void TForm1::showCommandLine()
 {

@@ -1,11 +1,11 @@
 // The main window's part of the live window pictures: the model over the task cubes, the
 // preference that switches it, and the hand-over to the larger live preview (live_preview.h).
 #include "engine/viewer.h"
-#include "shell/ui/main_window.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/titles.h"
-#include "shell/ui/live_preview.h"
 #include "shell/model/tasks/live_pictures.h"
+#include "shell/ui/live_preview.h"
+#include "shell/ui/main_window.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -16,7 +16,7 @@ namespace {
 // straight onto a program's window.
 class PointerLeaves : public QObject {
 public:
-    PointerLeaves(QObject* parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) { }
+    PointerLeaves(QObject* parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -58,9 +58,15 @@ void TForm1::setupLivePictures()
     view->installEventFilter(new PointerLeaves(this, [this] { m_livePreview->PointerLeft(); }));
 }
 
-LiveWindowPictures& TForm1::LivePictures() { return *m_live; }
+LiveWindowPictures& TForm1::LivePictures()
+{
+    return *m_live;
+}
 
-QWidget* TForm1::LivePreviewPanel() const { return m_livePreview ? m_livePreview->Panel() : nullptr; }
+QWidget* TForm1::LivePreviewPanel() const
+{
+    return m_livePreview ? m_livePreview->Panel() : nullptr;
+}
 
 void TForm1::SetLiveWindowPictures(bool on)
 {

@@ -1,12 +1,12 @@
 // The main window's part of the preferences and the shut-down dialog: the menu entries that open
 // them and what the preferences set here.
+#include "shell/model/desktop_folder/desktop_folder_watch.h"
+#include "shell/model/scene/desktop_scene.h"
 #include "shell/ui/accessories/preferences.h"
 #include "shell/ui/accessories/shutdown_dialog.h"
 #include "shell/ui/accessories/web_browser.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/shell_windows.h"
-#include "shell/model/desktop_folder/desktop_folder_watch.h"
-#include "shell/model/scene/desktop_scene.h"
 
 #include "engine/viewer.h"
 #include "platform/session_motion.h"
@@ -16,9 +16,9 @@
 void TForm1::buildPreferenceMenus()
 {
     mainMenu->AddItem(QStringLiteral("Halvorn3DPreferences1"), QStringLiteral("Halvorn3D Preferences..."),
-                          [this] { Halvorn3DPreferences1Click(); });
+                      [this] { Halvorn3DPreferences1Click(); });
     mainMenu->AddItem(QStringLiteral("Shutdowncomputerdialog1"), QStringLiteral("Shutdown computer dialog."),
-                          [this] { Shutdowncomputerdialog1Click(); });
+                      [this] { Shutdowncomputerdialog1Click(); });
     if (TMenuItem* scene = mainMenu->FindItem(QStringLiteral("N3DScene1"))) {
         auto* generalPart = new TMenuItem(QStringLiteral("GeneralPart1"), QStringLiteral("General Part..."), scene);
         generalPart->OnClick = [this] { GeneralPart1Click(); };
@@ -70,7 +70,9 @@ PreferencesPort TForm1::PreferencesCommands()
         m_model->RotationIntensity = rotation;
         m_model->ZoomIntensity = zoom;
     };
-    port.openDocument = [this](const QString& page) { ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page); };
+    port.openDocument = [this](const QString& page) {
+        ShowShellHelp(m_windows ? m_windows->WebBrowser() : nullptr, *m_services.windows, page);
+    };
     port.setDesktopFolderWatched = [this](bool on) {
         if (!m_folderWatch) {
             DesktopFolderWatchPort watch;

@@ -6,10 +6,10 @@
 #include "engine/viewer.h"
 #include "platform/window_system.h"
 #include "shell/model/scene/scene_names.h"
-#include "shell/ui/frame_tally.h"
 #include "shell/model/scene/titles.h"
 #include "shell/model/screen_layout.h"
 #include "shell/model/tasks/task_cube_aim.h"
+#include "shell/ui/frame_tally.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -82,17 +82,18 @@ void OtherMonitorViews::Refit()
             if (stacksMayHaveMoved())
                 aimAll();
         });
-        m_objectFreed = connect(m_scene.data(), &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) {
-            for (Shown& view : m_views) {
-                if (view.target == object)
-                    view.target = nullptr;
-                if (view.camera == object) {
-                    view.camera = nullptr;
-                    if (view.viewer)
-                        view.viewer->SetCamera(nullptr);
-                }
-            }
-        });
+        m_objectFreed = connect(m_scene.data(), &engine::TGLScene::objectFreed, this,
+                                [this](engine::TGLBaseSceneObject* object) {
+                                    for (Shown& view : m_views) {
+                                        if (view.target == object)
+                                            view.target = nullptr;
+                                        if (view.camera == object) {
+                                            view.camera = nullptr;
+                                            if (view.viewer)
+                                                view.viewer->SetCamera(nullptr);
+                                        }
+                                    }
+                                });
     }
 }
 

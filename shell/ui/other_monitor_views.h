@@ -14,8 +14,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QVector3D>
 #include <QRect>
+#include <QVector3D>
 #include <functional>
 
 class QWidget;

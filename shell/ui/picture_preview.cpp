@@ -26,8 +26,7 @@ void PicturePreview::Show(const QString& fileName)
     // Every pointer move over an icon comes here: the list file is read only when it can matter.
     if (!m_port.on() || fileName == m_file || fileName == m_pending)
         return;
-    const PreviewStep step =
-        DecidePreview(true, fileName, m_file, PictureExtensions::Read(m_port.extensionsFile()));
+    const PreviewStep step = DecidePreview(true, fileName, m_file, PictureExtensions::Read(m_port.extensionsFile()));
     if (step == PreviewStep::Nothing)
         return;
     if (step == PreviewStep::Hide) {
@@ -86,9 +85,7 @@ bool PicturePreview::eventFilter(QObject* watched, QEvent* event)
         m_panel->move(to);
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        return true;
-    default:
-        return false;
+    case QEvent::MouseButtonRelease: return true;
+    default: return false;
     }
 }

@@ -5,10 +5,7 @@
 
 #include <QDebug>
 
-RunLog::RunLog(QString fileName)
-    : m_fileName(std::move(fileName))
-{
-}
+RunLog::RunLog(QString fileName) : m_fileName(std::move(fileName)) {}
 
 void RunLog::WriteLog(const QString& message)
 {

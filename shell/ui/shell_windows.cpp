@@ -2,6 +2,7 @@
 
 #include "common/program_folder.h"
 #include "platform/window_system.h"
+#include "shell/model/scene/desktop_scene.h"
 #include "shell/ui/accessories/browser_loader.h"
 #include "shell/ui/accessories/comp_inf.h"
 #include "shell/ui/accessories/preferences.h"
@@ -13,7 +14,6 @@
 #include "shell/ui/editors/transform_editor.h"
 #include "shell/ui/error_dialog.h"
 #include "shell/ui/main_window.h"
-#include "shell/model/scene/desktop_scene.h"
 
 #include <QStandardPaths>
 #include <QTimer>
@@ -52,7 +52,8 @@ ShellWindows::ShellWindows(TForm1& main, platform::SessionService& sessions, She
     made.shutdown->SetOwnerWindow(&main);
     made.transform = std::make_unique<TFormTR>(main.Model(), programFolder, main.DesktopManagerCommands().openDocument);
     made.transform->SetOwnerWindow(&main);
-    made.animations = std::make_unique<TFormAN>(main.Model(), programFolder, userFolder, main.AnimationEditorCommands());
+    made.animations = std::make_unique<TFormAN>(main.Model(), programFolder, userFolder,
+                                                main.AnimationEditorCommands());
     made.animations->SetOwnerWindow(&main);
     made.animations->FormCreate();
     made.cameras = std::make_unique<TFormCam>(main.Model(), userFolder);
@@ -87,7 +88,10 @@ void ShellWindows::makeErrorDialog()
     main.AttachWindows(this);
 }
 
-ShellWindows::~ShellWindows() { DestroyWindows(); }
+ShellWindows::~ShellWindows()
+{
+    DestroyWindows();
+}
 
 void ShellWindows::DestroyWindows()
 {

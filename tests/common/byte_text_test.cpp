@@ -3,10 +3,10 @@
 #include "common/byte_text.h"
 #include "common/errors.h"
 
+#include "test_support.h"
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,7 +32,9 @@ TEST(ByteText, KeepsEveryByteThatIsNotUtf8AndReadsUtf8AsBefore)
         EXPECT_EQ(BytesFromText(c.text), c.bytes) << c.what;
     }
     // Lone surrogates that no bytes gave become U+FFFD, as any UTF-8 writer makes them.
-    EXPECT_EQ(BytesFromText(QString(QChar(0xD800)) + QChar(u'a') + QChar(0xDC41)), "\xef\xbf\xbd" "a" "\xef\xbf\xbd");
+    EXPECT_EQ(BytesFromText(QString(QChar(0xD800)) + QChar(u'a') + QChar(0xDC41)), "\xef\xbf\xbd"
+                                                                                   "a"
+                                                                                   "\xef\xbf\xbd");
 
     // Any bytes at all come back as they were; valid UTF-8 reads as Qt reads it.
     QRandomGenerator random(21);
@@ -54,7 +56,9 @@ TEST(ByteText, LinesAndFilesKeepTheirBytesAndOnlyRegularFilesAreRead)
     const QByteArray name = folder + "/caf\xe9.txt";
     const QString file = TextFromBytes(name);
     WriteTextLines(dir.filePath("list"), { file, QString::fromUtf8("Gr\u00fc\u00dfe") });
-    EXPECT_EQ(bytesOf(dir.filePath("list")), name + "\r\nGr\xc3\xbc\xc3\x9f" "e\r\n");
+    EXPECT_EQ(bytesOf(dir.filePath("list")), name
+                                                 + "\r\nGr\xc3\xbc\xc3\x9f"
+                                                   "e\r\n");
     EXPECT_EQ(ReadTextLines(dir.filePath("list")), QStringList({ file, QString::fromUtf8("Gr\u00fc\u00dfe") }));
 
     // The name reaches the file it names.

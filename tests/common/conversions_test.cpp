@@ -8,7 +8,7 @@
 namespace {
 
 // Runs the conversion and returns its error message, or "" when it converted.
-template <class F>
+template<class F>
 QString errorOf(F&& convert)
 {
     try {
@@ -23,7 +23,10 @@ QString errorOf(F&& convert)
 
 TEST(Conversions, IntegersAcceptDecimalOnly)
 {
-    const struct { const char* text; int value; } good[] = {
+    const struct {
+        const char* text;
+        int value;
+    } good[] = {
         { "0", 0 }, { "-1", -1 }, { "+7", 7 }, { "2147483647", 2147483647 }, { "-2147483648", int(-2147483648LL) },
     };
     for (const auto& c : good)
@@ -37,9 +40,12 @@ TEST(Conversions, IntegersAcceptDecimalOnly)
 
 TEST(Conversions, BooleansAreLenientOnReadingOnly)
 {
-    const struct { const char* text; bool value; } good[] = {
-        { "-1", true }, { "0", false }, { "2", true }, { "True", true }, { "false", false },
-        { "TRUE", true }, { "0.0", false },
+    const struct {
+        const char* text;
+        bool value;
+    } good[] = {
+        { "-1", true },     { "0", false },   { "2", true },    { "True", true },
+        { "false", false }, { "TRUE", true }, { "0.0", false },
     };
     for (const auto& c : good)
         EXPECT_EQ(StrToBool(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -53,7 +59,10 @@ TEST(Conversions, BooleansAreLenientOnReadingOnly)
 
 TEST(Conversions, FloatsWriteShortestFormWith15Digits)
 {
-    const struct { double value; const char* text; } cases[] = {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
         { double(0.1f), "0.100000001490116" },
         { 0.1, "0.1" },
         { -2.7, "-2.7" },

@@ -3,11 +3,11 @@
 #include "common/errors.h"
 #include "common/key_lines.h"
 
-#include <QDir>
-#include <QRandomGenerator>
-#include <QFile>
-#include <QTemporaryDir>
 #include "test_support.h"
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,10 @@ const KeyLookupCase keyLookupCases[] = {
     { "a key starting at the equals sign never", { "k=x", "=x" }, "=x", "" },
     { "the empty key: the first line with a name", { "novalue", "=v", "k=w" }, "", "w" },
     { "a line without an equals sign is no line", { "key", "key=1" }, "key", "1" },
-    { "letter case counts beyond ASCII", { QString::fromUtf8("\u00c4=1"), QString::fromUtf8("\u00e4=2") },
-      QString::fromUtf8("\u00e4"), "2" },
+    { "letter case counts beyond ASCII",
+      { QString::fromUtf8("\u00c4=1"), QString::fromUtf8("\u00e4=2") },
+      QString::fromUtf8("\u00e4"),
+      "2" },
     { "twice in one name", { "aa=1" }, "a", "1" },
     { "equal lines: the first", { "Edit1.text=a", "Edit1.text=b" }, "Edit1.text", "a" },
     { "overlapping starts", { "ababc=1", "abac=2" }, "abac", "2" },
@@ -96,8 +98,8 @@ TEST(CVSaver, KeyLinesFindsEveryKeysLineAsReadValueDoes)
             for (qsizetype i = 0; i < lines.size() && expected < 0; ++i)
                 if (ValueStartFor(lines[i], key) >= 0)
                     expected = i;
-            ASSERT_EQ(index.LineOf(key), expected) << "key \"" << key.toStdString() << "\" in "
-                                                   << lines.join('|').toStdString();
+            ASSERT_EQ(index.LineOf(key), expected)
+                << "key \"" << key.toStdString() << "\" in " << lines.join('|').toStdString();
         }
     }
     EXPECT_EQ(KeyLines({ "a=1" }, { "a" }).LineOf("b"), -1); // a key not asked for
@@ -143,8 +145,8 @@ TEST(CVSaver, SaveAndLoadRoundTripWithCrLfAndAnyLineEnding)
     store.WriteValue("Title", QString::fromUtf8("Ελληνικά — 日本語 = ok"));
     store.WriteValue("Empty", "");
     store.SaveFile(file);
-    EXPECT_EQ(readBytes(file), QByteArray("CheckBox1.checked=-1\r\nTitle=") +
-                                   QString::fromUtf8("Ελληνικά — 日本語 = ok").toUtf8() + "\r\nEmpty=\r\n");
+    EXPECT_EQ(readBytes(file), QByteArray("CheckBox1.checked=-1\r\nTitle=")
+                                   + QString::fromUtf8("Ελληνικά — 日本語 = ok").toUtf8() + "\r\nEmpty=\r\n");
 
     TCVSaver loaded;
     loaded.LoadIfExists(file);

@@ -72,7 +72,8 @@ TEST(GraphicsSettings, StrictConversionsStopAtTheFirstBadValueAndSayItsFileAndLi
         { { "1=-1", "2=-1", "3=0", "4=custom" }, "/u/settings.dat, line 4: '' is not a valid integer value (key 4)" },
         { { "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=wide", "7=600" },
           "/u/settings.dat, line 6: 'wide' is not a valid integer value (key 6)" },
-        { { "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=800" }, "/u/settings.dat: the key 7 is missing ('' is not a valid integer value)" },
+        { { "1=-1", "2=-1", "3=0", "4=Custom", "5=32", "6=800" },
+          "/u/settings.dat: the key 7 is missing ('' is not a valid integer value)" },
     };
     for (const auto& c : cases) {
         try {

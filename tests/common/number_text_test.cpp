@@ -7,8 +7,12 @@
 
 TEST(NumberText, HexToInt)
 {
-    const struct { const char* text; int32_t value; } cases[] = {
-        { "0000F020", 61472 }, { "f020", 61472 }, { "", 0 }, { "FFFFFFFF", -1 }, { "100000000", 0 }, { "7fffffff", 2147483647 },
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        { "0000F020", 61472 }, { "f020", 61472 },  { "", 0 },
+        { "FFFFFFFF", -1 },    { "100000000", 0 }, { "7fffffff", 2147483647 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(HexToInt(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -24,10 +28,13 @@ TEST(NumberText, HexToInt)
 
 TEST(NumberText, ParseNumberNeverFails)
 {
-    const struct { const char* text; int32_t value; } cases[] = {
-        { "  $1f4 ", 500 }, { "$1G", 0 }, { "0012", 12 }, { "12ab", 12 }, { "   ", 0 }, { "", 0 },
-        { "-15", -15 }, { "0x1F", 31 }, { "X10", 16 }, { "$", 0 }, { "abc", 0 }, { "$FFFFFFFF", -1 },
-        { "\t5", 0 },
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        { "  $1f4 ", 500 }, { "$1G", 0 },        { "0012", 12 }, { "12ab", 12 }, { "   ", 0 },
+        { "", 0 },          { "-15", -15 },      { "0x1F", 31 }, { "X10", 16 },  { "$", 0 },
+        { "abc", 0 },       { "$FFFFFFFF", -1 }, { "\t5", 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseNumber(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
@@ -37,7 +44,12 @@ TEST(NumberText, DecimalAndHexText)
 {
     EXPECT_EQ(DecText(-42), "-42");
     EXPECT_EQ(DecText(0), "0");
-    const struct { uint32_t value; int minDigits; const char* hex; const char* padded; } cases[] = {
+    const struct {
+        uint32_t value;
+        int minDigits;
+        const char* hex;
+        const char* padded;
+    } cases[] = {
         { 0, 8, "$0", "$00000000" },
         { 5, 8, "$05", "$00000005" },
         { 500, 2, "$01F4", "$01F4" },

@@ -50,9 +50,12 @@ struct FolderCase {
     const char* settings;
 };
 
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FolderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class InstalledCopyFolders : public ::testing::TestWithParam<FolderCase> { };
+class InstalledCopyFolders : public ::testing::TestWithParam<FolderCase> {};
 
 } // namespace
 
@@ -60,7 +63,8 @@ TEST(ProgramFolders, AWritableFolderOfItsOwnKeepsEveryFileBesideThePrograms)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const DataFolders folders = ResolveDataFolders(folder, environmentOf({ "HOME=/home/someone", "XDG_DATA_HOME=/data" }));
+    const DataFolders folders = ResolveDataFolders(folder,
+                                                   environmentOf({ "HOME=/home/someone", "XDG_DATA_HOME=/data" }));
     EXPECT_EQ(folders.program, folder);
     EXPECT_EQ(folders.user, folder);
     EXPECT_EQ(folders.settings, folder);
@@ -78,24 +82,32 @@ TEST_P(InstalledCopyFolders, WriteIntoTheUsersXdgFolders)
     EXPECT_EQ(folders.settings, QLatin1String(c.settings));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environments, InstalledCopyFolders,
-    ::testing::Values(
-        FolderCase { "home only", { "HOME=$H" },
-                     "/home/someone/.local/share/halvorn3d/", "/home/someone/.config/halvorn3d/" },
-        FolderCase { "both XDG folders", { "HOME=$H", "XDG_DATA_HOME=/d", "XDG_CONFIG_HOME=/c/" },
-                     "/d/halvorn3d/", "/c/halvorn3d/" },
-        FolderCase { "empty XDG values", { "HOME=$H", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=" },
-                     "/home/someone/.local/share/halvorn3d/", "/home/someone/.config/halvorn3d/" },
-        FolderCase { "relative XDG values are ignored", { "HOME=$H", "XDG_DATA_HOME=data", "XDG_CONFIG_HOME=./c" },
-                     "/home/someone/.local/share/halvorn3d/", "/home/someone/.config/halvorn3d/" },
-        FolderCase { "one folder for both", { "HOME=$H", "XDG_DATA_HOME=/x", "XDG_CONFIG_HOME=/x" },
-                     "/x/halvorn3d/", "/x/halvorn3d/" }),
-    [](const auto& info) {
-        QString name = QLatin1String(info.param.name);
-        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Environments, InstalledCopyFolders,
+                         ::testing::Values(FolderCase { "home only",
+                                                        { "HOME=$H" },
+                                                        "/home/someone/.local/share/halvorn3d/",
+                                                        "/home/someone/.config/halvorn3d/" },
+                                           FolderCase { "both XDG folders",
+                                                        { "HOME=$H", "XDG_DATA_HOME=/d", "XDG_CONFIG_HOME=/c/" },
+                                                        "/d/halvorn3d/",
+                                                        "/c/halvorn3d/" },
+                                           FolderCase { "empty XDG values",
+                                                        { "HOME=$H", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=" },
+                                                        "/home/someone/.local/share/halvorn3d/",
+                                                        "/home/someone/.config/halvorn3d/" },
+                                           FolderCase { "relative XDG values are ignored",
+                                                        { "HOME=$H", "XDG_DATA_HOME=data", "XDG_CONFIG_HOME=./c" },
+                                                        "/home/someone/.local/share/halvorn3d/",
+                                                        "/home/someone/.config/halvorn3d/" },
+                                           FolderCase { "one folder for both",
+                                                        { "HOME=$H", "XDG_DATA_HOME=/x", "XDG_CONFIG_HOME=/x" },
+                                                        "/x/halvorn3d/",
+                                                        "/x/halvorn3d/" }),
+                         [](const auto& info) {
+                             QString name = QLatin1String(info.param.name);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
+                             return name.toStdString();
+                         });
 
 TEST(ProgramFolders, AFolderTheUserCannotWriteIsAnInstalledCopyWithoutTheMarker)
 {
@@ -125,9 +137,9 @@ TEST(ProgramFolders, ANewUserFolderGetsTheShippedStartingPointsAndNothingElse)
     EXPECT_TRUE(QFileInfo(folders.user + "ld").isWritable()) << "the user's copy is the user's to change";
     EXPECT_EQ(treeOf(installed.path()), shipped);
     // Nothing of the seeding is left beside the folders.
-    EXPECT_EQ(treeOf(home.path() + "/.local/share"), QStringList({ "halvorn3d", "halvorn3d/DFolder",
-                                                                   "halvorn3d/DFolder/Work", "halvorn3d/DFolder/Workd",
-                                                                   "halvorn3d/ld" }));
+    EXPECT_EQ(treeOf(home.path() + "/.local/share"),
+              QStringList({ "halvorn3d", "halvorn3d/DFolder", "halvorn3d/DFolder/Work", "halvorn3d/DFolder/Workd",
+                            "halvorn3d/ld" }));
 }
 
 TEST(ProgramFolders, OneFolderForDataAndSettingsGetsBothKindsOfStartingPoints)

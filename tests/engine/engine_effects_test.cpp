@@ -8,8 +8,8 @@
 #include "engine/shapes.h"
 #include "engine/thor_fx.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -29,14 +29,14 @@ TEST(Inertia, TheFrameTimeDoesNotChangeThePath)
     // A turn slowed by a quadratic damping: ds/dt = -0.01 s^2, so from 100 degrees a second the
     // turn after 2 s is 100 ln 3 degrees. A drift at a constant speed goes along exactly.
     const double exactTurn = 100.0 * std::log(3.0);
-    for (double frame : {1.0 / 240, 1.0 / 60, 1.0 / 30, 0.1, 0.37, 1.0, 2.0}) {
+    for (double frame : { 1.0 / 240, 1.0 / 60, 1.0 / 30, 0.1, 0.37, 1.0, 2.0 }) {
         SCOPED_TRACE(frame);
         TGLScene scene;
         auto* cube = new TGLCube(scene.root());
         TGLBInertia& inertia = GetOrCreateInertia(*cube);
         inertia.SetTurnSpeed(100);
-        inertia.SetRotationDamping({0, 0, 0.01});
-        inertia.SetTranslationSpeed({1, 2, 0});
+        inertia.SetRotationDamping({ 0, 0, 0.01 });
+        inertia.SetTranslationSpeed({ 1, 2, 0 });
         runFrames(inertia, 2.0, frame);
         EXPECT_NEAR(cube->TurnAngle(), exactTurn, 0.5);
         EXPECT_NEAR(inertia.TurnSpeed(), 100.0 / 3.0, 0.5);
@@ -59,10 +59,10 @@ TEST(Inertia, TorqueRaisesTheSpeedAndDampingStopsAtZero)
 
     // A constant damping of 10 per second stops a turn of 5 in half a second and never reverses it,
     // in either direction and whatever the frame.
-    for (double start : {5.0, -5.0}) {
-        for (double frame : {0.01, 0.3, 3.0}) {
+    for (double start : { 5.0, -5.0 }) {
+        for (double frame : { 0.01, 0.3, 3.0 }) {
             inertia.SetTurnSpeed(start);
-            inertia.SetRotationDamping({10, 0, 0});
+            inertia.SetRotationDamping({ 10, 0, 0 });
             const float before = cube->TurnAngle();
             runFrames(inertia, 3.0, frame);
             EXPECT_EQ(inertia.TurnSpeed(), 0.0);
@@ -71,7 +71,7 @@ TEST(Inertia, TorqueRaisesTheSpeedAndDampingStopsAtZero)
     }
     // Frames that are not time do nothing.
     inertia.SetTurnSpeed(10);
-    for (double bad : {0.0, -1.0, std::nan(""), double(INFINITY)})
+    for (double bad : { 0.0, -1.0, std::nan(""), double(INFINITY) })
         inertia.DoProgress(bad);
     EXPECT_DOUBLE_EQ(inertia.TurnSpeed(), 10);
 }
@@ -127,8 +127,8 @@ TEST(FireFX, ParticlesAgeMoveAndDieDisabledStopsEmittingPausedStopsAll)
     fire.SetCadencer(&cadencer);
     fire.SetParticleLife(1);
     fire.SetParticleInterval(0.1);
-    fire.SetFireDir({0, 1, 0});
-    fire.SetInitialDir({0, 0, 0});
+    fire.SetFireDir({ 0, 1, 0 });
+    fire.SetInitialDir({ 0, 0, 0 });
     fire.SetFireRadius(0);
     ring->AddNewEffect<TGLBFireFX>(&fire);
 
@@ -170,7 +170,7 @@ TEST(FireFX, ExplosionsUseTheFreePlacesAtTheReferenceWithinTheirSpeeds)
 
     fire.IsotropicExplosion(8, 10, 5, 100);
     EXPECT_EQ(fire.ParticleCount(), 101);
-    fire.RingExplosion(8, 10, 5, {1, 0, 0}, {0, 0, 1}); // all free places
+    fire.RingExplosion(8, 10, 5, { 1, 0, 0 }, { 0, 0, 1 }); // all free places
     EXPECT_EQ(fire.ParticleCount(), 300);
     fire.IsotropicExplosion(8, 10, 5); // none free: nothing
     EXPECT_EQ(fire.ParticleCount(), 300);
@@ -247,7 +247,7 @@ TEST(ThorFX, TheBoltRunsFromTheObjectToTheTargetAndChangesEachStep)
     TGLThorFXManager thor;
     thor.SetCadencer(&cadencer);
     thor.SetMaxpoints(96);
-    thor.SetTarget({-3, -1, 2});
+    thor.SetTarget({ -3, -1, 2 });
     auto* bolt = source->AddNewEffect<TGLBThorFX>(&thor);
 
     cadencer.Progress(0.02);
@@ -286,7 +286,8 @@ TEST(ThorFX, TheBoltIsOneUnbrokenStrokeThatNeverDipsBelowItsLowerEnd)
 {
     // (target, wildness): short and long bolts, calm and wild, level and sloping down.
     const std::pair<QVector3D, float> cases[] = {
-        {{-3, -0.15f, 2}, 0.2f}, {{8, 0, -6}, 0.6f}, {{0.5f, 0, 0}, 0.2f}, {{2, -1, 0}, 1.f}};
+        { { -3, -0.15f, 2 }, 0.2f }, { { 8, 0, -6 }, 0.6f }, { { 0.5f, 0, 0 }, 0.2f }, { { 2, -1, 0 }, 1.f }
+    };
     for (auto [line, wildness] : cases) {
         SCOPED_TRACE(wildness);
         TGLScene scene;
@@ -305,7 +306,7 @@ TEST(ThorFX, TheBoltIsOneUnbrokenStrokeThatNeverDipsBelowItsLowerEnd)
             std::vector<TGLParticle> drawn;
             bolt->CollectParticles(drawn);
             // Two strokes, the glow first: split them by size and walk each.
-            for (const float size : {thor.GlowSize() * 4.f, thor.GlowSize()}) {
+            for (const float size : { thor.GlowSize() * 4.f, thor.GlowSize() }) {
                 std::vector<QVector3D> stroke;
                 for (const TGLParticle& p : drawn)
                     if (p.size == size)
@@ -336,10 +337,10 @@ TEST(ThorFX, TheBoltFollowsItsTargetObjectUntilTheTargetIsFreed)
     cadencer.SetScene(&scene);
     TGLThorFXManager thor;
     thor.SetCadencer(&cadencer);
-    thor.SetTarget({0, 1, 0});
+    thor.SetTarget({ 0, 1, 0 });
     thor.SetTargetObject(button);
     auto* bolt = source->AddNewEffect<TGLBThorFX>(&thor);
-    for (float y : {0.1f, 0.4f, 0.8f}) {
+    for (float y : { 0.1f, 0.4f, 0.8f }) {
         panel->SetPosition(0.5f, y, 0);
         cadencer.Progress(0.02);
         EXPECT_LT((bolt->Points().back() - QVector3D(-3, y, 0)).length(), 1e-5f) << y;
@@ -360,10 +361,10 @@ TEST(EffectsRenderer, SparksNearTheEyeFadeSoTheyCannotWashTheViewWhite)
     const float limit = TGLEffectsRenderer::MaxSpriteShare * 1024.f;
     // Radius in pixels of a spot of radius 0.5 at the depth given: 0.5 * f * 512 / depth.
     const float f = projection(1, 1);
-    for (float depth : {50.f, 10.f, 4.f, 1.f, 0.2f, 0.01f}) {
+    for (float depth : { 50.f, 10.f, 4.f, 1.f, 0.2f, 0.01f }) {
         SCOPED_TRACE(depth);
         const float pixels = 0.5f * f * 512.f / depth;
-        const float fade = TGLEffectsRenderer::NearSpriteFade(projection, {0, 0, -depth}, 0.5f, view);
+        const float fade = TGLEffectsRenderer::NearSpriteFade(projection, { 0, 0, -depth }, 0.5f, view);
         if (pixels <= limit)
             EXPECT_FLOAT_EQ(fade, 1.f);
         else
@@ -371,7 +372,7 @@ TEST(EffectsRenderer, SparksNearTheEyeFadeSoTheyCannotWashTheViewWhite)
         EXPECT_GT(fade, 0.f);
         EXPECT_LE(fade, 1.f);
     }
-    EXPECT_FLOAT_EQ(TGLEffectsRenderer::NearSpriteFade(projection, {0, 0, 1}, 0.5f, view), 1.f); // behind: not drawn
+    EXPECT_FLOAT_EQ(TGLEffectsRenderer::NearSpriteFade(projection, { 0, 0, 1 }, 0.5f, view), 1.f); // behind: not drawn
 }
 
 TEST(Cadencer, StepsManagersAfterTheSceneAndBeforeTheHandlerAndForgetsThem)
@@ -396,14 +397,14 @@ TEST(Cadencer, StepsManagersAfterTheSceneAndBeforeTheHandlerAndForgetsThem)
         cadencer.OnProgress = [&](double, double) { log << "progress"; };
         manager.SetCadencer(&cadencer);
         cadencer.Progress(0.1);
-        EXPECT_EQ(log, QStringList({"effect", "manager", "progress"}));
+        EXPECT_EQ(log, QStringList({ "effect", "manager", "progress" }));
         {
             Recorder gone(&log);
             gone.SetCadencer(&cadencer);
         }
         log.clear();
         cadencer.Progress(0.1);
-        EXPECT_EQ(log, QStringList({"effect", "manager", "progress"}));
+        EXPECT_EQ(log, QStringList({ "effect", "manager", "progress" }));
     }
     EXPECT_EQ(manager.Cadencer(), nullptr); // the cadencer went first
 }

@@ -37,7 +37,7 @@ protected:
     TGLScene scene;
     TGLDummyCube* target;
     TGLCamera* camera;
-    const QSize view{300, 200}; // as wide as the design aspect, so the field is the focal length's
+    const QSize view { 300, 200 }; // as wide as the design aspect, so the field is the focal length's
 };
 
 } // namespace
@@ -52,25 +52,90 @@ TEST_F(PickingScene, EachShapeIsHitOnItsSurfaceAndMissedBesideIt)
         QVector3D hit, miss;
     };
     const std::vector<Case> cases = {
-        {"sphere", [](auto* p) { auto* s = new TGLSphere(p); s->SetRadius(1); return s; },
-         {0.6f, 0.6f, 0}, {0.8f, 0.8f, 0}},
-        {"lower half sphere", [](auto* p) { auto* s = new TGLSphere(p); s->SetRadius(1); s->SetTopAngle(0); return s; },
-         {0, -0.5f, 0}, {0, 0.5f, 0}},
-        {"cube", [](auto* p) { auto* c = new TGLCube(p); c->SetWidth(2); c->SetHeight(0.5f); return c; },
-         {0.9f, 0.2f, 1}, {0.2f, 0.4f, 1}},
-        {"cylinder", [](auto* p) { auto* c = new TGLCylinder(p); c->SetTopRadius(0.2f); c->SetBottomRadius(1); c->SetHeight(2); return c; },
-         {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}},
-        {"cone", [](auto* p) { auto* c = new TGLCone(p); c->SetBottomRadius(1); c->SetHeight(2); return c; },
-         {0, 0.9f, 0}, {0.7f, 0.9f, 0}},
-        {"annulus seen along its axis", [](auto* p) { auto* a = new TGLAnnulus(p); a->SetBottomRadius(1); a->SetTopRadius(1);
-            a->SetBottomInnerRadius(0.5f); a->SetTopInnerRadius(0.5f); a->SetPitchAngle(90); return a; },
-         {0.75f, 0, 0}, {0.1f, 0.1f, 0}},
-        {"plane", [](auto* p) { auto* q = new TGLPlane(p); q->SetWidth(2); q->SetHeight(1); return q; },
-         {0.9f, 0.4f, 0}, {0.9f, 0.6f, 0}},
-        {"turned plane", [](auto* p) { auto* q = new TGLPlane(p); q->SetWidth(2); q->SetHeight(2); q->SetRollAngle(45); return q; },
-         {0, 0.9f, 0}, {0.9f, 0.9f, 0}},
-        {"free form", [](auto* p) { auto* f = new TGLFreeForm(p); f->LoadFromFile(HV_TEST_FIXTURES "/engine/pyramid.obj"); return f; },
-         {0, 1.5f, 0}, {0.8f, 1.5f, 0}},
+        { "sphere",
+          [](auto* p) {
+              auto* s = new TGLSphere(p);
+              s->SetRadius(1);
+              return s;
+          },
+          { 0.6f, 0.6f, 0 },
+          { 0.8f, 0.8f, 0 } },
+        { "lower half sphere",
+          [](auto* p) {
+              auto* s = new TGLSphere(p);
+              s->SetRadius(1);
+              s->SetTopAngle(0);
+              return s;
+          },
+          { 0, -0.5f, 0 },
+          { 0, 0.5f, 0 } },
+        { "cube",
+          [](auto* p) {
+              auto* c = new TGLCube(p);
+              c->SetWidth(2);
+              c->SetHeight(0.5f);
+              return c;
+          },
+          { 0.9f, 0.2f, 1 },
+          { 0.2f, 0.4f, 1 } },
+        { "cylinder",
+          [](auto* p) {
+              auto* c = new TGLCylinder(p);
+              c->SetTopRadius(0.2f);
+              c->SetBottomRadius(1);
+              c->SetHeight(2);
+              return c;
+          },
+          { 0.8f, -0.8f, 0 },
+          { 0.8f, 0.8f, 0 } },
+        { "cone",
+          [](auto* p) {
+              auto* c = new TGLCone(p);
+              c->SetBottomRadius(1);
+              c->SetHeight(2);
+              return c;
+          },
+          { 0, 0.9f, 0 },
+          { 0.7f, 0.9f, 0 } },
+        { "annulus seen along its axis",
+          [](auto* p) {
+              auto* a = new TGLAnnulus(p);
+              a->SetBottomRadius(1);
+              a->SetTopRadius(1);
+              a->SetBottomInnerRadius(0.5f);
+              a->SetTopInnerRadius(0.5f);
+              a->SetPitchAngle(90);
+              return a;
+          },
+          { 0.75f, 0, 0 },
+          { 0.1f, 0.1f, 0 } },
+        { "plane",
+          [](auto* p) {
+              auto* q = new TGLPlane(p);
+              q->SetWidth(2);
+              q->SetHeight(1);
+              return q;
+          },
+          { 0.9f, 0.4f, 0 },
+          { 0.9f, 0.6f, 0 } },
+        { "turned plane",
+          [](auto* p) {
+              auto* q = new TGLPlane(p);
+              q->SetWidth(2);
+              q->SetHeight(2);
+              q->SetRollAngle(45);
+              return q;
+          },
+          { 0, 0.9f, 0 },
+          { 0.9f, 0.9f, 0 } },
+        { "free form",
+          [](auto* p) {
+              auto* f = new TGLFreeForm(p);
+              f->LoadFromFile(HV_TEST_FIXTURES "/engine/pyramid.obj");
+              return f;
+          },
+          { 0, 1.5f, 0 },
+          { 0.8f, 1.5f, 0 } },
     };
     for (const Case& c : cases) {
         TGLBaseSceneObject* object = c.make(scene.root());
@@ -88,15 +153,15 @@ TEST_F(PickingScene, HiddenObjectsDummyCubesAndLightsAreNeverPicked)
     auto* hiddenParent = new TGLDummyCube(scene.root());
     auto* child = new TGLSphere(hiddenParent);
     child->SetRadius(1);
-    EXPECT_EQ(pickAt({0, 0, 0}), child); // a child of a dummy cube is a normal object
+    EXPECT_EQ(pickAt({ 0, 0, 0 }), child); // a child of a dummy cube is a normal object
     hiddenParent->SetVisible(false);
-    EXPECT_EQ(pickAt({0, 0, 0}), nullptr);
+    EXPECT_EQ(pickAt({ 0, 0, 0 }), nullptr);
 
     auto* cube = new TGLCube(scene.root());
     cube->SetVisible(false);
-    EXPECT_EQ(pickAt({0, 0, 0}), nullptr);
+    EXPECT_EQ(pickAt({ 0, 0, 0 }), nullptr);
     cube->SetVisible(true);
-    EXPECT_EQ(pickAt({0, 0, 0}), cube);
+    EXPECT_EQ(pickAt({ 0, 0, 0 }), cube);
 }
 
 TEST_F(PickingScene, TheNearestObjectWinsWhateverTheDrawingOrder)
@@ -105,12 +170,12 @@ TEST_F(PickingScene, TheNearestObjectWinsWhateverTheDrawingOrder)
     far->SetPosition(0, 0, -3);
     auto* nearCube = new TGLCube(scene.root());
     nearCube->SetPosition(0, 0, 2);
-    EXPECT_EQ(pickAt({0, 0, 2}), nearCube);
+    EXPECT_EQ(pickAt({ 0, 0, 2 }), nearCube);
     nearCube->MoveFirst();
-    EXPECT_EQ(pickAt({0, 0, 2}), nearCube);
+    EXPECT_EQ(pickAt({ 0, 0, 2 }), nearCube);
     // Beside the near cube only the far one is under the pointer (it looks smaller but is there).
     nearCube->SetPosition(-3, 0, 2);
-    EXPECT_EQ(pickAt({0, 0, 0}), far);
+    EXPECT_EQ(pickAt({ 0, 0, 0 }), far);
 
     const auto hit = RayCastScene(scene, camera->RayThroughPixel(view, QPointF(view.width() / 2, view.height() / 2)));
     ASSERT_TRUE(hit);
@@ -137,8 +202,8 @@ TEST_F(PickingScene, ScaledAndNestedObjectsArePickedWhereTheyAreDrawn)
     parent->SetPosition(2, 0, 0);
     parent->SetScale(2, 2, 2);
     auto* cube = new TGLCube(parent); // 2 x 2 x 2 in the world, centred at (2, 0, 0)
-    EXPECT_EQ(pickAt({2.9f, 0.9f, 1}), cube);
-    EXPECT_EQ(pickAt({0.5f, 0, 1}), nullptr);
+    EXPECT_EQ(pickAt({ 2.9f, 0.9f, 1 }), cube);
+    EXPECT_EQ(pickAt({ 0.5f, 0, 1 }), nullptr);
 }
 
 TEST_F(PickingScene, ARectanglePickListsObjectsNearestFirstUpTo64)
@@ -177,13 +242,13 @@ TEST_F(PickingScene, ARectanglePickListsObjectsNearestFirstUpTo64)
 TEST_F(PickingScene, ChangesAfterAPickAreSeenByTheNext)
 {
     auto* cube = new TGLCube(scene.root());
-    EXPECT_EQ(pickAt({0, 0, 0.5f}), cube);
-    EXPECT_EQ(pickAt({1.5f, 0, 0.5f}), nullptr);
+    EXPECT_EQ(pickAt({ 0, 0, 0.5f }), cube);
+    EXPECT_EQ(pickAt({ 1.5f, 0, 0.5f }), nullptr);
     cube->SetWidth(4); // grows past the point
-    EXPECT_EQ(pickAt({1.5f, 0, 0.5f}), cube);
+    EXPECT_EQ(pickAt({ 1.5f, 0, 0.5f }), cube);
     cube->SetPosition(10, 0, 0); // moves away
-    EXPECT_EQ(pickAt({1.5f, 0, 0.5f}), nullptr);
+    EXPECT_EQ(pickAt({ 1.5f, 0, 0.5f }), nullptr);
     cube->SetPosition(0, 0, 0);
     cube->SetScale(0, 1, 1); // flattened to nothing: never picked
-    EXPECT_EQ(pickAt({0, 0, 0.5f}), nullptr);
+    EXPECT_EQ(pickAt({ 0, 0, 0.5f }), nullptr);
 }

@@ -25,8 +25,8 @@ namespace {
 
 ::testing::AssertionResult colourNear(QColor actual, QColor expected, int tolerance = 6)
 {
-    const int d = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
-                            std::abs(actual.blue() - expected.blue())});
+    const int d = std::max({ std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+                             std::abs(actual.blue() - expected.blue()) });
     if (d <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour " << qPrintable(actual.name()) << " is not near "
@@ -74,7 +74,7 @@ protected:
     TGLDummyCube* target;
     TGLCamera* camera;
     TGLSceneBuffer buffer;
-    const QSize size{160, 120};
+    const QSize size { 160, 120 };
 };
 
 } // namespace
@@ -83,7 +83,7 @@ TEST_F(Render, AnEmptySceneShowsTheBackgroundColour)
 {
     const QImage image = render();
     ASSERT_EQ(image.size(), size);
-    for (QPoint p : {QPoint(0, 0), QPoint(80, 60), QPoint(159, 119)})
+    for (QPoint p : { QPoint(0, 0), QPoint(80, 60), QPoint(159, 119) })
         EXPECT_TRUE(colourNear(image.pixelColor(p), QColor(10, 20, 200)));
 }
 
@@ -93,10 +93,10 @@ TEST_F(Render, ARedCubeAppearsWhereItsProjectionSays)
     cube->SetPosition(2, 1, 0);
     paintFlat(cube, TGLColor(1, 0, 0));
     const QImage image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, 1, 0})), Qt::red));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2.4f, 1.4f, 0.5f})), Qt::red));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0})), QColor(10, 20, 200)));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, -0.2f, 0.5f})), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 2, 1, 0 })), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 2.4f, 1.4f, 0.5f })), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 0, 0, 0 })), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 2, -0.2f, 0.5f })), QColor(10, 20, 200)));
 }
 
 TEST_F(Render, AModelFileIsDrawnWithTheObjectsMaterial)
@@ -106,8 +106,8 @@ TEST_F(Render, AModelFileIsDrawnWithTheObjectsMaterial)
     model->SetPosition(0, -1, 0);
     paintFlat(model, TGLColor(1, 0, 1));
     const QImage image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0.5f})), Qt::magenta));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0.9f, 0.8f, 0})), QColor(10, 20, 200))); // beside the apex
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 0, 0, 0.5f })), Qt::magenta));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 0.9f, 0.8f, 0 })), QColor(10, 20, 200))); // beside the apex
 }
 
 TEST_F(Render, ALitCubeIsBrighterOnTheSideFacingTheLight)
@@ -118,8 +118,8 @@ TEST_F(Render, ALitCubeIsBrighterOnTheSideFacingTheLight)
     auto* light = new TGLLightSource(scene.root());
     light->SetPosition(20, 0, 5);
     const QImage image = render();
-    const QColor right = image.pixelColor(pixelOf({0.35f, 0, 0.3f}));
-    const QColor left = image.pixelColor(pixelOf({-0.35f, 0, 0.55f}));
+    const QColor right = image.pixelColor(pixelOf({ 0.35f, 0, 0.3f }));
+    const QColor left = image.pixelColor(pixelOf({ -0.35f, 0, 0.55f }));
     EXPECT_GT(right.red(), left.red() + 40);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Render, LightsOfEveryKindAddUpInAnyOrder)
     auto* cube = new TGLCube(scene.root());
     cube->Material().FrontProperties().SetDiffuse(TGLColor(0.3f, 0.3f, 0.3f));
     cube->Material().FrontProperties().SetAmbient(TGLColor(0.1f, 0.1f, 0.1f));
-    const QPoint face = pixelOf({0, 0, 0.5f});
+    const QPoint face = pixelOf({ 0, 0, 0.5f });
     enum Kind { Parallel, Point, SpotAt, SpotAway };
     auto addLight = [&](Kind kind) {
         auto* light = new TGLLightSource(scene.root());
@@ -139,7 +139,7 @@ TEST_F(Render, LightsOfEveryKindAddUpInAnyOrder)
         light->SetPosition(0, 0, 6);
         light->SetLightStyle(kind == Parallel ? lsParallel : kind == Point ? lsOmni : lsSpot);
         if (kind == Parallel)
-            light->SetDirection({0.6f, 0, -0.8f}); // it shines along its direction, onto the face at a slant
+            light->SetDirection({ 0.6f, 0, -0.8f }); // it shines along its direction, onto the face at a slant
         if (kind == SpotAt || kind == SpotAway) {
             light->SetSpotCutOff(20);
             light->SetSpotDirection(kind == SpotAt ? QVector3D(0, 0, -1) : QVector3D(0, 0, 1));
@@ -157,16 +157,16 @@ TEST_F(Render, LightsOfEveryKindAddUpInAnyOrder)
     };
     const int dark = litBy({});
     std::map<Kind, int> alone;
-    for (Kind k : {Parallel, Point, SpotAt, SpotAway})
-        alone[k] = litBy({k}) - dark;
+    for (Kind k : { Parallel, Point, SpotAt, SpotAway })
+        alone[k] = litBy({ k }) - dark;
     // Diffuse 0.3 x light 0.6 x the cosine of the angle of incidence, of 255.
     EXPECT_NEAR(alone[Parallel], 0.3 * 0.6 * 0.8 * 255, 3);
     EXPECT_NEAR(alone[Point], 0.3 * 0.6 * 255, 3);
     EXPECT_NEAR(alone[SpotAt], 0.3 * 0.6 * 255, 3);
     EXPECT_EQ(alone[SpotAway], 0);
     const std::vector<std::vector<Kind>> sets = {
-        {SpotAway, Parallel}, {SpotAt, Point}, {Point, Parallel}, {SpotAway, Point, Parallel},
-        {Parallel, SpotAt, Point}, {SpotAt, SpotAway, Point, Parallel},
+        { SpotAway, Parallel },        { SpotAt, Point },           { Point, Parallel },
+        { SpotAway, Point, Parallel }, { Parallel, SpotAt, Point }, { SpotAt, SpotAway, Point, Parallel },
     };
     for (const auto& set : sets) {
         int expected = dark;
@@ -203,20 +203,20 @@ TEST_F(Render, TexturedPlanesShowSmallAndLargePicturesTheRightWayUp)
     TGLTexture& texture = plane->Material().Texture();
     texture.SetEnabled(true);
     texture.SetTextureMode(tmModulate);
-    for (QSize pictureSize : {QSize(64, 64), QSize(512, 300), QSize(200, 40)}) {
+    for (QSize pictureSize : { QSize(64, 64), QSize(512, 300), QSize(200, 40) }) {
         texture.SetImage(quarters(pictureSize));
         const QImage image = render();
         const char* what = pictureSize.width() > 256 ? "own texture" : "array layer";
-        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, 1, 0})), Qt::red)) << what;
-        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::green)) << what;
-        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, -1, 0})), Qt::blue)) << what;
-        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, -1, 0})), Qt::white)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ -1, 1, 0 })), Qt::red)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 1, 1, 0 })), Qt::green)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ -1, -1, 0 })), Qt::blue)) << what;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 1, -1, 0 })), Qt::white)) << what;
     }
 }
 
 TEST_F(Render, ObjectsWithDifferentTitlesShareADrawYetShowTheirOwn)
 {
-    const QColor colours[] = {Qt::red, Qt::green, Qt::yellow};
+    const QColor colours[] = { Qt::red, Qt::green, Qt::yellow };
     std::vector<TGLCube*> cubes;
     for (int i = 0; i < 3; ++i) {
         auto* cube = new TGLCube(scene.root());
@@ -232,7 +232,7 @@ TEST_F(Render, ObjectsWithDifferentTitlesShareADrawYetShowTheirOwn)
     const QImage image = render();
     EXPECT_EQ(offscreen->renderer().lastDrawCalls(), 1);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-2.f + 2 * i, 0, 0.5f})), colours[i])) << i;
+        EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ -2.f + 2 * i, 0, 0.5f })), colours[i])) << i;
 }
 
 // A title of 113 x 25 pixels takes a 128 x 32 layer (22 KB with its mipmaps), not a 256 x 64
@@ -408,10 +408,13 @@ TEST_F(Render, TitlesLookAsTheyDidWhenEveryTitleFilledALargeLayer)
         QVector3D place;
         float size;
     } icons[] = {
-        {"Docu", qRgb(255, 255, 255), {-2.5f, 0, -1.5f}, 0.5f}, {"Home", qRgb(192, 255, 255), {-1.5f, 0, -2.5f}, 0.4f},
-        {"Mus", qRgb(255, 255, 0), {-0.5f, 0, -4.f}, 0.25f},    {"Document", qRgb(255, 192, 128), {0.7f, 0, -1.2f}, 0.5f},
-        {"Pictures", qRgb(255, 255, 255), {2.f, 0, -3.f}, 0.4f}, {"Downloads", qRgb(128, 255, 128), {1.f, 0, -6.f}, 0.25f},
-        {"This Computer", qRgb(255, 0, 0), {-2.2f, 0, -6.5f}, 0.5f},
+        { "Docu", qRgb(255, 255, 255), { -2.5f, 0, -1.5f }, 0.5f },
+        { "Home", qRgb(192, 255, 255), { -1.5f, 0, -2.5f }, 0.4f },
+        { "Mus", qRgb(255, 255, 0), { -0.5f, 0, -4.f }, 0.25f },
+        { "Document", qRgb(255, 192, 128), { 0.7f, 0, -1.2f }, 0.5f },
+        { "Pictures", qRgb(255, 255, 255), { 2.f, 0, -3.f }, 0.4f },
+        { "Downloads", qRgb(128, 255, 128), { 1.f, 0, -6.f }, 0.25f },
+        { "This Computer", qRgb(255, 0, 0), { -2.2f, 0, -6.5f }, 0.5f },
     };
     QFont font("Liberation Sans");
     font.setPointSize(12);
@@ -447,8 +450,8 @@ TEST_F(Render, TitlesLookAsTheyDidWhenEveryTitleFilledALargeLayer)
     for (int y = 0; y < now.height(); ++y)
         for (int x = 0; x < now.width(); ++x) {
             const QRgb a = now.pixel(x, y), b = before.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
+            const int d = std::max(
+                { std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
             sum += d;
             far += d > 48;
             difference.setPixel(x, y, qRgb(std::min(255, d * 4), std::min(255, d * 4), std::min(255, d * 4)));
@@ -472,19 +475,19 @@ TEST_F(Render, ModulateMultipliesANewPictureReplacesAndDisabledShowsThePlainColo
     texture.SetTextureMode(tmModulate);
 
     QImage image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::green));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 1, 1, 0 })), Qt::green));
 
     // Modulate multiplies by the lit colour; a new picture replaces the uploaded one.
     paintFlat(plane, TGLColor(1, 0, 0));
     picture.fill(Qt::white);
     texture.SetImage(picture);
     image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({1, 1, 0})), Qt::red));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 1, 1, 0 })), Qt::red));
     // Disabled: the plain colour.
     texture.SetEnabled(false);
     paintFlat(plane, TGLColor(0, 1, 0));
     image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({-1, -1, 0})), Qt::green));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ -1, -1, 0 })), Qt::green));
 }
 
 TEST_F(Render, TransparentMaterialsBlendWithWhatIsBehind)
@@ -495,9 +498,9 @@ TEST_F(Render, TransparentMaterialsBlendWithWhatIsBehind)
     auto* front = new TGLPlane(scene.root()); // drawn after the cube, as the drawing order says
     paintFlat(front, TGLColor(0, 0, 1, 0.5f));
     front->Material().SetBlendingMode(bmTransparency);
-    EXPECT_TRUE(colourNear(render().pixelColor(pixelOf({0, 0, 0})), QColor(128, 0, 128), 8));
+    EXPECT_TRUE(colourNear(render().pixelColor(pixelOf({ 0, 0, 0 })), QColor(128, 0, 128), 8));
     front->Material().SetBlendingMode(bmOpaque);
-    EXPECT_TRUE(colourNear(render().pixelColor(pixelOf({0, 0, 0})), QColor(0, 0, 255)));
+    EXPECT_TRUE(colourNear(render().pixelColor(pixelOf({ 0, 0, 0 })), QColor(0, 0, 255)));
 }
 
 TEST_F(Render, Exp2FogGetsDenserWithDistance)
@@ -506,7 +509,7 @@ TEST_F(Render, Exp2FogGetsDenserWithDistance)
     buffer.FogEnvironment.FogMode = fmExp2;
     buffer.FogEnvironment.FogDistance = fdEyeRadial;
     buffer.FogEnvironment.FogColor = TGLColor(0, 0, 0, 0.06f); // alpha is the density
-    const float distances[] = {4, 10, 20, 30};
+    const float distances[] = { 4, 10, 20, 30 };
     std::vector<QVector3D> centres;
     for (int i = 0; i < 4; ++i) {
         auto* cube = new TGLCube(scene.root());
@@ -515,7 +518,7 @@ TEST_F(Render, Exp2FogGetsDenserWithDistance)
         const float x = (i - 1.5f) * 0.3f * (10 - z);
         cube->SetPosition(x, 0, z);
         paintFlat(cube, TGLColor(1, 1, 1));
-        centres.push_back({x, 0, z + 0.5f});
+        centres.push_back({ x, 0, z + 0.5f });
     }
     const QImage image = render();
     int previous = 256;
@@ -536,10 +539,16 @@ TEST_F(Render, FaceCullingFollowsTheViewerUnlessTheMaterialDecides)
     plane->SetHeight(3);
     plane->SetTurnAngle(180);
     paintFlat(plane, TGLColor(1, 1, 0));
-    struct Case { bool bufferCulling; TGLFaceCulling material; bool visible; };
+    struct Case {
+        bool bufferCulling;
+        TGLFaceCulling material;
+        bool visible;
+    };
     const Case cases[] = {
-        {true, fcBufferDefault, false}, {false, fcBufferDefault, true},
-        {true, fcNoCull, true},         {false, fcCull, false},
+        { true, fcBufferDefault, false },
+        { false, fcBufferDefault, true },
+        { true, fcNoCull, true },
+        { false, fcCull, false },
     };
     for (const Case& c : cases) {
         buffer.FaceCulling = c.bufferCulling;
@@ -600,8 +609,8 @@ TEST_F(Render, HiddenObjectsAndTheirChildrenAreNotDrawn)
     paintFlat(child, TGLColor(0, 1, 0));
     parent->SetVisible(false);
     const QImage image = render();
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 0, 0.5f})), QColor(10, 20, 200)));
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({2, 0, 0.5f})), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 0, 0, 0.5f })), QColor(10, 20, 200)));
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 2, 0, 0.5f })), QColor(10, 20, 200)));
 }
 
 TEST_F(Render, AntialiasingSoftensEdges)
@@ -726,7 +735,7 @@ TEST_F(Render, DemoDesktop)
     thisComputer->SetPosition(-2.65f, 0.25f, -7.6f);
     titled(thisComputer, QStringLiteral("This Computer"), QColor(255, 0, 0), tmmUser);
 
-    const QString names[] = {"Docu", "Musi", "Game", "Note", "Pict", "Work"};
+    const QString names[] = { "Docu", "Musi", "Game", "Note", "Pict", "Work" };
     for (int i = 0; i < 6; ++i) {
         TGLBaseSceneObject* icon;
         const QVector3D at(-2.5f + i, 0.5f, -2.5f - (i % 2) * 1.5f);
@@ -749,8 +758,7 @@ TEST_F(Render, DemoDesktop)
             icon = c;
         }
         icon->SetPosition(at);
-        titled(icon, names[i], QColor::fromHsv(i * 60, 120, 255),
-               dynamic_cast<TGLSphere*>(icon) ? tmmSphere : tmmUser);
+        titled(icon, names[i], QColor::fromHsv(i * 60, 120, 255), dynamic_cast<TGLSphere*>(icon) ? tmmSphere : tmmUser);
     }
     buffer.AntiAliasing = aa4x;
     const QImage image = offscreen->render(scene, camera, buffer, QSize(1006, 681), [](TGLCanvas& canvas) {
@@ -812,7 +820,7 @@ TEST_F(Render, TheSkyShowsItsBandByElevationBehindEverythingWhereverTheEyeIs)
     QImage image = render();
     EXPECT_TRUE(colourNear(image.pixelColor(80, 57), QColor(255, 255, 255), 25)) << "just above the horizon";
     EXPECT_TRUE(colourNear(image.pixelColor(80, 64), QColor(0, 0, 0))) << "below the horizon: the background";
-    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({0, 1, -5.5f})), Qt::red)) << "drawn first: not over the cube";
+    EXPECT_TRUE(colourNear(image.pixelColor(pixelOf({ 0, 1, -5.5f })), Qt::red)) << "drawn first: not over the cube";
 
     // From elsewhere, looking the same way: the same sky, as far as ever.
     const QImage fromHere = image;
@@ -820,7 +828,7 @@ TEST_F(Render, TheSkyShowsItsBandByElevationBehindEverythingWhereverTheEyeIs)
     target->SetPosition(40, 25, -40);
     cube->SetVisible(false);
     image = render();
-    for (QPoint p : {QPoint(20, 30), QPoint(140, 50), QPoint(80, 5)})
+    for (QPoint p : { QPoint(20, 30), QPoint(140, 50), QPoint(80, 5) })
         EXPECT_EQ(image.pixelColor(p), fromHere.pixelColor(p)) << p.x() << ", " << p.y();
 
     // Looking up: the zenith colour.
@@ -845,7 +853,7 @@ TEST_F(Render, AtNightStarsShineAboveTheHorizonOnly)
     std::mt19937 random(42);
     dome->Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, random);
     // Turned towards every quarter of the sky: stars above, none below the horizon (row 60).
-    for (float turn : {0.f, 90.f, 180.f, 270.f}) {
+    for (float turn : { 0.f, 90.f, 180.f, 270.f }) {
         camera->SetPosition(0, 0, 0);
         target->SetPosition(10 * std::sin(qDegreesToRadians(turn)), 0, -10 * std::cos(qDegreesToRadians(turn)));
         const QImage image = render();
@@ -862,9 +870,9 @@ TEST_F(Render, ParticlesBrightenWhatIsBehindThemUnlessSomethingStandsBefore)
     auto* sparks = ring->AddNewEffect<Sparks>();
     std::vector<TGLParticle> fire;
     for (int i = 0; i < 40; ++i)
-        fire.push_back({QVector3D(0.3f * std::sin(i * 0.7f), -0.4f + 0.03f * i, 0.3f * std::cos(i * 0.7f)),
-                        TGLColor(1, 0.6f, 0.2f, 0.5f), 0.4f});
-    const QPoint above = pixelOf({0, 0, 0});
+        fire.push_back({ QVector3D(0.3f * std::sin(i * 0.7f), -0.4f + 0.03f * i, 0.3f * std::cos(i * 0.7f)),
+                         TGLColor(1, 0.6f, 0.2f, 0.5f), 0.4f });
+    const QPoint above = pixelOf({ 0, 0, 0 });
     const QColor without = render().pixelColor(above);
     sparks->Set(fire);
     const QColor with = render().pixelColor(above);
@@ -889,13 +897,13 @@ TEST_F(Render, ParticlesWriteNoDepthAndCountForObjectsThatDrawNothingOrAreOutOfS
     auto* holder = new TGLDummyCube(scene.root());
     holder->SetPosition(0, 0, 30);
     auto* sparks = holder->AddNewEffect<Sparks>();
-    const TGLParticle nearOne{{0, 0, 2}, TGLColor(0.3f, 0.3f, 0.3f, 1), 0.5f};
-    const TGLParticle farOne{{0, 0, 0}, TGLColor(0.3f, 0.3f, 0.3f, 1), 0.5f};
-    sparks->Set({nearOne});
+    const TGLParticle nearOne { { 0, 0, 2 }, TGLColor(0.3f, 0.3f, 0.3f, 1), 0.5f };
+    const TGLParticle farOne { { 0, 0, 0 }, TGLColor(0.3f, 0.3f, 0.3f, 1), 0.5f };
+    sparks->Set({ nearOne });
     const int alone = render().pixelColor(80, 60).red();
     EXPECT_GT(alone, 60);
     // The far one comes after the near one: had the near one written depth, it would be cut.
-    sparks->Set({nearOne, farOne});
+    sparks->Set({ nearOne, farOne });
     EXPECT_GT(render().pixelColor(80, 60).red(), alone + 60);
     holder->SetVisible(false);
     EXPECT_TRUE(colourNear(render().pixelColor(80, 60), QColor(0, 0, 0))) << "a hidden object's effects show nothing";
@@ -908,11 +916,11 @@ TEST_F(Render, ASparkPassingTheEyeDoesNotWashTheViewWhite)
     buffer.BackgroundColor = TGLColor(0, 0, 0);
     auto* holder = new TGLDummyCube(scene.root());
     auto* sparks = holder->AddNewEffect<Sparks>();
-    sparks->Set({{{0, 0, 9.8f}, TGLColor(1, 1, 1, 1), 2.f}}); // 0.2 before the eye
+    sparks->Set({ { { 0, 0, 9.8f }, TGLColor(1, 1, 1, 1), 2.f } }); // 0.2 before the eye
     const QImage passing = render();
     EXPECT_LT(passing.pixelColor(80, 60).red(), 40);
     EXPECT_LT(passing.pixelColor(10, 10).red(), 40);
-    sparks->Set({{{0, 0, 0}, TGLColor(1, 1, 1, 1), 1.f}}); // 10 away: a spot of a few pixels
+    sparks->Set({ { { 0, 0, 0 }, TGLColor(1, 1, 1, 1), 1.f } }); // 10 away: a spot of a few pixels
     EXPECT_GT(render().pixelColor(80, 60).red(), 200);
 }
 
@@ -927,8 +935,8 @@ TEST_F(Render, FogOfDensityZeroChangesNoPixelAndDenseFogFadesParticles)
     }
     (new TGLLightSource(scene.root()))->SetPosition(5, 5, 10);
     shellSky(scene.root(), QColor(255, 255, 255), QColor(0, 0, 255));
-    (new TGLDummyCube(scene.root()))->AddNewEffect<Sparks>()->Set({{{1, -1.5f, 0}, TGLColor(1, 1, 0, 0.5f), 1}});
-    const QPoint spark = pixelOf({1, -1.5f, 0});
+    (new TGLDummyCube(scene.root()))->AddNewEffect<Sparks>()->Set({ { { 1, -1.5f, 0 }, TGLColor(1, 1, 0, 0.5f), 1 } });
+    const QPoint spark = pixelOf({ 1, -1.5f, 0 });
     const QImage clear = render();
     ASSERT_GT(clear.pixelColor(spark).red(), 120);
     buffer.FogEnable = true;
@@ -960,7 +968,7 @@ TEST_F(Render, AntialiasingChangesOnALiveRendererWithTheNextFrame)
     };
     // One renderer and one scene throughout; each frame draws over the last one where it can.
     offscreen->renderFrame(scene, camera, buffer, size);
-    for (TGLAntiAliasing aa : {aa4x, aaNone, aa2x, aa4xHQ, aaNone}) {
+    for (TGLAntiAliasing aa : { aa4x, aaNone, aa2x, aa4xHQ, aaNone }) {
         buffer.AntiAliasing = aa;
         EXPECT_TRUE(offscreen->renderFrame(scene, camera, buffer, size, true).full) << "level " << aa;
         const QImage image = offscreen->grab();
@@ -980,7 +988,7 @@ TEST_F(Render, AntialiasingChangesOnALiveRendererWithTheNextFrame)
     viewer.SetBackgroundColor(TGLColor::fromRgb(10, 20, 200));
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
-    for (TGLAntiAliasing aa : {aa4x, aaNone}) {
+    for (TGLAntiAliasing aa : { aa4x, aaNone }) {
         QSignalSpy presented(&viewer, &TGLSceneViewer::framePresented);
         viewer.SetAntiAliasing(aa);
         ASSERT_TRUE(presented.wait(2000)) << "level " << aa;
@@ -1020,8 +1028,8 @@ TEST_F(Render, SkyAndFirePictures)
     auto unit = [&] { return float(random()) / 4294967296.f; };
     for (int i = 0; i < 768; ++i) {
         const float life = unit(), angle = 6.2832f * unit(), radius = 0.3f * (1 - life) * unit();
-        flames.push_back({QVector3D(radius * std::cos(angle), 0.25f + 1.8f * life, -4.3f + radius * std::sin(angle)),
-                          TGLColor(1, 0.45f + 0.4f * (1 - life), 0.15f, 0.35f * (1 - life)), 0.35f});
+        flames.push_back({ QVector3D(radius * std::cos(angle), 0.25f + 1.8f * life, -4.3f + radius * std::sin(angle)),
+                           TGLColor(1, 0.45f + 0.4f * (1 - life), 0.15f, 0.35f * (1 - life)), 0.35f });
     }
     fire->Set(flames);
     const QSize pictureSize(1006, 681);
@@ -1046,7 +1054,7 @@ TEST_F(Render, SkyAndFirePictures)
     sky->Stars().AddRandomStars(1024, TGLColor(1, 1, 1), true, stars);
     const QImage night = offscreen->render(scene, camera, buffer, pictureSize);
     ASSERT_TRUE(night.save(QDir::temp().filePath(QStringLiteral("sky_night.png"))));
-    const QPoint flame = pixelOfIn(pictureSize, {0, 1.0f, -4.3f});
+    const QPoint flame = pixelOfIn(pictureSize, { 0, 1.0f, -4.3f });
     EXPECT_GT(night.pixelColor(flame).red(), 150);
 }
 
@@ -1055,12 +1063,14 @@ TEST(Viewer, PointerEventsReachTheHandlersInTheProductsOrder)
     TGLSceneViewer viewer;
     viewer.resize(100, 100);
     QStringList log;
-    viewer.OnMouseDown = [&](QMouseEvent* e) { log << QStringLiteral("down %1,%2").arg(e->position().x()).arg(e->position().y()); };
+    viewer.OnMouseDown = [&](QMouseEvent* e) {
+        log << QStringLiteral("down %1,%2").arg(e->position().x()).arg(e->position().y());
+    };
     viewer.OnMouseUp = [&](QMouseEvent*) { log << "up"; };
     viewer.OnClick = [&] { log << "click"; };
     viewer.OnDblClick = [&] { log << "dblclick"; };
     QTest::mouseClick(&viewer, Qt::LeftButton, {}, QPoint(10, 20));
-    EXPECT_EQ(log, QStringList({"down 10,20", "up", "click"}));
+    EXPECT_EQ(log, QStringList({ "down 10,20", "up", "click" }));
     log.clear();
     QTest::mouseDClick(&viewer, Qt::LeftButton, {}, QPoint(5, 5));
     // The release that ends a double click is no click of its own.
@@ -1112,7 +1122,7 @@ TEST(FullScreenViewer, SetsTheDisplayModeWhileActiveAndRestoresIt)
     EXPECT_EQ(fullScreen.Viewer()->Camera(), camera);
     fullScreen.SetActive(false);
     EXPECT_FALSE(fullScreen.Viewer()->isVisible());
-    EXPECT_EQ(modes.calls, QStringList({"set 800x600x0", "restore"}));
+    EXPECT_EQ(modes.calls, QStringList({ "set 800x600x0", "restore" }));
 
     // A mode the screen does not offer: the window still covers the screen, nothing to restore.
     modes.calls.clear();
@@ -1120,7 +1130,7 @@ TEST(FullScreenViewer, SetsTheDisplayModeWhileActiveAndRestoresIt)
     fullScreen.SetActive(true);
     EXPECT_FALSE(fullScreen.DisplayModeChanged());
     fullScreen.SetActive(false);
-    EXPECT_EQ(modes.calls, QStringList({"set 800x600x0"}));
+    EXPECT_EQ(modes.calls, QStringList({ "set 800x600x0" }));
 }
 
 // Hosted, the view takes the place of the host's own view: what the host shows over that view

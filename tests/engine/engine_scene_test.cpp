@@ -4,19 +4,19 @@
 #include "engine/camera.h"
 #include "engine/freeform.h"
 #include "engine/mesh.h"
+#include "engine/picking.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/skydome.h"
-#include "engine/picking.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QtMath>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 
@@ -28,8 +28,8 @@ namespace {
 {
     if ((a - b).length() <= eps)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x() << ", " << a.y() << ", " << a.z() << ") != (" << b.x()
-                                         << ", " << b.y() << ", " << b.z() << ")";
+    return ::testing::AssertionFailure() << "(" << a.x() << ", " << a.y() << ", " << a.z() << ") != (" << b.x() << ", "
+                                         << b.y() << ", " << b.z() << ")";
 }
 
 QStringList childNames(const TGLBaseSceneObject* parent)
@@ -54,31 +54,31 @@ TEST(SceneTree, ChildrenKeepCreationOrderAndMoveOneStepAtATime)
     auto* a = named(new TGLCube(scene.root()), "A");
     auto* b = named(scene.root()->AddNewChild<TGLSphere>(), "B");
     auto* c = named(new TGLCone(scene.root()), "C");
-    EXPECT_EQ(childNames(scene.root()), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "A", "B", "C" }));
     EXPECT_EQ(b->Index(), 1);
 
     c->MoveUp();
-    EXPECT_EQ(childNames(scene.root()), QStringList({"A", "C", "B"}));
-    a->MoveUp(); // already first
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "A", "C", "B" }));
+    a->MoveUp();   // already first
     b->MoveDown(); // already last
-    EXPECT_EQ(childNames(scene.root()), QStringList({"A", "C", "B"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "A", "C", "B" }));
     a->MoveDown();
-    EXPECT_EQ(childNames(scene.root()), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "C", "A", "B" }));
     b->MoveFirst();
-    EXPECT_EQ(childNames(scene.root()), QStringList({"B", "C", "A"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "B", "C", "A" }));
     b->MoveLast();
-    EXPECT_EQ(childNames(scene.root()), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "C", "A", "B" }));
     EXPECT_EQ(c->Index(), 0);
     EXPECT_EQ(scene.root()->Children(3), nullptr);
 
     // A whole new order at once; anything but the children themselves, each once, changes nothing.
     EXPECT_TRUE(scene.root()->SetChildOrder({ b, a, c }));
-    EXPECT_EQ(childNames(scene.root()), QStringList({"B", "A", "C"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "B", "A", "C" }));
     auto* stranger = named(new TGLCube(nullptr), "D");
     EXPECT_FALSE(scene.root()->SetChildOrder({ b, a, a }));
     EXPECT_FALSE(scene.root()->SetChildOrder({ b, a }));
     EXPECT_FALSE(scene.root()->SetChildOrder({ b, a, stranger }));
-    EXPECT_EQ(childNames(scene.root()), QStringList({"B", "A", "C"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "B", "A", "C" }));
     delete stranger;
 }
 
@@ -93,7 +93,7 @@ TEST(SceneTree, FreeRemovesTheObjectWithItsChildren)
     panel->Free();
     EXPECT_EQ(scene.FindSceneObject("SPanel"), nullptr);
     EXPECT_EQ(scene.FindSceneObject("SButton"), nullptr);
-    EXPECT_EQ(childNames(scene.root()), QStringList({"app_floor"}));
+    EXPECT_EQ(childNames(scene.root()), QStringList({ "app_floor" }));
 }
 
 TEST(SceneTree, FindSceneObjectGivesTheFirstOfANameInDrawingOrder)
@@ -106,7 +106,7 @@ TEST(SceneTree, FindSceneObjectGivesTheFirstOfANameInDrawingOrder)
 
     EXPECT_EQ(scene.FindSceneObject("Icon1"), later); // a direct child of the root comes first
     later->Free();
-    EXPECT_EQ(scene.FindSceneObject("icon1"), deep);  // letter case does not matter
+    EXPECT_EQ(scene.FindSceneObject("icon1"), deep); // letter case does not matter
     EXPECT_EQ(scene.FindSceneObject("ScnCamera"), camera);
     EXPECT_EQ(scene.FindSceneObject("Nothing"), nullptr);
 }
@@ -116,12 +116,17 @@ TEST(SceneTree, EachKindReportsItsClassName)
     TGLScene scene;
     TGLBaseSceneObject* r = scene.root();
     const std::vector<std::pair<TGLBaseSceneObject*, const char*>> cases = {
-        {new TGLDummyCube(r), "TGLDummyCube"}, {new TGLCamera(r), "TGLCamera"},
-        {new TGLLightSource(r), "TGLLightSource"}, {new TGLSphere(r), "TGLSphere"},
-        {new TGLCube(r), "TGLCube"}, {new TGLCylinder(r), "TGLCylinder"},
-        {new TGLCone(r), "TGLCone"}, {new TGLAnnulus(r), "TGLAnnulus"},
-        {new TGLPlane(r), "TGLPlane"}, {new TGLFreeForm(r), "TGLFreeForm"},
-        {new TGLSkyDome(r), "TGLSkyDome"},
+        { new TGLDummyCube(r), "TGLDummyCube" },
+        { new TGLCamera(r), "TGLCamera" },
+        { new TGLLightSource(r), "TGLLightSource" },
+        { new TGLSphere(r), "TGLSphere" },
+        { new TGLCube(r), "TGLCube" },
+        { new TGLCylinder(r), "TGLCylinder" },
+        { new TGLCone(r), "TGLCone" },
+        { new TGLAnnulus(r), "TGLAnnulus" },
+        { new TGLPlane(r), "TGLPlane" },
+        { new TGLFreeForm(r), "TGLFreeForm" },
+        { new TGLSkyDome(r), "TGLSkyDome" },
     };
     for (const auto& [object, name] : cases)
         EXPECT_STREQ(object->ClassName(), name);
@@ -136,20 +141,56 @@ TEST(Angles, SettingAnAngleTurnsByTheDifference)
         QVector3D direction, up;
     };
     const std::vector<Case> cases = {
-        {"pitch 90 lifts the front towards up", [](auto& o) { o.SetPitchAngle(90); }, {0, 1, 0}, {0, 0, -1}},
-        {"turn 90 takes +Z to +X", [](auto& o) { o.SetTurnAngle(90); }, {1, 0, 0}, {0, 1, 0}},
-        {"roll 90 takes up to -X", [](auto& o) { o.SetRollAngle(90); }, {0, 0, 1}, {-1, 0, 0}},
-        {"turn 30 then turn 0 comes back", [](auto& o) { o.SetTurnAngle(30); o.SetTurnAngle(0); }, {0, 0, 1}, {0, 1, 0}},
-        {"setting the same value twice turns once", [](auto& o) { o.SetTurnAngle(90); o.SetTurnAngle(90); }, {1, 0, 0}, {0, 1, 0}},
-        {"turn 90 then pitch 90: pitch about the turned own axis",
-         [](auto& o) { o.SetTurnAngle(90); o.SetPitchAngle(90); }, {0, 1, 0}, {-1, 0, 0}},
-        {"pitch 90 then turn 90: turn about the pitched up axis",
-         [](auto& o) { o.SetPitchAngle(90); o.SetTurnAngle(90); }, {1, 0, 0}, {0, 0, -1}},
-        {"pitch, turn, roll undone in reverse order",
-         [](auto& o) { o.SetPitchAngle(30); o.SetTurnAngle(45); o.SetRollAngle(10);
-                       o.SetRollAngle(0); o.SetTurnAngle(0); o.SetPitchAngle(0); }, {0, 0, 1}, {0, 1, 0}},
-        {"ResetRotations after several turns",
-         [](auto& o) { o.SetPitchAngle(17); o.SetRollAngle(-40); o.ResetRotations(); }, {0, 0, 1}, {0, 1, 0}},
+        { "pitch 90 lifts the front towards up", [](auto& o) { o.SetPitchAngle(90); }, { 0, 1, 0 }, { 0, 0, -1 } },
+        { "turn 90 takes +Z to +X", [](auto& o) { o.SetTurnAngle(90); }, { 1, 0, 0 }, { 0, 1, 0 } },
+        { "roll 90 takes up to -X", [](auto& o) { o.SetRollAngle(90); }, { 0, 0, 1 }, { -1, 0, 0 } },
+        { "turn 30 then turn 0 comes back",
+          [](auto& o) {
+              o.SetTurnAngle(30);
+              o.SetTurnAngle(0);
+          },
+          { 0, 0, 1 },
+          { 0, 1, 0 } },
+        { "setting the same value twice turns once",
+          [](auto& o) {
+              o.SetTurnAngle(90);
+              o.SetTurnAngle(90);
+          },
+          { 1, 0, 0 },
+          { 0, 1, 0 } },
+        { "turn 90 then pitch 90: pitch about the turned own axis",
+          [](auto& o) {
+              o.SetTurnAngle(90);
+              o.SetPitchAngle(90);
+          },
+          { 0, 1, 0 },
+          { -1, 0, 0 } },
+        { "pitch 90 then turn 90: turn about the pitched up axis",
+          [](auto& o) {
+              o.SetPitchAngle(90);
+              o.SetTurnAngle(90);
+          },
+          { 1, 0, 0 },
+          { 0, 0, -1 } },
+        { "pitch, turn, roll undone in reverse order",
+          [](auto& o) {
+              o.SetPitchAngle(30);
+              o.SetTurnAngle(45);
+              o.SetRollAngle(10);
+              o.SetRollAngle(0);
+              o.SetTurnAngle(0);
+              o.SetPitchAngle(0);
+          },
+          { 0, 0, 1 },
+          { 0, 1, 0 } },
+        { "ResetRotations after several turns",
+          [](auto& o) {
+              o.SetPitchAngle(17);
+              o.SetRollAngle(-40);
+              o.ResetRotations();
+          },
+          { 0, 0, 1 },
+          { 0, 1, 0 } },
     };
     for (const Case& c : cases) {
         TGLCube cube(nullptr);
@@ -182,13 +223,13 @@ TEST(Transforms, ChildrenFollowTheirParentAfterItMoves)
     auto* panel = new TGLCube(scene.root());
     auto* button = new TGLCube(panel);
     button->SetPosition(-3.5f, 0, 0);
-    EXPECT_TRUE(near3(button->AbsolutePosition(), {-3.5f, 0, 0})); // caches the matrix
+    EXPECT_TRUE(near3(button->AbsolutePosition(), { -3.5f, 0, 0 })); // caches the matrix
     panel->SetPosition(0.5f, 0.1f, 0);
-    EXPECT_TRUE(near3(button->AbsolutePosition(), {-3.0f, 0.1f, 0}));
+    EXPECT_TRUE(near3(button->AbsolutePosition(), { -3.0f, 0.1f, 0 }));
     panel->SetTurnAngle(90); // the button's -X offset now points along +Z
-    EXPECT_TRUE(near3(button->AbsolutePosition(), {0.5f, 0.1f, 3.5f}));
-    button->SetAbsolutePosition({1, 1, 1});
-    EXPECT_TRUE(near3(button->AbsolutePosition(), {1, 1, 1}));
+    EXPECT_TRUE(near3(button->AbsolutePosition(), { 0.5f, 0.1f, 3.5f }));
+    button->SetAbsolutePosition({ 1, 1, 1 });
+    EXPECT_TRUE(near3(button->AbsolutePosition(), { 1, 1, 1 }));
 }
 
 // The default desktop: floor 7 wide from z 0.1 to -8.7, camera and target as the shell sets them.
@@ -206,7 +247,7 @@ protected:
     TGLScene scene;
     TGLDummyCube* target;
     TGLCamera* camera;
-    const QSize view{1006, 681};
+    const QSize view { 1006, 681 };
 };
 
 TEST_F(DesktopCamera, FocalLength120FillsTheViewLikeADesk)
@@ -214,10 +255,10 @@ TEST_F(DesktopCamera, FocalLength120FillsTheViewLikeADesk)
     EXPECT_NEAR(camera->FieldOfView(), 53.13f, 0.01f);
     // The near edge of the floor lies along the bottom of the view, its corners at the sides;
     // the far edge lies a little above the middle, the background above it.
-    const auto nearMiddle = camera->WorldToScreen(view, {0, 0, 0.1f});
-    const auto nearLeft = camera->WorldToScreen(view, {-3.5f, 0, 0.1f});
-    const auto farLeft = camera->WorldToScreen(view, {-3.5f, 0, -8.7f});
-    const auto farRight = camera->WorldToScreen(view, {3.5f, 0, -8.7f});
+    const auto nearMiddle = camera->WorldToScreen(view, { 0, 0, 0.1f });
+    const auto nearLeft = camera->WorldToScreen(view, { -3.5f, 0, 0.1f });
+    const auto farLeft = camera->WorldToScreen(view, { -3.5f, 0, -8.7f });
+    const auto farRight = camera->WorldToScreen(view, { 3.5f, 0, -8.7f });
     ASSERT_TRUE(nearMiddle && nearLeft && farLeft && farRight);
     EXPECT_GT(nearMiddle->y(), 660);
     EXPECT_LT(nearMiddle->y(), 681);
@@ -325,14 +366,14 @@ TEST(Meshes, NoZeroAreaTrianglesAndACoarseFrustumOfTheSameOutline)
     };
     const std::vector<Case> cases = {
         // Each pole's ring of seven quads keeps one triangle a quad.
-        {"sphere 7 x 7", engine::meshes::sphere(7, 7, -90, 90), 7 * 7 * 2 - 2 * 7},
-        {"half sphere", engine::meshes::sphere(8, 4, 0, 90), 8 * 4 * 2 - 8},
+        { "sphere 7 x 7", engine::meshes::sphere(7, 7, -90, 90), 7 * 7 * 2 - 2 * 7 },
+        { "half sphere", engine::meshes::sphere(8, 4, 0, 90), 8 * 4 * 2 - 8 },
         // Side 16 x 4 quads; each disc of one loop is a fan of 16.
-        {"cylinder", engine::meshes::frustum(0.5f, 0.5f, 1, 16, 4, 1, true, true), 16 * 4 * 2 + 2 * 16},
+        { "cylinder", engine::meshes::frustum(0.5f, 0.5f, 1, 16, 4, 1, true, true), 16 * 4 * 2 + 2 * 16 },
         // The apex row of the side keeps one triangle a quad too.
-        {"cone", engine::meshes::frustum(0.5f, 0, 1, 16, 4, 1, true, true), 16 * 4 * 2 - 16 + 16},
-        {"coarse cylinder", engine::meshes::frustum(0.5f, 0.5f, 1, 16, 4, 1, true, true)->coarse, 16 * 2 + 2 * 16},
-        {"discs of two loops", engine::meshes::frustum(0.5f, 0.5f, 1, 6, 1, 2, true, true), 6 * 2 + 2 * (6 + 12)},
+        { "cone", engine::meshes::frustum(0.5f, 0, 1, 16, 4, 1, true, true), 16 * 4 * 2 - 16 + 16 },
+        { "coarse cylinder", engine::meshes::frustum(0.5f, 0.5f, 1, 16, 4, 1, true, true)->coarse, 16 * 2 + 2 * 16 },
+        { "discs of two loops", engine::meshes::frustum(0.5f, 0.5f, 1, 6, 1, 2, true, true), 6 * 2 + 2 * (6 + 12) },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.mesh) << c.what;
@@ -387,14 +428,14 @@ TEST(FreeForm, LoadsAModelAndMeasuresItsExtent)
     TGLScene scene;
     auto* model = new TGLFreeForm(scene.root());
     ASSERT_TRUE(model->LoadFromFile(HV_TEST_FIXTURES "/engine/pyramid.obj")) << model->errorString().toStdString();
-    EXPECT_TRUE(near3(model->Extents(), {2, 2, 2}));
-    EXPECT_TRUE(near3(model->BoundingBox().min, {-1, 0, -1}));
+    EXPECT_TRUE(near3(model->Extents(), { 2, 2, 2 }));
+    EXPECT_TRUE(near3(model->BoundingBox().min, { -1, 0, -1 }));
     EXPECT_TRUE(model->IsPickable());
 }
 
 TEST(FreeForm, BadFilesAreRefusedWithTheFileNamed)
 {
-    for (const char* file : {HV_TEST_FIXTURES "/engine/damaged.ply", HV_TEST_FIXTURES "/engine/missing.obj"}) {
+    for (const char* file : { HV_TEST_FIXTURES "/engine/damaged.ply", HV_TEST_FIXTURES "/engine/missing.obj" }) {
         TGLFreeForm model(nullptr);
         EXPECT_FALSE(model.LoadFromFile(file)) << file;
         EXPECT_TRUE(model.errorString().contains(file)) << model.errorString().toStdString();
@@ -405,7 +446,7 @@ TEST(FreeForm, BadFilesAreRefusedWithTheFileNamed)
 TEST(FreeForm, TheOpenDialogFilterListsAssimpFormats)
 {
     const QString filter = ModelFileFilter();
-    for (const char* pattern : {"*.obj", "*.3ds", "*.ply", "*.stl", "All files (*)"})
+    for (const char* pattern : { "*.obj", "*.3ds", "*.ply", "*.stl", "All files (*)" })
         EXPECT_TRUE(filter.contains(pattern)) << pattern;
 }
 
@@ -416,7 +457,7 @@ public:
     Mover(TGLBaseSceneObject* owner, QStringList* log) : TGLBehaviour(owner), m_log(log) {}
     void DoProgress(double deltaTime) override
     {
-        OwnerBaseSceneObject()->Translate({float(deltaTime), 0, 0});
+        OwnerBaseSceneObject()->Translate({ float(deltaTime), 0, 0 });
         *m_log << "behaviour";
     }
 
@@ -440,11 +481,13 @@ TEST(Cadencer, EachStepAdvancesBehavioursThenCallsTheProgressHandler)
     rocket->AddNewBehaviour<Mover>(&log);
     TGLCadencer cadencer;
     cadencer.SetScene(&scene);
-    cadencer.OnProgress = [&](double delta, double now) { log << QStringLiteral("progress %1 %2").arg(delta).arg(now); };
+    cadencer.OnProgress = [&](double delta, double now) {
+        log << QStringLiteral("progress %1 %2").arg(delta).arg(now);
+    };
 
     cadencer.Progress(0.25);
     cadencer.Progress(0.5);
-    EXPECT_EQ(log, QStringList({"behaviour", "progress 0.25 0.25", "behaviour", "progress 0.5 0.75"}));
+    EXPECT_EQ(log, QStringList({ "behaviour", "progress 0.25 0.25", "behaviour", "progress 0.5 0.75" }));
     EXPECT_NEAR(rocket->Position().x(), 0.75f, 1e-6f);
     EXPECT_DOUBLE_EQ(cadencer.CurrentTime(), 0.75);
 }
@@ -459,12 +502,12 @@ TEST(Cadencer, AnObjectFreedDuringAStepDoesNotStopTheOthers)
     second->AddNewBehaviour<Mover>(&log);
     scene.Progress(1.0);
     EXPECT_EQ(scene.root()->Count(), 1);
-    EXPECT_EQ(log, QStringList({"behaviour"}));
+    EXPECT_EQ(log, QStringList({ "behaviour" }));
 }
 
 TEST(Cadencer, RunsFromTheEventLoopWhileEnabledAtMostOncePerFrame)
 {
-    for (TGLCadencerMode mode : {cmApplicationIdle, cmASAP}) {
+    for (TGLCadencerMode mode : { cmApplicationIdle, cmASAP }) {
         TGLCadencer cadencer;
         cadencer.SetFrameInterval(0.02);
         int steps = 0;
@@ -494,7 +537,7 @@ TEST(Cadencer, RunsFromTheEventLoopWhileEnabledAtMostOncePerFrame)
 
 TEST(Cadencer, AFailingProgressHandlerIsReportedOnceAndStepsGoOn)
 {
-    for (TGLCadencerMode mode : {cmApplicationIdle, cmASAP}) {
+    for (TGLCadencerMode mode : { cmApplicationIdle, cmASAP }) {
         TGLCadencer cadencer;
         int steps = 0, reports = 0;
         bool failing = true;
@@ -542,8 +585,8 @@ TEST(SkyDome, PitchedBy90ItsZenithIsStraightUp)
     TGLSkyDome dome(nullptr);
     dome.SetPitchAngle(90);
     const QMatrix4x4& m = dome.AbsoluteMatrix();
-    EXPECT_TRUE(near3(m.mapVector(TGLSkyDome::DirectionOf(90, 0)), {0, 1, 0}));
-    for (float azimuth : {0.f, 77.f, 180.f, 300.f})
+    EXPECT_TRUE(near3(m.mapVector(TGLSkyDome::DirectionOf(90, 0)), { 0, 1, 0 }));
+    for (float azimuth : { 0.f, 77.f, 180.f, 300.f })
         EXPECT_NEAR(m.mapVector(TGLSkyDome::DirectionOf(0, azimuth)).y(), 0.f, 1e-6f) << azimuth;
     EXPECT_NEAR(m.mapVector(TGLSkyDome::DirectionOf(30, 45)).y(), 0.5f, 1e-6f);
 }
@@ -582,11 +625,14 @@ TEST(SkyDome, ChangesOfTheSkyNotifyButMovesDoNotChangeIt)
     QSignalSpy changed(&scene, &TGLScene::changed);
     uint64_t revision = dome->SkyRevision();
     const std::vector<std::pair<const char*, std::function<void()>>> skyChanges = {
-        {"band colour", [&] { dome->Bands()[0].SetStopColor(TGLColor(1, 0, 0)); }},
-        {"band added", [&] { dome->Bands().Add(); }},
-        {"band deleted", [&] { dome->Bands().Delete(2); }},
-        {"star added", [&] { dome->Stars().Add(TGLSkyDomeStar{10, 20, 1, TGLColor(1, 1, 1)}); }},
-        {"stars cleared", [&] { dome->Stars().Clear(); }},
+        { "band colour", [&] { dome->Bands()[0].SetStopColor(TGLColor(1, 0, 0)); } },
+        { "band added", [&] { dome->Bands().Add(); } },
+        { "band deleted", [&] { dome->Bands().Delete(2); } },
+        { "star added",
+          [&] {
+              dome->Stars().Add(TGLSkyDomeStar { 10, 20, 1, TGLColor(1, 1, 1) });
+          } },
+        { "stars cleared", [&] { dome->Stars().Clear(); } },
     };
     for (const auto& [what, change] : skyChanges) {
         const int before = int(changed.count());

@@ -6,8 +6,8 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -20,7 +20,7 @@ struct Crowd {
     TGLDummyCube* parent = new TGLDummyCube(scene.root());
     TGLCube* child = new TGLCube(parent);
     std::vector<TGLCube*> icons;
-    const QSize size{1280, 1024};
+    const QSize size { 1280, 1024 };
 
     Crowd()
     {
@@ -61,7 +61,7 @@ TEST(FrameObjects, ASmallChangeIsLookedAtAloneAndAnythingElseWalksEverything)
     EXPECT_EQ(objects.candidates()[at].object, crowd.icons[7]);
     EXPECT_EQ(objects.drawn()[at].changes, crowd.icons[7]->ChangeCount());
     // A parent that moves takes its child along.
-    crowd.parent->Translate({0.1f, 0, 0});
+    crowd.parent->Translate({ 0.1f, 0, 0 });
     EXPECT_TRUE(crowd.update(objects));
     ASSERT_EQ(objects.changed().size(), 1u);
     EXPECT_EQ(objects.candidates()[objects.changed()[0]].object, crowd.child);
@@ -71,12 +71,16 @@ TEST(FrameObjects, ASmallChangeIsLookedAtAloneAndAnythingElseWalksEverything)
         const char* what;
         std::function<void(Crowd&)> change;
     } walks[] = {
-        {"icon added", [](Crowd& c) { new TGLCube(c.scene.root()); }},
-        {"icon freed", [](Crowd& c) { c.icons.back()->Free(); c.icons.pop_back(); }},
-        {"icon hidden", [](Crowd& c) { c.icons[3]->SetVisible(false); }},
-        {"order changed", [](Crowd& c) { c.icons[5]->MoveFirst(); }},
-        {"icon left the view", [](Crowd& c) { c.icons[9]->SetPosition(0, 0, 40); }},
-        {"camera moved", [](Crowd& c) { c.camera->SetPosition(0, 1, 12); }},
+        { "icon added", [](Crowd& c) { new TGLCube(c.scene.root()); } },
+        { "icon freed",
+          [](Crowd& c) {
+              c.icons.back()->Free();
+              c.icons.pop_back();
+          } },
+        { "icon hidden", [](Crowd& c) { c.icons[3]->SetVisible(false); } },
+        { "order changed", [](Crowd& c) { c.icons[5]->MoveFirst(); } },
+        { "icon left the view", [](Crowd& c) { c.icons[9]->SetPosition(0, 0, 40); } },
+        { "camera moved", [](Crowd& c) { c.camera->SetPosition(0, 1, 12); } },
     };
     for (const auto& walk : walks) {
         walk.change(crowd);

@@ -37,29 +37,29 @@ TEST(FrameDamage, NamesTheRectanglesOfWhatChangedAndFallsBackToFullFrames)
     auto frame = [&](std::vector<TGLDrawnObject> objects, QByteArray key = "k", std::vector<QRect> extra = {}) {
         return damage.Compare(view, key, objects, extra);
     };
-    EXPECT_TRUE(frame({drawn(1, a), drawn(2, b)}).full) << "the first frame";
-    EXPECT_TRUE(frame({drawn(1, a), drawn(2, b)}).none()) << "nothing changed";
+    EXPECT_TRUE(frame({ drawn(1, a), drawn(2, b) }).full) << "the first frame";
+    EXPECT_TRUE(frame({ drawn(1, a), drawn(2, b) }).none()) << "nothing changed";
 
-    TGLDamage d = frame({drawn(1, moved), drawn(2, b)});
+    TGLDamage d = frame({ drawn(1, moved), drawn(2, b) });
     ASSERT_FALSE(d.full);
-    EXPECT_EQ(d.rects, std::vector<QRect>{a.united(moved)}) << "where it was and where it is, overlapping: one";
+    EXPECT_EQ(d.rects, std::vector<QRect> { a.united(moved) }) << "where it was and where it is, overlapping: one";
 
-    d = frame({drawn(1, moved, 1), drawn(2, b, 1)});
+    d = frame({ drawn(1, moved, 1), drawn(2, b, 1) });
     EXPECT_EQ(d.rects.size(), 2u) << "two changes far apart stay two rectangles";
 
-    d = frame({drawn(2, b, 1)});
-    EXPECT_EQ(d.rects, std::vector<QRect>{moved}) << "a freed or hidden object leaves its pixels";
-    d = frame({drawn(2, b, 1), drawn(3, a)});
-    EXPECT_EQ(d.rects, std::vector<QRect>{a}) << "a new object";
-    EXPECT_TRUE(frame({drawn(3, a), drawn(2, b, 1)}).full) << "drawing order changed";
-    EXPECT_TRUE(frame({drawn(3, a), drawn(2, b, 1)}, "other camera").full);
-    d = frame({drawn(3, a), drawn(2, b, 1)}, "other camera", {QRect(100, 100, 5, 5)});
-    EXPECT_EQ(d.rects, std::vector<QRect>{QRect(100, 100, 5, 5)}) << "an overlay's change";
-    EXPECT_TRUE(frame({drawn(3, QRect(0, 0, 400, 200)), drawn(2, b, 1)}, "other camera").full)
+    d = frame({ drawn(2, b, 1) });
+    EXPECT_EQ(d.rects, std::vector<QRect> { moved }) << "a freed or hidden object leaves its pixels";
+    d = frame({ drawn(2, b, 1), drawn(3, a) });
+    EXPECT_EQ(d.rects, std::vector<QRect> { a }) << "a new object";
+    EXPECT_TRUE(frame({ drawn(3, a), drawn(2, b, 1) }).full) << "drawing order changed";
+    EXPECT_TRUE(frame({ drawn(3, a), drawn(2, b, 1) }, "other camera").full);
+    d = frame({ drawn(3, a), drawn(2, b, 1) }, "other camera", { QRect(100, 100, 5, 5) });
+    EXPECT_EQ(d.rects, std::vector<QRect> { QRect(100, 100, 5, 5) }) << "an overlay's change";
+    EXPECT_TRUE(frame({ drawn(3, QRect(0, 0, 400, 200)), drawn(2, b, 1) }, "other camera").full)
         << "more than half the view";
 
     damage.Reset();
-    EXPECT_TRUE(frame({drawn(3, a), drawn(2, b, 1)}, "other camera").full) << "after a reset";
+    EXPECT_TRUE(frame({ drawn(3, a), drawn(2, b, 1) }, "other camera").full) << "after a reset";
 }
 
 TEST(FrameDamage, ScreenRectangles)
@@ -71,29 +71,29 @@ TEST(FrameDamage, ScreenRectangles)
     camera->SetTargetObject(target);
     const QSize view(320, 240);
     const QMatrix4x4 vp = camera->ProjectionMatrix(view) * camera->ViewMatrix();
-    const QRect centre = TGLFrameDamage::ScreenRect(vp, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, view);
+    const QRect centre = TGLFrameDamage::ScreenRect(vp, { -0.5f, -0.5f, -0.5f }, { 0.5f, 0.5f, 0.5f }, view);
     EXPECT_TRUE(centre.contains(QPoint(160, 120)));
     EXPECT_LT(centre.width(), 160);
-    const auto corner = camera->WorldToScreen(view, {0.5f, 0.5f, 0.5f});
+    const auto corner = camera->WorldToScreen(view, { 0.5f, 0.5f, 0.5f });
     ASSERT_TRUE(corner);
     EXPECT_TRUE(centre.contains(corner->toPoint())) << "the box covers its corners";
-    EXPECT_EQ(TGLFrameDamage::ScreenRect(vp, {-1, -1, 9}, {1, 1, 12}, view), QRect(QPoint(), view))
+    EXPECT_EQ(TGLFrameDamage::ScreenRect(vp, { -1, -1, 9 }, { 1, 1, 12 }, view), QRect(QPoint(), view))
         << "reaching behind the eye: anything";
-    EXPECT_TRUE(TGLFrameDamage::ScreenRect(vp, {100, 0, 0}, {101, 1, 1}, view).isEmpty()) << "out of the view";
+    EXPECT_TRUE(TGLFrameDamage::ScreenRect(vp, { 100, 0, 0 }, { 101, 1, 1 }, view).isEmpty()) << "out of the view";
 
     // A sprite facing the eye: the square of its radius around its centre, at its depth.
     const QMatrix4x4 projection = camera->ProjectionMatrix(view);
     const QMatrix4x4 eye = camera->ViewMatrix();
     const QRect sprite = TGLFrameDamage::SpriteRect(projection, eye.map(QVector3D(1, 1, 0)), 0.5f, view);
-    for (QVector3D corner : {QVector3D(0.5f, 0.5f, 0), QVector3D(1.5f, 1.5f, 0), QVector3D(1.5f, 0.5f, 0)})
+    for (QVector3D corner : { QVector3D(0.5f, 0.5f, 0), QVector3D(1.5f, 1.5f, 0), QVector3D(1.5f, 0.5f, 0) })
         EXPECT_TRUE(sprite.contains(camera->WorldToScreen(view, corner)->toPoint()));
-    EXPECT_FALSE(sprite.contains(camera->WorldToScreen(view, {0.1f, 1, 0})->toPoint()));
+    EXPECT_FALSE(sprite.contains(camera->WorldToScreen(view, { 0.1f, 1, 0 })->toPoint()));
     EXPECT_TRUE(TGLFrameDamage::SpriteRect(projection, eye.map(QVector3D(0, 0, 12)), 0.5f, view).isEmpty())
         << "behind the eye";
     EXPECT_EQ(TGLFrameDamage::SpriteRect(projection, eye.map(QVector3D(0, 0, 9.9f)), 0.5f, view), QRect(QPoint(), view))
         << "right before the eye: clipped to the view";
 
-    EXPECT_EQ(TGLFrameDamage::Merge({QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(100, 100, 1, 1)}).size(), 2u);
+    EXPECT_EQ(TGLFrameDamage::Merge({ QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(100, 100, 1, 1) }).size(), 2u);
     std::vector<QRect> many;
     for (int i = 0; i < 20; ++i)
         many.push_back(QRect(i * 20, 0, 5, 5));
@@ -108,7 +108,7 @@ std::vector<TGLParticle> column(const QVector3D& foot, int count)
     std::vector<TGLParticle> particles;
     for (int i = 0; i < count; ++i)
         particles.push_back(
-            {foot + QVector3D(0.05f * (i % 3), 0.15f * i, 0), TGLColor(1, 1 - i / float(count), 0.1f, 0.8f), 0.35f});
+            { foot + QVector3D(0.05f * (i % 3), 0.15f * i, 0), TGLColor(1, 1 - i / float(count), 0.1f, 0.8f), 0.35f });
     return particles;
 }
 
@@ -177,7 +177,7 @@ struct Desk {
         sky->Stars().AddRandomStars(300, TGLColor(1, 1, 0.8f), true, random);
         sparksPlace = new TGLDummyCube(scene.root());
         sparks = sparksPlace->AddNewEffect<Sparks>();
-        sparks->Set(column({1.5f, 0.2f, -0.5f}, 12));
+        sparks->Set(column({ 1.5f, 0.2f, -0.5f }, 12));
         buffer.BackgroundColor = TGLColor::fromRgb(10, 20, 60);
     }
 };
@@ -213,45 +213,80 @@ TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
     ASSERT_TRUE(full.initialize());
     const QSize view(400, 300);
     const std::vector<Change> changes = {
-        {"nothing", [](Desk&) {}, Change::None},
-        {"object moved", [](Desk& d) { d.other->Translate({0.4f, 0, -0.3f}); }, Change::Partial},
-        {"object turned", [](Desk& d) { d.other->Turn(17); }, Change::Partial},
-        {"object freed", [](Desk& d) { d.other->Free(); }, Change::Partial},
-        {"object hidden", [](Desk& d) { d.cube->SetVisible(false); }, Change::Partial},
-        {"object added", [](Desk& d) { (new TGLCube(d.scene.root()))->SetPosition(2, 0.5f, -1); }, Change::Partial},
-        {"title changed", [](Desk& d) { d.cube->Material().Texture().SetImage(Desk::picture("Beta", Qt::cyan)); },
-         Change::Partial},
-        {"lit up", [](Desk& d) { d.cube->Material().FrontProperties().SetEmission(TGLColor(1, 0, 0)); },
-         Change::Partial},
-        {"moved behind a transparent object",
-         [](Desk& d) { d.cube->Translate({0.2f, 0.1f, 0}); }, Change::Partial},
-        {"transparent object changed",
-         [](Desk& d) { d.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.2f, 0.9f, 0.3f)); },
-         Change::Partial},
-        {"parent moved, child follows", [](Desk& d) { d.parent->Translate({0.5f, 0, 0}); }, Change::Partial},
-        {"drawing order changed", [](Desk& d) { d.glass->MoveFirst(); }, Change::Full},
-        {"camera moved", [](Desk& d) { d.camera->MoveAroundTarget(0, 5); }, Change::Full},
-        {"light moved", [](Desk& d) { d.light->Translate({-3, 0, 0}); }, Change::Full},
-        {"antialiased, object moved",
-         [](Desk& d) { d.other->Translate({0.3f, 0, 0}); }, Change::Partial},
-        {"fog, object moved",
-         [](Desk& d) { d.other->Translate({-0.3f, 0, 0}); }, Change::Partial},
+        { "nothing", [](Desk&) {}, Change::None },
+        { "object moved",
+          [](Desk& d) {
+              d.other->Translate({ 0.4f, 0, -0.3f });
+          },
+          Change::Partial },
+        { "object turned", [](Desk& d) { d.other->Turn(17); }, Change::Partial },
+        { "object freed", [](Desk& d) { d.other->Free(); }, Change::Partial },
+        { "object hidden", [](Desk& d) { d.cube->SetVisible(false); }, Change::Partial },
+        { "object added", [](Desk& d) { (new TGLCube(d.scene.root()))->SetPosition(2, 0.5f, -1); }, Change::Partial },
+        { "title changed", [](Desk& d) { d.cube->Material().Texture().SetImage(Desk::picture("Beta", Qt::cyan)); },
+          Change::Partial },
+        { "lit up", [](Desk& d) { d.cube->Material().FrontProperties().SetEmission(TGLColor(1, 0, 0)); },
+          Change::Partial },
+        { "moved behind a transparent object",
+          [](Desk& d) {
+              d.cube->Translate({ 0.2f, 0.1f, 0 });
+          },
+          Change::Partial },
+        { "transparent object changed",
+          [](Desk& d) { d.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.2f, 0.9f, 0.3f)); },
+          Change::Partial },
+        { "parent moved, child follows",
+          [](Desk& d) {
+              d.parent->Translate({ 0.5f, 0, 0 });
+          },
+          Change::Partial },
+        { "drawing order changed", [](Desk& d) { d.glass->MoveFirst(); }, Change::Full },
+        { "camera moved", [](Desk& d) { d.camera->MoveAroundTarget(0, 5); }, Change::Full },
+        { "light moved",
+          [](Desk& d) {
+              d.light->Translate({ -3, 0, 0 });
+          },
+          Change::Full },
+        { "antialiased, object moved",
+          [](Desk& d) {
+              d.other->Translate({ 0.3f, 0, 0 });
+          },
+          Change::Partial },
+        { "fog, object moved",
+          [](Desk& d) {
+              d.other->Translate({ -0.3f, 0, 0 });
+          },
+          Change::Partial },
         // An untextured floor is drawn without texture sampling; the plain cube on it is drawn
         // among the titled cubes in a whole frame, but with the floor alone where only it moved.
         // Small enough, the cylinder is drawn with its coarse mesh (one stack instead of four).
-        {"shrunk to a coarse mesh", [](Desk& d) { d.scene.root()->children().back()->SetScale(0.6f, 0.6f, 0.6f); },
-         Change::Partial},
-        {"plain floor, plain object moved",
-         [](Desk& d) { d.other->Translate({0.2f, 0, 0.2f}); }, Change::Partial},
-        {"particles moved", [](Desk& d) { d.sparks->Move({0.1f, 0.05f, 0}); }, Change::Partial},
-        {"particles appeared",
-         [](Desk& d) { d.glass->AddNewEffect<Sparks>()->Set(column({-2.5f, 0, 1}, 5)); }, Change::Partial},
-        {"particles vanished", [](Desk& d) { d.sparks->Set({}); }, Change::Partial},
-        {"object moved under the particles", [](Desk& d) { d.other->Translate({0, 0, -1.3f}); }, Change::Partial},
-        {"sky turned", [](Desk& d) { d.sky->SetTurnAngle(20); }, Change::Full},
-        {"sky band recoloured", [](Desk& d) { d.sky->Bands()[1].SetStopColor(TGLColor(0, 0, 0)); }, Change::Full},
-        {"sky moved", [](Desk& d) { d.sky->SetPosition(0, -5, 0); }, Change::None},
-        {"effect drawing anywhere", [](Desk& d) { d.scene.NotifyChangeEverywhere(); }, Change::Full},
+        { "shrunk to a coarse mesh", [](Desk& d) { d.scene.root()->children().back()->SetScale(0.6f, 0.6f, 0.6f); },
+          Change::Partial },
+        { "plain floor, plain object moved",
+          [](Desk& d) {
+              d.other->Translate({ 0.2f, 0, 0.2f });
+          },
+          Change::Partial },
+        { "particles moved",
+          [](Desk& d) {
+              d.sparks->Move({ 0.1f, 0.05f, 0 });
+          },
+          Change::Partial },
+        { "particles appeared",
+          [](Desk& d) {
+              d.glass->AddNewEffect<Sparks>()->Set(column({ -2.5f, 0, 1 }, 5));
+          },
+          Change::Partial },
+        { "particles vanished", [](Desk& d) { d.sparks->Set({}); }, Change::Partial },
+        { "object moved under the particles",
+          [](Desk& d) {
+              d.other->Translate({ 0, 0, -1.3f });
+          },
+          Change::Partial },
+        { "sky turned", [](Desk& d) { d.sky->SetTurnAngle(20); }, Change::Full },
+        { "sky band recoloured", [](Desk& d) { d.sky->Bands()[1].SetStopColor(TGLColor(0, 0, 0)); }, Change::Full },
+        { "sky moved", [](Desk& d) { d.sky->SetPosition(0, -5, 0); }, Change::None },
+        { "effect drawing anywhere", [](Desk& d) { d.scene.NotifyChangeEverywhere(); }, Change::Full },
     };
     for (const Change& change : changes) {
         Desk desk;
@@ -263,9 +298,9 @@ TEST(PartialFrame, DrawingOnlyTheChangedRectanglesGivesTheFullFramesPixels)
         }
         TGLCylinder* cylinder = nullptr;
         auto cylinderPixels = [&] {
-            const QRect r = TGLFrameDamage::ScreenRect(
-                desk.camera->ProjectionMatrix(view) * desk.camera->ViewMatrix() * cylinder->AbsoluteMatrix(),
-                cylinder->LocalExtent().min, cylinder->LocalExtent().max, view);
+            const QRect r = TGLFrameDamage::ScreenRect(desk.camera->ProjectionMatrix(view) * desk.camera->ViewMatrix()
+                                                           * cylinder->AbsoluteMatrix(),
+                                                       cylinder->LocalExtent().min, cylinder->LocalExtent().max, view);
             return std::max(r.width(), r.height());
         };
         if (std::string(change.what).starts_with("shrunk")) {
@@ -314,7 +349,7 @@ TEST(PartialFrame, AMovingViewGoesWithoutMultisamplingUntilItSettles)
     const TGLRenderer& renderer = moving.renderer();
     auto frame = [&](bool settle) {
         const TGLDamage damage = moving.renderFrame(desk.scene, desk.camera, desk.buffer, view, true, true, settle);
-        return std::pair{damage, moving.grab()};
+        return std::pair { damage, moving.grab() };
     };
 
     frame(false);
@@ -325,7 +360,7 @@ TEST(PartialFrame, AMovingViewGoesWithoutMultisamplingUntilItSettles)
     EXPECT_TRUE(samePixels(turnedImage, still.render(desk.scene, desk.camera, plain, view)));
     EXPECT_FALSE(samePixels(turnedImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
 
-    desk.other->Translate({0.3f, 0, 0});
+    desk.other->Translate({ 0.3f, 0, 0 });
     const auto [moved, movedImage] = frame(false);
     EXPECT_TRUE(!moved.full && !moved.none()) << "an object moving on a still view costs its rectangle";
     EXPECT_FALSE(renderer.lastFrameMoving());
@@ -338,7 +373,7 @@ TEST(PartialFrame, AMovingViewGoesWithoutMultisamplingUntilItSettles)
     EXPECT_FALSE(renderer.owesMultisample());
     EXPECT_TRUE(samePixels(settledImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
 
-    desk.other->Translate({-0.5f, 0, 0.2f});
+    desk.other->Translate({ -0.5f, 0, 0.2f });
     const auto [after, afterImage] = frame(false);
     EXPECT_TRUE(!after.full && !after.none()) << "partial frames go on antialiased";
     EXPECT_TRUE(samePixels(afterImage, still.render(desk.scene, desk.camera, desk.buffer, view)));
@@ -365,30 +400,50 @@ TEST(PartialFrame, ManyPartialFramesInARowEachGiveTheFullFramesPixels)
     }
     partial.renderFrame(desk.scene, desk.camera, desk.buffer, view);
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"moved behind the glass", [&] { desk.cube->Translate({0.2f, 0.1f, 0}); }},
-        {"moved on behind it", [&] { desk.cube->Translate({0.15f, 0, 0.1f}); }},
-        {"the glass recoloured over where it went",
-         [&] { desk.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.2f, 0.9f, 0.3f)); }},
+        { "moved behind the glass",
+          [&] {
+              desk.cube->Translate({ 0.2f, 0.1f, 0 });
+          } },
+        { "moved on behind it",
+          [&] {
+              desk.cube->Translate({ 0.15f, 0, 0.1f });
+          } },
+        { "the glass recoloured over where it went",
+          [&] { desk.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.2f, 0.2f, 0.9f, 0.3f)); } },
         // Far across the screen, then found where it went by the damage of what it went over.
-        {"one of the crowd moved far", [&] { crowd[0]->Translate({4.85f, 0, 0.02f}); }},
-        {"the one it went over lit up", [&] { crowd[29]->Material().FrontProperties().SetEmission(TGLColor(0, 1, 0)); }},
-        {"another moved", [&] { desk.other->Translate({0.4f, 0, -0.3f}); }},
-        {"the glass recoloured again",
-         [&] { desk.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.9f, 0.2f, 0.2f, 0.4f)); }},
-        {"half the crowd moved over",
-         [&] {
-             for (size_t i = 0; i < crowd.size(); i += 2)
-                 crowd[i]->Translate({0.05f, 0, 0.03f});
-         }},
-        {"the rest of the crowd moved over",
-         [&] {
-             for (size_t i = 1; i < crowd.size(); i += 2)
-                 crowd[i]->Translate({-0.04f, 0, 0.02f});
-         }},
-        {"one of the crowd lit up", [&] { crowd[300]->Material().FrontProperties().SetEmission(TGLColor(1, 1, 0)); }},
-        {"one moved far back", [&] { crowd[599]->Translate({-4.81f, 0, 0.02f}); }},
-        {"the one it went over lit up", [&] { crowd[570]->Material().FrontProperties().SetEmission(TGLColor(0, 1, 1)); }},
-        {"the glass moved over the crowd", [&] { desk.glass->Translate({0.3f, -0.2f, 0.4f}); }},
+        { "one of the crowd moved far",
+          [&] {
+              crowd[0]->Translate({ 4.85f, 0, 0.02f });
+          } },
+        { "the one it went over lit up",
+          [&] { crowd[29]->Material().FrontProperties().SetEmission(TGLColor(0, 1, 0)); } },
+        { "another moved",
+          [&] {
+              desk.other->Translate({ 0.4f, 0, -0.3f });
+          } },
+        { "the glass recoloured again",
+          [&] { desk.glass->Material().FrontProperties().SetDiffuse(TGLColor(0.9f, 0.2f, 0.2f, 0.4f)); } },
+        { "half the crowd moved over",
+          [&] {
+              for (size_t i = 0; i < crowd.size(); i += 2)
+                  crowd[i]->Translate({ 0.05f, 0, 0.03f });
+          } },
+        { "the rest of the crowd moved over",
+          [&] {
+              for (size_t i = 1; i < crowd.size(); i += 2)
+                  crowd[i]->Translate({ -0.04f, 0, 0.02f });
+          } },
+        { "one of the crowd lit up", [&] { crowd[300]->Material().FrontProperties().SetEmission(TGLColor(1, 1, 0)); } },
+        { "one moved far back",
+          [&] {
+              crowd[599]->Translate({ -4.81f, 0, 0.02f });
+          } },
+        { "the one it went over lit up",
+          [&] { crowd[570]->Material().FrontProperties().SetEmission(TGLColor(0, 1, 1)); } },
+        { "the glass moved over the crowd",
+          [&] {
+              desk.glass->Translate({ 0.3f, -0.2f, 0.4f });
+          } },
     };
     for (const auto& [what, apply] : steps) {
         apply();

@@ -26,8 +26,9 @@ int differingPixels(const QImage& a, const QImage& b, QPoint* first)
     for (int y = 0; y < std::min(a.height(), b.height()); ++y)
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                           std::abs(qBlue(p) - qBlue(q)) }) > 3) {
+            if (std::max(
+                    { std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) })
+                > 3) {
                 if (count++ == 0)
                     *first = QPoint(x, y);
             }
@@ -89,7 +90,8 @@ TEST(ViewerAtFractionalRatio, APartialFrameBlendsTheAfterFrameDrawingOnceLikeAWh
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QImage framePart;
     const auto grab = [&] {
-        const QImage shown = viewer.screen()->grabWindow(viewer.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            viewer.screen()->grabWindow(viewer.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         // The window may hold a device pixel more than the frame (161 x 1.5 is 241.5); the frame
         // sits at its bottom, where OpenGL starts.
         framePart = shown.copy(0, shown.height() - whole.height(), whole.width(), whole.height());

@@ -16,16 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVector3D>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-
 // The camera of the shell's fixed scene, before any desktop file moves it.
-const double StartDistance =
-    double((QVector3D(-0.1211f, 3.6882f, 3.8533f) - QVector3D(-0.0426f, 0.f, -6.9302f)).length());
+const double StartDistance = double(
+    (QVector3D(-0.1211f, 3.6882f, 3.8533f) - QVector3D(-0.0426f, 0.f, -6.9302f)).length());
 
 // One installation for every test: `cmake --install` of this build into a temporary prefix.
 class Installed : public ::testing::Test {
@@ -59,13 +58,16 @@ struct NewUser {
     bool xdgSet;
 };
 
-void PrintTo(const NewUser& user, std::ostream* out) { *out << user.name; }
+void PrintTo(const NewUser& user, std::ostream* out)
+{
+    *out << user.name;
+}
 
 struct UserHome {
     QTemporaryDir home;
     bool xdgSet;
 
-    explicit UserHome(bool xdg) : xdgSet(xdg) { }
+    explicit UserHome(bool xdg) : xdgSet(xdg) {}
     QString dataFolder() const { return home.path() + (xdgSet ? "/data/halvorn3d/" : "/.local/share/halvorn3d/"); }
     QString settingsFolder() const { return home.path() + (xdgSet ? "/config/halvorn3d/" : "/.config/halvorn3d/"); }
     QProcessEnvironment environment() const
@@ -82,7 +84,7 @@ struct UserHome {
     }
 };
 
-class InstalledPrograms : public Installed, public ::testing::WithParamInterface<NewUser> { };
+class InstalledPrograms : public Installed, public ::testing::WithParamInterface<NewUser> {};
 
 // Sets DISPLAY for the commands the test runs, for a scope.
 class ScopedDisplay {
@@ -135,7 +137,10 @@ struct BareDisplay {
     }
 };
 
-QString rootProperty(const char* property) { return runCommand("xprop", { "-root", QLatin1String(property) }); }
+QString rootProperty(const char* property)
+{
+    return runCommand("xprop", { "-root", QLatin1String(property) });
+}
 
 int rootNumber(const char* property)
 {
@@ -160,9 +165,12 @@ struct SessionEnding {
     bool requestToSession;
 };
 
-void PrintTo(const SessionEnding& ending, std::ostream* out) { *out << ending.name; }
+void PrintTo(const SessionEnding& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
-class InstalledSession : public Installed, public ::testing::WithParamInterface<SessionEnding> { };
+class InstalledSession : public Installed, public ::testing::WithParamInterface<SessionEnding> {};
 
 int shownWindowsOf(qint64 pid)
 {
@@ -181,11 +189,11 @@ TEST_F(Installed, LaysOutTheProgramFolderTheLinksAndTheSessionAndMenuEntries)
     for (const char* path : { "lib/halvorn3d/halvorn3d", "lib/halvorn3d/hv3dsettings", "lib/halvorn3d/hv3dguard",
                               "lib/halvorn3d/halvorn3d-session" })
         EXPECT_TRUE(QFileInfo(prefix(path)).isExecutable()) << path;
-    for (const char* path : { "lib/halvorn3d/installed", "lib/halvorn3d/default", "lib/halvorn3d/Help/index.html",
-                              "lib/halvorn3d/openbox-rc.xml", "share/xsessions/halvorn3d.desktop",
-                              "share/applications/hv3dsettings.desktop",
-                              "share/icons/hicolor/48x48/apps/hv3dsettings.png",
-                              "share/icons/hicolor/scalable/apps/hv3dsettings.svg" })
+    for (const char* path :
+         { "lib/halvorn3d/installed", "lib/halvorn3d/default", "lib/halvorn3d/Help/index.html",
+           "lib/halvorn3d/openbox-rc.xml", "share/xsessions/halvorn3d.desktop",
+           "share/applications/hv3dsettings.desktop", "share/icons/hicolor/48x48/apps/hv3dsettings.png",
+           "share/icons/hicolor/scalable/apps/hv3dsettings.svg" })
         EXPECT_TRUE(QFileInfo(prefix(path)).isFile()) << path;
     EXPECT_TRUE(QFileInfo(prefix("lib/halvorn3d/DFolder")).isDir());
 }
@@ -220,7 +228,9 @@ TEST_P(InstalledPrograms, KeepEveryFileTheyWriteInTheUsersFolders)
     // Started: its log says so (the request is taken from here on in any case; the log is what
     // the checks below read).
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return bytesOf(user.dataFolder() + "Log.txt").contains("--------Initializing of Scene succesful--------"); },
+        [&] {
+            return bytesOf(user.dataFolder() + "Log.txt").contains("--------Initializing of Scene succesful--------");
+        },
         10000));
     ::kill(pid_t(shell.processId()), SIGTERM);
     ASSERT_TRUE(shell.waitForFinished(10000));

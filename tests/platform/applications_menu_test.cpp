@@ -28,10 +28,10 @@ QString writeFileIn(const QTemporaryDir& folder, const QString& name, const QByt
     return file.fileName();
 }
 
-ApplicationsMenuOptions fixtureOptions(const QString& locale = {}, QStringList desktops = {"XFCE"})
+ApplicationsMenuOptions fixtureOptions(const QString& locale = {}, QStringList desktops = { "XFCE" })
 {
     ApplicationsMenuOptions options;
-    options.dataDirs = {kFixtures + "/xdg-high", kFixtures + "/xdg-low"};
+    options.dataDirs = { kFixtures + "/xdg-high", kFixtures + "/xdg-low" };
     options.locale = locale;
     options.currentDesktops = std::move(desktops);
     return options;
@@ -66,11 +66,8 @@ TEST(ApplicationsMenu, GroupsVisibleEntriesByMainCategory)
     // not in XFCE, GNOME only, a link, a missing TryExec program and broken Exec quoting. The
     // editor comes from the more important folder.
     const QStringList expected = {
-        "Accessories: Text Editor",
-        "Development: Argument Dump",
-        "Games: quoted game",
-        "Multimedia: Player",
-        "Other: Plain Tool",
+        "Accessories: Text Editor", "Development: Argument Dump", "Games: quoted game",
+        "Multimedia: Player",       "Other: Plain Tool",
     };
     EXPECT_EQ(outline(menu), expected);
     EXPECT_EQ(menu[3].category, "AudioVideo");
@@ -85,10 +82,10 @@ TEST(ApplicationsMenu, OnlyShowInAndNotShowInFollowTheCurrentDesktop)
         QStringList systemGroup; // the names in "System" and "Settings"
     };
     const Case cases[] = {
-        {{"XFCE"}, {}},
-        {{"KDE"}, {"KDE Only", "Not In XFCE"}},
-        {{"ubuntu", "GNOME"}, {"Not In XFCE", "Settings Panel"}},
-        {{}, {"Not In XFCE"}},
+        { { "XFCE" }, {} },
+        { { "KDE" }, { "KDE Only", "Not In XFCE" } },
+        { { "ubuntu", "GNOME" }, { "Not In XFCE", "Settings Panel" } },
+        { {}, { "Not In XFCE" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktops.join(':').toStdString());
@@ -110,13 +107,13 @@ TEST(ApplicationsMenu, NamesFollowTheLocale)
         const char* comment;
     };
     const Case cases[] = {
-        {"", "Text Editor", "Edit text files"},
-        {"C.UTF-8", "Text Editor", "Edit text files"},
-        {"de_DE.UTF-8", "Texteditor", "Textdateien bearbeiten"},
-        {"de_CH.UTF-8", "Texteditor (Schweiz)", "Textdateien bearbeiten"},
-        {"de", "Texteditor", "Textdateien bearbeiten"},
-        {"sr_RS@latin", "Uređivač teksta", "Edit text files"},
-        {"fr_FR", "Text Editor", "Edit text files"},
+        { "", "Text Editor", "Edit text files" },
+        { "C.UTF-8", "Text Editor", "Edit text files" },
+        { "de_DE.UTF-8", "Texteditor", "Textdateien bearbeiten" },
+        { "de_CH.UTF-8", "Texteditor (Schweiz)", "Textdateien bearbeiten" },
+        { "de", "Texteditor", "Textdateien bearbeiten" },
+        { "sr_RS@latin", "Uređivač teksta", "Edit text files" },
+        { "fr_FR", "Text Editor", "Edit text files" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -134,25 +131,25 @@ TEST(ApplicationsMenu, ExecIsSplitIntoArgumentsWithoutFieldCodes)
     const QList<ApplicationsGroup> menu = loadApplicationsMenu(fixtureOptions());
     const DesktopEntry* game = findEntry(menu, "quoted.desktop");
     ASSERT_TRUE(game);
-    const QStringList expected = {"/opt/My Games/run", "--title", "a \"b\" c", "--cost", "$5", "--path",
-                                  "C:\\dir", "--file=", "100%", "'single'"};
+    const QStringList expected = { "/opt/My Games/run", "--title", "a \"b\" c", "--cost",  "$5", "--path",
+                                   "C:\\dir",           "--file=", "100%",      "'single'" };
     EXPECT_EQ(game->argv, expected);
     EXPECT_EQ(game->workingDirectory, "/opt/My Games");
-    EXPECT_EQ(findEntry(menu, "editor.desktop")->argv, (QStringList{"hv-editor", "--new-window"}));
+    EXPECT_EQ(findEntry(menu, "editor.desktop")->argv, (QStringList { "hv-editor", "--new-window" }));
 
     struct Case {
         const char* exec;
         std::optional<QStringList> argv;
     };
     const Case cases[] = {
-        {"app", QStringList{"app"}},
-        {"  app   --a\t--b  ", QStringList{"app", "--a", "--b"}},
-        {"app %U %i %c %k %d %D %n %N %v %m", QStringList{"app"}},
-        {"app \"%f\"", QStringList{"app", ""}},
-        {"app \"\"", QStringList{"app", ""}},
-        {"app %x", QStringList{"app", "%x"}},
-        {"app \"open", std::nullopt},
-        {"", QStringList{}},
+        { "app", QStringList { "app" } },
+        { "  app   --a\t--b  ", QStringList { "app", "--a", "--b" } },
+        { "app %U %i %c %k %d %D %n %N %v %m", QStringList { "app" } },
+        { "app \"%f\"", QStringList { "app", "" } },
+        { "app \"\"", QStringList { "app", "" } },
+        { "app %x", QStringList { "app", "%x" } },
+        { "app \"open", std::nullopt },
+        { "", QStringList {} },
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitExec(QString::fromUtf8(c.exec)), c.argv) << c.exec;
@@ -165,7 +162,7 @@ TEST(ApplicationsMenu, LaunchingPassesTheArgumentsAsTheyAre)
     ASSERT_TRUE(player);
     FakeWindowSystem fake;
     EXPECT_TRUE(launchEntry(*player, fake));
-    EXPECT_EQ(fake.actions().last().arguments, (QStringList{"x-terminal-emulator", "-e", "player"}));
+    EXPECT_EQ(fake.actions().last().arguments, (QStringList { "x-terminal-emulator", "-e", "player" }));
 
     // A real start: shell characters in Exec stay text, because no shell ever sees them.
     QTemporaryDir scratch;
@@ -186,8 +183,10 @@ TEST(ApplicationsMenu, LaunchingPassesTheArgumentsAsTheyAre)
 
 TEST(ApplicationsMenu, FieldCodesExpandByTheDesktopEntryRules)
 {
-    const ExecFields fields{{"/home/u/a b.txt", "/home/u/c.png"}, "xterm-color", "X Term", "/home/u/Desktop/x.desktop"};
-    const ExecFields noFiles{{}, "", "Viewer", "/x.desktop"};
+    const ExecFields fields {
+        { "/home/u/a b.txt", "/home/u/c.png" }, "xterm-color", "X Term", "/home/u/Desktop/x.desktop"
+    };
+    const ExecFields noFiles { {}, "", "Viewer", "/x.desktop" };
     struct Case {
         const char* exec;
         const ExecFields& fields;
@@ -195,24 +194,26 @@ TEST(ApplicationsMenu, FieldCodesExpandByTheDesktopEntryRules)
     };
     const Case cases[] = {
         // Lists: every file, each one argument.
-        {"view %F", fields, QList<QStringList>{{"view", "/home/u/a b.txt", "/home/u/c.png"}}},
-        {"view %U --x", fields, QList<QStringList>{{"view", "/home/u/a b.txt", "/home/u/c.png", "--x"}}},
+        { "view %F", fields, QList<QStringList> { { "view", "/home/u/a b.txt", "/home/u/c.png" } } },
+        { "view %U --x", fields, QList<QStringList> { { "view", "/home/u/a b.txt", "/home/u/c.png", "--x" } } },
         // One file a start: several files start the program once each.
-        {"view %f", fields, QList<QStringList>{{"view", "/home/u/a b.txt"}, {"view", "/home/u/c.png"}}},
-        {"view --file=%u", fields, QList<QStringList>{{"view", "--file=/home/u/a b.txt"}, {"view", "--file=/home/u/c.png"}}},
+        { "view %f", fields, QList<QStringList> { { "view", "/home/u/a b.txt" }, { "view", "/home/u/c.png" } } },
+        { "view --file=%u", fields,
+          QList<QStringList> { { "view", "--file=/home/u/a b.txt" }, { "view", "--file=/home/u/c.png" } } },
         // A list wins over a single code: one start.
-        {"view %f %F", fields, QList<QStringList>{{"view", "/home/u/a b.txt", "/home/u/a b.txt", "/home/u/c.png"}}},
+        { "view %f %F", fields,
+          QList<QStringList> { { "view", "/home/u/a b.txt", "/home/u/a b.txt", "/home/u/c.png" } } },
         // No files: the codes drop their arguments.
-        {"view %f %F %u %U", noFiles, QList<QStringList>{{"view"}}},
+        { "view %f %F %u %U", noFiles, QList<QStringList> { { "view" } } },
         // The icon is two arguments, and nothing without one.
-        {"xterm %i -e top", fields, QList<QStringList>{{"xterm", "--icon", "xterm-color", "-e", "top"}}},
-        {"xterm %i", noFiles, QList<QStringList>{{"xterm"}}},
+        { "xterm %i -e top", fields, QList<QStringList> { { "xterm", "--icon", "xterm-color", "-e", "top" } } },
+        { "xterm %i", noFiles, QList<QStringList> { { "xterm" } } },
         // Name and location, alone (one argument, spaces and all) or inside another.
-        {"app %c --from=%k", fields, QList<QStringList>{{"app", "X Term", "--from=/home/u/Desktop/x.desktop"}}},
+        { "app %c --from=%k", fields, QList<QStringList> { { "app", "X Term", "--from=/home/u/Desktop/x.desktop" } } },
         // Deprecated codes, a literal percent, a list inside another argument, quotes.
-        {"app %d %D %n %N %v %m 100%% --all=%F", noFiles, QList<QStringList>{{"app", "100%", "--all="}}},
-        {"app \"%f\" %x", fields, QList<QStringList>{{"app", "", "%x"}}},
-        {"app \"open", fields, std::nullopt},
+        { "app %d %D %n %N %v %m 100%% --all=%F", noFiles, QList<QStringList> { { "app", "100%", "--all=" } } },
+        { "app \"%f\" %x", fields, QList<QStringList> { { "app", "", "%x" } } },
+        { "app \"open", fields, std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(expandExec(QString::fromUtf8(c.exec), c.fields), c.commands) << c.exec;
@@ -237,12 +238,12 @@ TEST(Launchers, OnlyTrustedLaunchersRunAndStartAtHomeOrTheirPath)
     const std::optional<DesktopEntry> entry = trustedLauncher(trusted, options);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, "X-Terminal");
-    EXPECT_EQ(entry->argv, (QStringList{"xterm", "--icon", "xterm-color", "-T", "X-Terminal"}));
+    EXPECT_EQ(entry->argv, (QStringList { "xterm", "--icon", "xterm-color", "-T", "X-Terminal" }));
     FakeWindowSystem fake;
     EXPECT_TRUE(launchEntry(*entry, fake));
     EXPECT_EQ(fake.lastWorkingDirectory(), QDir::homePath());
     // Not trusted, deleted, not an application, not a launcher: documents, run nothing.
-    for (const QString& target : {arrived, hidden, link, script, home.filePath("missing.desktop")})
+    for (const QString& target : { arrived, hidden, link, script, home.filePath("missing.desktop") })
         EXPECT_FALSE(trustedLauncher(target, options)) << target.toStdString();
     // Installed among the applications: trusted as the menu is.
     options.dataDirs.prepend(home.path());
@@ -255,10 +256,10 @@ TEST(Launchers, OnlyTrustedLaunchersRunAndStartAtHomeOrTheirPath)
     viewer.exec = "view %f";
     viewer.workingDirectory = "/srv/pictures";
     fake.clearActions();
-    EXPECT_TRUE(launchEntry(viewer, fake, {"/a.png", "/b.png"}));
+    EXPECT_TRUE(launchEntry(viewer, fake, { "/a.png", "/b.png" }));
     ASSERT_EQ(fake.actions().size(), 2);
-    EXPECT_EQ(fake.actions()[0].arguments, (QStringList{"view", "/a.png"}));
-    EXPECT_EQ(fake.actions()[1].arguments, (QStringList{"view", "/b.png"}));
+    EXPECT_EQ(fake.actions()[0].arguments, (QStringList { "view", "/a.png" }));
+    EXPECT_EQ(fake.actions()[1].arguments, (QStringList { "view", "/b.png" }));
     EXPECT_EQ(fake.lastWorkingDirectory(), "/srv/pictures");
 }
 
@@ -305,8 +306,8 @@ TEST(OpenWith, TheDefaultsComeFirstThenTheTypesOwnThenTheInheritedAndRemovedOnes
     auto entry = [&](const char* id, const char* name, const char* types, const char* more = "") {
         QFile file(data.filePath(QString("applications/") + id));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + name + " %F\nMimeType="
-                   + types + "\n" + more);
+        file.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + name
+                   + " %F\nMimeType=" + types + "\n" + more);
     };
     entry("viewer.desktop", "Viewer", "image/png;image/jpeg;");
     entry("paint.desktop", "Paint", "image/png;");
@@ -323,23 +324,23 @@ TEST(OpenWith, TheDefaultsComeFirstThenTheTypesOwnThenTheInheritedAndRemovedOnes
                "[Removed Associations]\nimage/png=unwanted.desktop;\n");
     list.close();
     ApplicationsMenuOptions options;
-    options.dataDirs = {data.path()};
-    options.configDirs = {config.path()};
+    options.dataDirs = { data.path() };
+    options.configDirs = { config.path() };
     auto names = [&](const char* type) {
         QStringList result;
         for (const DesktopEntry& e : applicationsFor(type, options))
             result << e.name;
         return result;
     };
-    EXPECT_EQ(names("image/png"), (QStringList{"Paint", "Quick Look", "Viewer"}));
-    EXPECT_EQ(names("text/x-csrc"), (QStringList{"Addon", "C Editor", "Editor"}));
-    EXPECT_EQ(names("application/x-nothing-opens-this"), QStringList{});
+    EXPECT_EQ(names("image/png"), (QStringList { "Paint", "Quick Look", "Viewer" }));
+    EXPECT_EQ(names("text/x-csrc"), (QStringList { "Addon", "C Editor", "Editor" }));
+    EXPECT_EQ(names("application/x-nothing-opens-this"), QStringList {});
 }
 
 TEST(ApplicationsMenu, MissingFoldersGiveAnEmptyMenu)
 {
     ApplicationsMenuOptions options;
-    options.dataDirs = {"/nonexistent/hv-data"};
+    options.dataDirs = { "/nonexistent/hv-data" };
     EXPECT_TRUE(loadApplicationsMenu(options).isEmpty());
 }
 

@@ -26,15 +26,15 @@ TEST(FakeWindowSystem, KeepsWindowsTopmostFirstAndFollowsChanges)
     tool.caption = "Tool";
     tool.toolWindow = true;
     system.addWindow(tool, false);
-    EXPECT_EQ(captions(system), (QStringList{"B", "A", "Tool"}));
+    EXPECT_EQ(captions(system), (QStringList { "B", "A", "Tool" }));
 
     system.retitle(a, "A2");
     system.activate(a);
-    EXPECT_EQ(captions(system), (QStringList{"A2", "B", "Tool"}));
+    EXPECT_EQ(captions(system), (QStringList { "A2", "B", "Tool" }));
     EXPECT_EQ(system.activeWindow(), a);
 
     system.removeWindow(b);
-    EXPECT_EQ(captions(system), (QStringList{"A2", "Tool"}));
+    EXPECT_EQ(captions(system), (QStringList { "A2", "Tool" }));
     EXPECT_FALSE(system.windowRecord(b));
     EXPECT_EQ(system.windowRecord(a)->processId, 10);
     EXPECT_EQ(system.windowRecord(a)->threadId, 10);
@@ -60,9 +60,9 @@ TEST(FakeWindowSystem, AppliesAndRecordsWindowActions)
     system.showNormal(w);
     EXPECT_FALSE(system.find(w)->maximised);
 
-    const QList<Action> expected = {{"minimise", w, {}}, {"restore", w, {}}, {"maximise", w, {}},
-                                    {"minimise", w, {}}, {"restore", w, {}}, {"restore", w, {}},
-                                    {"maximise", w, {}}, {"showNormal", w, {}}};
+    const QList<Action> expected = { { "minimise", w, {} }, { "restore", w, {} },   { "maximise", w, {} },
+                                     { "minimise", w, {} }, { "restore", w, {} },   { "restore", w, {} },
+                                     { "maximise", w, {} }, { "showNormal", w, {} } };
     EXPECT_EQ(system.actions(), expected);
 }
 
@@ -89,15 +89,13 @@ TEST(FakeWindowSystem, CloseQuitAndEndProgram)
         EndResult result;
     };
     const Case cases[] = {
-        {own, 0, EndResult::Error},
-        {unknown, 0, EndResult::Error},
-        {0xdead, 0, EndResult::Error},
-        {stubborn, 1000, EndResult::ForcedEnd},
-        {polite, 1000, EndResult::CleanEnd},
+        { own, 0, EndResult::Error },          { unknown, 0, EndResult::Error },
+        { 0xdead, 0, EndResult::Error },       { stubborn, 1000, EndResult::ForcedEnd },
+        { polite, 1000, EndResult::CleanEnd },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(system.endProgram(c.window, c.timeoutMs), c.result) << c.window;
-        EXPECT_EQ(system.actions().last(), (Action{"endProgram", c.window, {QString::number(c.timeoutMs)}}));
+        EXPECT_EQ(system.actions().last(), (Action { "endProgram", c.window, { QString::number(c.timeoutMs) } }));
     }
     EXPECT_FALSE(system.processExists(30));
     EXPECT_FALSE(system.processExists(31));
@@ -135,15 +133,15 @@ TEST(FakeWindowSystem, PicturesAreReportedOnceUntilTakenAndGoWithTheirWindow)
     big.fill(Qt::red);
     system.setWindowPicture(a, big);
     EXPECT_TRUE(told.isEmpty()); // not watched yet
-    EXPECT_TRUE(system.takeWindowPicture(a, {256, 256}).isNull());
+    EXPECT_TRUE(system.takeWindowPicture(a, { 256, 256 }).isNull());
     ASSERT_TRUE(system.watchWindowPicture(a));
     system.setWindowPicture(a, big);
     system.setWindowPicture(a, big);
-    EXPECT_EQ(told, QList<WindowId>{a}); // once until taken
-    EXPECT_EQ(system.takeWindowPicture(a, {256, 256}).size(), QSize(256, 192)); // scaled in proportion
+    EXPECT_EQ(told, QList<WindowId> { a });                                       // once until taken
+    EXPECT_EQ(system.takeWindowPicture(a, { 256, 256 }).size(), QSize(256, 192)); // scaled in proportion
     system.minimise(a);
-    EXPECT_EQ(told, (QList<WindowId>{a, a}));
-    EXPECT_TRUE(system.takeWindowPicture(a, {256, 256}).isNull()); // off screen
+    EXPECT_EQ(told, (QList<WindowId> { a, a }));
+    EXPECT_TRUE(system.takeWindowPicture(a, { 256, 256 }).isNull()); // off screen
     system.removeWindow(a);
     EXPECT_TRUE(system.watchedPictures().isEmpty());
     EXPECT_FALSE(system.watchWindowPicture(a));
@@ -154,7 +152,7 @@ TEST(FakeWindowSystem, PanelsPointerScreenAndShellVerbs)
     FakeWindowSystem system;
     system.addPanel(0x900, QRect(0, 994, 1280, 30));
     system.hidePanels();
-    EXPECT_EQ(system.panels(), (QList<PanelInfo>{{0x900, QRect(0, 994, 1280, 30), true}}));
+    EXPECT_EQ(system.panels(), (QList<PanelInfo> { { 0x900, QRect(0, 994, 1280, 30), true } }));
     system.showPanels();
     EXPECT_FALSE(system.panels().first().hiddenByUs);
 
@@ -163,7 +161,7 @@ TEST(FakeWindowSystem, PanelsPointerScreenAndShellVerbs)
     EXPECT_EQ(system.find(own)->type, WindowType::Desktop);
     EXPECT_TRUE(system.find(own)->toolWindow);
 
-    system.setScreenSize({1024, 768});
+    system.setScreenSize({ 1024, 768 });
     EXPECT_EQ(system.screenSize(), QSize(1024, 768));
     system.hidePointer();
     system.hidePointer();
@@ -171,15 +169,15 @@ TEST(FakeWindowSystem, PanelsPointerScreenAndShellVerbs)
 
     system.clearActions();
     EXPECT_TRUE(system.openDocument("/home/user/My file.txt"));
-    EXPECT_TRUE(system.startProgram({"gimp", "--new-instance"}, "/tmp"));
+    EXPECT_TRUE(system.startProgram({ "gimp", "--new-instance" }, "/tmp"));
     EXPECT_EQ(system.lastWorkingDirectory(), "/tmp");
     EXPECT_FALSE(system.startProgram({}));
     system.setLaunchesFail(true);
     EXPECT_FALSE(system.openDocument("https://example.org/"));
-    const QList<Action> expected = {{"openDocument", 0, {"/home/user/My file.txt"}},
-                                    {"startProgram", 0, {"gimp", "--new-instance"}},
-                                    {"startProgram", 0, {}},
-                                    {"openDocument", 0, {"https://example.org/"}}};
+    const QList<Action> expected = { { "openDocument", 0, { "/home/user/My file.txt" } },
+                                     { "startProgram", 0, { "gimp", "--new-instance" } },
+                                     { "startProgram", 0, {} },
+                                     { "openDocument", 0, { "https://example.org/" } } };
     EXPECT_EQ(system.actions(), expected);
 }
 

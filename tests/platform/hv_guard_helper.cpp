@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     platform::RestoreGuardian guardian(QStringLiteral(HV3DGUARD));
     auto modes = platform::X11DisplayModes::connect();
     auto windows = platform::X11WindowSystem::connect();
-    modes->addMode({800, 600});
-    modes->setMode({800, 600});
+    modes->addMode({ 800, 600 });
+    modes->setMode({ 800, 600 });
     windows->hidePanels();
     windows->keepOneWorkspace();
     if (undo) {

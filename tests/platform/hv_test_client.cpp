@@ -25,15 +25,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()),
+                                                           nullptr);
     const xcb_atom_t result = reply ? reply->atom : 0;
     std::free(reply);
     return result;
@@ -81,21 +81,37 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
-        if (arg == "--caption") caption = value();
-        else if (arg == "--legacy-caption") { legacyCaption = value(); legacyOnly = true; }
-        else if (arg == "--owner") owner = value();
-        else if (arg == "--type") type = value();
-        else if (arg == "--skip-taskbar") skipTaskbar = true;
-        else if (arg == "--state") states = value();
-        else if (arg == "--class") wmClass = value();
-        else if (arg == "--no-pid") setPid = false;
-        else if (arg == "--pid") claimedPid = std::atol(value().c_str());
-        else if (arg == "--machine") machine = value();
-        else if (arg == "--geometry") geometry = value();
-        else if (arg == "--strut-top") strutTop = std::atoi(value().c_str());
-        else if (arg == "--count") count = std::atoi(value().c_str());
-        else if (arg == "--ignore-close") ignoreClose = true;
-        else if (arg == "--icon") iconEdges = value();
+        if (arg == "--caption")
+            caption = value();
+        else if (arg == "--legacy-caption") {
+            legacyCaption = value();
+            legacyOnly = true;
+        } else if (arg == "--owner")
+            owner = value();
+        else if (arg == "--type")
+            type = value();
+        else if (arg == "--skip-taskbar")
+            skipTaskbar = true;
+        else if (arg == "--state")
+            states = value();
+        else if (arg == "--class")
+            wmClass = value();
+        else if (arg == "--no-pid")
+            setPid = false;
+        else if (arg == "--pid")
+            claimedPid = std::atol(value().c_str());
+        else if (arg == "--machine")
+            machine = value();
+        else if (arg == "--geometry")
+            geometry = value();
+        else if (arg == "--strut-top")
+            strutTop = std::atoi(value().c_str());
+        else if (arg == "--count")
+            count = std::atoi(value().c_str());
+        else if (arg == "--ignore-close")
+            ignoreClose = true;
+        else if (arg == "--icon")
+            iconEdges = value();
         else {
             std::fprintf(stderr, "hv_test_client: unknown option %s\n", arg.c_str());
             return 2;
@@ -158,31 +174,32 @@ int main(int argc, char** argv)
     std::vector<xcb_window_t> windows;
     for (int n = 1; n <= count; ++n) {
         const xcb_window_t w = xcb_generate_id(c);
-        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        const uint32_t values[] = { screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY };
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, x, y, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
         const std::string title = count > 1 ? caption + " " + std::to_string(n) : caption;
         if (legacyOnly) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                                legacyCaption.size(), legacyCaption.data());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, legacyCaption.size(),
+                                legacyCaption.data());
         } else {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, title.size(), title.data());
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                                title.size(), title.data());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(),
+                                title.data());
         }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            classValue.size(), classValue.data());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
-                            machine.size(), machine.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, classValue.size(),
+                            classValue.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, machine.size(),
+                            machine.data());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
         if (setPid) {
             const uint32_t pid = static_cast<uint32_t>(claimedPid > 0 ? claimedPid : getpid());
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         }
         if (!owner.empty()) {
-            const xcb_window_t ownerId =
-                owner == "root" ? screen->root : static_cast<xcb_window_t>(std::strtoul(owner.c_str(), nullptr, 0));
+            const xcb_window_t ownerId = owner == "root"
+                                             ? screen->root
+                                             : static_cast<xcb_window_t>(std::strtoul(owner.c_str(), nullptr, 0));
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                                 &ownerId);
         }
@@ -194,8 +211,18 @@ int main(int argc, char** argv)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, stateAtoms.size(),
                                 stateAtoms.data());
         if (strutTop > 0) {
-            const uint32_t strut[12] = {0, 0, static_cast<uint32_t>(strutTop), 0, 0, 0, 0, 0,
-                                        static_cast<uint32_t>(x), static_cast<uint32_t>(x + width - 1), 0, 0};
+            const uint32_t strut[12] = { 0,
+                                         0,
+                                         static_cast<uint32_t>(strutTop),
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         static_cast<uint32_t>(x),
+                                         static_cast<uint32_t>(x + width - 1),
+                                         0,
+                                         0 };
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, strutPartial, XCB_ATOM_CARDINAL, 32, 12, strut);
         }
         if (!icon.empty())

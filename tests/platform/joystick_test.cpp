@@ -1,7 +1,7 @@
 #include "platform/joystick.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/joystick.h>
 #include <unistd.h>
 

@@ -24,13 +24,13 @@ TEST(ApplicationsMenuPopup, ShowsOneSubmenuPerGroupAndStartsTheChosenProgram)
     DesktopEntry editor;
     editor.id = "editor.desktop";
     editor.name = "Text & Code";
-    editor.argv = {"hv-editor", "--new-window"};
+    editor.argv = { "hv-editor", "--new-window" };
     DesktopEntry game;
     game.id = "game.desktop";
     game.name = "Game";
-    game.argv = {"hv-game"};
+    game.argv = { "hv-game" };
     game.workingDirectory = "/opt/game";
-    const QList<ApplicationsGroup> groups = {{"Utility", "Accessories", {editor}}, {"Game", "Games", {game}}};
+    const QList<ApplicationsGroup> groups = { { "Utility", "Accessories", { editor } }, { "Game", "Games", { game } } };
 
     FakeWindowSystem system;
     ApplicationsMenuPopup menu(groups, system);
@@ -40,7 +40,7 @@ TEST(ApplicationsMenuPopup, ShowsOneSubmenuPerGroupAndStartsTheChosenProgram)
         for (QAction* entryAction : groupAction->menu()->actions())
             outline << "  " + entryAction->text();
     }
-    EXPECT_EQ(outline, (QStringList{"Accessories", "  Text && Code", "Games", "  Game"}));
+    EXPECT_EQ(outline, (QStringList { "Accessories", "  Text && Code", "Games", "  Game" }));
 
     bool reported = false;
     QObject::connect(&menu, &ApplicationsMenuPopup::entryLaunched, [&](const DesktopEntry& entry, bool started) {
@@ -48,7 +48,7 @@ TEST(ApplicationsMenuPopup, ShowsOneSubmenuPerGroupAndStartsTheChosenProgram)
     });
     menu.actions().at(1)->menu()->actions().at(0)->trigger();
     EXPECT_TRUE(reported);
-    EXPECT_EQ(system.actions().last(), (FakeWindowSystem::Action{"startProgram", 0, {"hv-game"}}));
+    EXPECT_EQ(system.actions().last(), (FakeWindowSystem::Action { "startProgram", 0, { "hv-game" } }));
     EXPECT_EQ(system.lastWorkingDirectory(), "/opt/game");
 }
 
@@ -58,26 +58,26 @@ TEST(OpenWithMenu, ListsTheApplicationsOfTheFilesTypeAndStartsTheChosenOneWithTh
     ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
     QFile viewer(data.filePath("applications/viewer.desktop"));
     ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
-    viewer.write("[Desktop Entry]\nType=Application\nName=Pictures & More\nExec=hv-view --one %f\nMimeType=image/png;\n");
+    viewer.write(
+        "[Desktop Entry]\nType=Application\nName=Pictures & More\nExec=hv-view --one %f\nMimeType=image/png;\n");
     viewer.close();
     // No extension: a picture by its content.
     const QString picture = files.filePath("holiday");
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture, "PNG"));
     ApplicationsMenuOptions options;
-    options.dataDirs = {data.path()};
+    options.dataDirs = { data.path() };
 
     FakeWindowSystem system;
     QMenu menu;
     menu.addAction("left from before");
     QString launched;
-    fillOpenWithMenu(menu, picture, options, system, [&](const DesktopEntry& entry, bool started) {
-        launched = started ? entry.id : QString();
-    });
+    fillOpenWithMenu(menu, picture, options, system,
+                     [&](const DesktopEntry& entry, bool started) { launched = started ? entry.id : QString(); });
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions()[0]->text(), "Pictures && More");
     menu.actions()[0]->trigger();
     EXPECT_EQ(launched, "viewer.desktop");
-    EXPECT_EQ(system.actions().last().arguments, (QStringList{"hv-view", "--one", picture}));
+    EXPECT_EQ(system.actions().last().arguments, (QStringList { "hv-view", "--one", picture }));
 
     // A type nothing opens says so, and a named pipe is typed by its name without being read.
     const QString pipe = files.filePath("pipe.xyz-nothing");

@@ -1,12 +1,12 @@
 // The process snapshot from /proc: a fixture tree for the parsing, the live /proc for the rest.
 #include "platform/processes.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -48,16 +48,15 @@ TEST(ProcessSnapshot, ParsesStatFieldsInProcessOrder)
     // A command name with a space and a parenthesis, as the kernel allows.
     writeFile(proc.filePath("42/stat"),
               "42 (my (odd) prog) S 1 42 42 0 -1 4194560 100 0 0 0 5 3 0 0 20 0 3 0 100 1000 50\n");
-    writeFile(proc.filePath("7/stat"),
-              "7 (kworker/0:1) I 2 0 0 0 -1 69238880 0 0 0 0 0 0 0 0 25 5 1 0 10 0 0\n");
+    writeFile(proc.filePath("7/stat"), "7 (kworker/0:1) I 2 0 0 0 -1 69238880 0 0 0 0 0 0 0 0 25 5 1 0 10 0 0\n");
     writeFile(proc.filePath("9/stat"), "9 (truncated"); // ended while being read
     writeFile(proc.filePath("self/stat"), "1 (self) S 0 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 1 0 0\n");
     QDir().mkpath(proc.filePath("sys"));
 
     const QList<ProcessEntry> entries = processSnapshot(proc.path());
     const QList<ProcessEntry> expected = {
-        {"kworker/0:1", 7, 2, 1, 25, 0, 0},
-        {"my (odd) prog", 42, 1, 3, 20, 0, 0},
+        { "kworker/0:1", 7, 2, 1, 25, 0, 0 },
+        { "my (odd) prog", 42, 1, 3, 20, 0, 0 },
     };
     EXPECT_EQ(entries, expected);
     EXPECT_TRUE(processSnapshot(proc.filePath("missing")).isEmpty());
@@ -66,7 +65,7 @@ TEST(ProcessSnapshot, ParsesStatFieldsInProcessOrder)
 TEST(ProcessSnapshot, FindsALiveChildByItsExecutableName)
 {
     QProcess child;
-    child.start("sleep", {"30"});
+    child.start("sleep", { "30" });
     ASSERT_TRUE(child.waitForStarted());
     const QList<ProcessEntry> entries = processSnapshot();
     auto it = std::find_if(entries.begin(), entries.end(),

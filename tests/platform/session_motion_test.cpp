@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -109,8 +109,8 @@ TEST(XSettings, DamagedPropertyKeepsWhatCameBeforeAndNamesTheFault)
         { "count larger than the settings", Property(false, 3).integer("A", 1).bytes(), 1, "setting 2 of 3" },
         { "huge count", Property(false, 0xffffffff).bytes(), 0, "setting 1 of 4294967295" },
         { "huge name length", Property(false, 1).raw(QByteArray("\0\0\xff\xff", 4)).bytes(), 0, "name of 65535 bytes" },
-        { "unknown type", Property(false, 2).integer("A", 1).raw(QByteArray("\x07\0\x01\0Z\0\0\0\0\0\0\0", 12)).bytes(), 1,
-          "unknown type 7" },
+        { "unknown type", Property(false, 2).integer("A", 1).raw(QByteArray("\x07\0\x01\0Z\0\0\0\0\0\0\0", 12)).bytes(),
+          1, "unknown type 7" },
         { "colour cut short", Property(false, 1).colour("C", 1, 2, 3, 4).cut(2), 0, "ends inside its colour" },
     };
     for (const auto& c : cases) {

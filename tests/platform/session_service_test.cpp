@@ -75,7 +75,8 @@ struct PrivateSystemBus {
 
     PrivateSystemBus()
     {
-        daemon.start("dbus-daemon", { "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1" });
+        daemon.start("dbus-daemon",
+                     { "--config-file=/usr/share/dbus-1/session.conf", "--nofork", "--print-address=1" });
         if (!daemon.waitForReadyRead(5000))
             return;
         address = QString::fromLatin1(daemon.readLine()).trimmed();
@@ -90,7 +91,8 @@ struct PrivateSystemBus {
     ~PrivateSystemBus()
     {
         QDBusConnection::disconnectFromBus("stand-in-logind");
-        QMetaObject::invokeMethod(logind, [l = logind] { delete l; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            logind, [l = logind] { delete l; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         daemon.kill();

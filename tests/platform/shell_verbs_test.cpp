@@ -48,7 +48,10 @@ QByteArray openerArgumentBytes(const QString& target)
     return file.readAll();
 }
 
-QString openerArguments(const QString& target) { return QString::fromUtf8(openerArgumentBytes(target)); }
+QString openerArguments(const QString& target)
+{
+    return QString::fromUtf8(openerArgumentBytes(target));
+}
 
 TEST(OpenVerb, GivesTheOpenerTheTargetAsOneArgument)
 {
@@ -57,9 +60,9 @@ TEST(OpenVerb, GivesTheOpenerTheTargetAsOneArgument)
         QString arguments;
     };
     const Case cases[] = {
-        {"/home/user/My Documents/report; rm -rf ~.txt", "/home/user/My Documents/report; rm -rf ~.txt\n"},
-        {"https://example.org/?a=1&b=$(id)", "https://example.org/?a=1&b=$(id)\n"},
-        {"--help", QDir::currentPath() + "/--help\n"}, // never read as an option
+        { "/home/user/My Documents/report; rm -rf ~.txt", "/home/user/My Documents/report; rm -rf ~.txt\n" },
+        { "https://example.org/?a=1&b=$(id)", "https://example.org/?a=1&b=$(id)\n" },
+        { "--help", QDir::currentPath() + "/--help\n" }, // never read as an option
     };
     for (const Case& c : cases)
         EXPECT_EQ(openerArguments(c.target), c.arguments) << c.target.toStdString();
@@ -109,7 +112,9 @@ TEST(OpenVerb, AnOpenerThatFailsOrIsMissingIsHeardOfWithItsReason)
     QFile::remove(dumpFile);
     qputenv("HV_ARGDUMP_EXIT", "0");
     const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
     };
     const qsizetype descriptorsBefore = openDescriptors();
     EXPECT_TRUE(openWithAssociatedProgram("/usr/share/doc/page.html", failed));
@@ -195,7 +200,8 @@ TEST(ShellVerbs, ProgramsAndTheOpenerStartAtHomeNeverInTheShellsFolder)
     };
 
     const QString programDump = tools.filePath("program");
-    EXPECT_TRUE(startDetachedProgram({"/bin/sh", "-c", "pwd > \"$1.part\"; mv \"$1.part\" \"$1\"", "sh", programDump}));
+    EXPECT_TRUE(
+        startDetachedProgram({ "/bin/sh", "-c", "pwd > \"$1.part\"; mv \"$1.part\" \"$1\"", "sh", programDump }));
     EXPECT_EQ(written(programDump), QDir(home.path()).canonicalPath() + "\n");
 
     // A file named relative to the shell's folder reaches the opener whole.
@@ -203,7 +209,8 @@ TEST(ShellVerbs, ProgramsAndTheOpenerStartAtHomeNeverInTheShellsFolder)
     qputenv("HV_PWD_FILE", QFile::encodeName(openerDump));
     writeFile(QDir::current().filePath("hv-relative.txt"), "x");
     EXPECT_TRUE(openWithAssociatedProgram("hv-relative.txt"));
-    EXPECT_EQ(written(openerDump), QDir(home.path()).canonicalPath() + "\n" + QDir::current().filePath("hv-relative.txt") + "\n");
+    EXPECT_EQ(written(openerDump),
+              QDir(home.path()).canonicalPath() + "\n" + QDir::current().filePath("hv-relative.txt") + "\n");
     QFile::remove(QDir::current().filePath("hv-relative.txt"));
 
     qputenv("HOME", oldHome);
@@ -218,9 +225,9 @@ TEST(FileProperties, PermissionTextTable)
         const char* text;
     };
     const Case cases[] = {
-        {{}, "---------"},
-        {P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup | P::ReadOther, "rwxr-xr--"},
-        {P::WriteGroup | P::ExeOther, "----w---x"},
+        { {}, "---------" },
+        { P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup | P::ReadOther, "rwxr-xr--" },
+        { P::WriteGroup | P::ExeOther, "----w---x" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(permissionText(c.permissions), c.text);

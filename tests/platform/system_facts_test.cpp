@@ -38,10 +38,9 @@ TEST(SystemFacts, MemoryFromMeminfo)
 
 TEST(SystemFacts, ProcessorFromTheFirstEntryOfCpuinfo)
 {
-    const char* twoProcessors =
-        "processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel name\t: AMD Athlon(tm)   XP 2000+\n"
-        "flags\t\t: fpu vme msr mmx 3dnowext 3dnow\n\n"
-        "processor\t: 1\nmodel name\t: Other\nflags\t\t: fpu\n";
+    const char* twoProcessors = "processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel name\t: AMD Athlon(tm)   XP 2000+\n"
+                                "flags\t\t: fpu vme msr mmx 3dnowext 3dnow\n\n"
+                                "processor\t: 1\nmodel name\t: Other\nflags\t\t: fpu\n";
     ProcessorFacts facts = parseCpuInfo(twoProcessors);
     EXPECT_EQ(facts.name, QString("AMD Athlon(tm) XP 2000+"));
     EXPECT_EQ(facts.amd3DNow, true);
@@ -96,7 +95,8 @@ TEST(SystemFacts, TheFontFoldersHoldTheInstalledFontsNotTheConfiguration)
         if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
             continue;
         const QString font = QString::fromUtf8(reinterpret_cast<const char*>(path));
-        EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [&](const QString& f) { return font.startsWith(f + '/'); }))
+        EXPECT_TRUE(
+            std::any_of(folders.begin(), folders.end(), [&](const QString& f) { return font.startsWith(f + '/'); }))
             << font.toStdString() << " is in none of " << folders.join(", ").toStdString();
     }
     FcFontSetDestroy(fonts);
@@ -112,7 +112,8 @@ TEST(BrowserSandbox, RootAndMissingUserNamespacesStopTheEngineUnlessTheEnvironme
     } cases[] = {
         { { false, true, false }, nullptr },
         { { true, true, false }, "The web browser does not run as root" },
-        { { false, false, false }, "The web browser cannot start: its pages run in a sandbox, which needs user namespaces" },
+        { { false, false, false },
+          "The web browser cannot start: its pages run in a sandbox, which needs user namespaces" },
         { { true, true, true }, nullptr },
         { { false, false, true }, nullptr },
     };

@@ -24,7 +24,7 @@ void (*dispositionOf(int signal))(int)
 
 TEST(TerminationRequests, EachSignalReachesTheLoopOnceWithItsNumber)
 {
-    const int requestSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    const int requestSignals[] = { SIGTERM, SIGINT, SIGHUP };
     for (int first : requestSignals) {
         SCOPED_TRACE(first);
         std::vector<int> seen;
@@ -38,7 +38,7 @@ TEST(TerminationRequests, EachSignalReachesTheLoopOnceWithItsNumber)
                 ::raise(later);
             // Nothing to wait for: the test is that the handler does not run again.
             QTest::qWait(50);
-            EXPECT_EQ(seen, std::vector<int>{first}) << "a later request ran the handler again";
+            EXPECT_EQ(seen, std::vector<int> { first }) << "a later request ran the handler again";
         }
         EXPECT_EQ(dispositionOf(first), SIG_DFL) << "the default handling is not back";
     }

@@ -41,31 +41,55 @@ TEST(NetWmIcon, TheSizeClosestToTheWantedEdgeIsTakenAndDamagedValuesAreRefused)
         const char* what;
         std::vector<quint32> values;
         int preferred;
-        QSize size;    // empty: no icon
+        QSize size; // empty: no icon
         quint32 colour;
     } cases[] = {
         { "one size", iconValues(32, 32, Red), 64, { 32, 32 }, Red },
         { "kept as it is, alpha unchanged", iconValues(16, 16, HalfWhite), 64, { 16, 16 }, HalfWhite },
         { "several: 48 is closest to 64",
-          joined({ iconValues(16, 16, Red), iconValues(48, 48, Green), iconValues(128, 128, Blue) }), 64, { 48, 48 },
+          joined({ iconValues(16, 16, Red), iconValues(48, 48, Green), iconValues(128, 128, Blue) }),
+          64,
+          { 48, 48 },
           Green },
-        { "a tie goes to the larger, scaled down", joined({ iconValues(48, 48, Red), iconValues(80, 80, Blue) }), 64,
-          { 64, 64 }, Blue },
+        { "a tie goes to the larger, scaled down",
+          joined({ iconValues(48, 48, Red), iconValues(80, 80, Blue) }),
+          64,
+          { 64, 64 },
+          Blue },
         { "the exact size wins wherever it stands",
-          joined({ iconValues(128, 128, Red), iconValues(64, 64, Green), iconValues(32, 32, Blue) }), 64, { 64, 64 },
+          joined({ iconValues(128, 128, Red), iconValues(64, 64, Green), iconValues(32, 32, Blue) }),
+          64,
+          { 64, 64 },
           Green },
         { "a wide icon keeps its proportion", iconValues(256, 128, Red), 64, { 64, 32 }, Red },
         { "another wanted edge", joined({ iconValues(16, 16, Red), iconValues(48, 48, Green) }), 16, { 16, 16 }, Red },
         { "the last one cut off: the whole one before it counts",
-          [] { auto v = joined({ iconValues(16, 16, Red), iconValues(64, 64, Green) }); v.resize(v.size() - 1); return v; }(),
-          64, { 16, 16 }, Red },
-        { "only one, cut off", [] { auto v = iconValues(64, 64, Green); v.resize(100); return v; }(), 64, {}, 0 },
+          [] {
+              auto v = joined({ iconValues(16, 16, Red), iconValues(64, 64, Green) });
+              v.resize(v.size() - 1);
+              return v;
+          }(),
+          64,
+          { 16, 16 },
+          Red },
+        { "only one, cut off",
+          [] {
+              auto v = iconValues(64, 64, Green);
+              v.resize(100);
+              return v;
+          }(),
+          64,
+          {},
+          0 },
         { "edges alone", { 64, 64 }, 64, {}, 0 },
         { "a lone number", { 64 }, 64, {}, 0 },
         { "nothing", {}, 64, {}, 0 },
         { "an edge of 0", joined({ { 0, 16 }, iconValues(16, 16, Red) }), 64, {}, 0 },
-        { "absurd edges whose product wraps to 0 in 32 bits", joined({ { 0x10000, 0x10000 }, iconValues(16, 16, Red) }),
-          64, {}, 0 },
+        { "absurd edges whose product wraps to 0 in 32 bits",
+          joined({ { 0x10000, 0x10000 }, iconValues(16, 16, Red) }),
+          64,
+          {},
+          0 },
         { "over the largest edge", joined({ iconValues(16, 16, Red), { 1025, 1, 0, 0 } }), 64, { 16, 16 }, Red },
         { "the largest edge", iconValues(1024, 2, Blue), 64, { 64, 1 }, Blue },
         { "all ones", { 0xffffffffu, 0xffffffffu, Red, Red }, 64, {}, 0 },
@@ -105,8 +129,10 @@ TEST(WindowClassIcons, AWindowsClassFindsItsDesktopEntryByStartupWMClassThenById
         return e;
     };
     const QList<DesktopEntry> entries {
-        entry("xterm.desktop", "wrong-xterm"), entry("debian-xterm.desktop", "mini.xterm", "XTerm"),
-        entry("org.example.Painter.desktop", "/opt/painter.png"), entry("noicon.desktop", ""),
+        entry("xterm.desktop", "wrong-xterm"),
+        entry("debian-xterm.desktop", "mini.xterm", "XTerm"),
+        entry("org.example.Painter.desktop", "/opt/painter.png"),
+        entry("noicon.desktop", ""),
         entry("xeyes.desktop", "xeyes"),
     };
     struct Case {
@@ -134,8 +160,9 @@ TEST(WindowClassIcons, EntriesTheMenuLeavesOutStillNameTheirProgramsIcon)
     ASSERT_TRUE(QDir().mkpath(data.filePath("applications")));
     QFile file(data.filePath("applications/viewer.desktop"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\nIcon=viewer-icon\nStartupWMClass=Big\\sView\n"
-               "NoDisplay=true\nOnlyShowIn=Nowhere;\n");
+    file.write(
+        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\nIcon=viewer-icon\nStartupWMClass=Big\\sView\n"
+        "NoDisplay=true\nOnlyShowIn=Nowhere;\n");
     file.close();
     QFile gone(data.filePath("applications/gone.desktop"));
     ASSERT_TRUE(gone.open(QIODevice::WriteOnly));

@@ -40,9 +40,9 @@ TEST(X11DisplayModes, SetsAModeAndRestoresTheOriginal)
 {
     auto modes = X11DisplayModes::connect();
     const QSize original = modes->currentSize();
-    ASSERT_TRUE(modes->addMode({1024, 768}));
-    ASSERT_TRUE(modes->addMode({800, 600}));
-    ASSERT_TRUE(modes->addMode({800, 600})) << "adding again reuses the mode";
+    ASSERT_TRUE(modes->addMode({ 1024, 768 }));
+    ASSERT_TRUE(modes->addMode({ 800, 600 }));
+    ASSERT_TRUE(modes->addMode({ 800, 600 })) << "adding again reuses the mode";
     QList<QSize> sizes;
     for (const DisplayMode& mode : modes->modes())
         sizes.append(mode.size);
@@ -50,9 +50,9 @@ TEST(X11DisplayModes, SetsAModeAndRestoresTheOriginal)
     EXPECT_TRUE(sizes.contains(QSize(1024, 768)));
     EXPECT_TRUE(sizes.contains(original));
 
-    modes->setMode({1024, 768}, 16);
+    modes->setMode({ 1024, 768 }, 16);
     EXPECT_EQ(screenSize(), QSize(1024, 768));
-    modes->setMode({800, 600}, 32); // the depth cannot change on X and is ignored
+    modes->setMode({ 800, 600 }, 32); // the depth cannot change on X and is ignored
     EXPECT_EQ(screenSize(), QSize(800, 600));
     EXPECT_TRUE(modes->changed());
 
@@ -62,7 +62,7 @@ TEST(X11DisplayModes, SetsAModeAndRestoresTheOriginal)
     modes->restoreOriginal(); // nothing to do
     EXPECT_EQ(screenSize(), original);
 
-    modes->setMode({800, 600});
+    modes->setMode({ 800, 600 });
     modes.reset();
     EXPECT_EQ(screenSize(), original) << "the destructor restores";
 }
@@ -72,7 +72,7 @@ TEST(X11DisplayModes, RefusesAModeTheDisplayDoesNotOffer)
     auto modes = X11DisplayModes::connect();
     const QSize original = modes->currentSize();
     try {
-        modes->setMode({1111, 777});
+        modes->setMode({ 1111, 777 });
         FAIL() << "set a mode that does not exist";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "X11DisplayModes::setMode(): the display has no mode of 1111x777");
@@ -89,7 +89,8 @@ struct ScreenSizeKept {
     {
         if (screenSize() != size) {
             QProcess xrandr;
-            xrandr.start(QStringLiteral("xrandr"), {"-s", QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+            xrandr.start(QStringLiteral("xrandr"),
+                         { "-s", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) });
             xrandr.waitForFinished(5000);
         }
     }
@@ -102,7 +103,7 @@ struct WorkspacesKept {
     {
         if (count > 0 && workspaceCount() != count) {
             QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"), {"set_num_desktops", QString::number(count)});
+            xdotool.start(QStringLiteral("xdotool"), { "set_num_desktops", QString::number(count) });
             xdotool.waitForFinished(5000);
         }
     }
@@ -112,7 +113,7 @@ struct WorkspacesKept {
 // guardian; returns the guardian's pid once the helper says it is ready, 0 when it never does.
 qint64 startHelper(QProcess& helper, const char* how)
 {
-    helper.start(QStringLiteral(HV_GUARD_HELPER), {QString::fromLatin1(how)});
+    helper.start(QStringLiteral(HV_GUARD_HELPER), { QString::fromLatin1(how) });
     if (!helper.waitForReadyRead(5000))
         return 0;
     const QList<QByteArray> words = helper.readLine().trimmed().split(' ');
@@ -130,15 +131,17 @@ TEST(X11DisplayModes, ModeAndPanelsComeBackWhenTheShellDies)
     const struct {
         const char* name;
         int signal;
-    } deaths[] = {{"SIGTERM", SIGTERM}, {"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT}, {"SIGKILL", SIGKILL}};
+    } deaths[] = { { "SIGTERM", SIGTERM }, { "SIGSEGV", SIGSEGV }, { "SIGABRT", SIGABRT }, { "SIGKILL", SIGKILL } };
     for (const auto& death : deaths) {
         SCOPED_TRACE(death.name);
         const ScreenSizeKept kept;
         const WorkspacesKept workspacesKept;
         Clients clients;
         auto windows = X11WindowSystem::connect();
-        const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0",
-                                             "--state", "_NET_WM_STATE_ABOVE"}).at(0);
+        const WindowId dock = clients
+                                  .start({ "--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0", "--state",
+                                           "_NET_WM_STATE_ABOVE" })
+                                  .at(0);
         ASSERT_TRUE(waitUntilShown(*windows, dock));
         const xcb_atom_t above = atomNamed(windows->connection(), "_NET_WM_STATE_ABOVE");
         ASSERT_TRUE(waitUntil([&] { return stateAtomsOf(windows->connection(), dock).contains(above); }));
@@ -176,7 +179,7 @@ TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
     const WorkspacesKept workspacesKept;
     Clients clients;
     auto windows = X11WindowSystem::connect();
-    const WindowId dock = clients.start({"--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0"}).at(0);
+    const WindowId dock = clients.start({ "--caption", "Bar", "--type", "dock", "--geometry", "1280x24+0+0" }).at(0);
     ASSERT_TRUE(waitUntilShown(*windows, dock));
 
     QProcess helper;
@@ -187,8 +190,8 @@ TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
     EXPECT_TRUE(waitUntil([&] { return workspaceCount() == workspaces; }));
 
     auto ours = X11DisplayModes::connect();
-    ASSERT_TRUE(ours->addMode({1024, 768}));
-    ours->setMode({1024, 768});
+    ASSERT_TRUE(ours->addMode({ 1024, 768 }));
+    ours->setMode({ 1024, 768 });
     windows->hidePanels();
     windows->keepOneWorkspace();
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*windows, dock); }));
@@ -212,7 +215,7 @@ TEST(X11DisplayModes, NothingComesBackThatTheShellAlreadyRestored)
 TEST(X11WindowSystemWithoutWindowManager, ListsMappedChildrenAndClosesThroughTheProtocol)
 {
     QProcess server;
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp" });
     ASSERT_TRUE(server.waitForReadyRead(10000));
     const QByteArray display = ":" + server.readLine().trimmed();
     {
@@ -223,7 +226,7 @@ TEST(X11WindowSystemWithoutWindowManager, ListsMappedChildrenAndClosesThroughThe
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         QProcess client;
         client.setProcessEnvironment(environment);
-        client.start(QStringLiteral(HV_TEST_CLIENT), {"--caption", "Lonely", "--count", "2"});
+        client.start(QStringLiteral(HV_TEST_CLIENT), { "--caption", "Lonely", "--count", "2" });
         ASSERT_TRUE(client.waitForReadyRead(5000));
         ASSERT_TRUE(waitUntil([&] { return system->topLevelWindows().size() == 2; }));
         const QList<WindowRecord> records = system->topLevelWindows();

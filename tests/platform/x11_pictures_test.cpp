@@ -20,18 +20,18 @@ struct ColouredWindow {
     xcb_window_t window = 0;
 
     // unmanaged: out of the window manager's hands, which could fit a large window to the screen.
-    ColouredWindow(const QByteArray& display, uint32_t pixel, QSize size = {200, 150}, bool unmanaged = false)
+    ColouredWindow(const QByteArray& display, uint32_t pixel, QSize size = { 200, 150 }, bool unmanaged = false)
     {
         c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         window = xcb_generate_id(c);
-        const uint32_t values[] = {pixel, unmanaged ? 1u : 0u};
+        const uint32_t values[] = { pixel, unmanaged ? 1u : 0u };
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, uint16_t(size.width()),
                           uint16_t(size.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         const char title[] = "Picture test";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            sizeof title - 1, title);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1,
+                            title);
         xcb_map_window(c, window);
         xcb_flush(c);
     }
@@ -39,8 +39,8 @@ struct ColouredWindow {
 
     bool viewable() const
     {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window),
+                                                                               nullptr);
         const bool result = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(a);
         return result;
@@ -53,7 +53,10 @@ struct ColouredWindow {
     }
 };
 
-QColor middle(const QImage& picture) { return picture.pixelColor(picture.width() / 2, picture.height() / 2); }
+QColor middle(const QImage& picture)
+{
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
 
 TEST(X11WindowPictures, CopiesAWindowAndFollowsItsChanges)
 {
@@ -65,7 +68,7 @@ TEST(X11WindowPictures, CopiesAWindowAndFollowsItsChanges)
     ASSERT_TRUE(system->watchWindowPicture(own.window));
     QImage picture;
     ASSERT_TRUE(waitUntil([&] {
-        picture = system->takeWindowPicture(own.window, {256, 256});
+        picture = system->takeWindowPicture(own.window, { 256, 256 });
         return !picture.isNull() && middle(picture) == QColor(Qt::red);
     }));
     EXPECT_EQ(picture.size(), QSize(200, 150)) << "smaller than the bound: not scaled";
@@ -74,7 +77,7 @@ TEST(X11WindowPictures, CopiesAWindowAndFollowsItsChanges)
     told.clear();
     own.repaint(0x0000ff);
     ASSERT_TRUE(waitUntil([&] { return told.contains(own.window); }));
-    picture = system->takeWindowPicture(own.window, {100, 100});
+    picture = system->takeWindowPicture(own.window, { 100, 100 });
     EXPECT_EQ(middle(picture), QColor(Qt::blue));
     EXPECT_EQ(picture.size(), QSize(100, 75)) << "scaled down in proportion";
 
@@ -84,50 +87,51 @@ TEST(X11WindowPictures, CopiesAWindowAndFollowsItsChanges)
     own.repaint(0xffff00);
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
     waitUntil([] { return false; }, 200);
-    EXPECT_EQ(told, QList<WindowId>{own.window});
-    EXPECT_EQ(middle(system->takeWindowPicture(own.window, {256, 256})), QColor(Qt::yellow));
+    EXPECT_EQ(told, QList<WindowId> { own.window });
+    EXPECT_EQ(middle(system->takeWindowPicture(own.window, { 256, 256 })), QColor(Qt::yellow));
 
     told.clear();
     xcb_unmap_window(own.c, own.window);
     xcb_flush(own.c);
     ASSERT_TRUE(waitUntil([&] { return told.contains(own.window); })) << "an unmapped window's look changes";
     ASSERT_TRUE(waitUntil([&] { return !own.viewable(); }));
-    EXPECT_TRUE(system->takeWindowPicture(own.window, {256, 256}).isNull());
+    EXPECT_TRUE(system->takeWindowPicture(own.window, { 256, 256 }).isNull());
 
     xcb_map_window(own.c, own.window);
     xcb_flush(own.c);
     ASSERT_TRUE(waitUntil([&] {
-        picture = system->takeWindowPicture(own.window, {256, 256});
+        picture = system->takeWindowPicture(own.window, { 256, 256 });
         return !picture.isNull() && middle(picture) == QColor(Qt::yellow);
     })) << "named again once mapped";
     system->unwatchWindowPicture(own.window);
-    EXPECT_TRUE(system->takeWindowPicture(own.window, {256, 256}).isNull());
+    EXPECT_TRUE(system->takeWindowPicture(own.window, { 256, 256 }).isNull());
 }
 
 TEST(X11WindowPictures, AResizedWindowIsCopiedAtItsNewSize)
 {
     auto system = X11WindowSystem::connect();
-    ColouredWindow own({}, 0x00ff00, {120, 80});
+    ColouredWindow own({}, 0x00ff00, { 120, 80 });
     ASSERT_TRUE(waitUntil([&] { return own.viewable(); }));
     ASSERT_TRUE(system->watchWindowPicture(own.window));
-    ASSERT_TRUE(waitUntil([&] { return !system->takeWindowPicture(own.window, {256, 256}).isNull(); }));
-    const uint32_t size[] = {160, 40};
+    ASSERT_TRUE(waitUntil([&] { return !system->takeWindowPicture(own.window, { 256, 256 }).isNull(); }));
+    const uint32_t size[] = { 160, 40 };
     xcb_configure_window(own.c, own.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(own.c);
     QImage picture;
     EXPECT_TRUE(waitUntil([&] {
-        picture = system->takeWindowPicture(own.window, {256, 256});
+        picture = system->takeWindowPicture(own.window, { 256, 256 });
         return picture.size() == QSize(160, 40);
-    })) << picture.width() << "x" << picture.height();
+    })) << picture.width()
+        << "x" << picture.height();
 }
 
 TEST(X11WindowPictures, AHugeWindowIsCopiedScaledInBandsAndItsMemoryGoesWithIt)
 {
     auto system = X11WindowSystem::connect();
     // 4000x3000 (48 MB of pixels): red, its lower half covered by a blue child.
-    ColouredWindow own({}, 0xff0000, {4000, 3000}, true);
+    ColouredWindow own({}, 0xff0000, { 4000, 3000 }, true);
     const xcb_window_t lower = xcb_generate_id(own.c);
-    const uint32_t blue[] = {0x0000ff};
+    const uint32_t blue[] = { 0x0000ff };
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own.c)).data;
     xcb_create_window(own.c, XCB_COPY_FROM_PARENT, lower, own.window, 0, 1500, 4000, 1500, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, blue);
@@ -137,7 +141,7 @@ TEST(X11WindowPictures, AHugeWindowIsCopiedScaledInBandsAndItsMemoryGoesWithIt)
     ASSERT_TRUE(system->watchWindowPicture(own.window));
     QImage picture;
     ASSERT_TRUE(waitUntil([&] {
-        picture = system->takeWindowPicture(own.window, {256, 256});
+        picture = system->takeWindowPicture(own.window, { 256, 256 });
         return !picture.isNull() && picture.pixelColor(128, 185) == QColor(Qt::blue);
     }));
     EXPECT_EQ(picture.size(), QSize(256, 192));
@@ -161,7 +165,7 @@ TEST(X11WindowPictures, AGoneWindowIsRefusedQuietly)
     }
     waitUntil([] { return false; }, 100);
     EXPECT_FALSE(system->watchWindowPicture(gone));
-    EXPECT_TRUE(system->takeWindowPicture(gone, {256, 256}).isNull());
+    EXPECT_TRUE(system->takeWindowPicture(gone, { 256, 256 }).isNull());
     EXPECT_FALSE(system->watchWindowPicture(0));
 }
 
@@ -171,8 +175,8 @@ struct ServerWithout {
     QByteArray display;
     explicit ServerWithout(const char* extension)
     {
-        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                                              "-extension", extension});
+        server.start(QStringLiteral("Xvfb"),
+                     { "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-extension", extension });
         if (server.waitForReadyRead(10000))
             display = ":" + server.readLine().trimmed();
     }
@@ -191,7 +195,7 @@ TEST(X11WindowPictures, AServerWithoutCompositeWatchesNothing)
     ColouredWindow own(x.display, 0xff0000);
     ASSERT_TRUE(waitUntil([&] { return own.viewable(); }));
     EXPECT_FALSE(system->watchWindowPicture(own.window));
-    EXPECT_TRUE(system->takeWindowPicture(own.window, {256, 256}).isNull());
+    EXPECT_TRUE(system->takeWindowPicture(own.window, { 256, 256 }).isNull());
 }
 
 TEST(X11WindowPictures, WithoutSharedMemoryThePictureComesThroughGetImage)
@@ -204,7 +208,7 @@ TEST(X11WindowPictures, WithoutSharedMemoryThePictureComesThroughGetImage)
     ASSERT_TRUE(system->watchWindowPicture(own.window));
     QImage picture;
     EXPECT_TRUE(waitUntil([&] {
-        picture = system->takeWindowPicture(own.window, {100, 100});
+        picture = system->takeWindowPicture(own.window, { 100, 100 });
         return !picture.isNull() && middle(picture) == QColor(Qt::green);
     }));
     EXPECT_EQ(picture.size(), QSize(100, 75));

@@ -47,7 +47,8 @@ public:
             return;
         }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_intern_atom_reply_t* list = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 15, "_NET_CLIENT_LIST"), nullptr);
+        xcb_intern_atom_reply_t* list = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 15, "_NET_CLIENT_LIST"),
+                                                              nullptr);
         const xcb_atom_t clientList = list ? list->atom : 0;
         std::free(list);
         waitUntil([&] {
@@ -67,8 +68,8 @@ public:
         // deletes their state after dropping them from the list). It answers a frame-extents
         // request only after those, so its answer on a window of our own marks the end.
         auto intern = [&](const char* name) {
-            xcb_intern_atom_reply_t* r =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name),
+                                                               nullptr);
             const xcb_atom_t a = r ? r->atom : 0;
             std::free(r);
             return a;
@@ -78,7 +79,7 @@ public:
         const xcb_window_t probe = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_client_message_event_t message{};
+        xcb_client_message_event_t message {};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = probe;
@@ -86,13 +87,15 @@ public:
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(c);
-        waitUntil([&] {
-            xcb_get_property_reply_t* reply = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-            const bool answered = reply && xcb_get_property_value_length(reply) > 0;
-            std::free(reply);
-            return answered;
-        }, 1000);
+        waitUntil(
+            [&] {
+                xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+                const bool answered = reply && xcb_get_property_value_length(reply) > 0;
+                std::free(reply);
+                return answered;
+            },
+            1000);
         xcb_disconnect(c);
     }
 
@@ -105,7 +108,8 @@ public:
         if (!process->waitForStarted(3000))
             return ids;
         const int expected = options.contains(QStringLiteral("--count"))
-            ? options.at(options.indexOf(QStringLiteral("--count")) + 1).toInt() : 1;
+                                 ? options.at(options.indexOf(QStringLiteral("--count")) + 1).toInt()
+                                 : 1;
         while (int(ids.size()) < expected && (process->canReadLine() || process->waitForReadyRead(3000)))
             while (process->canReadLine())
                 ids.push_back(process->readLine().trimmed().toUInt(nullptr, 16));
@@ -153,8 +157,8 @@ inline bool waitUntilShown(X11WindowSystem& system, WindowId window)
 {
     xcb_connection_t* c = system.connection();
     return waitUntil([&] {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, window), nullptr);
         const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
         return shown && findRecord(system, window).has_value();
@@ -167,8 +171,8 @@ inline QList<uint32_t> stateAtomsOf(xcb_connection_t* c, WindowId window)
     xcb_intern_atom_reply_t* name = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_STATE"), nullptr);
     const xcb_atom_t state = name ? name->atom : 0;
     std::free(name);
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
     QList<uint32_t> atoms;
     if (reply && reply->format == 32) {
         const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));

@@ -61,8 +61,8 @@ protected:
     xcb_atom_t atom(const char* name)
     {
         xcb_connection_t* c = system->connection();
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name),
+                                                               nullptr);
         const xcb_atom_t result = reply ? reply->atom : 0;
         std::free(reply);
         return result;
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(X11WindowSystemTest, ListsWindowsTopmostFirstAndActivationRaises)
 {
-    const std::vector<WindowId> ids = clients.start({"--caption", "Stacked", "--type", "normal", "--count", "3"});
+    const std::vector<WindowId> ids = clients.start({ "--caption", "Stacked", "--type", "normal", "--count", "3" });
     ASSERT_EQ(ids.size(), 3u);
     for (WindowId id : ids)
         ASSERT_TRUE(waitForWindow(*system, id));
@@ -92,7 +92,7 @@ TEST_F(X11WindowSystemTest, ListsWindowsTopmostFirstAndActivationRaises)
         for (const WindowRecord& r : system->topLevelWindows())
             if (std::find(ids.begin(), ids.end(), r.handle) != ids.end())
                 order.append(r.handle);
-        return order == QList<WindowId>{ids[2], ids[1], ids[0]};
+        return order == QList<WindowId> { ids[2], ids[1], ids[0] };
     }));
 
     system->activate(ids[0]);
@@ -103,7 +103,7 @@ TEST_F(X11WindowSystemTest, ListsWindowsTopmostFirstAndActivationRaises)
 TEST_F(X11WindowSystemTest, RecordsCarryEveryAttributeTheWindowTestsRead)
 {
     QProcess* ownerProcess = nullptr;
-    const WindowId owner = clients.start({"--caption", "Owner", "--type", "normal"}, &ownerProcess).at(0);
+    const WindowId owner = clients.start({ "--caption", "Owner", "--type", "normal" }, &ownerProcess).at(0);
     const qint64 ownerPid = ownerProcess->processId();
     const QString longCaption = QString(300, QLatin1Char('x')) + QStringLiteral("end");
 
@@ -127,26 +127,46 @@ TEST_F(X11WindowSystemTest, RecordsCarryEveryAttributeTheWindowTestsRead)
     };
     const QString ownerText = QString::number(owner);
     const std::vector<Case> cases = {
-        {"normal window", {"--caption", "Plain", "--type", "normal"},
-         record("Plain", 0, false, true, WindowType::Normal, false), true},
-        {"no type: presumed normal, not flagged", {"--caption", "Untyped"},
-         record("Untyped", 0, false, false, WindowType::Unknown, false), true},
-        {"utility is a tool window", {"--caption", "Palette", "--type", "utility"},
-         record("Palette", 0, true, false, WindowType::Utility, false), true},
-        {"skip-taskbar makes a normal window a tool window", {"--caption", "Hidden", "--type", "normal", "--skip-taskbar"},
-         record("Hidden", 0, true, true, WindowType::Normal, true), true},
-        {"dialog with its owner", {"--caption", "Dialog", "--type", "dialog", "--owner", ownerText},
-         record("Dialog", owner, false, true, WindowType::Dialog, false), true},
-        {"transient for the root has no owner", {"--caption", "Group", "--owner", "root"},
-         record("Group", 0, false, false, WindowType::Unknown, false), true},
-        {"caption in UTF-8, whole", {"--caption", QStringLiteral("Grüße → ✓ ") + longCaption},
-         record(QStringLiteral("Grüße → ✓ ") + longCaption, 0, false, false, WindowType::Unknown, false), true},
-        {"WM_NAME only", {"--legacy-caption", "Old style title"},
-         record("Old style title", 0, false, false, WindowType::Unknown, false), true},
-        {"another host's pid is not trusted", {"--caption", "Remote", "--machine", "elsewhere.example"},
-         record("Remote", 0, false, false, WindowType::Unknown, false), false},
-        {"no pid", {"--caption", "Pidless", "--no-pid"},
-         record("Pidless", 0, false, false, WindowType::Unknown, false), false},
+        { "normal window",
+          { "--caption", "Plain", "--type", "normal" },
+          record("Plain", 0, false, true, WindowType::Normal, false),
+          true },
+        { "no type: presumed normal, not flagged",
+          { "--caption", "Untyped" },
+          record("Untyped", 0, false, false, WindowType::Unknown, false),
+          true },
+        { "utility is a tool window",
+          { "--caption", "Palette", "--type", "utility" },
+          record("Palette", 0, true, false, WindowType::Utility, false),
+          true },
+        { "skip-taskbar makes a normal window a tool window",
+          { "--caption", "Hidden", "--type", "normal", "--skip-taskbar" },
+          record("Hidden", 0, true, true, WindowType::Normal, true),
+          true },
+        { "dialog with its owner",
+          { "--caption", "Dialog", "--type", "dialog", "--owner", ownerText },
+          record("Dialog", owner, false, true, WindowType::Dialog, false),
+          true },
+        { "transient for the root has no owner",
+          { "--caption", "Group", "--owner", "root" },
+          record("Group", 0, false, false, WindowType::Unknown, false),
+          true },
+        { "caption in UTF-8, whole",
+          { "--caption", QStringLiteral("Grüße → ✓ ") + longCaption },
+          record(QStringLiteral("Grüße → ✓ ") + longCaption, 0, false, false, WindowType::Unknown, false),
+          true },
+        { "WM_NAME only",
+          { "--legacy-caption", "Old style title" },
+          record("Old style title", 0, false, false, WindowType::Unknown, false),
+          true },
+        { "another host's pid is not trusted",
+          { "--caption", "Remote", "--machine", "elsewhere.example" },
+          record("Remote", 0, false, false, WindowType::Unknown, false),
+          false },
+        { "no pid",
+          { "--caption", "Pidless", "--no-pid" },
+          record("Pidless", 0, false, false, WindowType::Unknown, false),
+          false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,9 +207,9 @@ TEST_F(X11WindowSystemTest, ReadsTheX11AppsPrograms)
 TEST_F(X11WindowSystemTest, AListingSeesEveryChangeMadeBeforeIt)
 {
     std::unique_ptr<X11WindowSystem> onQt = X11WindowSystem::fromApplication();
-    const WindowId modern = clients.start({"--caption", "Before", "--type", "normal"}).at(0);
-    const WindowId legacy = clients.start({"--legacy-caption", "Old name", "--type", "normal"}).at(0);
-    for (X11WindowSystem* listing : {system.get(), onQt.get()})
+    const WindowId modern = clients.start({ "--caption", "Before", "--type", "normal" }).at(0);
+    const WindowId legacy = clients.start({ "--legacy-caption", "Old name", "--type", "normal" }).at(0);
+    for (X11WindowSystem* listing : { system.get(), onQt.get() })
         ASSERT_TRUE(waitForWindow(*listing, modern) && waitForWindow(*listing, legacy));
 
     // Another program changes the windows; its round trip means the server has made the changes.
@@ -206,7 +226,7 @@ TEST_F(X11WindowSystemTest, AListingSeesEveryChangeMadeBeforeIt)
         set(legacy, "WM_NAME", XCB_ATOM_STRING, 8, legacyCaption.constData(), legacyCaption.size());
         const uint32_t owner = round == 2 ? legacy : 0;
         set(modern, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW, 32, &owner, 1);
-        for (X11WindowSystem* listing : {system.get(), onQt.get()}) {
+        for (X11WindowSystem* listing : { system.get(), onQt.get() }) {
             const std::optional<WindowRecord> m = findRecord(*listing, modern), l = findRecord(*listing, legacy);
             ASSERT_TRUE(m && l);
             EXPECT_EQ(m->caption, QString::fromUtf8(caption)) << (listing == onQt.get() ? "on Qt's connection" : "");
@@ -218,7 +238,7 @@ TEST_F(X11WindowSystemTest, AListingSeesEveryChangeMadeBeforeIt)
     // the next listing reads the name the window has now.
     xcb_delete_property(other, modern, atom("_NET_WM_NAME"));
     set(modern, "WM_NAME", XCB_ATOM_STRING, 8, "Plain", 5);
-    for (X11WindowSystem* listing : {system.get(), onQt.get()}) {
+    for (X11WindowSystem* listing : { system.get(), onQt.get() }) {
         const std::optional<WindowRecord> m = findRecord(*listing, modern);
         ASSERT_TRUE(m);
         EXPECT_EQ(m->caption, QStringLiteral("Plain")) << (listing == onQt.get() ? "on Qt's connection" : "");
@@ -234,7 +254,7 @@ TEST_F(X11WindowSystemTest, AListingSeesEveryChangeMadeBeforeIt)
 
 TEST_F(X11WindowSystemTest, MinimiseRestoreMaximiseShowNormal)
 {
-    const WindowId w = clients.start({"--caption", "Actions", "--type", "normal"}).at(0);
+    const WindowId w = clients.start({ "--caption", "Actions", "--type", "normal" }).at(0);
     ASSERT_TRUE(waitForWindow(*system, w));
 
     system->minimise(w);
@@ -272,9 +292,9 @@ TEST_F(X11WindowSystemTest, MinimiseRestoreMaximiseShowNormal)
 TEST_F(X11WindowSystemTest, CloseAsksAndQuitEndsAProgramThatIgnoresClosing)
 {
     QProcess* polite = nullptr;
-    const WindowId politeWindow = clients.start({"--caption", "Polite"}, &polite).at(0);
+    const WindowId politeWindow = clients.start({ "--caption", "Polite" }, &polite).at(0);
     QProcess* stubborn = nullptr;
-    const WindowId stubbornWindow = clients.start({"--caption", "Stubborn", "--ignore-close"}, &stubborn).at(0);
+    const WindowId stubbornWindow = clients.start({ "--caption", "Stubborn", "--ignore-close" }, &stubborn).at(0);
     ASSERT_TRUE(waitForWindow(*system, politeWindow));
     ASSERT_TRUE(waitForWindow(*system, stubbornWindow));
 
@@ -293,9 +313,9 @@ TEST_F(X11WindowSystemTest, CloseAsksAndQuitEndsAProgramThatIgnoresClosing)
 TEST_F(X11WindowSystemTest, EndProgramClosesWaitsThenKills)
 {
     QProcess* polite = nullptr;
-    const WindowId politeWindow = clients.start({"--caption", "Ends cleanly"}, &polite).at(0);
+    const WindowId politeWindow = clients.start({ "--caption", "Ends cleanly" }, &polite).at(0);
     QProcess* stubborn = nullptr;
-    const WindowId stubbornWindow = clients.start({"--caption", "Must be killed", "--ignore-close"}, &stubborn).at(0);
+    const WindowId stubbornWindow = clients.start({ "--caption", "Must be killed", "--ignore-close" }, &stubborn).at(0);
     ASSERT_TRUE(waitForWindow(*system, politeWindow));
     ASSERT_TRUE(waitForWindow(*system, stubbornWindow));
 
@@ -310,7 +330,7 @@ TEST_F(X11WindowSystemTest, EndProgramClosesWaitsThenKills)
 
     // The same client with a time-out: it ignores the close, so it is killed after the wait.
     QProcess* slow = nullptr;
-    const WindowId slowWindow = clients.start({"--caption", "Waited for", "--ignore-close"}, &slow).at(0);
+    const WindowId slowWindow = clients.start({ "--caption", "Waited for", "--ignore-close" }, &slow).at(0);
     ASSERT_TRUE(waitForWindow(*system, slowWindow));
     EXPECT_EQ(system->endProgram(slowWindow, 200), EndResult::ForcedEnd);
     EXPECT_TRUE(slow->waitForFinished(3000));
@@ -336,11 +356,14 @@ TEST_F(X11WindowSystemTest, AProcessAWindowOnlyClaimsIsNeitherTrustedNorEnded)
 {
     // Another process of the user, and a window that says it belongs to that process (with this
     // host in WM_CLIENT_MACHINE, as an honest window of it would say).
-    QProcess* bystander = clients.startProgram(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QProcess* bystander = clients.startProgram(QStringLiteral("sleep"), { QStringLiteral("60") });
     ASSERT_EQ(bystander->state(), QProcess::Running);
     QProcess* impostor = nullptr;
-    const WindowId window = clients.start({"--caption", "Claims another process", "--ignore-close", "--pid",
-                                           QString::number(bystander->processId())}, &impostor).at(0);
+    const WindowId window = clients
+                                .start({ "--caption", "Claims another process", "--ignore-close", "--pid",
+                                         QString::number(bystander->processId()) },
+                                       &impostor)
+                                .at(0);
     std::optional<WindowRecord> record = waitForWindow(*system, window);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->processId, 0) << "the X server knows another process for the window's connection";
@@ -382,7 +405,7 @@ TEST_F(X11WindowSystemTest, TheShellsDesktopWindowStaysBelowAndOffTaskbars)
     const WindowId w = static_cast<WindowId>(desktop.winId());
     system->makeDesktopWindow(w);
     desktop.show();
-    const WindowId other = clients.start({"--caption", "Above the desktop"}).at(0);
+    const WindowId other = clients.start({ "--caption", "Above the desktop" }).at(0);
     ASSERT_TRUE(waitForWindow(*system, other));
     std::optional<WindowRecord> record = waitForWindow(*system, w);
     ASSERT_TRUE(record);
@@ -397,7 +420,7 @@ TEST_F(X11WindowSystemTest, TheShellsDesktopWindowStaysBelowAndOffTaskbars)
 TEST_F(X11WindowSystemTest, ActionsOnAVanishedWindowDoNothing)
 {
     QProcess* process = nullptr;
-    const WindowId w = clients.start({"--caption", "Short lived"}, &process).at(0);
+    const WindowId w = clients.start({ "--caption", "Short lived" }, &process).at(0);
     ASSERT_TRUE(waitForWindow(*system, w));
     process->kill();
     process->waitForFinished(3000);
@@ -418,8 +441,8 @@ TEST_F(X11WindowSystemTest, ActionsOnAVanishedWindowDoNothing)
 
 TEST_F(X11WindowSystemTest, AWindowsIconIsReadAtTheSizeClosestTo64AndADamagedOneIsRefused)
 {
-    const WindowId withIcon = clients.start({"--caption", "With icon", "--icon", "16,48,128"}).at(0);
-    const WindowId without = clients.start({"--caption", "Without icon"}).at(0);
+    const WindowId withIcon = clients.start({ "--caption", "With icon", "--icon", "16,48,128" }).at(0);
+    const WindowId without = clients.start({ "--caption", "Without icon" }).at(0);
     ASSERT_TRUE(waitForWindow(*system, withIcon));
     ASSERT_TRUE(waitForWindow(*system, without));
 
@@ -437,10 +460,10 @@ TEST_F(X11WindowSystemTest, AWindowsIconIsReadAtTheSizeClosestTo64AndADamagedOne
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, own, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
-    const uint32_t damaged[] = {5000, 5000, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u};
+    const uint32_t damaged[] = { 5000, 5000, 0xffff0000u, 0xffff0000u, 0xffff0000u, 0xffff0000u };
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, 6, damaged);
     EXPECT_TRUE(system->windowIcon(own).isNull());
-    const uint32_t whole[] = {1, 1, 0xff0000ffu};
+    const uint32_t whole[] = { 1, 1, 0xff0000ffu };
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, 3, whole);
     EXPECT_EQ(system->windowIcon(own).pixelColor(0, 0), QColor(Qt::blue));
     xcb_destroy_window(c, own);
@@ -451,7 +474,7 @@ TEST_F(X11WindowSystemTest, AWindowsIconIsReadAtTheSizeClosestTo64AndADamagedOne
 TEST_F(X11WindowSystemTest, TerminateProcessKillsByNumber)
 {
     QProcess* process = nullptr;
-    const WindowId w = clients.start({"--caption", "By number"}, &process).at(0);
+    const WindowId w = clients.start({ "--caption", "By number" }, &process).at(0);
     // Managed first: openbox can lose track of a window destroyed while it takes it on.
     ASSERT_TRUE(waitForWindow(*system, w));
     EXPECT_TRUE(system->terminateProcess(process->processId()));
@@ -514,16 +537,19 @@ TEST_F(X11WindowSystemTest, AMissingTargetOrALaunchersMissingProgramIsToldAndNoO
     EXPECT_FALSE(system->openDocument(launcher));
     qputenv("PATH", oldPath);
     system->setOpenFailed({});
-    EXPECT_EQ(told, (QStringList { folder.filePath("gone.pdf") + ": It is not there: it was removed or renamed, or its drive is not mounted.",
-                                   launcher + ": The program \"hv-no-such-tool\" of the launcher \"Tool\" is not installed (" + launcher + ")." }));
+    EXPECT_EQ(told,
+              (QStringList { folder.filePath("gone.pdf")
+                                 + ": It is not there: it was removed or renamed, or its drive is not mounted.",
+                             launcher + ": The program \"hv-no-such-tool\" of the launcher \"Tool\" is not installed ("
+                                 + launcher + ")." }));
     EXPECT_FALSE(QFile::exists(opened));
 }
 
 TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
 {
-    const std::vector<WindowId> survivors = clients.start({"--caption", "Survivor", "--count", "2"});
+    const std::vector<WindowId> survivors = clients.start({ "--caption", "Survivor", "--count", "2" });
     QProcess* victimProcess = nullptr;
-    const std::vector<WindowId> victims = clients.start({"--caption", "Victim", "--count", "5"}, &victimProcess);
+    const std::vector<WindowId> victims = clients.start({ "--caption", "Victim", "--count", "5" }, &victimProcess);
     auto allListed = [&](const std::vector<WindowId>& ids) {
         const QList<WindowRecord> records = system->topLevelWindows();
         return std::all_of(ids.begin(), ids.end(), [&](WindowId id) {
@@ -547,7 +573,7 @@ TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
             xcb_ungrab_server(c);
             xcb_flush(c);
         }
-    } ungrab{c};
+    } ungrab { c };
     xcb_grab_server(c);
     xcb_kill_client(c, victims[0]);
     xcb_get_property_reply_t* stack = xcb_get_property_reply(
@@ -561,7 +587,8 @@ TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
 
     const QList<WindowRecord> records = system->topLevelWindows();
     for (WindowId id : victims)
-        EXPECT_TRUE(std::none_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; }));
+        EXPECT_TRUE(
+            std::none_of(records.begin(), records.end(), [&](const WindowRecord& r) { return r.handle == id; }));
     EXPECT_TRUE(allListed(survivors));
     EXPECT_EQ(queuedErrors(), 0);
     xcb_ungrab_server(c);
@@ -571,8 +598,9 @@ TEST_F(X11WindowSystemTest, AWindowClosedDuringAListingIsAbsent)
 
 TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
 {
-    const WindowId dock = clients.start({"--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0",
-                                         "--strut-top", "30", "--state", "_NET_WM_STATE_SKIP_PAGER,_NET_WM_STATE_ABOVE"})
+    const WindowId dock = clients
+                              .start({ "--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0",
+                                       "--strut-top", "30", "--state", "_NET_WM_STATE_SKIP_PAGER,_NET_WM_STATE_ABOVE" })
                               .at(0);
     ASSERT_TRUE(waitUntilShown(*system, dock));
     // The state as the window manager settled it when it took the dock on.
@@ -581,20 +609,22 @@ TEST_F(X11WindowSystemTest, PanelsHideAndComeBackWithTheirState)
         before = stateAtoms(dock);
         return before.contains(atom("_NET_WM_STATE_ABOVE")) && before.contains(atom("_NET_WM_STATE_SKIP_PAGER"));
     });
-    ASSERT_TRUE(settled) << "dock " << std::hex << dock << " state atoms: " << ::testing::PrintToString(std::vector<uint32_t>(before.begin(), before.end()));
+    ASSERT_TRUE(settled) << "dock " << std::hex << dock << " state atoms: "
+                         << ::testing::PrintToString(std::vector<uint32_t>(before.begin(), before.end()));
 
     QList<PanelInfo> panels = system->panels();
     ASSERT_EQ(panels.size(), 1) << describe(panels.value(1)).toStdString();
     // openbox places dock windows in its own dock, so only the size is the client's.
     const QRect bounds = panels[0].bounds;
-    EXPECT_EQ(panels[0], (PanelInfo{dock, bounds, false}));
+    EXPECT_EQ(panels[0], (PanelInfo { dock, bounds, false }));
     EXPECT_EQ(bounds.size(), QSize(1280, 30));
 
     system->hidePanels();
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, dock); }));
     panels = system->panels();
-    ASSERT_EQ(panels.size(), 1) << describe(panels.value(0)).toStdString() << " / " << describe(panels.value(1)).toStdString();
-    EXPECT_EQ(panels[0], (PanelInfo{dock, bounds, true}));
+    ASSERT_EQ(panels.size(), 1) << describe(panels.value(0)).toStdString() << " / "
+                                << describe(panels.value(1)).toStdString();
+    EXPECT_EQ(panels[0], (PanelInfo { dock, bounds, true }));
 
     system->showPanels();
     ASSERT_TRUE(waitForWindow(*system, dock));
@@ -611,8 +641,8 @@ bool viewable(WindowId window)
 {
     auto other = X11WindowSystem::connect();
     xcb_connection_t* c = other->connection();
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, window), nullptr);
     const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return result;
@@ -623,7 +653,7 @@ bool viewable(WindowId window)
 // dock that appears meanwhile is hidden too. Afterwards docks are left alone.
 TEST_F(X11WindowSystemTest, HiddenPanelsStayHiddenUntilShown)
 {
-    const WindowId dock = clients.start({"--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0"}).at(0);
+    const WindowId dock = clients.start({ "--caption", "Panel", "--type", "dock", "--geometry", "1280x30+0+0" }).at(0);
     ASSERT_TRUE(waitUntilShown(*system, dock));
     system->hidePanels();
     ASSERT_TRUE(waitUntil([&] { return !findRecord(*system, dock) && !viewable(dock); }));
@@ -655,16 +685,21 @@ TEST_F(X11WindowSystemTest, HiddenPanelsStayHiddenUntilShown)
     })) << "a hidden panel came back";
     EXPECT_TRUE(waitUntil([&] { return !findRecord(*system, dock) && !viewable(dock); }));
 
-    const WindowId late = clients.start({"--caption", "Late panel", "--type", "dock", "--geometry", "1280x24+0+1000"}).at(0);
-    EXPECT_TRUE(waitUntil([&] {
-        const QList<PanelInfo> panels = system->panels();
-        return !viewable(late) && panels.size() == 2
-            && std::all_of(panels.begin(), panels.end(), [](const PanelInfo& p) { return p.hiddenByUs; });
-    }, 5000)) << "a dock that appeared while the panels were hidden stays on screen";
+    const WindowId late =
+        clients.start({ "--caption", "Late panel", "--type", "dock", "--geometry", "1280x24+0+1000" }).at(0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QList<PanelInfo> panels = system->panels();
+            return !viewable(late) && panels.size() == 2
+                   && std::all_of(panels.begin(), panels.end(), [](const PanelInfo& p) { return p.hiddenByUs; });
+        },
+        5000))
+        << "a dock that appeared while the panels were hidden stays on screen";
 
     system->showPanels();
     EXPECT_TRUE(waitUntil([&] { return viewable(dock) && viewable(late); })) << "not every panel came back";
-    const WindowId after = clients.start({"--caption", "After", "--type", "dock", "--geometry", "200x24+0+500"}).at(0);
+    const WindowId after =
+        clients.start({ "--caption", "After", "--type", "dock", "--geometry", "200x24+0+500" }).at(0);
     EXPECT_TRUE(waitUntilShown(*system, after));
     EXPECT_FALSE(waitUntil([&] { return !viewable(after) || !viewable(dock); }, 500))
         << "a dock was hidden after the panels were shown";
@@ -673,7 +708,7 @@ TEST_F(X11WindowSystemTest, HiddenPanelsStayHiddenUntilShown)
 TEST_F(X11WindowSystemTest, APanelThatClosedWhileHiddenIsForgotten)
 {
     QProcess* process = nullptr;
-    const WindowId dock = clients.start({"--caption", "Short bar", "--type", "dock"}, &process).at(0);
+    const WindowId dock = clients.start({ "--caption", "Short bar", "--type", "dock" }, &process).at(0);
     ASSERT_TRUE(waitUntilShown(*system, dock));
     system->hidePanels();
     process->kill();

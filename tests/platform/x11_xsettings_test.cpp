@@ -14,7 +14,8 @@ namespace {
 
 xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name),
+                                                           nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -48,7 +49,10 @@ struct SettingsManager {
 // Net/EnableAnimations = value, least significant byte first.
 QByteArray animationsProperty(qint32 value)
 {
-    QByteArray p("\0\0\0\0" "\1\0\0\0" "\1\0\0\0", 12);
+    QByteArray p("\0\0\0\0"
+                 "\1\0\0\0"
+                 "\1\0\0\0",
+                 12);
     p.append("\0\0\x14\0", 4).append("Net/EnableAnimations").append("\0\0\0\0", 4);
     for (int i = 0; i < 4; ++i)
         p.append(char((quint32(value) >> (8 * i)) & 0xff));

@@ -1,11 +1,11 @@
+#include "accessibility_support.h"
 #include "common/atomic_file.h"
 #include "common/conversions.h"
 #include "common/cvsaver.h"
 #include "common/errors.h"
 #include "common/graphics_settings.h"
-#include "settings/prog_settings.h"
-#include "accessibility_support.h"
 #include "random_values.h"
+#include "settings/prog_settings.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -16,7 +16,6 @@
 using hv3dsettings::TForm1;
 
 namespace {
-
 
 struct SettingsFolder {
     QTemporaryDir dir;
@@ -192,7 +191,7 @@ TEST(SettingsProgram, RandomSettingsReadBackAsSavedByBothPrograms)
         const QString mode = again.ComboBox1->SelectedText();
         const bool custom = mode == QLatin1String(CustomModeName);
         const bool complete = !again.CheckBox1->Checked() || (!mode.isEmpty() && !custom)
-            || (custom && numbers && again.ComboBox2->ItemIndex() >= 0);
+                              || (custom && numbers && again.ComboBox2->ItemIndex() >= 0);
         if (!complete)
             continue;
         try {

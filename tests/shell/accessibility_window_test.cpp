@@ -4,19 +4,19 @@
 #include "shell_fixture.h"
 
 #include "engine/camera.h"
-#include "engine/viewer.h"
 #include "engine/sceneobject.h"
+#include "engine/viewer.h"
 #include "platform/session_service.h"
+#include "shell/model/scene/icon_shapes.h"
 #include "shell/ui/accessories/comp_inf.h"
 #include "shell/ui/accessories/preferences.h"
 #include "shell/ui/accessories/shutdown_dialog.h"
 #include "shell/ui/accessories/web_browser.h"
+#include "shell/ui/desktops/desk_manager.h"
 #include "shell/ui/editors/anim_editor.h"
 #include "shell/ui/editors/cam_edit.h"
 #include "shell/ui/editors/icon_properties.h"
 #include "shell/ui/editors/transform_editor.h"
-#include "shell/ui/desktops/desk_manager.h"
-#include "shell/model/scene/icon_shapes.h"
 #include "toolkit/components.h"
 
 #include "accessibility_support.h"
@@ -113,8 +113,8 @@ std::vector<Told>& told()
 void keepEvent(QAccessibleEvent* event)
 {
     QAccessibleInterface* accessible = event->accessibleInterface();
-    told().push_back({ event->type(), event->object(),
-                       accessible ? accessible->text(QAccessible::Description) : QString() });
+    told().push_back(
+        { event->type(), event->object(), accessible ? accessible->text(QAccessible::Description) : QString() });
 }
 
 // Takes the accessibility events while it lives, in place of the AT-SPI bridge.
@@ -145,8 +145,10 @@ TEST(Accessibility, TheHighlightedObjectIsAnnouncedByTitleAndKindEachTimeItChang
     ASSERT_TRUE(QDir(shell.folder()).mkdir(QStringLiteral("Photos")));
     DesktopScene& model = form.Model();
     // Two icons that read alike: moving from one to the other is still announced.
-    engine::TGLBaseSceneObject* first = model.CreateIcon(ShapeCube, "Photos", shell.folder() + "Photos", { -1.5f, 0.25f, -3 }, 0.5f);
-    engine::TGLBaseSceneObject* second = model.CreateIcon(ShapeCube, "Photos", shell.folder() + "Photos", { 1.5f, 0.25f, -3 }, 0.5f);
+    engine::TGLBaseSceneObject* first = model.CreateIcon(ShapeCube, "Photos", shell.folder() + "Photos",
+                                                         { -1.5f, 0.25f, -3 }, 0.5f);
+    engine::TGLBaseSceneObject* second = model.CreateIcon(ShapeCube, "Photos", shell.folder() + "Photos",
+                                                          { 1.5f, 0.25f, -3 }, 0.5f);
     ASSERT_TRUE(first && second);
     auto at = [&](engine::TGLBaseSceneObject* object) {
         return model.ScnCamera->WorldToScreen(form.view->size(), object->AbsolutePosition())->toPoint();

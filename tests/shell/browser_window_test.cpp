@@ -3,10 +3,10 @@
 // back, and the picture preview follows the pointer over icons.
 #include "shell_fixture.h"
 
-#include "shell/ui/accessories/this_comp_dialog.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
+#include "shell/ui/accessories/this_comp_dialog.h"
 
 #include <QApplication>
 #include <QImage>
@@ -137,8 +137,10 @@ TEST(BrowserInTheShell, ThePreviewShowsAHoveredIconsPictureWhileSwitchedOn)
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(s.file("beach.png"), "PNG"));
-    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Beach", s.file("beach.png"), { -1.5f, 0.25f, -4 }, 0.5f);
-    engine::TGLBaseSceneObject* text = s.f->Model().CreateIcon(1, "Notes", s.file("notes.txt"), { 1.5f, 0.25f, -4 }, 0.5f);
+    engine::TGLBaseSceneObject* icon = s.f->Model().CreateIcon(1, "Beach", s.file("beach.png"), { -1.5f, 0.25f, -4 },
+                                                               0.5f);
+    engine::TGLBaseSceneObject* text = s.f->Model().CreateIcon(1, "Notes", s.file("notes.txt"), { 1.5f, 0.25f, -4 },
+                                                               0.5f);
     s.f->view->RenderToImage();
 
     s.hover(s.at(icon));

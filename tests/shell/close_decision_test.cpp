@@ -12,7 +12,7 @@ TEST(CloseDecision, AFailedSaveAsksOnceWhetherToLeaveAndNothingElse)
         bool leaveAnswer;
         int confirm; // -1: the preferences do not ask; 0: the user says no; 1: yes
         CloseAnswer expected;
-        int questions;    // leave-without-saving questions
+        int questions; // leave-without-saving questions
         int confirmations;
     } cases[] = {
         { "saved, nothing to ask", false, false, -1, CloseAnswer::Leave, 0, 0 },
@@ -46,7 +46,6 @@ TEST(CloseDecision, AFailedSaveAsksOnceWhetherToLeaveAndNothingElse)
         EXPECT_EQ(saves, 1) << c.what;
         EXPECT_EQ(questions, c.questions) << c.what;
         EXPECT_EQ(confirmations, c.confirmations) << c.what;
-        EXPECT_EQ(reason, c.saveFails ? "Cannot create file \"/home/user/ld\". No space left on device" : "")
-            << c.what;
+        EXPECT_EQ(reason, c.saveFails ? "Cannot create file \"/home/user/ld\". No space left on device" : "") << c.what;
     }
 }

@@ -6,9 +6,9 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/ui/editors/icon_properties.h"
 #include "shell/model/scene/icons.h"
 #include "shell/model/scene/titles.h"
+#include "shell/ui/editors/icon_properties.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -61,7 +61,8 @@ TEST(DeskKeysInTheWindow, ArrowsReturnMenuRenameDeleteAndSelectAll)
     EXPECT_FALSE(f.titleStrip->text().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Pointer().FirstFramePending(); }, 3000));
     const QPoint onA = f.Model().ScnCamera->WorldToScreen(f.view->size(), k.a->AbsolutePosition())->toPoint();
-    QMouseEvent hover(QEvent::MouseMove, QPointF(onA), QPointF(f.view->mapToGlobal(onA)), Qt::NoButton, Qt::NoButton, {});
+    QMouseEvent hover(QEvent::MouseMove, QPointF(onA), QPointF(f.view->mapToGlobal(onA)), Qt::NoButton, Qt::NoButton,
+                      {});
     QApplication::sendEvent(f.view, &hover);
     ASSERT_EQ(f.Model().HoverObject, k.a);
     k.key(Qt::Key_Right);
@@ -79,10 +80,12 @@ TEST(DeskKeysInTheWindow, ArrowsReturnMenuRenameDeleteAndSelectAll)
     k.key(Qt::Key_Left);
     EXPECT_EQ(f.Model().HoverObject, k.b);
     f.iconMenu->hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QWidget* focus = QApplication::focusWidget();
-        return !QApplication::activePopupWidget() && (!focus || focus->window() == &f);
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return !QApplication::activePopupWidget() && (!focus || focus->window() == &f);
+        },
+        3000));
 
     k.key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(f.Model().IsSelected(k.a));
@@ -168,7 +171,8 @@ TEST(DeskKeysInTheWindow, CtrlZUndoesTheDeleteKeyAndCtrlShiftZDoesItAgain)
     const auto desktopFile = [&] { return FormatDesktopFile(f.Model().CurrentDesktop()); };
     const QStringList before = desktopFile();
     k.key(Qt::Key_Right);
-    for (int i = 0; i < 4 && f.Model().HoverObject && f.Model().HoverObject->Hint() == QLatin1String(ThisComputerHint); ++i)
+    for (int i = 0; i < 4 && f.Model().HoverObject && f.Model().HoverObject->Hint() == QLatin1String(ThisComputerHint);
+         ++i)
         k.key(i < 2 ? Qt::Key_Right : Qt::Key_Down); // This Computer cannot be deleted
     ASSERT_TRUE(f.Model().HoverObject);
     k.key(Qt::Key_Delete);

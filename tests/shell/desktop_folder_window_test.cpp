@@ -4,8 +4,8 @@
 
 #include "common/atomic_file.h"
 #include "engine/scene.h"
-#include "shell/ui/accessories/preferences.h"
 #include "shell/model/scene/titles.h"
+#include "shell/ui/accessories/preferences.h"
 #include "toolkit/components.h"
 
 #include <QDir>
@@ -161,7 +161,8 @@ TEST(DesktopFolderOnTheDesk, AWatchedFolderGivesNewItemsIconsAndMarksGoneOnes)
 
     // Back again: unmarked, and no second icon.
     WriteTextLines(desk.filePath("kept.txt"), { "x" });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Model().MissingTargets.contains(desk.filePath("kept.txt")); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !form.Model().MissingTargets.contains(desk.filePath("kept.txt")); }, 10000));
     EXPECT_EQ(iconCount(form), icons + 1);
 
     // A burst: every file gets an icon, none on another.

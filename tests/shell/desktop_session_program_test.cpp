@@ -20,8 +20,8 @@ namespace {
 // A root window property's first number, from xprop ("-1" when unset).
 int rootNumber(const char* property)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+)"))
-                                          .match(runCommand("xprop", { "-root", QLatin1String(property) }));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("= (\\d+)")).match(runCommand("xprop", { "-root", QLatin1String(property) }));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -103,8 +103,8 @@ TEST(DesktopSession, TheWheelOverTheShellZoomsAndNeverSwitchesTheWorkspace)
     // seen every turn too.
     const double startDistance = (QVector3D(-0.1211f, 3.6882f, 3.8533f) - QVector3D(-0.0426f, 0.f, -6.9302f)).length();
     const double expected = startDistance * std::pow(1.1, 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(cameraDistance(folder.file("ld")) - expected) < expected * 0.01; },
-                                10000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(cameraDistance(folder.file("ld")) - expected) < expected * 0.01; }, 10000))
         << "turns of the wheel were lost: the camera is " << cameraDistance(folder.file("ld")) << " away, not "
         << expected;
     EXPECT_EQ(rootNumber("_NET_CURRENT_DESKTOP"), 0);
@@ -153,13 +153,15 @@ class FreshSession {
 public:
     FreshSession()
     {
-        m_server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                                                 "+extension", "GLX", "+extension", "RANDR" });
+        m_server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                                 "-noreset", "+extension", "GLX", "+extension", "RANDR" });
         // Xvfb writes the display's number and a line break once it listens.
         if (!m_server.waitForStarted()
-            || !QTest::qWaitFor([&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 30000)
+            || !QTest::qWaitFor([&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
+                                30000)
             || !m_server.canReadLine()) {
-            m_problem = QStringLiteral("Xvfb named no display: %1").arg(QString::fromLocal8Bit(m_server.readAllStandardError()));
+            m_problem = QStringLiteral("Xvfb named no display: %1")
+                            .arg(QString::fromLocal8Bit(m_server.readAllStandardError()));
             return;
         }
         m_environment = QProcessEnvironment::systemEnvironment();
@@ -167,14 +169,19 @@ public:
         m_windowManager.setProcessEnvironment(m_environment);
         m_windowManager.setStandardOutputFile(QProcess::nullDevice());
         m_windowManager.start(QStringLiteral("openbox"), {});
-        m_ready = QTest::qWaitFor([&] { return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); },
-                                  30000);
+        m_ready = QTest::qWaitFor(
+            [&] {
+                return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id");
+            },
+            30000);
         if (!m_ready)
             m_problem = QStringLiteral("openbox did not take display %1 (%2): %3")
                             .arg(m_environment.value(QStringLiteral("DISPLAY")),
                                  m_windowManager.state() == QProcess::Running
                                      ? QStringLiteral("running")
-                                     : QStringLiteral("ended, %1 %2").arg(int(m_windowManager.exitStatus())).arg(m_windowManager.exitCode()),
+                                     : QStringLiteral("ended, %1 %2")
+                                           .arg(int(m_windowManager.exitStatus()))
+                                           .arg(m_windowManager.exitCode()),
                                  QString::fromLocal8Bit(m_windowManager.readAllStandardError()));
     }
     ~FreshSession()
@@ -259,7 +266,8 @@ TEST(DesktopSession, PanelsHiddenAtStartStayHiddenInEveryStart)
     enum class DockStart { BeforeTheShell, WithTheShell, DuringTheSetUp, AfterTheStartUp };
     const DockStart moments[] = { DockStart::BeforeTheShell, DockStart::DuringTheSetUp, DockStart::WithTheShell,
                                   DockStart::AfterTheStartUp };
-    const char* const momentNames[] = { "before the shell", "with the shell", "during the set-up", "after the start-up" };
+    const char* const momentNames[] = { "before the shell", "with the shell", "during the set-up",
+                                        "after the start-up" };
     const QByteArray startedUp = "--------Initializing of Scene succesful--------";
     const int starts = dockStarts();
     int failures = 0;
@@ -267,7 +275,10 @@ TEST(DesktopSession, PanelsHiddenAtStartStayHiddenInEveryStart)
         const int docks = 1 + start % 2;
         const DockStart moment = moments[start % 4];
         SCOPED_TRACE(QStringLiteral("start %1 of %2, %3 dock(s) %4")
-                         .arg(start + 1).arg(starts).arg(docks).arg(QLatin1String(momentNames[int(moment)]))
+                         .arg(start + 1)
+                         .arg(starts)
+                         .arg(docks)
+                         .arg(QLatin1String(momentNames[int(moment)]))
                          .toStdString());
         // Another display server starting at the same moment can take the number Xvfb named (the
         // window manager then finds one running and leaves): such a session is made anew.
@@ -303,7 +314,8 @@ TEST(DesktopSession, PanelsHiddenAtStartStayHiddenInEveryStart)
             ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("Creating 3D scene..."); }, 30000));
             ASSERT_TRUE(startDocks());
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return logHas(startedUp); }, 30000)) << "the shell never finished its start-up";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logHas(startedUp); }, 30000))
+            << "the shell never finished its start-up";
         if (moment == DockStart::AfterTheStartUp) {
             ASSERT_TRUE(startDocks());
             ASSERT_TRUE(QTest::qWaitFor([&] { return session.listed(panels.last()); }, 10000));
@@ -315,30 +327,38 @@ TEST(DesktopSession, PanelsHiddenAtStartStayHiddenInEveryStart)
         // hides is told apart from one shown again after it was hidden.
         QElapsedTimer hiding;
         hiding.start();
-        const bool hidden = QTest::qWaitFor([&] { return std::none_of(panels.begin(), panels.end(), [&](const QString& p) {
-                                                return session.viewable(p);
-                                            }); }, 20000);
+        const bool hidden = QTest::qWaitFor(
+            [&] {
+                return std::none_of(panels.begin(), panels.end(),
+                                    [&](const QString& p) { return session.viewable(p); });
+            },
+            20000);
         EXPECT_TRUE(hidden) << "the panels were still on screen " << hiding.elapsed() << " ms after the start-up";
         QStringList seen;
         QElapsedTimer watch;
         watch.start();
         if (hidden) {
-            (void)QTest::qWaitFor([&] {
-                for (const QString& panel : panels)
-                    if (session.viewable(panel))
-                        seen << QStringLiteral("%1 at %2 ms").arg(panel).arg(watch.elapsed());
-                return !seen.isEmpty(); // the first sight ends the watch
-            }, 3000);
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (const QString& panel : panels)
+                        if (session.viewable(panel))
+                            seen << QStringLiteral("%1 at %2 ms").arg(panel).arg(watch.elapsed());
+                    return !seen.isEmpty(); // the first sight ends the watch
+                },
+                3000);
         }
         EXPECT_TRUE(seen.isEmpty()) << "panels on screen again after they were hidden (at "
-                                    << hiding.elapsed() - watch.elapsed() << " ms): "
-                                    << seen.join(QStringLiteral(", ")).toStdString();
+                                    << hiding.elapsed() - watch.elapsed()
+                                    << " ms): " << seen.join(QStringLiteral(", ")).toStdString();
         failures += hidden && seen.isEmpty() ? 0 : 1;
         ::kill(pid_t(shell.processId()), SIGTERM);
         shell.waitForFinished(10000);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(panels.begin(), panels.end(), [&](const QString& p) {
-                                             return session.viewable(p);
-                                         }); }, 5000)) << "the panels did not come back at the end";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(panels.begin(), panels.end(), [&](const QString& p) { return session.viewable(p); });
+            },
+            5000))
+            << "the panels did not come back at the end";
     }
     RecordProperty("starts", starts);
     RecordProperty("failures", failures);

@@ -1,7 +1,7 @@
 // Desktop icons and desktop files through the main window.
+#include "example_desktop.h"
 #include "message_answers.h"
 #include "shell_fixture.h"
-#include "example_desktop.h"
 
 #include "common/conversions.h"
 #include "common/errors.h"
@@ -14,10 +14,10 @@
 #include "shell/model/scene/title_records.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,9 +25,10 @@ namespace {
 
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
 
-
-
-QByteArray crlf(const QStringList& lines) { return lines.join("\r\n").toUtf8() + "\r\n"; }
+QByteArray crlf(const QStringList& lines)
+{
+    return lines.join("\r\n").toUtf8() + "\r\n";
+}
 
 // Names of the icons (Tag 86) in drawing order.
 QStringList iconNames(TForm1& form)
@@ -142,7 +143,8 @@ TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFile
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("scndat.dll") + ", line 2: '8,8' is not a valid floating point value"))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("scndat.dll.damaged") + "\".")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("scndat.dll.damaged") + "\"."))
+        << shown.toStdString();
     EXPECT_EQ(bytesOf(shell.file("scndat.dll.damaged")), crlf(scene));
     EXPECT_DOUBLE_EQ(form.PanelControls().floorWidth->Value(), 9.5);
     // Saved at the exit with what was read; the next start has nothing to say.
@@ -164,9 +166,11 @@ TEST(Desktop, GarbageInTheTitleRecordsIsShownKeptAsideAndNotWrittenBack)
     continueOnTheNextError(shell, shown);
     TForm1& form = shell.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
-    EXPECT_TRUE(shown.startsWith(shell.file("stcEng.dll") + ", line 8: '\x7f\x01 noise' where a record \"-objtitle\" should begin"))
+    EXPECT_TRUE(shown.startsWith(shell.file("stcEng.dll")
+                                 + ", line 8: '\x7f\x01 noise' where a record \"-objtitle\" should begin"))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("stcEng.dll.damaged") + "\".")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("The file was kept as \"" + shell.file("stcEng.dll.damaged") + "\"."))
+        << shown.toStdString();
     EXPECT_EQ(bytesOf(shell.file("stcEng.dll.damaged")), crlf(records));
     // The exit writes the records of this run only; the next start has nothing to say.
     form.close();
@@ -220,8 +224,7 @@ TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
         // Asked first: every icon of the user's would go. No keeps them.
         MessageAnswers answers({ QMessageBox::No });
         form.ResetDesktop1Click();
-        EXPECT_EQ(answers.texts,
-                  QStringList { "Reset Desktop ? Your icons are replaced by the shipped desktop." });
+        EXPECT_EQ(answers.texts, QStringList { "Reset Desktop ? Your icons are replaced by the shipped desktop." });
         EXPECT_EQ(iconNames(form), before);
     }
     MessageAnswers answers({ QMessageBox::Yes });
@@ -266,7 +269,8 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
     EXPECT_EQ(form.Model().GLD->FindSceneObject("ThisComp")->Position(), thisComputer);
     EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[1])->Position().x(), -3.5f);
     EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[2])->Position().x(), -3.5f + 0.6f);
-    EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[2])->Position().z(), -4.3f - 8.8f - 0.8f - thisComputer.z() + 0.2f);
+    EXPECT_FLOAT_EQ(form.Model().GLD->FindSceneObject(icons[2])->Position().z(),
+                    -4.3f - 8.8f - 0.8f - thisComputer.z() + 0.2f);
 
     // "Delete Icon(s)" with several selected deletes only the icon under the menu.
     form.SelectAllIcons1Click();
@@ -347,8 +351,8 @@ TEST(Desktop, TwentyThousandIconsLoadPaintTakeThePointerAndSaveInLinearSteps)
                                          [](const engine::TGLBaseSceneObject* o) { return o->Tag() == TagIcon; }));
     EXPECT_EQ(loaded, icons + 2); // and the example's This Computer and sphere
     EXPECT_LT(form.Log().Lines().size(), 60) << "a few lines for the icons brought within bounds";
-    EXPECT_TRUE(form.Log().Lines().join('\n').contains(QStringLiteral("%1 more icons had a value out of their bounds")
-                                                          .arg(icons - 20)));
+    EXPECT_TRUE(form.Log().Lines().join('\n').contains(
+        QStringLiteral("%1 more icons had a value out of their bounds").arg(icons - 20)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.view->FramesPresented() > 0; }, 60000));
     // Each title made once: the refresh the preferences ask for after the load (as the main block
     // runs them) finds nothing to make again.

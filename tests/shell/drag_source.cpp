@@ -49,7 +49,8 @@ protected:
         // returns, and Qt frees the drag when the transfer is over.
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
-        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) { say("action " + QByteArray::number(int(action))); });
+        connect(drag, &QDrag::actionChanged, this,
+                [](Qt::DropAction action) { say("action " + QByteArray::number(int(action))); });
         m_dragging = true;
         say("drag-started");
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);

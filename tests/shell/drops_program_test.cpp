@@ -69,8 +69,14 @@ struct DragProgram {
     QPoint centre() const { return windowArea().center(); }
 };
 
-void pointerTo(QPoint at) { runCommand("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()) }); }
-void button(const char* upOrDown) { runCommand("xdotool", { upOrDown, "1" }); }
+void pointerTo(QPoint at)
+{
+    runCommand("xdotool", { "mousemove", QString::number(at.x()), QString::number(at.y()) });
+}
+void button(const char* upOrDown)
+{
+    runCommand("xdotool", { upOrDown, "1" });
+}
 
 // Drags what the program offers from its window to a point of the screen, over the shell, and
 // drops it there; whether the drop was taken (the source's drag ended with a copy).
@@ -158,7 +164,8 @@ struct StartCamera {
     // The view lies between the title strip and the bottom bar, 20 pixels each.
     std::optional<QVector3D> floorPoint(QPoint screen) const
     {
-        return camera->IntersectHorizontalPlane(QSize(1280, 984), QPointF(screen.x() + 0.5, screen.y() - 20 + 0.5), 0.f);
+        return camera->IntersectHorizontalPlane(QSize(1280, 984), QPointF(screen.x() + 0.5, screen.y() - 20 + 0.5),
+                                                0.f);
     }
     QPoint screenPoint(QVector3D world) const
     {

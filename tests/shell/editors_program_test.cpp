@@ -32,7 +32,7 @@ QPoint thisComputerPlace()
 
 // The centre of a component of a window, in the window's own pixels, laid out as the shell lays
 // it out (the window is built here without being shown on the screen).
-template <class Window>
+template<class Window>
 QPoint centreIn(Window& window, QWidget* component)
 {
     return component->mapTo(&window, component->rect().center());
@@ -40,7 +40,8 @@ QPoint centreIn(Window& window, QWidget* component)
 
 void click(const QString& window, QPoint at)
 {
-    runCommand("xdotool", { "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1" });
+    runCommand("xdotool",
+               { "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1" });
 }
 
 void clickScreen(QPoint at)

@@ -4,9 +4,9 @@
 #include "engine/scene.h"
 #include "engine/skydome.h"
 #include "engine/viewer.h"
+#include "example_desktop.h"
 #include "shell/model/effects/scene_effects.h"
 #include "shell/ui/effects/settings_panel.h"
-#include "example_desktop.h"
 #include "shell_fixture.h"
 
 #include "common/atomic_file.h"
@@ -21,10 +21,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
-#include <QStyleOptionSlider>
-#include <QTimer>
 #include <QKeyEvent>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -97,7 +97,8 @@ TEST(EffectsTab, OptionsPagesFollowTheButtonsAndRightPressesOnTickedBoxes)
     c.fog->SetChecked(true);
     QTest::mousePress(c.fog, Qt::RightButton);
     EXPECT_EQ(c.optionsPages->ActivePage(), "9");
-    QTest::mouseClick(c.effectsColumn, Qt::LeftButton, {}, QPoint(c.effectsColumn->width() - 4, c.effectsColumn->height() - 4));
+    QTest::mouseClick(c.effectsColumn, Qt::LeftButton, {},
+                      QPoint(c.effectsColumn->width() - 4, c.effectsColumn->height() - 4));
     EXPECT_EQ(c.optionsPages->ActivePage(), "none");
 }
 
@@ -362,7 +363,8 @@ TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
     EXPECT_EQ(form.Effects().ThorSource(), nullptr);
 
     // The help page tells how.
-    const QStringList help = ReadTextLines(QStringLiteral(HV_PROGRAM_FOLDER "/Help/settings.htm")).value_or(QStringList());
+    const QStringList help =
+        ReadTextLines(QStringLiteral(HV_PROGRAM_FOLDER "/Help/settings.htm")).value_or(QStringList());
     EXPECT_TRUE(help.join(u' ').contains(QLatin1String("<b>Lighting</b>")));
     EXPECT_TRUE(help.join(u' ').contains(QLatin1String("Pick the first object")));
 }

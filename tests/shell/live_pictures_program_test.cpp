@@ -37,7 +37,8 @@ CubePlaces cubePlaces(int count, QSize viewport)
     for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
         if (child->Tag() == TagTaskCube) {
             const engine::TGLCamera& camera = *form.Model().ScnCamera;
-            places.pictures << camera.WorldToScreen(viewport, child->AbsoluteMatrix().map({ 3.5f - 0.2f, 0.f, 0.2f }))->toPoint();
+            places.pictures
+                << camera.WorldToScreen(viewport, child->AbsoluteMatrix().map({ 3.5f - 0.2f, 0.f, 0.2f }))->toPoint();
             places.centres << camera.WorldToScreen(viewport, child->AbsolutePosition())->toPoint();
         }
     return places;
@@ -118,7 +119,9 @@ TEST(ShellProgramLivePictures, CubesShowTheirProgramsColoursFollowAChangeAndPrev
 
     // The cubes come with the next poll (2 s) and show the colours of their windows.
     QImage shown;
-    auto hues = [&] { return QList<Hue> { hueOf(around(shown, places.pictures[0])), hueOf(around(shown, places.pictures[1])) }; };
+    auto hues = [&] {
+        return QList<Hue> { hueOf(around(shown, places.pictures[0])), hueOf(around(shown, places.pictures[1])) };
+    };
     const bool coloured = QTest::qWaitFor(
         [&] {
             shown = screenshot("live_pictures_screenshot.png");

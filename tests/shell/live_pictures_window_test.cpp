@@ -10,8 +10,8 @@
 #include "engine/scene.h"
 #include "engine/sceneobject.h"
 #include "engine/viewer.h"
-#include "shell/ui/live_preview.h"
 #include "shell/model/tasks/live_pictures.h"
+#include "shell/ui/live_preview.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -66,8 +66,14 @@ struct LiveFixture : ShellFixture {
 };
 
 // Red clearly ahead of the other two: the picture's colour, lit by the scene.
-bool reddish(QColor c) { return c.red() > 2 * c.green() + 20 && c.red() > 2 * c.blue() + 20; }
-bool bluish(QColor c) { return c.blue() > 2 * c.green() + 20 && c.blue() > 2 * c.red() + 20; }
+bool reddish(QColor c)
+{
+    return c.red() > 2 * c.green() + 20 && c.red() > 2 * c.blue() + 20;
+}
+bool bluish(QColor c)
+{
+    return c.blue() > 2 * c.green() + 20 && c.blue() > 2 * c.red() + 20;
+}
 
 } // namespace
 
@@ -100,7 +106,8 @@ TEST(LivePicturesInTheMainWindow, APictureChangeIsRedrawnByAPartialFrameEqualToA
     partial.renderFrame(scene, form.Model().ScnCamera, form.view->Buffer(), view);
 
     shell.windows.setWindowPicture(shell.red, filled(Qt::green));
-    const engine::TGLDamage damage = partial.renderFrame(scene, form.Model().ScnCamera, form.view->Buffer(), view, true);
+    const engine::TGLDamage damage = partial.renderFrame(scene, form.Model().ScnCamera, form.view->Buffer(), view,
+                                                         true);
     EXPECT_FALSE(damage.full || damage.none()) << "a picture change redraws its cube alone";
     const QImage drawnOver = partial.grab();
     EXPECT_EQ(drawnOver, whole.render(scene, form.Model().ScnCamera, form.view->Buffer(), view));

@@ -8,10 +8,10 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
-#include "shell/ui/accessories/preferences.h"
-#include "shell/ui/error_dialog.h"
 #include "shell/message_answers.h"
 #include "shell/model/scene/icon_shapes.h"
+#include "shell/ui/accessories/preferences.h"
+#include "shell/ui/error_dialog.h"
 #include "toolkit/nonvisual.h"
 
 #include <QAbstractButton>
@@ -22,8 +22,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -34,8 +34,13 @@
 namespace {
 
 const QStringList startupLines = {
-    "Enable Scn...", "Set Main Form...", "Creating Processes Info...", "Creating 3D scene...",
-    "Set Intervals and API variables...", "Hide Taskbar...", "--------Initializing of Scene succesful--------",
+    "Enable Scn...",
+    "Set Main Form...",
+    "Creating Processes Info...",
+    "Creating 3D scene...",
+    "Set Intervals and API variables...",
+    "Hide Taskbar...",
+    "--------Initializing of Scene succesful--------",
 };
 
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
@@ -92,7 +97,9 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
     } cases[] = {
         { "missing", {}, false, "file not found; using full-screen off, face culling on, no translucency" },
         { "a named pipe", {}, true, "not a regular file; using full-screen off, face culling on, no translucency" },
-        { "damaged", { "1=maybe", "2=0", "3=-1" }, false,
+        { "damaged",
+          { "1=maybe", "2=0", "3=-1" },
+          false,
           "line 1: 'maybe' is not a valid boolean value (key 1); using full-screen off, face culling on, no translucency" },
     };
     for (const auto& c : cases) {
@@ -320,7 +327,10 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     int differing = 0;
     (void)QTest::qWaitFor( // a screen that never shows the frame fails below
         [&] {
-            onScreen = form.screen()->grabWindow(0, at.x(), at.y(), drawn.width(), drawn.height()).toImage().convertToFormat(QImage::Format_RGB32);
+            onScreen = form.screen()
+                           ->grabWindow(0, at.x(), at.y(), drawn.width(), drawn.height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
             if (onScreen.size() != drawn.size())
                 return false;
             differing = 0;
@@ -355,7 +365,8 @@ TEST(MainWindow, ReleasingThePointerOverTheStartButtonOpensTheApplicationsMenu)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Where the Start button is drawn: project a point near its right end, which is in view.
     engine::TGLBaseSceneObject* button = form.Model().GLD->FindSceneObject("SButton");
-    const auto at = form.Model().ScnCamera->WorldToScreen(form.view->size(), button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
+    const auto at = form.Model().ScnCamera->WorldToScreen(form.view->size(),
+                                                          button->AbsolutePosition() + QVector3D(0.4f, 0.1f, 0.f));
     ASSERT_TRUE(at.has_value());
     const QPoint point = at->toPoint();
     ASSERT_EQ(form.view->GetPickedObject(point.x(), point.y()), button);
@@ -427,7 +438,7 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     form.mainMenu->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
     // "Exit" in the error dialog, then the one question about the failed save: leave.
     QString shown;
-    MessageAnswers answers(PressTexts{ { "Leave Without Saving" } });
+    MessageAnswers answers(PressTexts { { "Leave Without Saving" } });
     QTimer::singleShot(50, [&] {
         shown = shell.errorDialog->Memo1->Text();
         shell.errorDialog->Label4Click();
@@ -446,15 +457,18 @@ TEST(ErrorDialog, ALongMessageIsReadWholeWithoutScrollingSideways)
 {
     TForm2 dialog;
     const QString message = QStringLiteral("/home/someone/.local/share/halvorn3d/") + QString(120, u'x')
-        + QStringLiteral(".dll, line 2: '8,8' is not a valid floating point value (RxSpinEdit4.value)");
+                            + QStringLiteral(
+                                ".dll, line 2: '8,8' is not a valid floating point value (RxSpinEdit4.value)");
     bool wrapped = false;
     QTimer::singleShot(0, [&] {
         // Laid out once shown: the text then fills the width and no more.
-        wrapped = QTest::qWaitFor([&] {
-            return dialog.isVisible() && dialog.Memo1->viewport()->width() > 0
-                && dialog.Memo1->horizontalScrollBar()->maximum() == 0
-                && dialog.Memo1->document()->documentLayout()->documentSize().height() > 2;
-        }, 3000);
+        wrapped = QTest::qWaitFor(
+            [&] {
+                return dialog.isVisible() && dialog.Memo1->viewport()->width() > 0
+                       && dialog.Memo1->horizontalScrollBar()->maximum() == 0
+                       && dialog.Memo1->document()->documentLayout()->documentSize().height() > 2;
+            },
+            3000);
         dialog.Label3Click();
     });
     dialog.ShowError(message);
@@ -480,7 +494,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
 
     // Esc: asked once; staying keeps the shell.
     {
-        MessageAnswers answers(PressTexts{ { "Stay" } });
+        MessageAnswers answers(PressTexts { { "Stay" } });
         QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 300));
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.texts.size() == 1; }, 3000));
@@ -491,7 +505,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
     }
     // "Exit Halvorn3D": asked once again; leaving ends the shell.
     {
-        MessageAnswers answers(PressTexts{ { "Leave Without Saving" } });
+        MessageAnswers answers(PressTexts { { "Leave Without Saving" } });
         form.ExitHalvorn3D1Click();
         EXPECT_EQ(answers.texts.size(), 1);
         EXPECT_TRUE(answers.texts.value(0).contains("Leave Halvorn 3D without saving?"));
@@ -502,7 +516,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
     const QStringList log = form.Log().Lines();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
         return line.startsWith("The desktop could not be saved at exit (Cannot create file")
-            && line.endsWith("left without saving");
+               && line.endsWith("left without saving");
     })) << log.join('\n').toStdString();
 }
 

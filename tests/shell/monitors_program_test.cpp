@@ -77,9 +77,9 @@ bool windowOver(const QString& mainWindow, QRect rect)
 // The first connected output of the display, as xrandr names it ("screen" on Xvfb).
 QString firstOutput()
 {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^(\\S+) connected"), QRegularExpression::MultilineOption)
-            .match(runCommand("xrandr", { "--query" }));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\S+) connected"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(runCommand("xrandr", { "--query" }));
     return m.captured(1);
 }
 
@@ -98,8 +98,8 @@ struct SplitScreen {
     SplitScreen(QSize screen, QString out) : size(screen), output(std::move(out))
     {
         const int half = size.width() / 2;
-        runCommand("xrandr", { "--setmonitor", "HvLeft", QStringLiteral("%1/170x%2/270+0+0").arg(half).arg(size.height()),
-                               output });
+        runCommand("xrandr", { "--setmonitor", "HvLeft",
+                               QStringLiteral("%1/170x%2/270+0+0").arg(half).arg(size.height()), output });
         runCommand("xrandr", { "--setmonitor", "HvRight",
                                QStringLiteral("%1/170x%2/270+%1+0").arg(half).arg(size.height()), "none" });
         announceMonitorChange(output);
@@ -155,7 +155,8 @@ TEST(ShellProgramMonitors, TheSceneTakesThePrimaryMonitorAndFollowsMonitorsPlugg
             // view is being resized it still shows the old picture, cut off).
             // The cube's face takes at least a hundredth of the other monitor's (sampled) pixels.
             return shown.size() == screen && scenePixels(shown, leftEdge) > 100
-                && cubePixels(shown, right) > right.width() * right.height() / 16 / 100 && cubePixels(shown, seam) == 0;
+                   && cubePixels(shown, right) > right.width() * right.height() / 16 / 100
+                   && cubePixels(shown, seam) == 0;
         },
         10000);
     ASSERT_TRUE(fitted) << "with two monitors the right one shows " << cubePixels(shown, right)
@@ -177,8 +178,8 @@ TEST(ShellProgramMonitors, TheSceneTakesThePrimaryMonitorAndFollowsMonitorsPlugg
     EXPECT_TRUE(QTest::qWaitFor([&] { return isViewable(program.window); }, 10000))
         << "a click on the task cube at " << cube.x() << "," << cube.y() << " left its program minimised";
     // The window still covers the whole root: nothing of the bare root shows on the right.
-    EXPECT_EQ(runCommand("xdotool", { "getwindowgeometry", main }).contains(
-                  QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())),
+    EXPECT_EQ(runCommand("xdotool", { "getwindowgeometry", main })
+                  .contains(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())),
               true);
 
     // Unplugged again: the second view goes and the main view takes the whole screen once
@@ -193,7 +194,8 @@ TEST(ShellProgramMonitors, TheSceneTakesThePrimaryMonitorAndFollowsMonitorsPlugg
             // With the second view gone, the scene on the right is the main view's again, not
             // the last picture of the second view (its wide cube face) before the main view's
             // frame reaches that half.
-            return scenePixels(shown, left) > 500 && scenePixels(shown, right) > 500 && cubeCentre(shown, right).x() < 0;
+            return scenePixels(shown, left) > 500 && scenePixels(shown, right) > 500
+                   && cubeCentre(shown, right).x() < 0;
         },
         10000);
     EXPECT_TRUE(back) << (windowOver(main, right) ? "the second view stayed" : "the right half stayed empty");

@@ -33,7 +33,8 @@ TEST(MainWindowMonitors, TheViewAndBarsTakeThePrimaryMonitorAndFollowItsChanges)
     ASSERT_NE(otherView(), nullptr) << "the left monitor shows no scene";
     EXPECT_EQ(otherView()->geometry(), QRect(0, 0, 640, 1024));
     EXPECT_NE(otherView()->Camera(), form.view->Camera());
-    EXPECT_EQ(static_cast<engine::TGLBaseSceneObject*>(otherView()->Camera()), scene->FindSceneObject(QStringLiteral("MonitorCamera1")));
+    EXPECT_EQ(static_cast<engine::TGLBaseSceneObject*>(otherView()->Camera()),
+              scene->FindSceneObject(QStringLiteral("MonitorCamera1")));
 
     // A smaller screen with one monitor (a mode set, a monitor unplugged): the window covers
     // the new root and the view all of it.

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -46,8 +46,14 @@ int pixelsWhere(const QImage& screen, QRect rect, const std::function<bool(QRgb)
     return count;
 }
 
-bool light(QRgb p) { return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) > 180; }
-bool red(QRgb p) { return qRed(p) > 120 && qGreen(p) < 50 && qBlue(p) < 50; }
+bool light(QRgb p)
+{
+    return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) > 180;
+}
+bool red(QRgb p)
+{
+    return qRed(p) > 120 && qGreen(p) < 50 && qBlue(p) < 50;
+}
 
 // Waits (up to timeoutMs) until the screen shows at least count pixels inside rect that pass
 // the test; the last count seen.
@@ -78,10 +84,22 @@ std::optional<QPoint> redMiddle(QRect area, int least)
 
 // The red things of the scene at the height of the floor's far edge: the This Computer box left
 // of the view's middle, the turning other-processes cube right of it.
-QRect leftHalf(QRect view) { return QRect(view.left(), view.top() + view.height() / 4, view.width() / 2, view.height() / 2); }
-QRect rightHalf(QRect view) { return leftHalf(view).translated(view.width() / 2, 0); }
-std::optional<QPoint> thisComputerOnScreen(QRect view) { return redMiddle(leftHalf(view), 200); }
-std::optional<QPoint> otherProcessesCubeOnScreen(QRect view) { return redMiddle(rightHalf(view), 50); }
+QRect leftHalf(QRect view)
+{
+    return QRect(view.left(), view.top() + view.height() / 4, view.width() / 2, view.height() / 2);
+}
+QRect rightHalf(QRect view)
+{
+    return leftHalf(view).translated(view.width() / 2, 0);
+}
+std::optional<QPoint> thisComputerOnScreen(QRect view)
+{
+    return redMiddle(leftHalf(view), 200);
+}
+std::optional<QPoint> otherProcessesCubeOnScreen(QRect view)
+{
+    return redMiddle(rightHalf(view), 50);
+}
 
 // The pointer moved onto a point, from a little beside it: the shell picks what is under the
 // pointer as it moves.
@@ -125,7 +143,7 @@ QRect openSettingsPanel(const QProcess& shell, QPoint floor, const QStringList& 
     pointTo(floor);
     if (!clickForMenu(shell, "3"))
         return {};
-    runCommand("xdotool", QStringList{ "key" } + keys);
+    runCommand("xdotool", QStringList { "key" } + keys);
     QString panel;
     if (!QTest::qWaitFor([&] { return !(panel = shownWindowOfSize(shell, SettingsPanelSize)).isEmpty(); }, 5000))
         return {};
@@ -141,7 +159,7 @@ void closeSettingsPanel(const QProcess& shell, QRect panel)
         << "the panel's close box does not close it";
 }
 
-const QStringList NewIconEntry = { "Down", "Return" }; // the first entry
+const QStringList NewIconEntry = { "Down", "Return" };         // the first entry
 const QStringList DesktopPropertiesEntry = { "Up", "Return" }; // the last one
 
 // Checks, as a user would, every overlay of the view in the main window as it is now. The view
@@ -178,8 +196,8 @@ void checkOverlays(const QProcess& shell, const char* when, bool viewCoversWindo
 
     // The New Icon panel opens over the view: its two white edit fields show (nothing of the
     // scene under it is white).
-    const QRect panel =
-        openSettingsPanel(shell, QPoint(view.center().x(), view.top() + view.height() * 62 / 100), NewIconEntry);
+    const QRect panel = openSettingsPanel(shell, QPoint(view.center().x(), view.top() + view.height() * 62 / 100),
+                                          NewIconEntry);
     ASSERT_FALSE(panel.isEmpty()) << "the New Icon panel never showed";
     EXPECT_GE(waitForPixels(panel, light, 3000), 3000) << "the New Icon panel is not on the screen";
     closeSettingsPanel(shell, panel);
@@ -228,7 +246,10 @@ TEST(Overlays, EveryOverlayWorksAfterF12AndAfterF12Again)
 
 namespace {
 
-bool dark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+bool dark(QRgb p)
+{
+    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+}
 
 // The shell's visible window titled title that is not its main window, as its id; empty when
 // none shows.
@@ -247,7 +268,8 @@ QString otherWindowTitled(const QProcess& shell, const QString& title)
 // its frame's corner when it has one. Its place on the screen afterwards.
 QRect moveWindow(const QString& window, QPoint to)
 {
-    runCommand("timeout", { "5", "xdotool", "windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y()) });
+    runCommand("timeout",
+               { "5", "xdotool", "windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y()) });
     return windowRect(window);
 }
 
@@ -291,7 +313,8 @@ TEST(Overlays, InFullScreenModeWhatLivesInTheMainWindowShowsAboveTheView)
         << "no error dialog";
     const QRect dialogPlace = windowRect(dialog);
     const int dialogArea = dialogPlace.width() * dialogPlace.height();
-    EXPECT_GE(waitForPixels(dialogPlace, light, dialogArea / 3), dialogArea / 3) << "the error dialog is not on the screen";
+    EXPECT_GE(waitForPixels(dialogPlace, light, dialogArea / 3), dialogArea / 3)
+        << "the error dialog is not on the screen";
     pointTo(dialogPlace.topLeft() + QPoint(200, 259));
     runCommand("xdotool", { "click", "1" });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isViewable(dialog); }, 5000)) << "Continue does not close the dialog";
@@ -317,7 +340,8 @@ TEST(Overlays, InFullScreenModeWhatLivesInTheMainWindowShowsAboveTheView)
     pointTo(*cube);
     ASSERT_TRUE(clickForMenu(shell, "3")) << "no menu on the other-processes cube";
     runCommand("xdotool", { "key", "Down", "Return" });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windowRect(mainWindowOf(shell)).bottom() < BottomDock::place().top(); }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return windowRect(mainWindowOf(shell)).bottom() < BottomDock::place().top(); }, 5000))
         << "the desktop does not end above the dock";
     EXPECT_GE(waitForPixels(BottomDock::place(), light, dockArea * 9 / 10), dockArea * 9 / 10)
         << "the dock is behind the view";
@@ -357,7 +381,8 @@ TEST(Overlays, TheSettingsPanelsOpenAboveOtherProgramsWindows)
     ASSERT_GE(waitForPixels(otherPlace, light, otherArea * 9 / 10), otherArea * 9 / 10) << "the program is not on top";
 
     const QPoint floor(1010, 750); // right of the program's window
-    for (const auto& [name, keys] : { std::pair{ "New Icon", NewIconEntry }, std::pair{ "desktop settings", DesktopPropertiesEntry } }) {
+    for (const auto& [name, keys] :
+         { std::pair { "New Icon", NewIconEntry }, std::pair { "desktop settings", DesktopPropertiesEntry } }) {
         SCOPED_TRACE(name);
         const QRect panel = openSettingsPanel(shell, floor, keys);
         ASSERT_FALSE(panel.isEmpty()) << "the panel never showed";

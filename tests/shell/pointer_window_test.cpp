@@ -47,13 +47,19 @@ struct PointerFixture : ShellFixture {
         QMouseEvent event(type, QPointF(p), QPointF(f->view->mapToGlobal(p)), button, buttons, modifiers);
         QApplication::sendEvent(f->view, &event);
     }
-    void press(QPoint p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, m); }
+    void press(QPoint p, Qt::KeyboardModifiers m = {})
+    {
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, m);
+    }
     void move(QPoint p, Qt::KeyboardModifiers m = {}, Qt::MouseButtons held = Qt::LeftButton)
     {
         send(QEvent::MouseMove, p, Qt::NoButton, held, m);
     }
     void hover(QPoint p) { move(p, {}, Qt::NoButton); }
-    void release(QPoint p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, m); }
+    void release(QPoint p, Qt::KeyboardModifiers m = {})
+    {
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, m);
+    }
     // Draws a frame, as the screen does between pointer events.
     void frame() { f->view->RenderToImage(); }
 };
@@ -79,10 +85,12 @@ TEST(PointerInTheWindow, ViewEventsReachThePointerAndItsAnswersTheWindow)
 
     // This Computer disables five entries of the icon menu; another icon enables them again.
     p.hover(p.at(p.f->Model().FindObject("ThisComp")));
-    for (TMenuItem* item : { p.f->iconExecutesEntry, p.f->deleteIconEntry, p.f->iconTextureEntry, p.f->iconShapeEntry, p.f->filePropertiesEntry })
+    for (TMenuItem* item : { p.f->iconExecutesEntry, p.f->deleteIconEntry, p.f->iconTextureEntry, p.f->iconShapeEntry,
+                             p.f->filePropertiesEntry })
         EXPECT_FALSE(item->Enabled()) << item->Name.toStdString();
     p.hover(p.at(p.b));
-    for (TMenuItem* item : { p.f->iconExecutesEntry, p.f->deleteIconEntry, p.f->iconTextureEntry, p.f->iconShapeEntry, p.f->filePropertiesEntry })
+    for (TMenuItem* item : { p.f->iconExecutesEntry, p.f->deleteIconEntry, p.f->iconTextureEntry, p.f->iconShapeEntry,
+                             p.f->filePropertiesEntry })
         EXPECT_TRUE(item->Enabled()) << item->Name.toStdString();
     // A first start (no working desktop): where nothing is named, the strip keeps the hint.
     p.hover(QPoint(p.f->view->width() / 2, 20));

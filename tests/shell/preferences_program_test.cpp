@@ -27,7 +27,8 @@ QPoint firstTaskCubePlace()
     form.Timer1Timer();
     for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
         if (child->Tag() == TagTaskCube)
-            if (const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(QSize(1280, 984), child->AbsolutePosition()))
+            if (const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(QSize(1280, 984),
+                                                                                        child->AbsolutePosition()))
                 return at->toPoint() + QPoint(0, 20);
     return {};
 }
@@ -36,7 +37,8 @@ constexpr double CubeDrawn = 20.;
 
 void click(const QString& window, QPoint at)
 {
-    runCommand("xdotool", { "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1" });
+    runCommand("xdotool",
+               { "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1" });
 }
 
 // Opens the main menu's entry `entry` (0: "3D Scene") and waits for the window titled so.
@@ -85,7 +87,8 @@ TEST(ShellProgramPreferences, TheIntervalSetWithOkGovernsThePollAndTheShutdownDi
     waitUntilScreenSettles(); // only a picture to look at
     screenshot("preferences_general.png");
     setRefreshInterval(preferences, probe, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bytesOf(folder.file("prfdat.dll")).contains("SpinEdit1.value=0\r\n"); }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bytesOf(folder.file("prfdat.dll")).contains("SpinEdit1.value=0\r\n"); }, 3000))
         << bytesOf(folder.file("prfdat.dll")).toStdString();
     TestClient program({ "--caption", "Watched task", "--geometry", "240x120" });
     ASSERT_FALSE(program.window.isEmpty());
@@ -99,7 +102,8 @@ TEST(ShellProgramPreferences, TheIntervalSetWithOkGovernsThePollAndTheShutdownDi
     preferences = openFromMainMenu(shell, PreferencesEntry, "^Halvorn 3D - Preferences$");
     ASSERT_FALSE(preferences.isEmpty());
     setRefreshInterval(preferences, probe, 250);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return difference(empty, screenshot("preferences_poll_250.png"), cube) > CubeDrawn; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return difference(empty, screenshot("preferences_poll_250.png"), cube) > CubeDrawn; }, 3000));
 
     // The shut-down dialog, seen and cancelled.
     const QString shutdown = openFromMainMenu(shell, ShutdownEntry, "^Halvorn 3D - Shutdown Computer$");

@@ -7,9 +7,9 @@
 #include "engine/sceneobject.h"
 #include "engine/viewer.h"
 
+#include "shell/model/scene/desktop_scene.h"
 #include "shell/ui/accessories/preferences.h"
 #include "shell/ui/accessories/shutdown_dialog.h"
-#include "shell/model/scene/desktop_scene.h"
 
 #include <QTest>
 

@@ -5,11 +5,11 @@
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
 #include "platform/session_service.h"
+#include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/pointer_input.h"
 #include "shell/ui/error_dialog.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/shell_windows.h"
-#include "shell/model/scene/desktop_scene.h"
-#include "shell/model/scene/pointer_input.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

@@ -6,14 +6,14 @@
 
 #include <QColor>
 #include <QDir>
-#include <QImage>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 // Whether the window is mapped (viewable), from xwininfo.
@@ -154,9 +154,9 @@ inline QString openFromMainMenu(const QProcess& shell, const QStringList& keys, 
         runCommand("xdotool", { "mousemove", "35", "55" });
         if (!clickForMenu(shell, "1"))
             continue;
-        runCommand("xdotool", QStringList{ "key" } + keys);
-        const QString window =
-            runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });
+        runCommand("xdotool", QStringList { "key" } + keys);
+        const QString window = runCommand(
+            "timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", titlePattern });
         if (!window.isEmpty())
             return window.section(u'\n', 0, 0);
     }

@@ -6,9 +6,9 @@
 
 #include <QTest>
 #include <QVector3D>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -18,13 +18,13 @@ namespace {
 struct Dock : TestClient {
     Dock()
         : TestClient({ "--type", "dock", "--caption", "Test Dock", "--geometry", "1280x30+0+994", "--strut-top", "0" })
-    {
-    }
+    {}
 };
 
-const QByteArray startupLog = "Enable Scn...\r\nSet Main Form...\r\nCreating Processes Info...\r\nCreating 3D scene...\r\n"
-                              "Set Intervals and API variables...\r\nHide Taskbar...\r\n"
-                              "--------Initializing of Scene succesful--------\r\n";
+const QByteArray startupLog =
+    "Enable Scn...\r\nSet Main Form...\r\nCreating Processes Info...\r\nCreating 3D scene...\r\n"
+    "Set Intervals and API variables...\r\nHide Taskbar...\r\n"
+    "--------Initializing of Scene succesful--------\r\n";
 
 // The restore guardians started from this program folder that still run.
 int guardiansRunning(const ProgramFolder& folder)
@@ -46,7 +46,10 @@ struct Ending {
     bool request;
 };
 
-void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+void PrintTo(const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 // Each ending is tried this often in a row: a signal that lands while the shell holds a lock
 // hangs it only now and then.
@@ -102,7 +105,10 @@ TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
             // wheel turns in the first moments, while the view's own window is being set up, can
             // be lost.
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return runCommand("xwininfo", { "-id", window }).contains("Width: 1280"); }, 5000));
+                [&] {
+                    return runCommand("xwininfo", { "-id", window }).contains("Width: 1280");
+                },
+                5000));
             ASSERT_TRUE(waitUntilScreenSettles()) << "the scene never showed";
             // A change of the arrangement: two notches of the wheel move the camera in (odd runs)
             // or out. The popup menu of a right click afterwards shows that the shell has taken
@@ -134,12 +140,12 @@ TEST_P(ShellProgramEnding, EndsAndGivesTheDockBack)
 
 // Requests and crashes apart: CTest runs them as two entries (tests/shell/CMakeLists.txt).
 INSTANTIATE_TEST_SUITE_P(Requests, ShellProgramEnding,
-                         ::testing::Values(Ending{ "SIGTERM", SIGTERM, true }, Ending{ "SIGINT", SIGINT, true },
-                                           Ending{ "SIGHUP", SIGHUP, true }),
+                         ::testing::Values(Ending { "SIGTERM", SIGTERM, true }, Ending { "SIGINT", SIGINT, true },
+                                           Ending { "SIGHUP", SIGHUP, true }),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Crashes, ShellProgramEnding,
-                         ::testing::Values(Ending{ "SIGSEGV", SIGSEGV, false }, Ending{ "SIGABRT", SIGABRT, false },
-                                           Ending{ "SIGKILL", SIGKILL, false }),
+                         ::testing::Values(Ending { "SIGSEGV", SIGSEGV, false }, Ending { "SIGABRT", SIGABRT, false },
+                                           Ending { "SIGKILL", SIGKILL, false }),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST(ShellProgram, RunsBesideADockAndEndsOnEscAfterAClick)

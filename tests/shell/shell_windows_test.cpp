@@ -27,8 +27,8 @@ const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7
 // Every window ShellWindows makes, in the order it makes them.
 std::vector<QWidget*> madeWindows(const ShellWindows& made)
 {
-    return { made.ErrorDialog(),     made.Preferences(),    made.ShutdownDialog(), made.TransformEditor(),
-             made.AnimationEditor(), made.CameraEditor(),   made.IconProperties(), made.DesktopManager(),
+    return { made.ErrorDialog(),     made.Preferences(),  made.ShutdownDialog(), made.TransformEditor(),
+             made.AnimationEditor(), made.CameraEditor(), made.IconProperties(), made.DesktopManager(),
              made.WebBrowser(),      made.ComputerInfo() };
 }
 

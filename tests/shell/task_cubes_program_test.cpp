@@ -37,7 +37,8 @@ QList<QPoint> taskCubePlaces(int count, QSize viewport)
     QList<QPoint> places;
     for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
         if (child->Tag() == TagTaskCube)
-            if (const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(viewport, child->AbsolutePosition()))
+            if (const std::optional<QPointF> at = form.Model().ScnCamera->WorldToScreen(viewport,
+                                                                                        child->AbsolutePosition()))
                 places << at->toPoint();
     return places;
 }
@@ -45,15 +46,21 @@ QList<QPoint> taskCubePlaces(int count, QSize viewport)
 // A cube drawn where the empty scene showed floor or sky changes the picture there by far more.
 constexpr double CubeDrawn = 20.;
 
-quint64 windowNumber(const QString& text) { return text.toULongLong(nullptr, 0); }
+quint64 windowNumber(const QString& text)
+{
+    return text.toULongLong(nullptr, 0);
+}
 
-quint64 activeWindow() { return windowNumber(runCommand("xdotool", { "getactivewindow" })); }
+quint64 activeWindow()
+{
+    return windowNumber(runCommand("xdotool", { "getactivewindow" }));
+}
 
 // A shown window titled exactly `title` other than `besides`, or 0.
 quint64 otherWindowTitled(const QString& title, const QString& besides)
 {
-    const QStringList found = runCommand("xdotool", { "search", "--onlyvisible", "--name", title })
-                                  .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList found =
+        runCommand("xdotool", { "search", "--onlyvisible", "--name", title }).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& id : found)
         if (windowNumber(id) != windowNumber(besides))
             return windowNumber(id);
@@ -99,15 +106,16 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
             return difference(empty, shown, places[0]) > CubeDrawn && difference(empty, shown, places[1]) > CubeDrawn;
         },
         5000);
-    ASSERT_TRUE(cubesShown) << "no task cubes at " << places[0].x() << "," << places[0].y() << " and "
-                            << places[1].x() << "," << places[1].y() << " after " << sinceOpened.elapsed() << " ms";
+    ASSERT_TRUE(cubesShown) << "no task cubes at " << places[0].x() << "," << places[0].y() << " and " << places[1].x()
+                            << "," << places[1].y() << " after " << sinceOpened.elapsed() << " ms";
     std::cout << "task cubes seen " << sinceOpened.elapsed() << " ms after the windows showed\n";
 
     // A click on the first program's cube brings its window forward.
     bool switched = false;
     for (int attempt = 0; attempt < 3 && !switched; ++attempt) {
         runCommand("xdotool", { "windowactivate", "--sync", stubborn.window });
-        runCommand("xdotool", { "mousemove", QString::number(places[1].x()), QString::number(places[1].y()), "click", "1" });
+        runCommand("xdotool",
+                   { "mousemove", QString::number(places[1].x()), QString::number(places[1].y()), "click", "1" });
         switched = QTest::qWaitFor([&] { return activeWindow() == windowNumber(editor.window); }, 3000);
     }
     EXPECT_TRUE(switched) << "the click on the cube of \"Task one\" left another window active";
@@ -147,7 +155,8 @@ TEST(ShellProgramTasks, OpenedProgramsGetCubesAClickSwitchesAndTerminateEndsAStu
         if (!clickForMenu(shell))
             continue;
         runCommand("xdotool", { "key", "Down", "Down", "Down", "Down", "Down", "Return" }); // "Task Manager..."
-        manager = runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Halvorn 3D - Task Manager$" });
+        manager = runCommand("timeout", { "5", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                          "^Halvorn 3D - Task Manager$" });
     }
     ASSERT_FALSE(manager.isEmpty()) << "\"Task Manager...\" showed no window";
     runCommand("xdotool", { "windowmove", "--sync", manager, "0", "640" });

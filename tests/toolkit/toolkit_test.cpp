@@ -7,16 +7,16 @@
 #include "toolkit/form.h"
 #include "toolkit/nonvisual.h"
 
+#include "test_support.h"
 #include <QApplication>
-#include <QMouseEvent>
-#include <map>
 #include <QClipboard>
-#include <QStyleOptionViewItem>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
-#include "test_support.h"
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,10 @@ struct EveryKindForm : Form {
     }
 };
 
-QString fixturePath(const QTemporaryDir& dir) { return dir.filePath("state.dll"); }
+QString fixturePath(const QTemporaryDir& dir)
+{
+    return dir.filePath("state.dll");
+}
 
 } // namespace
 
@@ -117,12 +120,25 @@ TEST(Toolkit, ComponentsAreFoundByNameIgnoringCaseAndReportTheirClass)
     ASSERT_EQ(form.FindComponent("checkbox1"), form.CheckBox1);
     EXPECT_EQ(form.FindComponent("nothing"), nullptr);
     form.SpeedButton1->SetClassName("TJvSpeedButton");
-    const struct { Component* component; const char* className; } cases[] = {
-        { form.Label1, "TLabel" }, { form.Edit1, "TEdit" }, { form.CheckBox1, "TCheckBox" },
-        { form.RadioButton1, "TRadioButton" }, { form.Panel1, "TPanel" }, { form.TrackBar1, "TTrackBar" },
-        { form.SpinEdit1, "TSpinEdit" }, { form.RxSpinEdit1, "TRxSpinEdit" }, { form.ComboBox1, "TComboBox" },
-        { form.ListBox1, "TListBox" }, { form.RxLabel1, "TRxLabel" }, { form.SpeedButton1, "TJvSpeedButton" },
-        { form.FilenameEdit1, "TFilenameEdit" }, { form.Button1, "TButton" }, { form.GroupBox1, "TGroupBox" },
+    const struct {
+        Component* component;
+        const char* className;
+    } cases[] = {
+        { form.Label1, "TLabel" },
+        { form.Edit1, "TEdit" },
+        { form.CheckBox1, "TCheckBox" },
+        { form.RadioButton1, "TRadioButton" },
+        { form.Panel1, "TPanel" },
+        { form.TrackBar1, "TTrackBar" },
+        { form.SpinEdit1, "TSpinEdit" },
+        { form.RxSpinEdit1, "TRxSpinEdit" },
+        { form.ComboBox1, "TComboBox" },
+        { form.ListBox1, "TListBox" },
+        { form.RxLabel1, "TRxLabel" },
+        { form.SpeedButton1, "TJvSpeedButton" },
+        { form.FilenameEdit1, "TFilenameEdit" },
+        { form.Button1, "TButton" },
+        { form.GroupBox1, "TGroupBox" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.component->className(), QLatin1String(c.className));
@@ -134,9 +150,8 @@ TEST(Toolkit, SettingValuesFromCodeRunExactlyTheHandlersTheRulesGive)
     EveryKindForm form;
     form.changeEverything();
     // Lists and speed buttons fire nothing when set; the rest fire once per change.
-    EXPECT_EQ(form.fired, QStringList({ "Edit1.change", "CheckBox1.click", "RadioButton2.click",
-                                        "TrackBar1.change", "SpinEdit1.change", "RxSpinEdit1.change",
-                                        "FilenameEdit1.change" }));
+    EXPECT_EQ(form.fired, QStringList({ "Edit1.change", "CheckBox1.click", "RadioButton2.click", "TrackBar1.change",
+                                        "SpinEdit1.change", "RxSpinEdit1.change", "FilenameEdit1.change" }));
     form.fired.clear();
 
     // Setting the same values again changes nothing and fires nothing.
@@ -162,11 +177,12 @@ TEST(Toolkit, UserInputFiresHandlersAndErrorsGoToTheApplicationHandler)
     QStringList errors;
     SetApplicationErrorHandler([&](const QString& message) { errors << message; });
 
-    form.ComboBox1->activated(1); // what a user's choice emits
+    form.ComboBox1->activated(1);                                        // what a user's choice emits
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); // on the box itself
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    EXPECT_EQ(form.fired, QStringList({ "ComboBox1.change", "CheckBox1.click", "SpeedButton1.click", "Button1.click" }));
+    EXPECT_EQ(form.fired,
+              QStringList({ "ComboBox1.change", "CheckBox1.click", "SpeedButton1.click", "Button1.click" }));
     // A speed button outside a group pops back up.
     EXPECT_FALSE(form.SpeedButton1->Down());
 
@@ -242,7 +258,8 @@ QColor mostCommonColour(const QImage& image)
     for (int y = middle.top(); y <= middle.bottom(); ++y)
         for (int x = middle.left(); x <= middle.right(); ++x)
             ++counts[image.pixel(x, y)];
-    return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    return QColor(
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
 }
 
 } // namespace
@@ -252,7 +269,7 @@ QColor mostCommonColour(const QImage& image)
 // button shows the panel behind it.
 TEST(Toolkit, AFlatButtonsCaptionStaysReadableUnderThePointerAndPressed)
 {
-    for (const TColor caption : {clWhite, clBlack}) {
+    for (const TColor caption : { clWhite, clBlack }) {
         SCOPED_TRACE(caption);
         Form form;
         form.resize(200, 60);
@@ -288,11 +305,13 @@ TEST(Toolkit, ACaptionPanelIsDraggedByItsCaptionAndStaysInsideItsParent)
         QCoreApplication::sendEvent(caption, &press);
         for (int step = 1; step <= 4; ++step) {
             const QPoint global = start + by * step / 4;
-            QMouseEvent move(QEvent::MouseMove, caption->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, {});
+            QMouseEvent move(QEvent::MouseMove, caption->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                             {});
             QCoreApplication::sendEvent(caption, &move);
         }
         const QPoint end = start + by;
-        QMouseEvent release(QEvent::MouseButtonRelease, caption->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, caption->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton,
+                            {});
         QCoreApplication::sendEvent(caption, &release);
     };
     drag({ 30, 8 }, { 200, -100 });
@@ -326,7 +345,9 @@ TEST(Toolkit, ACheckListBoxFiresOnlyOnTheUsersClicksAndTicks)
     auto* list = form.add<TCheckListBox>("List", &form, { 0, 0, 160, 120 });
     QStringList fired;
     list->OnClick = [&] { fired << QStringLiteral("click:%1").arg(list->ItemIndex()); };
-    list->OnClickCheck = [&] { fired << QStringLiteral("check:%1:%2").arg(list->ItemIndex()).arg(list->Checked(list->ItemIndex())); };
+    list->OnClickCheck = [&] {
+        fired << QStringLiteral("check:%1:%2").arg(list->ItemIndex()).arg(list->Checked(list->ItemIndex()));
+    };
     list->AddItem("a", true);
     list->AddItem("b", false);
     list->AddItem("c", false);
@@ -370,14 +391,32 @@ TEST(Toolkit, FormStateRoundTripWritesKeysInKindOrderAndRunsTheRightHandlers)
     saver.SaveForm(saved, fixturePath(dir));
 
     const QStringList expected = {
-        "Edit1.left=13", "Edit1.top=14", QString::fromUtf8("Edit1.text=café=ok"), "Edit1.color=-16777201",
-        "CheckBox1.checked=-1", "CheckBox1.left=15", "CheckBox1.top=16",
-        "RadioButton1.checked=0", "RadioButton1.left=7", "RadioButton1.top=8",
-        "RadioButton2.checked=-1", "RadioButton2.left=17", "RadioButton2.top=18",
-        "Panel1.width=21", "Panel1.height=22", "Panel1.left=19", "Panel1.top=20", "Panel1.color=1193046",
-        "TrackBar1.position=7", "SpinEdit1.value=-42", "RxSpinEdit1.value=0.25",
-        "ComboBox1.itemindex=2", "ListBox1.itemindex=1", "RxLabel1.caption=Rx caption",
-        "SpeedButton1.down=-1", "FilenameEdit1.filename=/tmp/picture.bmp",
+        "Edit1.left=13",
+        "Edit1.top=14",
+        QString::fromUtf8("Edit1.text=café=ok"),
+        "Edit1.color=-16777201",
+        "CheckBox1.checked=-1",
+        "CheckBox1.left=15",
+        "CheckBox1.top=16",
+        "RadioButton1.checked=0",
+        "RadioButton1.left=7",
+        "RadioButton1.top=8",
+        "RadioButton2.checked=-1",
+        "RadioButton2.left=17",
+        "RadioButton2.top=18",
+        "Panel1.width=21",
+        "Panel1.height=22",
+        "Panel1.left=19",
+        "Panel1.top=20",
+        "Panel1.color=1193046",
+        "TrackBar1.position=7",
+        "SpinEdit1.value=-42",
+        "RxSpinEdit1.value=0.25",
+        "ComboBox1.itemindex=2",
+        "ListBox1.itemindex=1",
+        "RxLabel1.caption=Rx caption",
+        "SpeedButton1.down=-1",
+        "FilenameEdit1.filename=/tmp/picture.bmp",
     };
     EXPECT_EQ(*ReadTextLines(fixturePath(dir)), expected);
 
@@ -396,25 +435,25 @@ TEST(Toolkit, FormStateRoundTripWritesKeysInKindOrderAndRunsTheRightHandlers)
     EXPECT_EQ(loaded.RxLabel1->Caption(), "Rx caption");
     // Each component restores from all its keys once per line of it; only changes fire, and
     // the drop-down list's change handler runs once for each of its lines.
-    EXPECT_EQ(loaded.fired, QStringList({ "Edit1.change", "CheckBox1.click", "RadioButton2.click",
-                                          "TrackBar1.change", "SpinEdit1.change", "RxSpinEdit1.change",
-                                          "ComboBox1.change", "FilenameEdit1.change" }));
+    EXPECT_EQ(loaded.fired,
+              QStringList({ "Edit1.change", "CheckBox1.click", "RadioButton2.click", "TrackBar1.change",
+                            "SpinEdit1.change", "RxSpinEdit1.change", "ComboBox1.change", "FilenameEdit1.change" }));
 }
 
 TEST(Toolkit, LoadFormSkipsUnknownLinesAndStopsAtTheFirstBadValue)
 {
     QTemporaryDir dir;
     WriteTextLines(fixturePath(dir), {
-        "Gone1.checked=-1",      // a component the form no longer has
-        ".down=0",               // empty name part
-        "no dot here",
-        "Label1.caption=skipped",
-        "ComboBox1.itemindex=1",
-        "ComboBox1.itemindex=1",
-        "CheckBox1.checked=-1",
-        "CheckBox1.left=8",      // no CheckBox1.top line: the empty text fails
-        "SpinEdit1.value=5",
-    });
+                                         "Gone1.checked=-1", // a component the form no longer has
+                                         ".down=0",          // empty name part
+                                         "no dot here",
+                                         "Label1.caption=skipped",
+                                         "ComboBox1.itemindex=1",
+                                         "ComboBox1.itemindex=1",
+                                         "CheckBox1.checked=-1",
+                                         "CheckBox1.left=8", // no CheckBox1.top line: the empty text fails
+                                         "SpinEdit1.value=5",
+                                     });
     EveryKindForm form;
     form.ComboBox1->OnChange = nullptr;
     int comboChanges = 0;
@@ -455,8 +494,10 @@ TEST(Toolkit, LoadFormRefusesAFileLargerThanAStateFileMayBeAndRestoresNothing)
         loader.LoadForm(form, fixturePath(dir));
         ADD_FAILURE() << "no error";
     } catch (const FileFormatError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("%1: the file holds %2 bytes, more than the 4194304 such a file may hold")
-                                       .arg(fixturePath(dir)).arg(QFileInfo(fixturePath(dir)).size()));
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("%1: the file holds %2 bytes, more than the 4194304 such a file may hold")
+                      .arg(fixturePath(dir))
+                      .arg(QFileInfo(fixturePath(dir)).size()));
     }
     EXPECT_FALSE(form.CheckBox1->Checked());
     EXPECT_EQ(loader.Count(), 0);

@@ -6,7 +6,10 @@
 
 namespace {
 
-QString text(const std::optional<QString>& value) { return value ? *value : QLatin1String(UnknownValue); }
+QString text(const std::optional<QString>& value)
+{
+    return value ? *value : QLatin1String(UnknownValue);
+}
 
 QString number(const std::optional<int>& value)
 {
@@ -46,12 +49,12 @@ QStringList ComputerReportLines(const ComputerFacts& facts, const QString& vendo
     QStringList lines;
     lines << QStringLiteral("Color Depth : ") + number(facts.colorDepth);
     lines << QStringLiteral("Memory Loaded : ")
-            + (facts.memoryLoadPercent ? QString::number(*facts.memoryLoadPercent) + QStringLiteral(" %")
-                                       : QLatin1String(UnknownValue));
+                 + (facts.memoryLoadPercent ? QString::number(*facts.memoryLoadPercent) + QStringLiteral(" %")
+                                            : QLatin1String(UnknownValue));
     // A missing total has no unit: "(Unknown) MB" would claim a number was there.
     lines << QStringLiteral("Memory Phys.Total : ")
-            + (facts.memoryTotalKiB ? FloatToStr(double(*facts.memoryTotalKiB) / 1000.0) + QStringLiteral(" MB")
-                                    : QLatin1String(UnknownValue));
+                 + (facts.memoryTotalKiB ? FloatToStr(double(*facts.memoryTotalKiB) / 1000.0) + QStringLiteral(" MB")
+                                         : QLatin1String(UnknownValue));
     lines << QStringLiteral("Screen Height : ") + number(facts.screenHeight);
     lines << QStringLiteral("Screen Width : ") + number(facts.screenWidth);
     lines << separator;

@@ -9,24 +9,24 @@
 // Each fact is missing (std::nullopt) when the system does not tell it; its line then reads
 // "(Unknown)".
 struct ComputerFacts {
-    std::optional<int> colorDepth;              // bits per pixel of the screen
-    std::optional<int> memoryLoadPercent;       // physical memory in use
-    std::optional<qint64> memoryTotalKiB;       // physical memory, in units of 1024 bytes
+    std::optional<int> colorDepth;        // bits per pixel of the screen
+    std::optional<int> memoryLoadPercent; // physical memory in use
+    std::optional<qint64> memoryTotalKiB; // physical memory, in units of 1024 bytes
     std::optional<int> screenHeight, screenWidth;
     std::optional<bool> capsLock, fontSmoothing, numLock;
-    std::optional<QString> systemFolder;        // the system's shared libraries
-    std::optional<QString> systemRoot;          // the operating system's own folder
+    std::optional<QString> systemFolder; // the system's shared libraries
+    std::optional<QString> systemRoot;   // the operating system's own folder
     std::optional<QString> timeZone;
     std::optional<QString> tempFolder;
     std::optional<QString> owner, company;
     std::optional<bool> amd3DNow, modelSpecificRegisters, mmx;
     std::optional<QString> processorName;
-    std::optional<QString> allUsersAppData, cookies, favorites, fonts, programFiles, programs,
-        startMenu, startUp, cache;
-    QStringList fontFamilies;                   // installed screen fonts, in the system's order; a
-                                                // family of several foundries may come once each,
-                                                // as "Nimbus Sans [urw]"
-    QStringList printers;                       // installed printers, in the system's order
+    std::optional<QString> allUsersAppData, cookies, favorites, fonts, programFiles, programs, startMenu, startUp,
+        cache;
+    QStringList fontFamilies; // installed screen fonts, in the system's order; a
+                              // family of several foundries may come once each,
+                              // as "Nimbus Sans [urw]"
+    QStringList printers;     // installed printers, in the system's order
 };
 
 // What a missing fact reads as.

@@ -98,8 +98,9 @@ FolderListing ListFolder(const QString& folder, bool showHidden)
     struct stat facts {};
     if (::stat(folderBytes.constData(), &facts) != 0) {
         listing.error = errno == ENOENT || errno == ENOTDIR
-            ? QStringLiteral("Cannot read the folder \"%1\": it does not exist.").arg(ShownName(folder))
-            : QStringLiteral("Cannot read the folder \"%1\": %2.").arg(ShownName(folder), QString::fromLocal8Bit(std::strerror(errno)));
+                            ? QStringLiteral("Cannot read the folder \"%1\": it does not exist.").arg(ShownName(folder))
+                            : QStringLiteral("Cannot read the folder \"%1\": %2.")
+                                  .arg(ShownName(folder), QString::fromLocal8Bit(std::strerror(errno)));
         return listing;
     }
     if (!S_ISDIR(facts.st_mode)) {
@@ -108,7 +109,8 @@ FolderListing ListFolder(const QString& folder, bool showHidden)
     }
     DIR* dir = ::opendir(folderBytes.constData());
     if (!dir) {
-        listing.error = QStringLiteral("Cannot read the folder \"%1\": %2.").arg(ShownName(folder), QString::fromLocal8Bit(std::strerror(errno)));
+        listing.error = QStringLiteral("Cannot read the folder \"%1\": %2.")
+                            .arg(ShownName(folder), QString::fromLocal8Bit(std::strerror(errno)));
         return listing;
     }
     const int dirFd = ::dirfd(dir);
@@ -231,9 +233,9 @@ QList<BrowserPlace> BrowserPlaces()
 {
     QList<BrowserPlace> places { { QStringLiteral("/"), QStringLiteral("/") } };
     const std::pair<const char*, QStandardPaths::StandardLocation> folders[] = {
-        { "Home", QStandardPaths::HomeLocation },         { "Desktop", QStandardPaths::DesktopLocation },
+        { "Home", QStandardPaths::HomeLocation },           { "Desktop", QStandardPaths::DesktopLocation },
         { "Documents", QStandardPaths::DocumentsLocation }, { "Downloads", QStandardPaths::DownloadLocation },
-        { "Music", QStandardPaths::MusicLocation },       { "Pictures", QStandardPaths::PicturesLocation },
+        { "Music", QStandardPaths::MusicLocation },         { "Pictures", QStandardPaths::PicturesLocation },
         { "Videos", QStandardPaths::MoviesLocation },
     };
     for (const auto& [caption, location] : folders) {
@@ -256,4 +258,7 @@ PreviewStep DecidePreview(bool previewOn, const QString& path, const QString& pr
     return pictures->IsPicture(path) ? PreviewStep::Show : PreviewStep::Hide;
 }
 
-QString ObjectCountText(int count) { return QString::number(count) + QLatin1String(" Objects"); }
+QString ObjectCountText(int count)
+{
+    return QString::number(count) + QLatin1String(" Objects");
+}

@@ -46,10 +46,10 @@ private:
 // Names and paths keep the bytes of names that are no UTF-8 (common/byte_text.h): they open and
 // are read by those bytes; ShownName gives what is put on screen.
 struct FolderEntry {
-    QString name;  // the file name
-    QString path;  // full path
+    QString name; // the file name
+    QString path; // full path
     bool folder = false;
-    qint64 size = -1; // bytes; -1 when it cannot be read
+    qint64 size = -1;   // bytes; -1 when it cannot be read
     bool exists = true; // false for a link that points nowhere
     QDateTime modified;
     bool operator==(const FolderEntry&) const = default;

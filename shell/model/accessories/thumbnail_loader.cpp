@@ -22,7 +22,6 @@
 
 namespace {
 
-
 void readFromDevice(png_structp png, png_bytep data, png_size_t length)
 {
     auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
@@ -30,7 +29,10 @@ void readFromDevice(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "the file ends early");
 }
 
-void pngFailed(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+void pngFailed(png_structp png, png_const_charp)
+{
+    std::longjmp(png_jmpbuf(png), 1);
+}
 void pngWarned(png_structp, png_const_charp) {}
 
 // Decodes a PNG one row at a time into a picture of `target` size (an average of the rows and
@@ -160,7 +162,10 @@ QImage LoadScaledPicture(const QString& path, QSize box)
     return image;
 }
 
-int ReaderThreadCount(int cores) { return std::clamp(cores - 1, 2, 4); }
+int ReaderThreadCount(int cores)
+{
+    return std::clamp(cores - 1, 2, 4);
+}
 
 // What the workers share with the loader: the generation, and the window to hand pictures to
 // (null once the loader is gone). The lock keeps the window from going while a worker posts.
@@ -203,7 +208,10 @@ void ThumbnailLoader::Cancel()
     m_pool->clear();
 }
 
-void ThumbnailLoader::WaitForWorkers() { m_pool->waitForDone(); }
+void ThumbnailLoader::WaitForWorkers()
+{
+    m_pool->waitForDone();
+}
 
 void ThumbnailLoader::Start(const QList<Job>& jobs, Ready ready)
 {

@@ -35,13 +35,12 @@ constexpr qsizetype longestLineBytes = 4 * longestAddress;
 // How much of the file is read at a time, from its end backwards.
 constexpr qint64 blockBytes = 64 * 1024;
 
-
 // Walks a file's lines from the last to the first, reading it in blocks from its end, so that
 // the most recent lines are found without reading (or holding) the rest. A line longer than
 // longestLineBytes is passed over whole, never gathered.
 class LinesFromTheEnd {
 public:
-    explicit LinesFromTheEnd(QFile& file) : m_file(file), m_position(file.size()) { }
+    explicit LinesFromTheEnd(QFile& file) : m_file(file), m_position(file.size()) {}
 
     // The next line towards the start of the file, without its line break; false at the start.
     bool previous(QByteArray& line)
@@ -93,8 +92,8 @@ private:
     }
 
     QFile& m_file;
-    qint64 m_position;    // where the part not yet read ends
-    QByteArray m_held;    // read, not yet handed out: the end of a line whose start is not read
+    qint64 m_position; // where the part not yet read ends
+    QByteArray m_held; // read, not yet handed out: the end of a line whose start is not read
     bool m_overlong = false;
     bool m_done = false;
 };
@@ -227,6 +226,9 @@ QString DownloadStatusText(const QString& file, qint64 received, qint64 total, b
     if (finished)
         return QStringLiteral("Downloaded \"%1\" (%2)").arg(file, byteSize(received));
     if (total > 0)
-        return QStringLiteral("Downloading \"%1\": %2 % of %3").arg(name).arg(received * 100 / total).arg(byteSize(total));
+        return QStringLiteral("Downloading \"%1\": %2 % of %3")
+            .arg(name)
+            .arg(received * 100 / total)
+            .arg(byteSize(total));
     return QStringLiteral("Downloading \"%1\": %2").arg(name, byteSize(received));
 }

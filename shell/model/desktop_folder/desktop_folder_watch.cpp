@@ -23,7 +23,7 @@ constexpr float folderIconHeight = 0.2f;
 bool inFolder(const QString& folder, const QString& path)
 {
     return path.size() > folder.size() + 1 && path.startsWith(folder) && path[folder.size()] == u'/'
-        && path.indexOf(u'/', folder.size() + 1) < 0;
+           && path.indexOf(u'/', folder.size() + 1) < 0;
 }
 
 QSet<QString> iconTargets(const DesktopScene& scene)
@@ -106,7 +106,8 @@ void DesktopFolderWatch::Watch(const QString& folder)
     });
     if (!m_watcher->addPath(m_folder) && m_port.logLine)
         m_port.logLine(QStringLiteral("The desktop folder \"%1\" cannot be watched; new items there get no icon "
-                                      "until the shell starts again.").arg(m_folder));
+                                      "until the shell starts again.")
+                           .arg(m_folder));
     // What is there now is known already: only what arrives from here on gets an icon.
     try {
         for (const DesktopItem& item : ListDesktopItems(m_folder))
@@ -173,7 +174,8 @@ void DesktopFolderWatch::addPendingIcons()
     }
     if (!refused.isEmpty() && m_port.logLine)
         m_port.logLine(QStringLiteral("These items of the desktop folder got no icon, as their names hold a line "
-                                      "break, which the desktop file cannot keep: %1").arg(refused.join(u", ")));
+                                      "break, which the desktop file cannot keep: %1")
+                           .arg(refused.join(u", ")));
     KeepEffectsLast(m_scene.SceneRoot());
     changed();
     if (!m_pending.isEmpty())

@@ -39,8 +39,8 @@ DesktopFolderChanges DiffDesktopFolder(const QString& folder, const QSet<QString
 
 // What the watch needs from its shell. An empty function is skipped.
 struct DesktopFolderWatchPort {
-    std::function<TColor()> newIconColour;      // the colour of new icons' titles
-    std::function<void()> desktopChanged;       // icons were added or (un)marked: redraw, autosave
+    std::function<TColor()> newIconColour;       // the colour of new icons' titles
+    std::function<void()> desktopChanged;        // icons were added or (un)marked: redraw, autosave
     std::function<void(const QString&)> logLine; // a folder that cannot be read
 };
 
@@ -74,8 +74,8 @@ private:
     DesktopScene& m_scene;
     DesktopFolderWatchPort m_port;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
-    QTimer m_gather;    // single shot: the end of a burst
-    QTimer m_nextStep;  // single shot, 0 ms: the next icons of a burst
+    QTimer m_gather;   // single shot: the end of a burst
+    QTimer m_nextStep; // single shot, 0 ms: the next icons of a burst
     QString m_folder;
     QSet<QString> m_listed;
     QList<DesktopItem> m_pending;

@@ -9,8 +9,8 @@
 #include "platform/applications_menu.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
-#include "shell/model/tasks/task_cubes.h"
 #include "shell/model/scene/titles.h"
+#include "shell/model/tasks/task_cubes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +33,8 @@ constexpr int importedTitleLength = 5;
 
 QString ChooseDesktopFolder(const QString& environmentValue, const QString& xdgAnswer, const QString& homeFolder)
 {
-    for (const QString& candidate : {environmentValue.trimmed(), xdgAnswer.trimmed(), homeFolder + QLatin1String("/Desktop")})
+    for (const QString& candidate :
+         { environmentValue.trimmed(), xdgAnswer.trimmed(), homeFolder + QLatin1String("/Desktop") })
         if (!candidate.isEmpty() && QDir::isAbsolutePath(candidate) && QFileInfo(candidate).isDir())
             return QDir::cleanPath(candidate);
     return {};
@@ -118,8 +119,9 @@ QList<PlacedIcon> LayoutImportedIcons(const QList<DesktopItem>& items, QSet<QStr
     for (const DesktopItem& item : items) {
         if (existingTargets.contains(item.path))
             continue;
-        const QVector3D position(float(column * 1.5 - double(floor.width) / 2), 0.2f,
-                                 float(double(floor.z) - double(floor.height) / 2 + double(floor.panelDepth) + 0.2 + row));
+        const QVector3D position(
+            float(column * 1.5 - double(floor.width) / 2), 0.2f,
+            float(double(floor.z) - double(floor.height) / 2 + double(floor.panelDepth) + 0.2 + row));
         if (column > lastColumn) {
             ++row;
             column = 0;

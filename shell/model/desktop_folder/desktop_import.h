@@ -3,8 +3,8 @@
 // opens yet becomes a small titled cube, laid out in rows on the floor.
 #include <QList>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVector3D>
 
 #include "common/colors.h"

@@ -58,7 +58,9 @@ QVector3D CameraBookmarks::PositionAt(int line, const QString& fileName) const
         }
         if (!std::isfinite(xyz[axis]))
             throw FileFormatError(QStringLiteral("%1, line %2: '%3' does not fit a 32-bit floating point value")
-                                      .arg(fileName).arg(at + 1).arg(Lines[at]));
+                                      .arg(fileName)
+                                      .arg(at + 1)
+                                      .arg(Lines[at]));
     }
     return { xyz[0], xyz[1], xyz[2] };
 }
@@ -95,9 +97,13 @@ CameraBookmarks::LoadResult CameraBookmarks::Load(const QString& positionsFile, 
             PositionAt(line, positionsFile);
         } catch (const FileFormatError& error) {
             const QString what = line + BookmarkLength > Lines.size()
-                ? QStringLiteral("%1, line %2: the bookmark \"%3\" is cut short (the file ends at line %4)")
-                      .arg(positionsFile).arg(line + 1).arg(Lines[line]).arg(Lines.size())
-                : error.message();
+                                     ? QStringLiteral(
+                                           "%1, line %2: the bookmark \"%3\" is cut short (the file ends at line %4)")
+                                           .arg(positionsFile)
+                                           .arg(line + 1)
+                                           .arg(Lines[line])
+                                           .arg(Lines.size())
+                                     : error.message();
             Lines = Lines.mid(0, line);
             keepAside(positionsFile, what);
             break;

@@ -27,7 +27,10 @@ QString vectorText(const QVector3D& v)
     return QStringLiteral("(%1, %2, %3)").arg(numberText(v.x()), numberText(v.y()), numberText(v.z()));
 }
 
-bool isNumber(int type) { return type == QMetaType::Float || type == QMetaType::Double || type == QMetaType::Int; }
+bool isNumber(int type)
+{
+    return type == QMetaType::Float || type == QMetaType::Double || type == QMetaType::Int;
+}
 
 bool canEdit(const QMetaProperty& property)
 {
@@ -70,13 +73,27 @@ std::optional<double> parseNumber(const QString& text)
 const QStringList& HiddenPropertyNames()
 {
     static const QStringList names = {
-        QStringLiteral("Behaviours"), QStringLiteral("Direction"), QStringLiteral("Effects"),
-        QStringLiteral("Material"), QStringLiteral("Position"), QStringLiteral("Scale"),
-        QStringLiteral("Up"), QStringLiteral("Nodes"), QStringLiteral("NodeColor"),
-        QStringLiteral("LineColor"), QStringLiteral("Hint"), QStringLiteral("Tag"),
-        QStringLiteral("TagFloat"), QStringLiteral("ShowAxes"), QStringLiteral("VisibilityCulling"),
-        QStringLiteral("NormalDirection"), QStringLiteral("RollAngle"), QStringLiteral("PitchAngle"),
-        QStringLiteral("TurnAngle"), QStringLiteral("Visible"), QStringLiteral("Name"),
+        QStringLiteral("Behaviours"),
+        QStringLiteral("Direction"),
+        QStringLiteral("Effects"),
+        QStringLiteral("Material"),
+        QStringLiteral("Position"),
+        QStringLiteral("Scale"),
+        QStringLiteral("Up"),
+        QStringLiteral("Nodes"),
+        QStringLiteral("NodeColor"),
+        QStringLiteral("LineColor"),
+        QStringLiteral("Hint"),
+        QStringLiteral("Tag"),
+        QStringLiteral("TagFloat"),
+        QStringLiteral("ShowAxes"),
+        QStringLiteral("VisibilityCulling"),
+        QStringLiteral("NormalDirection"),
+        QStringLiteral("RollAngle"),
+        QStringLiteral("PitchAngle"),
+        QStringLiteral("TurnAngle"),
+        QStringLiteral("Visible"),
+        QStringLiteral("Name"),
     };
     return names;
 }
@@ -182,6 +199,7 @@ std::optional<QString> SetPropertyText(engine::TGLBaseSceneObject& object, const
         value = QVector3D(xyz[0], xyz[1], xyz[2]);
     }
     if (!property.writeOnGadget(&object, value))
-        return QStringLiteral("%1 of %2 could not be set to \"%3\".").arg(name, QLatin1String(object.ClassName()), text);
+        return QStringLiteral("%1 of %2 could not be set to \"%3\".")
+            .arg(name, QLatin1String(object.ClassName()), text);
     return std::nullopt;
 }

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-namespace engine { class TGLBaseSceneObject; }
+namespace engine {
+class TGLBaseSceneObject;
+}
 
 // One published property: its name, its value as text, and whether it can be set.
 struct ObjectProperty {

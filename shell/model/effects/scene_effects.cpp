@@ -5,8 +5,8 @@
 #include "engine/behaviours.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
-#include "engine/skydome.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/scene_names.h"
 #include "shell/model/scene/titles.h"
@@ -57,8 +57,8 @@ SceneEffects::SceneEffects(DesktopScene& model, SceneEffectsPort port)
     : Random(uint32_t(QDateTime::currentMSecsSinceEpoch())), m_model(model), m_port(std::move(port))
 {
     // The fireworks' trail and burst.
-    FireworksFX.SetFireDir({0, 0, 0});
-    FireworksFX.SetInitialDir({0, 0, 0});
+    FireworksFX.SetFireDir({ 0, 0, 0 });
+    FireworksFX.SetInitialDir({ 0, 0, 0 });
     FireworksFX.SetMaxParticles(1536);
     FireworksFX.SetParticleSize(0.5f);
     FireworksFX.SetInnerColor(TGLColor(0.22f, 0.69f, 0.87f, 1.f));
@@ -88,7 +88,7 @@ SceneEffects::SceneEffects(DesktopScene& model, SceneEffectsPort port)
     LightningFX.SetGlow(true);
     LightningFX.SetWildness(0.2f);
     LightningFX.SetEnabled(true);
-    for (auto* fire : {&FireworksFX, &FirePitFX})
+    for (auto* fire : { &FireworksFX, &FirePitFX })
         fire->SetRandom(&Random);
     LightningFX.SetRandom(&Random);
     m_freed = QObject::connect(model.GLD, &engine::TGLScene::objectFreed,
@@ -214,8 +214,8 @@ engine::TGLColor SceneEffects::BuildSkyAndGround(int timeOfDay, const QString& g
     engine::TGLTexture& texture = ground->Material().Texture();
     texture.SetEnabled(true);
     const QString picture = !groundFile.isEmpty() && QFileInfo::exists(groundFile)
-        ? groundFile
-        : programFolder + QLatin1String("Bottom.jpg");
+                                ? groundFile
+                                : programFolder + QLatin1String("Bottom.jpg");
     if (!texture.LoadFromFile(picture)) {
         // The dome and the disc stay, the disc plain, in their drawing places.
         texture.SetEnabled(false);
@@ -327,7 +327,7 @@ void SceneEffects::Step(double deltaTime, double now)
                 if (ball)
                     FireworksFX.IsotropicExplosion(BurstSpeedMin, BurstSpeedMax, 5);
                 else
-                    FireworksFX.RingExplosion(BurstSpeedMin, BurstSpeedMax, 5, {1, 0, 0}, {0, 0, 1});
+                    FireworksFX.RingExplosion(BurstSpeedMin, BurstSpeedMax, 5, { 1, 0, 0 }, { 0, 0, 1 });
                 FireworksFX.SetEnabled(false);
             }
         }
@@ -357,11 +357,11 @@ void SceneEffects::LaunchRocket()
     m_launchedFrom = LaunchPoint();
     m_rocket->SetPosition(m_launchedFrom);
     FireworksFX.SetReference(m_rocket);
-    FireworksFX.SetInnerColor(TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54),
-                                           200 + Random.Integer(0, 54)));
+    FireworksFX.SetInnerColor(
+        TGLColor::fromRgb(200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54), 200 + Random.Integer(0, 54)));
     // A little sideways either way, so the bursts do not all lean to one side.
-    engine::GetOrCreateInertia(*m_rocket).SetTranslationSpeed(QVector3D(
-        float(Random.Uniform() - 0.5) * 0.6f, RocketClimb, float(Random.Uniform() - 0.5) * 0.6f));
+    engine::GetOrCreateInertia(*m_rocket).SetTranslationSpeed(
+        QVector3D(float(Random.Uniform() - 0.5) * 0.6f, RocketClimb, float(Random.Uniform() - 0.5) * 0.6f));
     m_rocket->SetTagFloat(RocketFuse);
     FireworksFX.SetParticleSize(0.5f);
     FireworksFX.SetFireDensity(TrailDensity);
@@ -444,7 +444,8 @@ void SceneEffects::SwitchFire(bool on, const FireSliders& sliders)
         ApplyFireSliders(sliders);
         m_model.SkyDomeFirst();
     } catch (...) {
-        log(on ? QStringLiteral("Error:SwitchToEffect[smOn]->FireEff") : QStringLiteral("Error:SwitchToEffect[smOff]->FireEff"));
+        log(on ? QStringLiteral("Error:SwitchToEffect[smOn]->FireEff")
+               : QStringLiteral("Error:SwitchToEffect[smOff]->FireEff"));
     }
 }
 

@@ -14,9 +14,9 @@
 #include "shell/model/scene/scene_names.h"
 
 #include <QImageReader>
-#include <QStringList>
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class DesktopScene;
@@ -64,7 +64,10 @@ SkyColours SkyAt(int timeOfDay);
 // The view's fog as the shell starts: white, density 0.05, from 3 to 1000, exp2 by eye distance.
 engine::TGLFogEnvironment StartFog();
 // The fog slider's position (1..1000) as the fog's density: position / 3000.
-inline float FogDensityAt(int position) { return float(position) / 3000.f; }
+inline float FogDensityAt(int position)
+{
+    return float(position) / 3000.f;
+}
 
 // A file dialog filter ("Name (*.a *.b)|*.a;*.b|...") of every picture format this build of Qt
 // reads, then all files. Inline: the settings panel's controls use it without the effects.

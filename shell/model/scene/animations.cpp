@@ -16,9 +16,15 @@
 #include <cmath>
 #include <optional>
 
-engine::TGLDamping AddedRotationDamping() { return { 0.0, 0.0, 0.01 }; }
+engine::TGLDamping AddedRotationDamping()
+{
+    return { 0.0, 0.0, 0.01 };
+}
 
-engine::TGLDamping ReadRotationDamping() { return { 10.0, 0.0, 0.01 }; }
+engine::TGLDamping ReadRotationDamping()
+{
+    return { 10.0, 0.0, 0.01 };
+}
 
 namespace {
 
@@ -42,7 +48,8 @@ std::variant<TRotAnim, BadLine> readRecord(const QStringList& lines, int first)
         if (!text(offset))
             return BadLine { int(lines.size()),
                              QStringLiteral("the record that begins at line %1 is cut short: its line %2 is missing")
-                                 .arg(first + 1).arg(offset + 1) };
+                                 .arg(first + 1)
+                                 .arg(offset + 1) };
     TRotAnim record;
     record.EntryText = *text(1);
     record.ObjectName = *text(2);
@@ -50,7 +57,8 @@ std::variant<TRotAnim, BadLine> readRecord(const QStringList& lines, int first)
         const double speed = StrToFloat(*text(3));
         record.Speed = float(speed);
         if (!std::isfinite(record.Speed))
-            return BadLine { first + 3, QStringLiteral("'%1' does not fit a 32-bit floating point value").arg(*text(3)) };
+            return BadLine { first + 3,
+                             QStringLiteral("'%1' does not fit a 32-bit floating point value").arg(*text(3)) };
     } catch (const ConvertError& error) {
         return BadLine { first + 3, error.message() };
     }
@@ -104,7 +112,9 @@ AnimationFile ParseAnimationFile(const QStringList& lines, const QString& fileNa
         if (lines[i] == QLatin1String(RotationRecordMark))
             read = readRecord(lines, i);
         else
-            read = BadLine { i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i], RotationRecordMark) };
+            read = BadLine {
+                i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i], RotationRecordMark)
+            };
         const BadLine* bad = std::get_if<BadLine>(&read);
         if (bad && bad->kept) {
             // Only its index is bad: the record is kept and the reading goes on; the first fault
@@ -138,7 +148,8 @@ QStringList FormatAnimationFile(const QList<TRotAnim>& records, const QStringLis
     return lines + unreadLines;
 }
 
-QString NewEntryText(const QString& objectName, const QString& kindWord, int listedEntries, const QStringList& takenTexts)
+QString NewEntryText(const QString& objectName, const QString& kindWord, int listedEntries,
+                     const QStringList& takenTexts)
 {
     for (int n = listedEntries + 1;; ++n) {
         const QString text = QStringLiteral("%1_%2%3").arg(objectName, kindWord).arg(n);
@@ -147,7 +158,7 @@ QString NewEntryText(const QString& objectName, const QString& kindWord, int lis
     }
 }
 
-ObjectAnimations::ObjectAnimations(DesktopScene& model) : m_model(model) { }
+ObjectAnimations::ObjectAnimations(DesktopScene& model) : m_model(model) {}
 
 bool ObjectAnimations::belongsTo(const Held& held, const engine::TGLBaseSceneObject* object) const
 {
@@ -265,7 +276,10 @@ QStringList ObjectAnimations::FileLines() const
     return FormatAnimationFile(rotations, UnreadLines);
 }
 
-void ObjectAnimations::SaveFile(const QString& fileName) const { WriteTextLines(fileName, FileLines()); }
+void ObjectAnimations::SaveFile(const QString& fileName) const
+{
+    WriteTextLines(fileName, FileLines());
+}
 
 AnimationRecord* ObjectAnimations::FindByEntry(const QString& entryText)
 {

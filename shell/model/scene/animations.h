@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <optional>
 #include <list>
+#include <optional>
 #include <variant>
 
 class DesktopScene;
@@ -63,7 +63,7 @@ inline constexpr double RotationTorque = 200.0;
 struct AnimationFile {
     QList<TRotAnim> records;
     QStringList unreadLines;
-    QString error; // "<file>, line <n>: <what is wrong>", empty when the whole file was read
+    QString error;              // "<file>, line <n>: <what is wrong>", empty when the whole file was read
     QList<int> undampedRecords; // records kept without their index, which get no read damping
 };
 

@@ -20,10 +20,16 @@
 
 namespace {
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // The name as the user reads it in a message: one line, kept bytes shown as replacement signs.
-QString shown(const QString& name) { return OneLine(name); }
+QString shown(const QString& name)
+{
+    return OneLine(name);
+}
 
 bool statOf(const QString& path, struct stat& facts, bool follow = true)
 {
@@ -140,8 +146,8 @@ DropReading ReadUriList(QByteArrayView data)
     return reading;
 }
 
-QList<DropIcon> PlanFloorDrop(const QList<DroppedItem>& items, const QSet<QString>& existingTargets,
-                              QVector3D point, const DropFloor& floor)
+QList<DropIcon> PlanFloorDrop(const QList<DroppedItem>& items, const QSet<QString>& existingTargets, QVector3D point,
+                              const DropFloor& floor)
 {
     QList<DropIcon> icons;
     QSet<QString> targets = existingTargets;
@@ -150,10 +156,10 @@ QList<DropIcon> PlanFloorDrop(const QList<DroppedItem>& items, const QSet<QStrin
             continue;
         targets.insert(item.target);
         const float x = point.x() + DropIconSpacing * float(icons.size());
-        const QVector3D position(std::clamp(x, floor.centre.x() - floor.width / 2, floor.centre.x() + floor.width / 2),
-                                 floor.centre.y() + DropIconHeight,
-                                 std::clamp(point.z(), floor.centre.z() - floor.depth / 2,
-                                            floor.centre.z() + floor.depth / 2));
+        const QVector3D position(
+            std::clamp(x, floor.centre.x() - floor.width / 2, floor.centre.x() + floor.width / 2),
+            floor.centre.y() + DropIconHeight,
+            std::clamp(point.z(), floor.centre.z() - floor.depth / 2, floor.centre.z() + floor.depth / 2));
         icons << DropIcon { item.title, item.target, position };
     }
     return icons;
@@ -172,7 +178,8 @@ FolderOffer PlanFolderDrop(const QList<DroppedItem>& items, const QString& folde
     QSet<QString> seen;
     for (const DroppedItem& item : items) {
         if (item.kind == DroppedItem::Kind::Link) {
-            offer.refused << QStringLiteral("%1: a web address is no file to put into a folder").arg(shown(item.target));
+            offer.refused
+                << QStringLiteral("%1: a web address is no file to put into a folder").arg(shown(item.target));
             continue;
         }
         const QString source = QDir::cleanPath(item.target);
@@ -192,8 +199,7 @@ FolderOffer PlanFolderDrop(const QList<DroppedItem>& items, const QString& folde
         transfer.destination = joined(offer.folder, lastSegment(source));
         struct stat there {};
         transfer.exists = statOf(transfer.destination, there, false);
-        transfer.replaceable =
-            transfer.exists && S_ISREG(there.st_mode) && item.kind == DroppedItem::Kind::File;
+        transfer.replaceable = transfer.exists && S_ISREG(there.st_mode) && item.kind == DroppedItem::Kind::File;
         offer.transfers << transfer;
     }
     return offer;
@@ -316,7 +322,8 @@ QString TransferIntoFolder(const QString& source, const QString& destination, Tr
     struct stat facts {};
     if (::lstat(from.constData(), &facts) != 0)
         return QStringLiteral("Cannot %1 \"%2\": %3")
-            .arg(mode == TransferMode::Copy ? QLatin1String("copy") : QLatin1String("move"), shown(source), systemError());
+            .arg(mode == TransferMode::Copy ? QLatin1String("copy") : QLatin1String("move"), shown(source),
+                 systemError());
     // A folder copied into itself would copy its own copy without end.
     if (to.startsWith(from + '/'))
         return QStringLiteral("\"%1\" cannot be put into itself").arg(shown(source));
@@ -327,12 +334,14 @@ QString TransferIntoFolder(const QString& source, const QString& destination, Tr
 
     if (mode == TransferMode::Move) {
         // A rename when both are on one file system; never over a name that appeared meanwhile.
-        const int renamed = replace ? ::rename(from.constData(), to.constData())
-                                    : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        const int renamed = replace
+                                ? ::rename(from.constData(), to.constData())
+                                : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         if (renamed == 0)
             return {};
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
-            return QStringLiteral("Cannot move \"%1\" to \"%2\": %3").arg(shown(source), shown(destination), systemError());
+            return QStringLiteral("Cannot move \"%1\" to \"%2\": %3")
+                .arg(shown(source), shown(destination), systemError());
     }
     QString failure;
     if (exists) {
@@ -340,7 +349,8 @@ QString TransferIntoFolder(const QString& source, const QString& destination, Tr
         QByteArray temporary = FileNameBytes(folderOf(destination)) + "/.hv-drop-XXXXXX";
         const int fd = ::mkstemp(temporary.data());
         if (fd < 0)
-            return QStringLiteral("Cannot create a file in \"%1\": %2").arg(shown(folderOf(destination)), systemError());
+            return QStringLiteral("Cannot create a file in \"%1\": %2")
+                .arg(shown(folderOf(destination)), systemError());
         ::close(fd);
         ::unlink(temporary.constData());
         failure = copyFile(from, temporary, facts.st_mode);

@@ -58,8 +58,8 @@ inline constexpr float DropIconHeight = 0.2f;
 // The icons a drop on the floor at point makes: one per item that no icon opens yet
 // (existingTargets), the first at the point, each next one DropIconSpacing further right; each
 // kept inside the floor.
-QList<DropIcon> PlanFloorDrop(const QList<DroppedItem>& items, const QSet<QString>& existingTargets,
-                              QVector3D point, const DropFloor& floor);
+QList<DropIcon> PlanFloorDrop(const QList<DroppedItem>& items, const QSet<QString>& existingTargets, QVector3D point,
+                              const DropFloor& floor);
 
 // Whether an icon's target is a folder (a drop on it is offered to the folder).
 bool IsFolderTarget(const QString& target);
@@ -67,8 +67,8 @@ bool IsFolderTarget(const QString& target);
 // One file or folder offered to a folder.
 struct FolderTransfer {
     QString source;
-    QString destination;    // the folder followed by the source's own name
-    bool exists = false;    // something of that name is there already: never overwritten unasked
+    QString destination;      // the folder followed by the source's own name
+    bool exists = false;      // something of that name is there already: never overwritten unasked
     bool replaceable = false; // both are plain files, so the one there may be replaced if the user says so
     bool operator==(const FolderTransfer&) const = default;
 };

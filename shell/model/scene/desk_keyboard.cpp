@@ -13,7 +13,10 @@ namespace {
 const engine::TGLColor white { 1.f, 1.f, 1.f, 1.f };
 const engine::TGLColor black { 0.f, 0.f, 0.f, 1.f };
 
-QVector2D onFloor(const QVector3D& v) { return { v.x(), v.z() }; }
+QVector2D onFloor(const QVector3D& v)
+{
+    return { v.x(), v.z() };
+}
 
 std::vector<engine::TGLBaseSceneObject*> desktopIcons(const DesktopScene& scene)
 {
@@ -117,7 +120,7 @@ int NearestPlace(const std::vector<QVector2D>& places, QVector2D point)
     return best;
 }
 
-DeskKeyboard::DeskKeyboard(DesktopScene& scene) : m_scene(scene) { }
+DeskKeyboard::DeskKeyboard(DesktopScene& scene) : m_scene(scene) {}
 
 engine::TGLBaseSceneObject* DeskKeyboard::Highlighted() const
 {

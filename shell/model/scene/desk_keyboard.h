@@ -15,7 +15,20 @@ class DesktopScene;
 enum class DeskDirection { Left, Right, Up, Down };
 
 // What a key pressed on the desk asks for.
-enum class DeskCommand { None, MoveLeft, MoveRight, MoveUp, MoveDown, Open, Delete, Rename, Menu, SelectAll, Undo, Redo };
+enum class DeskCommand {
+    None,
+    MoveLeft,
+    MoveRight,
+    MoveUp,
+    MoveDown,
+    Open,
+    Delete,
+    Rename,
+    Menu,
+    SelectAll,
+    Undo,
+    Redo
+};
 
 // The command of a key with its modifiers: the arrows (no Ctrl or Alt), Return and Enter, Delete,
 // F2, the Menu key or Shift+F10, Ctrl+A, Ctrl+Z, Ctrl+Shift+Z (and Ctrl+Y); None for any other.

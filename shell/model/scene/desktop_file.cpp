@@ -14,18 +14,23 @@ namespace {
 
 // A value that is not finite (an overflow somewhere) is written as 0: the file must stay readable,
 // and the reader refuses what is not a finite 32-bit number.
-QString floatText(float value) { return FloatToStr(std::isfinite(value) ? double(value) : 0.0); }
+QString floatText(float value)
+{
+    return FloatToStr(std::isfinite(value) ? double(value) : 0.0);
+}
 
 // Reads values line by line and names the file and line of anything wrong.
 class LineReader {
 public:
-    LineReader(const QStringList& lines, const QString& fileName) : m_lines(lines), m_file(fileName) { }
+    LineReader(const QStringList& lines, const QString& fileName) : m_lines(lines), m_file(fileName) {}
 
     const QString& text(int index) const
     {
         if (index >= m_lines.size())
             throw FileFormatError(QStringLiteral("%1, line %2: the line is missing (the file ends at line %3)")
-                                      .arg(m_file).arg(index + 1).arg(m_lines.size()));
+                                      .arg(m_file)
+                                      .arg(index + 1)
+                                      .arg(m_lines.size()));
         return m_lines[index];
     }
     float real(int index) const
@@ -38,7 +43,9 @@ public:
         }
         if (!std::isfinite(value))
             throw FileFormatError(QStringLiteral("%1, line %2: '%3' does not fit a 32-bit floating point value")
-                                      .arg(m_file).arg(index + 1).arg(text(index)));
+                                      .arg(m_file)
+                                      .arg(index + 1)
+                                      .arg(text(index)));
         return value;
     }
     int integer(int index) const
@@ -69,9 +76,7 @@ QStringList FormatDesktopFile(const DesktopFile& d)
 {
     QStringList lines;
     lines.reserve(11 + d.icons.size() * 16);
-    const auto vector = [&](const QVector3D& v) {
-        lines << floatText(v.x()) << floatText(v.y()) << floatText(v.z());
-    };
+    const auto vector = [&](const QVector3D& v) { lines << floatText(v.x()) << floatText(v.y()) << floatText(v.z()); };
     vector(d.cameraPosition);
     vector(d.targetPosition);
     lines << QString::number(d.thisComputerColour) << QString::number(d.otherProcessesColour);

@@ -13,9 +13,9 @@
 inline constexpr const char* IconRecordMark = "-icon";
 
 struct DesktopIconRecord {
-    QString className;          // "TGLSphere", "TGLCube", "TGLCylinder", "TGLCone", "TGLFreeForm"
+    QString className; // "TGLSphere", "TGLCube", "TGLCylinder", "TGLCone", "TGLFreeForm"
     QVector3D position;
-    QString target;             // "398" marks the This Computer cube
+    QString target; // "398" marks the This Computer cube
     QString title;
     float size = 0.f;
     QString picture;
@@ -23,11 +23,11 @@ struct DesktopIconRecord {
     int maxTitle = -1;
     // Shape lines, by class.
     int slices = 0, stacks = 0, loops = 0;
-    int bottomAngle = 0, topAngle = 0;  // sphere, whole degrees
-    float radius = 0.f;                 // sphere
+    int bottomAngle = 0, topAngle = 0;            // sphere, whole degrees
+    float radius = 0.f;                           // sphere
     float width = 0.f, height = 0.f, depth = 0.f; // cube (height also cone, cylinder)
     float topRadius = 0.f, bottomRadius = 0.f;    // cylinder, cone
-    QString model;                      // free form
+    QString model;                                // free form
 
     bool operator==(const DesktopIconRecord&) const = default;
 };

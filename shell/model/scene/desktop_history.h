@@ -53,10 +53,18 @@ public:
     void Record(DesktopStep step);
     // The step Undo would take back, or null; Undone() then marks it undone.
     const DesktopStep* ToUndo() const { return m_done > 0 ? &m_steps[size_t(m_done - 1)] : nullptr; }
-    void Undone() { if (m_done > 0) --m_done; }
+    void Undone()
+    {
+        if (m_done > 0)
+            --m_done;
+    }
     // The step Redo would do again, or null; Redone() then marks it done.
     const DesktopStep* ToRedo() const { return m_done < int(m_steps.size()) ? &m_steps[size_t(m_done)] : nullptr; }
-    void Redone() { if (m_done < int(m_steps.size())) ++m_done; }
+    void Redone()
+    {
+        if (m_done < int(m_steps.size()))
+            ++m_done;
+    }
     // Forgets every step (a desktop loaded from a file starts a history of its own).
     void Clear();
     int UndoCount() const { return m_done; }

@@ -15,12 +15,12 @@
 #include "shell/model/scene/start_panel.h"
 
 #include <QFileInfo>
+#include <QMatrix4x4>
+#include <QObject>
 #include <QPainter>
 #include <QSet>
-#include <QMatrix4x4>
 #include <algorithm>
 #include <cmath>
-#include <QObject>
 
 namespace {
 
@@ -57,7 +57,10 @@ DesktopScene::~DesktopScene()
     delete GLD;
 }
 
-engine::TGLBaseSceneObject* DesktopScene::SceneRoot() const { return GLD->root(); }
+engine::TGLBaseSceneObject* DesktopScene::SceneRoot() const
+{
+    return GLD->root();
+}
 
 engine::TGLBaseSceneObject* DesktopScene::FindObject(const QString& name) const
 {
@@ -167,7 +170,10 @@ QString DesktopScene::LoadTitleRecords()
                           : error + QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
 }
 
-void DesktopScene::SaveTitleRecords() const { Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll")); }
+void DesktopScene::SaveTitleRecords() const
+{
+    Records.SaveToFile(m_userFolder + QLatin1String("stcEng.dll"));
+}
 
 void DesktopScene::MakeTitleTexture(engine::TGLBaseSceneObject* object, const QString& title, const QString& picture)
 {
@@ -367,7 +373,8 @@ QString DesktopScene::MissingTargetNotice(const engine::TGLBaseSceneObject* obje
 {
     if (!object || object->Tag() != TagIcon || !MissingTargets.contains(object->Hint()))
         return QString();
-    return QStringLiteral("%1 (missing: %2 was removed or renamed)").arg(Records.GetTitle(object->Name()), object->Hint());
+    return QStringLiteral("%1 (missing: %2 was removed or renamed)")
+        .arg(Records.GetTitle(object->Name()), object->Hint());
 }
 
 void DesktopScene::RefreshIconTitle(engine::TGLBaseSceneObject* object)
@@ -416,8 +423,8 @@ void DesktopScene::RefreshIconTitles()
 
 DesktopScene::TitleStamp DesktopScene::titleStamp() const
 {
-    return { Titles.quality, Titles.heightDivisor, Titles.ellipsis, Titles.keepMaterial, Titles.noImage,
-             Titles.font.toString(), PanelWidth, DesktopRevision() };
+    return { Titles.quality, Titles.heightDivisor,   Titles.ellipsis, Titles.keepMaterial,
+             Titles.noImage, Titles.font.toString(), PanelWidth,      DesktopRevision() };
 }
 
 void DesktopScene::noteTitlesMade()
@@ -493,7 +500,7 @@ void DesktopScene::ArrangeIcons()
         return;
     const float x0 = floor->Position().x() - floor->Width() / 2.f;
     const float z0 = floor->Position().z() - floor->Height() - PanelDepth
-        - (thisComputer ? thisComputer->Position().z() : 0.f) + 0.2f;
+                     - (thisComputer ? thisComputer->Position().z() : 0.f) + 0.2f;
     const float right = floor->Position().x() + floor->Width() / 2.f;
     constexpr float gap = 0.2f;
 
@@ -752,8 +759,8 @@ uint64_t DesktopScene::DesktopRevision() const
     mix(uint64_t(uint32_t(ThisComputerColour)));
     mix(uint64_t(uint32_t(OtherProcessesColour)));
     mix(uint64_t(MissingModels.size()));
-    for (const engine::TGLBaseSceneObject* object :
-         { static_cast<const engine::TGLBaseSceneObject*>(ScnCamera), static_cast<const engine::TGLBaseSceneObject*>(CameraTarget) }) {
+    for (const engine::TGLBaseSceneObject* object : { static_cast<const engine::TGLBaseSceneObject*>(ScnCamera),
+                                                      static_cast<const engine::TGLBaseSceneObject*>(CameraTarget) }) {
         mix(object ? object->Serial() : 0);
         mix(object ? object->PlaceChangeCount() : 0);
     }
@@ -783,22 +790,25 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     // Where a record starts, for messages about it: "file, line N: ".
     const auto whereIs = [&](qsizetype n) {
         return fileName.isEmpty() || n >= desktop.iconLines.size()
-            ? QString()
-            : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
+                   ? QString()
+                   : QStringLiteral("%1, line %2: ").arg(fileName).arg(desktop.iconLines[n] + 1);
     };
     // The first few icons of each kind of fault are logged one by one, the rest in one line at
     // the end: a desktop of a hundred thousand faulty icons must not make as many log lines.
     IconFaultLog faults;
     for (qsizetype n = 0; n < desktop.icons.size(); ++n)
-        if (engine::TGLBaseSceneObject* icon = makeIcon(desktop.icons[n], whereIs(n), &faults); icon && isThisComputer(icon))
+        if (engine::TGLBaseSceneObject* icon = makeIcon(desktop.icons[n], whereIs(n), &faults);
+            icon && isThisComputer(icon))
             thisComputerMade = true;
     const QString in = fileName.isEmpty() ? QString() : QStringLiteral("%1: ").arg(fileName);
     if (OnLogLine && faults.outOfBounds > IconFaultLog::OneByOne)
         OnLogLine(QStringLiteral("%1%2 more icons had a value out of their bounds; they were brought within them")
-                      .arg(in).arg(faults.outOfBounds - IconFaultLog::OneByOne));
+                      .arg(in)
+                      .arg(faults.outOfBounds - IconFaultLog::OneByOne));
     if (OnLogLine && faults.modelsMissing > IconFaultLog::OneByOne)
         OnLogLine(QStringLiteral("%1%2 more model icons have no readable model file; cubes stand in for them")
-                      .arg(in).arg(faults.modelsMissing - IconFaultLog::OneByOne));
+                      .arg(in)
+                      .arg(faults.modelsMissing - IconFaultLog::OneByOne));
     // The position goes to the This Computer the save reads it from (the first of that name, should
     // a damaged file hold two), so the next save writes what was read.
     if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(SceneName::ThisComputer) : nullptr)
@@ -806,7 +816,8 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     noteTitlesMade();
 }
 
-engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where, IconFaultLog* faults)
+engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where,
+                                                   IconFaultLog* faults)
 {
     // Without a tally every fault is logged; with one, only the first few of each kind.
     const auto logged = [faults](int IconFaultLog::*count) {
@@ -1077,7 +1088,8 @@ void DesktopScene::BeginIconMove(const std::vector<engine::TGLBaseSceneObject*>&
     for (size_t i = 0; i < objects.size(); ++i)
         if (ordinals[i] >= 0)
             m_moveStart.push_back({ ordinals[i], objects[i]->Position(), {} });
-    std::sort(m_moveStart.begin(), m_moveStart.end(), [](const IconMove& a, const IconMove& b) { return a.ordinal < b.ordinal; });
+    std::sort(m_moveStart.begin(), m_moveStart.end(),
+              [](const IconMove& a, const IconMove& b) { return a.ordinal < b.ordinal; });
     m_moveStart.erase(std::unique(m_moveStart.begin(), m_moveStart.end(),
                                   [](const IconMove& a, const IconMove& b) { return a.ordinal == b.ordinal; }),
                       m_moveStart.end());

@@ -11,8 +11,8 @@
 #include "shell/model/preferences.h"
 #include "shell/model/scene/animations.h"
 #include "shell/model/scene/desktop_file.h"
-#include "shell/model/scene/free_places.h"
 #include "shell/model/scene/desktop_history.h"
+#include "shell/model/scene/free_places.h"
 #include "shell/model/scene/title_records.h"
 #include "shell/model/scene/titles.h"
 
@@ -25,8 +25,8 @@
 #include <QVector3D>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace engine {
 class TGLBaseSceneObject;

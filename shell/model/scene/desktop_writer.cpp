@@ -10,13 +10,17 @@ namespace {
 void writeTogether(const QString& fileName, const DesktopFile& desktop, const QStringList& companion,
                    const DesktopWriter::Alongside& alongside)
 {
-    QList<std::pair<QString, QStringList>> files { { fileName, FormatDesktopFile(desktop) }, { fileName + u'd', companion } };
+    QList<std::pair<QString, QStringList>> files { { fileName, FormatDesktopFile(desktop) },
+                                                   { fileName + u'd', companion } };
     files += alongside;
     WriteTextFilesTogether(files);
 }
 } // namespace
 
-DesktopWriter::~DesktopWriter() { Wait(); }
+DesktopWriter::~DesktopWriter()
+{
+    Wait();
+}
 
 void DesktopWriter::Wait()
 {
@@ -47,6 +51,7 @@ void DesktopWriter::WriteInBackground(const QString& fileName, DesktopFile deskt
             message = QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(error.what()));
         }
         // Posted: the context's thread runs it; the writer is joined before the context goes.
-        QMetaObject::invokeMethod(context, [failed, message] { failed(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [failed, message] { failed(message); }, Qt::QueuedConnection);
     });
 }

@@ -5,12 +5,12 @@
 // write waits for the one before it, so an older desktop never lands over a newer one.
 #include "shell/model/scene/desktop_file.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
-#include <utility>
 #include <functional>
 #include <thread>
+#include <utility>
 
 class QObject;
 

@@ -28,7 +28,10 @@ Grid gridOf(const ImportFloor& floor)
     return grid;
 }
 
-qint64 cellKey(int column, int row) { return (qint64(row) << 32) ^ qint64(quint32(column)); }
+qint64 cellKey(int column, int row)
+{
+    return (qint64(row) << 32) ^ qint64(quint32(column));
+}
 
 } // namespace
 

@@ -112,8 +112,7 @@ void UseIconThemeIfUnset()
 IconPictures::IconPictures(std::function<void(const QString& target)> pictureReady)
     : m_pictureReady(std::move(pictureReady)), m_launchers(platform::ApplicationsMenuOptions::fromEnvironment()),
       m_thumbnails(ThumbnailBudget), m_context(std::make_unique<QObject>())
-{
-}
+{}
 
 IconPictures::~IconPictures() = default;
 
@@ -144,8 +143,9 @@ QImage IconPictures::typePicture(const IconFace& face)
     }
     if (icon.isNull() && !face.isEmpty())
         icon = QIcon::fromTheme(QStringLiteral("application-x-generic"));
-    const QImage picture = icon.isNull() ? QImage()
-                                         : icon.pixmap(PictureSize).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage picture =
+        icon.isNull() ? QImage()
+                      : icon.pixmap(PictureSize).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_typePictures.insert(key, picture);
     return picture;
 }
@@ -189,7 +189,8 @@ void IconPictures::startReading()
         [this] {
             m_startQueued = false;
             if (!m_loader)
-                m_loader = std::make_unique<ThumbnailLoader>(m_context.get(), ReaderThreadCount(QThread::idealThreadCount()));
+                m_loader = std::make_unique<ThumbnailLoader>(m_context.get(),
+                                                             ReaderThreadCount(QThread::idealThreadCount()));
             QList<QString> still;
             for (const QString& target : std::as_const(m_pending))
                 if (m_pendingSet.contains(target))

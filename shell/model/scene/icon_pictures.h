@@ -77,16 +77,16 @@ private:
 
     std::function<void(const QString&)> m_pictureReady;
     platform::ApplicationsMenuOptions m_launchers;
-    QHash<QString, IconFace> m_faces;        // by target: a desktop asks again at every redraw
-    QHash<QString, QImage> m_typePictures;   // by IconFace::typeKey
-    QCache<QString, QImage> m_thumbnails;    // by picture file, at most ThumbnailBudget bytes
+    QHash<QString, IconFace> m_faces;      // by target: a desktop asks again at every redraw
+    QHash<QString, QImage> m_typePictures; // by IconFace::typeKey
+    QCache<QString, QImage> m_thumbnails;  // by picture file, at most ThumbnailBudget bytes
     void startReading();
 
-    QList<QString> m_pending;                // targets whose picture file is asked for, in order
-    QSet<QString> m_pendingSet;              // those of them not yet read
+    QList<QString> m_pending;                  // targets whose picture file is asked for, in order
+    QSet<QString> m_pendingSet;                // those of them not yet read
     QHash<QString, QStringList> m_sharedNames; // the names of each type, shared by its targets
     bool m_startQueued = false;
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<ThumbnailLoader> m_loader;
-    QList<QString> m_jobTargets;             // the target of each job of the loader's last start
+    QList<QString> m_jobTargets; // the target of each job of the loader's last start
 };

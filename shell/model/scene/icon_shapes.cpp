@@ -12,9 +12,15 @@ using engine::TGLBaseSceneObject;
 using R = DesktopIconRecord;
 
 template<class T>
-T* as(TGLBaseSceneObject* object) { return static_cast<T*>(object); }
+T* as(TGLBaseSceneObject* object)
+{
+    return static_cast<T*>(object);
+}
 template<class T>
-const T* as(const TGLBaseSceneObject* object) { return static_cast<const T*>(object); }
+const T* as(const TGLBaseSceneObject* object)
+{
+    return static_cast<const T*>(object);
+}
 
 TGLBaseSceneObject* makeSphere(TGLBaseSceneObject* parent, float size, const QString&)
 {
@@ -71,7 +77,10 @@ TGLBaseSceneObject* makeModel(TGLBaseSceneObject* parent, float size, const QStr
 const std::vector<IconShape>& table()
 {
     static const std::vector<IconShape> shapes {
-        { ShapeSphere, "TGLSphere", { &R::slices, &R::stacks, &R::bottomAngle, &R::topAngle, &R::radius }, makeSphere,
+        { ShapeSphere,
+          "TGLSphere",
+          { &R::slices, &R::stacks, &R::bottomAngle, &R::topAngle, &R::radius },
+          makeSphere,
           [](const TGLBaseSceneObject* o) { return as<engine::TGLSphere>(o)->Radius(); },
           [](const TGLBaseSceneObject* o, R& r) {
               auto* s = as<engine::TGLSphere>(o);
@@ -89,7 +98,10 @@ const std::vector<IconShape>& table()
               s->SetTopAngle(r.topAngle);
               s->SetRadius(r.radius);
           } },
-        { ShapeCube, "TGLCube", { &R::width, &R::height, &R::depth }, makeCube,
+        { ShapeCube,
+          "TGLCube",
+          { &R::width, &R::height, &R::depth },
+          makeCube,
           [](const TGLBaseSceneObject* o) {
               auto* c = as<engine::TGLCube>(o);
               return (c->Width() + c->Height() + c->Depth()) / 3.f;
@@ -106,8 +118,10 @@ const std::vector<IconShape>& table()
               c->SetHeight(r.height);
               c->SetDepth(r.depth);
           } },
-        { ShapeCylinder, "TGLCylinder",
-          { &R::slices, &R::stacks, &R::loops, &R::topRadius, &R::bottomRadius, &R::height }, makeCylinder,
+        { ShapeCylinder,
+          "TGLCylinder",
+          { &R::slices, &R::stacks, &R::loops, &R::topRadius, &R::bottomRadius, &R::height },
+          makeCylinder,
           [](const TGLBaseSceneObject* o) {
               auto* c = as<engine::TGLCylinder>(o);
               return c->Height() + c->BottomRadius();
@@ -130,7 +144,10 @@ const std::vector<IconShape>& table()
               c->SetBottomRadius(r.bottomRadius);
               c->SetHeight(r.height);
           } },
-        { ShapeCone, "TGLCone", { &R::bottomRadius, &R::height, &R::slices, &R::stacks, &R::loops }, makeCone,
+        { ShapeCone,
+          "TGLCone",
+          { &R::bottomRadius, &R::height, &R::slices, &R::stacks, &R::loops },
+          makeCone,
           [](const TGLBaseSceneObject* o) { return as<engine::TGLCone>(o)->Height(); },
           [](const TGLBaseSceneObject* o, R& r) {
               auto* c = as<engine::TGLCone>(o);
@@ -150,19 +167,26 @@ const std::vector<IconShape>& table()
           } },
         // A model's size is its mean extent; its record keeps the model file, which the title
         // records hold, so reading and applying leave the record alone.
-        { ShapeModel, "TGLFreeForm", { &R::model }, makeModel,
+        { ShapeModel,
+          "TGLFreeForm",
+          { &R::model },
+          makeModel,
           [](const TGLBaseSceneObject* o) {
               const QVector3D e = as<engine::TGLFreeForm>(o)->Extents();
               return (e.x() + e.y() + e.z()) / 3.f;
           },
-          [](const TGLBaseSceneObject*, R&) { }, [](TGLBaseSceneObject*, const R&) { } },
+          [](const TGLBaseSceneObject*, R&) {},
+          [](TGLBaseSceneObject*, const R&) {} },
     };
     return shapes;
 }
 
 } // namespace
 
-const std::vector<IconShape>& IconShapes() { return table(); }
+const std::vector<IconShape>& IconShapes()
+{
+    return table();
+}
 
 const IconShape* IconShapeByCode(int code)
 {

@@ -7,7 +7,9 @@
 #include <variant>
 #include <vector>
 
-namespace engine { class TGLBaseSceneObject; }
+namespace engine {
+class TGLBaseSceneObject;
+}
 struct DesktopIconRecord;
 
 // Codes of the shapes, as the menus and the new-icon page give them.

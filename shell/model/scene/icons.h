@@ -1,6 +1,8 @@
 #pragma once
 // Facts about desktop icons that saving, sizing and re-shaping them need.
-namespace engine { class TGLBaseSceneObject; }
+namespace engine {
+class TGLBaseSceneObject;
+}
 
 // 0 sphere, 1 cube, 2 cylinder, 3 cone, 4 free form, by class; any other class 0.
 int IconShapeOf(const engine::TGLBaseSceneObject* object);

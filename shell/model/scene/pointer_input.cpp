@@ -35,7 +35,7 @@ void stepPanel(engine::TGLCube* panel, engine::TGLCube* button, float step)
 
 } // namespace
 
-PointerInput::PointerInput(DesktopScene& scene, PointerPort port) : m_scene(scene), m_port(std::move(port)) { }
+PointerInput::PointerInput(DesktopScene& scene, PointerPort port) : m_scene(scene), m_port(std::move(port)) {}
 
 engine::TGLBaseSceneObject* PointerInput::pick(QPoint at) const
 {
@@ -56,7 +56,10 @@ bool PointerInput::ForgetObject(const engine::TGLBaseSceneObject* object)
     return true;
 }
 
-bool PointerInput::InMenuBox() const { return m_scene.CornerSquare.adjusted(0, 0, 1, 1).contains(m_pointerPoint); }
+bool PointerInput::InMenuBox() const
+{
+    return m_scene.CornerSquare.adjusted(0, 0, 1, 1).contains(m_pointerPoint);
+}
 
 QStringList PointerInput::TakeSwitchList()
 {
@@ -74,7 +77,8 @@ QVector3D PointerInput::ScreenToDragPoint(int x, int y, Qt::KeyboardModifiers mo
         return { 0.f, float(view.height() - y) / 65.f, 0.f };
     if (!m_scene.ScnCamera)
         return {};
-    const auto point = m_scene.ScnCamera->IntersectHorizontalPlane(view, QPointF(x + 0.5, y + 0.5), hover->Position().y());
+    const auto point = m_scene.ScnCamera->IntersectHorizontalPlane(view, QPointF(x + 0.5, y + 0.5),
+                                                                   hover->Position().y());
     return point ? *point : QVector3D();
 }
 
@@ -250,8 +254,7 @@ void PointerInput::showTitleOf(engine::TGLBaseSceneObject* picked, PointerResult
         result.titleText = picked->Hint();
         break;
     case TagOtherProcesses:
-    case TagFirePit:
-        break;
+    case TagFirePit: break;
     default:
         light(picked, black);
         result.title = PointerResult::Title::Clear;
@@ -281,8 +284,8 @@ void PointerInput::dragHovered(const PointerEvent& event)
     const QVector3D point = ScreenToDragPoint(event.at.x(), event.at.y(), shift);
     engine::TGLBaseSceneObject* hover = s.HoverObject;
     const bool allowed = hover && !m_dragPoint.isNull() && !s.FixedObjects.contains(hover->Name())
-        && !shift.testFlag(Qt::AltModifier) && !shift.testFlag(Qt::ControlModifier) && !m_bandSelecting
-        && !m_port.taskCubesRebuilding();
+                         && !shift.testFlag(Qt::AltModifier) && !shift.testFlag(Qt::ControlModifier) && !m_bandSelecting
+                         && !m_port.taskCubesRebuilding();
     if (!allowed) {
         m_pickingOn = true;
     } else {
@@ -438,9 +441,15 @@ void PointerInput::PostRender(engine::TGLCanvas& canvas)
     }
 }
 
-void PointerInput::LowerPanel() { animatePanel(0.1f); }
+void PointerInput::LowerPanel()
+{
+    animatePanel(0.1f);
+}
 
-void PointerInput::RaisePanel() { animatePanel(m_scene.PanelFullHeight); }
+void PointerInput::RaisePanel()
+{
+    animatePanel(m_scene.PanelFullHeight);
+}
 
 void PointerInput::animatePanel(float height)
 {

@@ -6,9 +6,9 @@ class TGLCube;
 } // namespace engine
 
 struct StartPanelLayout {
-    float panelX;      // the panel's centre, from the floor's centre line
-    float panelWidth;  // the panel without the button
-    float buttonX;     // the button's centre, from the panel's centre (it is the panel's child)
+    float panelX;     // the panel's centre, from the floor's centre line
+    float panelWidth; // the panel without the button
+    float buttonX;    // the button's centre, from the panel's centre (it is the panel's child)
     float buttonWidth;
 };
 

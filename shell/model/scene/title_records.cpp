@@ -15,10 +15,12 @@ QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
             continue;
         }
         if (lines[i] != QLatin1String(TitleRecordMark))
-            return fault(i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i].left(80), TitleRecordMark));
+            return fault(
+                i, QStringLiteral("'%1' where a record \"%2\" should begin").arg(lines[i].left(80), TitleRecordMark));
         if (i + TitleRecordLines > lines.size())
             return fault(i, QStringLiteral("the record is cut short: it has %1 of its %2 lines")
-                                .arg(lines.size() - i).arg(TitleRecordLines));
+                                .arg(lines.size() - i)
+                                .arg(TitleRecordLines));
         for (const qsizetype number : { i + 4, i + 6 }) {
             try {
                 StrToInt(lines[number]);
@@ -43,7 +45,10 @@ void ObjectRecords::Append(const TitleRecord& r)
         m_first.insert(key, at);
 }
 
-int ObjectRecords::firstRecordLine(const QString& name) const { return m_first.value(name.toLower(), -1); }
+int ObjectRecords::firstRecordLine(const QString& name) const
+{
+    return m_first.value(name.toLower(), -1);
+}
 
 QString ObjectRecords::field(const QString& name, int offset) const
 {
@@ -143,4 +148,7 @@ void ObjectRecords::LoadFromFile(const QString& fileName)
         SetLines(*lines);
 }
 
-void ObjectRecords::SaveToFile(const QString& fileName) const { WriteTextLines(fileName, m_lines); }
+void ObjectRecords::SaveToFile(const QString& fileName) const
+{
+    WriteTextLines(fileName, m_lines);
+}

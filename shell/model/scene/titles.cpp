@@ -118,7 +118,8 @@ QImage WithIconPicture(const QImage& title, const QImage& picture, TColor colour
     QImage image(title.width(), rows, title.format());
     image.fill(ColorToQColor(colour));
     QPainter painter(&image);
-    painter.drawImage(QPoint((image.width() - size.width()) / 2, int(std::lround((edge - height) / 2 * squeeze))), *found);
+    painter.drawImage(QPoint((image.width() - size.width()) / 2, int(std::lround((edge - height) / 2 * squeeze))),
+                      *found);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, edge * squeeze, title.width(), rows - edge * squeeze), title);
     painter.end();

@@ -11,18 +11,20 @@
 
 #include <functional>
 
-namespace engine { class TGLBaseSceneObject; }
+namespace engine {
+class TGLBaseSceneObject;
+}
 
 // The main window's settings that every title rendering reads; callers set them before a call.
 struct TitleStyle {
     TColor colour = clWhite;
-    QString picture;          // the title picture CreateIcon uses
-    int maxLength = 5;        // N
-    bool cut = false;         // keep the first N - 1 characters of longer titles
-    bool ellipsis = false;    // append "..." to titles of at least N - 1 characters
-    int quality = 5;          // Q: divides the width per character and the font size
-    int heightDivisor = 4;    // H: divides the height of 100 pixels
-    qreal pixelRatio = 1;     // device pixels per pixel of the screen the titles show on (HiDPI)
+    QString picture;       // the title picture CreateIcon uses
+    int maxLength = 5;     // N
+    bool cut = false;      // keep the first N - 1 characters of longer titles
+    bool ellipsis = false; // append "..." to titles of at least N - 1 characters
+    int quality = 5;       // Q: divides the width per character and the font size
+    int heightDivisor = 4; // H: divides the height of 100 pixels
+    qreal pixelRatio = 1;  // device pixels per pixel of the screen the titles show on (HiDPI)
     bool keepMaterial = false;
     bool noImage = false;
     bool titleEditing = false;
@@ -39,8 +41,7 @@ struct TitleStyle {
 // one scope, and puts the cut flag back as it was however the scope ends, an error included.
 class ScopedTitleCut {
 public:
-    explicit ScopedTitleCut(TitleStyle& style, bool cut = true, int maxLength = -2)
-        : m_style(style), m_cut(style.cut)
+    explicit ScopedTitleCut(TitleStyle& style, bool cut = true, int maxLength = -2) : m_style(style), m_cut(style.cut)
     {
         style.cut = cut;
         if (maxLength != -2)

@@ -14,14 +14,16 @@ TCVSaver FormStateStore()
     return store;
 }
 
-int AlphaBlendValue(const GraphicsSettings& settings) { return settings.transparent ? 253 : 255; }
+int AlphaBlendValue(const GraphicsSettings& settings)
+{
+    return settings.transparent ? 253 : 255;
+}
 
 WorkingDesktop::WorkingDesktop(DesktopScene& model, StateForm& form, QString userFolder, QString settingsFolder,
                                std::function<void(const QString&)> log)
     : m_model(model), m_form(form), m_userFolder(std::move(userFolder)), m_settingsFolder(std::move(settingsFolder)),
       m_log(std::move(log))
-{
-}
+{}
 
 QString WorkingDesktop::keepAside(const QString& fileName, const QString& error, const QString& step) const
 {
@@ -75,7 +77,10 @@ WorkingDesktop::LoadOutcome WorkingDesktop::LoadSceneState()
     return outcome;
 }
 
-void WorkingDesktop::SaveSceneState() { FormStateStore().SaveForm(m_form, m_userFolder + QLatin1String("scndat.dll")); }
+void WorkingDesktop::SaveSceneState()
+{
+    FormStateStore().SaveForm(m_form, m_userFolder + QLatin1String("scndat.dll"));
+}
 
 void WorkingDesktop::Load(const QString& fileName, bool undoable)
 {
@@ -145,7 +150,7 @@ GraphicsSettings WorkingDesktop::ReadGraphicsSettings() const
         const QFileInfo info(fileName);
         log(QStringLiteral("%1: %2; using full-screen off, face culling on, no translucency")
                 .arg(fileName, info.exists() || info.isSymLink() ? QStringLiteral("not a regular file")
-                                                                : QStringLiteral("file not found")));
+                                                                 : QStringLiteral("file not found")));
         return DefaultGraphicsSettings();
     }
     try {

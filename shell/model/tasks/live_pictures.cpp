@@ -32,7 +32,7 @@ QImage ComposeLiveFace(const QImage& title, const QImage& picture, float faceAsp
 {
     const int width = std::clamp(int(std::lround(FaceHeight * double(faceAspect))), FaceHeight, FaceMaxWidth);
     const double proportion = picture.isNull() || picture.height() == 0 ? 1.0
-                                                                         : double(picture.width()) / picture.height();
+                                                                        : double(picture.width()) / picture.height();
     const int pictureWidth = std::clamp(int(std::lround(FaceHeight * proportion)), 1, width / 3);
     const int pictureHeight = std::clamp(int(std::lround(pictureWidth / proportion)), 1, FaceHeight);
 
@@ -84,7 +84,8 @@ bool ObjectInView(const engine::TGLCamera& camera, QSize view, const engine::TGL
         const std::optional<QPointF> at = camera.WorldToScreen(view, toWorld.map(box.corner(corner)));
         if (!at)
             return true; // reaches behind the eye: it may cover the view
-        onScreen = onScreen.isNull() ? QRectF(*at, QSizeF(0.001, 0.001)) : onScreen.united(QRectF(*at, QSizeF(0.001, 0.001)));
+        onScreen = onScreen.isNull() ? QRectF(*at, QSizeF(0.001, 0.001))
+                                     : onScreen.united(QRectF(*at, QSizeF(0.001, 0.001)));
     }
     return onScreen.intersects(QRectF(QPointF(0, 0), QSizeF(view)));
 }
@@ -140,9 +141,15 @@ platform::WindowId LiveWindowPictures::WindowOf(const engine::TGLBaseSceneObject
     return IndexOfWindow(m_tasks.Items(), window) >= 0 ? window : 0;
 }
 
-QImage LiveWindowPictures::Picture(platform::WindowId window) const { return m_live.value(window).picture; }
+QImage LiveWindowPictures::Picture(platform::WindowId window) const
+{
+    return m_live.value(window).picture;
+}
 
-bool LiveWindowPictures::Minimised(platform::WindowId window) const { return m_live.value(window).minimised; }
+bool LiveWindowPictures::Minimised(platform::WindowId window) const
+{
+    return m_live.value(window).minimised;
+}
 
 engine::TGLBaseSceneObject* LiveWindowPictures::cubeBySerial(quint64 serial) const
 {
@@ -200,7 +207,7 @@ void LiveWindowPictures::Sync()
         const platform::WindowId window = WindowOf(cube);
         const auto face = m_faces.constFind(cube->Serial());
         const bool current = face != m_faces.constEnd() && face->window == window
-            && cube->Material().Texture().Image().cacheKey() == face->shownKey;
+                             && cube->Material().Texture().Image().cacheKey() == face->shownKey;
         if (!current)
             showOn(cube, window);
     }

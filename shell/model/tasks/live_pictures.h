@@ -104,8 +104,8 @@ private:
         qint64 lastTaken = -1; // on m_clock, ms; -1 never
     };
     struct Face {
-        QImage title;          // the cube's own title image
-        qint64 shownKey = 0;   // cache key of the face image the texture holds
+        QImage title;        // the cube's own title image
+        qint64 shownKey = 0; // cache key of the face image the texture holds
         platform::WindowId window = 0;
     };
 
@@ -128,6 +128,6 @@ private:
     QSet<platform::WindowId> m_refused; // refused a watch; asked again once no cube shows it
     QHash<quint64, Face> m_faces;       // by the cube's serial
     ProgramIcons m_icons;
-    QTimer m_timer;                     // single shot, only while a change is due
+    QTimer m_timer; // single shot, only while a change is due
     QElapsedTimer m_clock;
 };

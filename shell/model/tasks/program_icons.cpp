@@ -21,10 +21,11 @@ QImage DesktopIconPicture(const QString& icon, int edge)
                 break;
             }
     }
-    return found.isNull() ? QImage() : found.pixmap(edge).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return found.isNull() ? QImage()
+                          : found.pixmap(edge).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-ProgramIcons::ProgramIcons(platform::WindowSystem& windows) : m_windows(windows) { }
+ProgramIcons::ProgramIcons(platform::WindowSystem& windows) : m_windows(windows) {}
 
 void ProgramIcons::SetApplications(const platform::ApplicationsMenuOptions& options)
 {

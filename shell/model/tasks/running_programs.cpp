@@ -8,8 +8,7 @@
 
 bool IsApplicationWindow(const platform::WindowRecord& window)
 {
-    return window.visible && window.owner == 0 && (!window.toolWindow || window.appWindow)
-        && !window.caption.isEmpty();
+    return window.visible && window.owner == 0 && (!window.toolWindow || window.appWindow) && !window.caption.isEmpty();
 }
 
 bool IsTaskListWindow(const platform::WindowRecord& window)
@@ -33,7 +32,8 @@ TaskEntries ListTaskWindows(const QList<platform::WindowRecord>& windows)
     entries.reserve(windows.size());
     for (const platform::WindowRecord& window : windows)
         if (IsTaskListWindow(window))
-            entries.append({ window.caption.left(TaskCaptionLimit), window.handle, window.processId, window.className });
+            entries.append(
+                { window.caption.left(TaskCaptionLimit), window.handle, window.processId, window.className });
     return entries;
 }
 
@@ -120,8 +120,7 @@ platform::WindowId TaskList::WindowAt(int index) const
 
 RunningPrograms::RunningPrograms(platform::WindowSystem& windows, qint64 ownProcess)
     : m_windows(windows), m_ownProcess(ownProcess >= 0 ? ownProcess : QCoreApplication::applicationPid())
-{
-}
+{}
 
 void RunningPrograms::RefreshTaskLists()
 {

@@ -28,7 +28,8 @@ void grow(AimBox& box, bool& empty, const QVector3D& low, const QVector3D& high)
         return;
     }
     box.min = QVector3D(std::min(box.min.x(), low.x()), std::min(box.min.y(), low.y()), std::min(box.min.z(), low.z()));
-    box.max = QVector3D(std::max(box.max.x(), high.x()), std::max(box.max.y(), high.y()), std::max(box.max.z(), high.z()));
+    box.max = QVector3D(std::max(box.max.x(), high.x()), std::max(box.max.y(), high.y()),
+                        std::max(box.max.z(), high.z()));
 }
 
 } // namespace
@@ -83,7 +84,10 @@ AimBox TaskCubesBoxIn(const engine::TGLBaseSceneObject* root)
     return box;
 }
 
-QVector3D TaskCubeSightLine() { return QVector3D(0.f, -0.5f, -1.f).normalized(); }
+QVector3D TaskCubeSightLine()
+{
+    return QVector3D(0.f, -0.5f, -1.f).normalized();
+}
 
 QVector3D AimEyeAt(const AimBox& box, QVector3D direction, float tanHalfWidth, float tanHalfHeight, float margin)
 {

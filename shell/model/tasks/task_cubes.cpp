@@ -24,7 +24,8 @@ struct TitleStyleRestore {
     bool ellipsis, cut, keepMaterial;
     int maxLength;
     explicit TitleStyleRestore(TitleStyle& s)
-        : style(s), ellipsis(s.ellipsis), cut(s.cut), keepMaterial(s.keepMaterial), maxLength(s.maxLength) { }
+        : style(s), ellipsis(s.ellipsis), cut(s.cut), keepMaterial(s.keepMaterial), maxLength(s.maxLength)
+    {}
     ~TitleStyleRestore()
     {
         style.ellipsis = ellipsis;
@@ -39,7 +40,10 @@ engine::TGLBaseSceneObject* otherProcessesOf(const engine::TGLBaseSceneObject* r
     return root ? root->FindChild(SceneName::OtherProcesses, true) : nullptr;
 }
 
-float taskCubeZ(const FloorPlace& floor) { return floor.z - floor.height / 2.f + TaskCubeDepth / 2.f; }
+float taskCubeZ(const FloorPlace& floor)
+{
+    return floor.z - floor.height / 2.f + TaskCubeDepth / 2.f;
+}
 
 std::vector<engine::TGLCube*> taskCubesOf(const engine::TGLBaseSceneObject* root)
 {
@@ -54,7 +58,10 @@ std::vector<engine::TGLCube*> taskCubesOf(const engine::TGLBaseSceneObject* root
 constexpr int TaskTitleLength = 15;
 
 // How many characters a stack's titles keep: fewer the narrower the stacks.
-int stackTitleLength(int stacks) { return stacks <= 1 ? TaskTitleLength : std::max(7, TaskTitleLength + 2 - 2 * stacks); }
+int stackTitleLength(int stacks)
+{
+    return stacks <= 1 ? TaskTitleLength : std::max(7, TaskTitleLength + 2 - 2 * stacks);
+}
 
 QString cutAroundTheMiddle(const QString& caption, int length)
 {
@@ -119,8 +126,7 @@ void LayTaskCubesOut(engine::TGLBaseSceneObject* root, float panelWidth)
 
 FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
 {
-    const auto* floor = root ? dynamic_cast<const engine::TGLPlane*>(root->FindChild(SceneName::Floor, true))
-                             : nullptr;
+    const auto* floor = root ? dynamic_cast<const engine::TGLPlane*>(root->FindChild(SceneName::Floor, true)) : nullptr;
     if (!floor)
         return { 0.f, -(panelWidth / 2.f) - 0.8f, panelWidth, 8.8f };
     return { floor->Position().x(), floor->Position().z(), floor->Width(), floor->Height() };
@@ -130,8 +136,7 @@ FloorPlace FloorOf(const engine::TGLBaseSceneObject* root, float panelWidth)
 
 TaskCubes::TaskCubes(TitleStyle& titles, ObjectRecords& records, QStringList& fixedObjects)
     : m_titles(titles), m_records(records), m_fixedObjects(fixedObjects)
-{
-}
+{}
 
 void TaskCubes::ClearTaskCubes(engine::TGLBaseSceneObject* root)
 {
@@ -208,8 +213,8 @@ void TaskCubes::RetitleTaskCubes(engine::TGLBaseSceneObject* root, const TaskEnt
             m_titles.cut = stacks == 1;
             m_titles.ellipsis = false;
             m_titles.maxLength = 20;
-            MakeTitleTexture(cube, stacks == 1 ? caption : cutAroundTheMiddle(caption, stackTitleLength(stacks)), QString(),
-                             m_titles, m_records, cube->Width());
+            MakeTitleTexture(cube, stacks == 1 ? caption : cutAroundTheMiddle(caption, stackTitleLength(stacks)),
+                             QString(), m_titles, m_records, cube->Width());
         }
         m_titles.keepMaterial = false;
         m_titles.cut = false;
@@ -349,7 +354,10 @@ void spin(engine::TGLBaseSceneObject* cube, float degrees)
 }
 } // namespace
 
-void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees) { spin(otherProcessesOf(root), degrees); }
+void SpinOtherProcesses(engine::TGLBaseSceneObject* root, float degrees)
+{
+    spin(otherProcessesOf(root), degrees);
+}
 
 OtherProcessesSpinner::OtherProcessesSpinner(engine::TGLScene& scene)
 {
@@ -390,7 +398,10 @@ void OtherProcessesSpinner::updateRunning()
         OnRunning(m_running);
 }
 
-OtherProcessesSpinner::~OtherProcessesSpinner() { QObject::disconnect(m_freed); }
+OtherProcessesSpinner::~OtherProcessesSpinner()
+{
+    QObject::disconnect(m_freed);
+}
 
 void OtherProcessesSpinner::Tick()
 {

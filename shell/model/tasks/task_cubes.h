@@ -21,8 +21,8 @@
 #include "shell/model/tasks/running_programs.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QImage>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <functional>

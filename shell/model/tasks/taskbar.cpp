@@ -4,9 +4,15 @@
 
 #include <algorithm>
 
-void ShowSystemTaskbar(platform::WindowSystem& windows) { windows.showPanels(); }
+void ShowSystemTaskbar(platform::WindowSystem& windows)
+{
+    windows.showPanels();
+}
 
-void HideSystemTaskbar(platform::WindowSystem& windows) { windows.hidePanels(); }
+void HideSystemTaskbar(platform::WindowSystem& windows)
+{
+    windows.hidePanels();
+}
 
 QList<QRect> TaskbarBounds(platform::WindowSystem& windows)
 {

@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QSize>
 
-namespace platform { class WindowSystem; }
+namespace platform {
+class WindowSystem;
+}
 
 // Shows the panels the shell hid, as they were.
 void ShowSystemTaskbar(platform::WindowSystem& windows);

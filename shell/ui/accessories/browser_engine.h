@@ -42,11 +42,11 @@ public:
 // One download as it goes on.
 struct BrowserDownload {
     enum class State { Running, Finished, Failed };
-    QString file;          // the file it is saved to, in full
-    qint64 received = 0;   // bytes
-    qint64 total = -1;     // bytes; -1 while unknown
+    QString file;        // the file it is saved to, in full
+    qint64 received = 0; // bytes
+    qint64 total = -1;   // bytes; -1 while unknown
     State state = State::Running;
-    QString reason;        // why it failed
+    QString reason; // why it failed
 };
 
 // Makes browser controls. It outlives every view it made.

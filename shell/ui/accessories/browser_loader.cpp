@@ -43,7 +43,6 @@ std::unique_ptr<BrowserEngine> LoadBrowserEngine(const QString& moduleFolder, co
                         .arg(module.fileName(), module.errorString()));
     const auto entry = reinterpret_cast<BrowserEngineEntry>(module.resolve(HV_BROWSER_ENGINE_ENTRY));
     if (!entry)
-        throw Error(QStringLiteral("\"%1\" is no web browser engine: %2")
-                        .arg(module.fileName(), module.errorString()));
+        throw Error(QStringLiteral("\"%1\" is no web browser engine: %2").arg(module.fileName(), module.errorString()));
     return std::unique_ptr<BrowserEngine>(entry(options));
 }

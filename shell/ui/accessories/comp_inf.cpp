@@ -52,8 +52,9 @@ TFormCI::TFormCI(std::function<ComputerFacts()> facts, QString vendorAddress, QW
     ListBox1->setFrameShape(QFrame::NoFrame);
 
     ChooseSaveFile = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), ToQtFileFilter(QStringLiteral("Txt Files|*.txt")),
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(this, QString(), QString(),
+                                            ToQtFileFilter(QStringLiteral("Txt Files|*.txt")), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
 }
 

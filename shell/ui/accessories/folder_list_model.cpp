@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
-FolderListModel::FolderListModel(IconFor icons, QObject* parent) : QAbstractTableModel(parent), m_icons(std::move(icons)) {}
+FolderListModel::FolderListModel(IconFor icons, QObject* parent)
+    : QAbstractTableModel(parent), m_icons(std::move(icons))
+{}
 
 void FolderListModel::SetEntries(QList<FolderEntry> entries)
 {
@@ -54,9 +56,15 @@ QModelIndex FolderListModel::IndexOf(const QString& path) const
     return {};
 }
 
-int FolderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+int FolderListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
 
-int FolderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+int FolderListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
 
 QString FolderListModel::typeName(const FolderEntry& entry) const
 {
@@ -81,26 +89,20 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0:
-            return ShownName(entry->name);
-        case 1:
-            return entry->folder || entry->size < 0 ? QString() : QLocale::system().formattedDataSize(entry->size);
-        case 2:
-            return typeName(*entry);
+        case 0: return ShownName(entry->name);
+        case 1: return entry->folder || entry->size < 0 ? QString() : QLocale::system().formattedDataSize(entry->size);
+        case 2: return typeName(*entry);
         case 3:
-            return entry->modified.isValid() ? QLocale::system().toString(entry->modified, QLocale::ShortFormat) : QString();
+            return entry->modified.isValid() ? QLocale::system().toString(entry->modified, QLocale::ShortFormat)
+                                             : QString();
         }
         return {};
-    case Qt::EditRole:
-        return index.column() == 0 ? QVariant(ShownName(entry->name)) : QVariant();
-    case Qt::DecorationRole:
-        return index.column() == 0 && m_icons ? QVariant(m_icons(*entry)) : QVariant();
-    case Qt::ToolTipRole:
-        return ShownName(entry->path);
+    case Qt::EditRole: return index.column() == 0 ? QVariant(ShownName(entry->name)) : QVariant();
+    case Qt::DecorationRole: return index.column() == 0 && m_icons ? QVariant(m_icons(*entry)) : QVariant();
+    case Qt::ToolTipRole: return ShownName(entry->path);
     case Qt::TextAlignmentRole:
         return index.column() == 1 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -160,8 +162,7 @@ void FolderListModel::sort(int column, Qt::SortOrder order)
             if (a.modified != b.modified)
                 return a.modified < b.modified;
             break;
-        default:
-            break;
+        default: break;
         }
         return byName(a, b);
     };

@@ -130,7 +130,8 @@ void TFormPref::buildComponents()
     Label7->move(sliderLeft + sliderWidth - Label7->width(), underSlider);
     CheckBox4 = checkBox("CheckBox4", scene, { 8, underSlider + 40 }, "Live window pictures");
     CheckBox4->SetChecked(true);
-    ReduceMotionBox = checkBox("CheckBoxReduceMotion", scene, { 8, CheckBox4->geometry().bottom() + 12 }, "Reduce motion");
+    ReduceMotionBox = checkBox("CheckBoxReduceMotion", scene, { 8, CheckBox4->geometry().bottom() + 12 },
+                               "Reduce motion");
     ReduceMotionBox->SetChecked(m_port.sessionAsksReducedMotion && m_port.sessionAsksReducedMotion());
 
     // "Other".

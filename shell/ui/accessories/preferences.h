@@ -16,15 +16,15 @@
 struct PreferencesPort {
     std::function<void(int milliseconds)> setRefreshInterval; // Timer1's interval; 0 stops the poll
     std::function<void(bool follows)> setLightFollowsCamera;
-    std::function<void()> refresh;                             // the desktop menu's "Refresh"
-    std::function<void()> refreshIconTitles;                   // renders every icon title again
-    std::function<void(bool on)> setImagePreview;              // ImagePreviewOn
+    std::function<void()> refresh;                // the desktop menu's "Refresh"
+    std::function<void()> refreshIconTitles;      // renders every icon title again
+    std::function<void(bool on)> setImagePreview; // ImagePreviewOn
     std::function<void(bool on)> applyLiveWindowPictures;
     // The title textures' quality divisor Q and height divisor H (the title code takes H < 1 as 1).
     std::function<void(int quality, int heightDivisor)> setTitleQuality;
     // The pointer's divisors of camera turning (R) and zooming (Z); 0 switches that movement off.
     std::function<void(int rotation, int zoom)> setCameraIntensities;
-    std::function<void(const QString& target)> openDocument;  // the system's opener (help page)
+    std::function<void(const QString& target)> openDocument; // the system's opener (help page)
     // Whether the user's desktop folder is followed: new items get icons, gone ones are marked.
     std::function<void(bool on)> setDesktopFolderWatched;
     // Reduced motion on or off; and whether the session asks for it, the box's first value.
@@ -39,8 +39,7 @@ public:
     // Builds the window (hidden) with every control at its first-start value: the help page is
     // read from programFolder, "prfdat.dll" kept in userFolder (both ending in "/"). FormCreate
     // is left to the caller, as the main block runs it when it makes the windows.
-    TFormPref(const QString& programFolder, const QString& userFolder, PreferencesPort port,
-              QWidget* parent = nullptr);
+    TFormPref(const QString& programFolder, const QString& userFolder, PreferencesPort port, QWidget* parent = nullptr);
 
     // LoadPreferences (which applies them); SaveOnClose false. A damaged file is reported once
     // the message loop runs (LoadError keeps the message); what was restored before stays.
@@ -80,35 +79,35 @@ public:
     bool SaveOnClose = false;
 
     TPageControl* PageControl1 = nullptr;
-    TCheckBox* CheckBox1 = nullptr;   // "Confirmation on Exit"
+    TCheckBox* CheckBox1 = nullptr; // "Confirmation on Exit"
     TLabel* Label1 = nullptr;
-    TLabel* Label2 = nullptr;         // the "Help" link
+    TLabel* Label2 = nullptr; // the "Help" link
     TLabel* Label3 = nullptr;
-    TSpinEdit* SpinEdit1 = nullptr;   // the refresh interval in milliseconds
+    TSpinEdit* SpinEdit1 = nullptr; // the refresh interval in milliseconds
     TLabel* Label4 = nullptr;
-    TCheckBox* CheckBox3 = nullptr;   // "Image Preview"
-    TCheckBox* CheckBox2 = nullptr;   // "Attach Light to Camera"
+    TCheckBox* CheckBox3 = nullptr; // "Image Preview"
+    TCheckBox* CheckBox2 = nullptr; // "Attach Light to Camera"
     TLabel* Label5 = nullptr;
     TLabel* Label6 = nullptr;
-    TTrackBar* TrackBar1 = nullptr;   // title texture quality, 1 to 15
+    TTrackBar* TrackBar1 = nullptr; // title texture quality, 1 to 15
     TLabel* Label8 = nullptr;
     TLabel* Label9 = nullptr;
     TLabel* Label7 = nullptr;
-    TCheckBox* CheckBox4 = nullptr;   // "Live window pictures"
+    TCheckBox* CheckBox4 = nullptr; // "Live window pictures"
     // "Reduce motion": stored as "CheckBoxReduceMotion"; a file from before it leaves the
     // session's wish in the box.
     TCheckBox* ReduceMotionBox = nullptr;
     TLabel* Label10 = nullptr;
-    TTrackBar* TrackBar2 = nullptr;   // camera zoom intensity, 0 to 1024
+    TTrackBar* TrackBar2 = nullptr; // camera zoom intensity, 0 to 1024
     TLabel* Label11 = nullptr;
     TLabel* Label12 = nullptr;
     TLabel* Label13 = nullptr;
-    TTrackBar* TrackBar3 = nullptr;   // camera rotation intensity, 0 to 64
+    TTrackBar* TrackBar3 = nullptr; // camera rotation intensity, 0 to 64
     TLabel* Label14 = nullptr;
     TLabel* Label15 = nullptr;
     TPanel* Panel1 = nullptr;
-    TButton* CHButton2 = nullptr;     // "Cancel"
-    TButton* CHButton1 = nullptr;     // "OK"
+    TButton* CHButton2 = nullptr;             // "Cancel"
+    TButton* CHButton1 = nullptr;             // "OK"
     TCheckBox* DesktopFolderOnDesk = nullptr; // "Keep the desktop folder on the desk", stored as "CheckBox5"
 
 protected:

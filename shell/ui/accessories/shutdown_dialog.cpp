@@ -86,7 +86,7 @@ void TFormShutdown::Button1Click()
 void TFormShutdown::requestPower(platform::PowerAction action)
 {
     const bool offered = m_availability.reachable
-        && (action == platform::PowerAction::Reboot ? m_availability.reboot : m_availability.powerOff);
+                         && (action == platform::PowerAction::Reboot ? m_availability.reboot : m_availability.powerOff);
     if (!offered)
         return;
     const QString question = action == platform::PowerAction::Reboot ? QStringLiteral("Restart the computer now?")
@@ -96,7 +96,8 @@ void TFormShutdown::requestPower(platform::PowerAction action)
     hide();
     // The refusal may come after this window is gone: it reaches the error dialog directly.
     m_service.request(action, [action](const QString& reason) {
-        ReportApplicationError(QStringLiteral("%1 was refused by the system: %2").arg(platform::describe(action), reason));
+        ReportApplicationError(
+            QStringLiteral("%1 was refused by the system: %2").arg(platform::describe(action), reason));
     });
 }
 

@@ -101,7 +101,8 @@ void TFormTC::buildMenu()
     RxMainMenu1 = new QMenuBar(this);
     RxMainMenu1->setObjectName(QStringLiteral("RxMainMenu1"));
     QMenu* menu = RxMainMenu1->addMenu(QStringLiteral("Menu"));
-    menu->addAction(QStringLiteral("Create Selected File as 3D"))->setObjectName(QStringLiteral("CreateSelectedFileas3D1"));
+    menu->addAction(QStringLiteral("Create Selected File as 3D"))
+        ->setObjectName(QStringLiteral("CreateSelectedFileas3D1"));
     menu->addSeparator();
     QAction* close = menu->addAction(QStringLiteral("Close"), this, [this] { Close1Click(); });
     close->setObjectName(QStringLiteral("Close1"));
@@ -130,7 +131,8 @@ void TFormTC::buildMenu()
 void TFormTC::buildToolBar()
 {
     Panel1 = add<TPanel>(QStringLiteral("Panel1"), this, { 0, 0, clientWidth, toolBarHeight });
-    const auto button = [this](const char* name, const char* caption, const char* hint, QIcon icon, int left, Handler click) {
+    const auto button = [this](const char* name, const char* caption, const char* hint, QIcon icon, int left,
+                               Handler click) {
         auto* b = add<TSpeedButton>(QLatin1String(name), Panel1, { left, 3, caption ? 72 : 30, toolBarHeight - 6 });
         if (caption)
             b->SetCaption(QLatin1String(caption));
@@ -141,11 +143,12 @@ void TFormTC::buildToolBar()
         return b;
     };
     QStyle* s = style();
-    RxSpeedButton1 = button("RxSpeedButton1", "Open", "Open Selected Folder", s->standardIcon(QStyle::SP_DirOpenIcon), 3,
-                            [this] { RxSpeedButton1Click(); });
+    RxSpeedButton1 = button("RxSpeedButton1", "Open", "Open Selected Folder", s->standardIcon(QStyle::SP_DirOpenIcon),
+                            3, [this] { RxSpeedButton1Click(); });
     RxSpeedButton3 = button("RxSpeedButton3", nullptr, "Go Back", s->standardIcon(QStyle::SP_FileDialogToParent), 80,
                             [this] { RxSpeedButton3Click(); });
-    RxSpeedButton4 = button("RxSpeedButton4", nullptr, "Create as 3D Icon", cubeIcon(), 114, [this] { RxSpeedButton4Click(); });
+    RxSpeedButton4 = button("RxSpeedButton4", nullptr, "Create as 3D Icon", cubeIcon(), 114,
+                            [this] { RxSpeedButton4Click(); });
     RxSpeedButton2 = button("RxSpeedButton2", "Close", "Close Window", s->standardIcon(QStyle::SP_DialogCloseButton),
                             clientWidth - 75, [this] { RxSpeedButton2Click(); });
 }
@@ -188,9 +191,8 @@ QWidget* TFormTC::buildFolderTree()
         ShellComboBox1->addItem(place.path == QLatin1String("/") ? icons.icon(QAbstractFileIconProvider::Computer)
                                                                  : icons.icon(QFileInfo(place.path)),
                                 place.caption, place.path);
-    connect(ShellComboBox1, &QComboBox::activated, this, [this](int index) {
-        RunGuarded([&] { ShowFolder(ShellComboBox1->itemData(index).toString()); });
-    });
+    connect(ShellComboBox1, &QComboBox::activated, this,
+            [this](int index) { RunGuarded([&] { ShowFolder(ShellComboBox1->itemData(index).toString()); }); });
     leftLayout->addWidget(ShellComboBox1);
 
     m_treeModel = new QFileSystemModel(this);
@@ -429,7 +431,8 @@ void TFormTC::folderChangedOutside()
     RefreshFileList();
     if (Page() == BrowserPage::Thumbnails && !m_folderError.isEmpty() && !m_entries.isEmpty())
         BuildThumbnails();
-    if (m_folderError.isEmpty() && !m_watcher->directories().contains(m_folder) && FileNameBytes(m_folder) == m_folder.toUtf8())
+    if (m_folderError.isEmpty() && !m_watcher->directories().contains(m_folder)
+        && FileNameBytes(m_folder) == m_folder.toUtf8())
         m_watcher->addPath(m_folder);
 }
 
@@ -482,7 +485,8 @@ void TFormTC::RxSpeedButton3Click()
 
 void TFormTC::RxSpeedButton4Click()
 {
-    const std::optional<BrowserIconRequest> request = DecideBrowserIcon(Page(), SelectedListPath(), SelectedThumbnailPath());
+    const std::optional<BrowserIconRequest> request = DecideBrowserIcon(Page(), SelectedListPath(),
+                                                                        SelectedThumbnailPath());
     if (request && m_port.createIcon)
         m_port.createIcon(request->fields);
 }
@@ -508,7 +512,8 @@ void TFormTC::SelectListPath(const QString& path)
 {
     const QModelIndex index = m_listModel->IndexOf(path);
     if (index.isValid())
-        ShellListView1->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ShellListView1->selectionModel()->select(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 std::optional<QString> TFormTC::SelectedThumbnailPath() const
@@ -585,7 +590,8 @@ BrowserPage TFormTC::Page() const
 
 void TFormTC::SetPage(BrowserPage page)
 {
-    PageControl1->SetActivePage(page == BrowserPage::Thumbnails ? QStringLiteral("TabSheet2") : QStringLiteral("TabSheet1"));
+    PageControl1->SetActivePage(page == BrowserPage::Thumbnails ? QStringLiteral("TabSheet2")
+                                                                : QStringLiteral("TabSheet1"));
     PageControl1Change();
 }
 
@@ -599,7 +605,10 @@ void TFormTC::PageControl1Change()
     }
 }
 
-QString TFormTC::StatusText(int panel) const { return panel >= 0 && panel < 3 ? m_status[panel]->text() : QString(); }
+QString TFormTC::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_status[panel]->text() : QString();
+}
 
 // ---- Thumbnails ------------------------------------------------------------------------------
 
@@ -627,7 +636,8 @@ void TFormTC::BuildThumbnails()
     TH->setWidget(m_tileArea);
 
     // Read once a build: a list the user edits counts from the next build on.
-    m_pictures = PictureExtensions::Read(m_programFolder + QLatin1String(PictureExtensionsFile)).value_or(PictureExtensions());
+    m_pictures =
+        PictureExtensions::Read(m_programFolder + QLatin1String(PictureExtensionsFile)).value_or(PictureExtensions());
     const PictureExtensions& pictures = m_pictures;
     m_textPicture = programPicture(TextTilePicture, false);
     m_folderPicture = programPicture(FolderTilePicture, true);
@@ -676,17 +686,10 @@ void TFormTC::makeTile(int index)
             m_arrived.erase(arrived);
         }
         break;
-    case TilePicture::TextFile:
-        tile->SetPicture(m_textPicture, false);
-        break;
-    case TilePicture::Folder:
-        tile->SetPicture(m_folderPicture, true);
-        break;
-    case TilePicture::ShellIcon:
-        tile->SetPicture(shellIconFor(entry), false);
-        break;
-    case TilePicture::None:
-        break;
+    case TilePicture::TextFile: tile->SetPicture(m_textPicture, false); break;
+    case TilePicture::Folder: tile->SetPicture(m_folderPicture, true); break;
+    case TilePicture::ShellIcon: tile->SetPicture(shellIconFor(entry), false); break;
+    case TilePicture::None: break;
     }
     tile->show();
 }
@@ -723,7 +726,10 @@ void TFormTC::SettleThumbnailReaders()
     QCoreApplication::processEvents();
 }
 
-int TFormTC::TileCount() const { return int(m_tiles.size()); }
+int TFormTC::TileCount() const
+{
+    return int(m_tiles.size());
+}
 
 void TFormTC::tilePressed(ThumbnailTile* tile, bool onPicture)
 {
@@ -772,7 +778,10 @@ QIcon TFormTC::typeIconFor(const FolderEntry& entry)
     return *cached;
 }
 
-QPixmap TFormTC::shellIconFor(const FolderEntry& entry) { return typeIconFor(entry).pixmap(32, 32); }
+QPixmap TFormTC::shellIconFor(const FolderEntry& entry)
+{
+    return typeIconFor(entry).pixmap(32, 32);
+}
 
 QIcon TFormTC::listIconFor(const FolderEntry& entry)
 {

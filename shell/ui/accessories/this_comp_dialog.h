@@ -114,8 +114,8 @@ public:
     QComboBox* ShellComboBox1 = nullptr;
     QTreeView* ShellTreeView1 = nullptr;
     TPageControl* PageControl1 = nullptr;
-    QListView* ShellListView1 = nullptr;      // Icons, List and SmallIcons
-    QTableView* ShellReportView1 = nullptr;   // Report: the same entries in columns
+    QListView* ShellListView1 = nullptr;    // Icons, List and SmallIcons
+    QTableView* ShellReportView1 = nullptr; // Report: the same entries in columns
     QScrollArea* TH = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QMenuBar* RxMainMenu1 = nullptr;
@@ -180,13 +180,13 @@ private:
     QWidget* m_tileArea = nullptr;
     QList<FolderEntry> m_entries;
     QList<ThumbnailTile*> m_tiles;
-    QHash<int, QImage> m_arrived;      // pictures read before their tile was made
+    QHash<int, QImage> m_arrived; // pictures read before their tile was made
     int m_picturesExpected = 0;
     int m_picturesDone = 0;
     int m_buildGeneration = 0;
     ThumbnailTile* m_selectedTile = nullptr; // SelectedThumbnail: its tile
-    PictureExtensions m_pictures; // of the current build; empty without a list file
-    int m_areaWidth = 0;          // the scroll box's width the tiles are laid out for
+    PictureExtensions m_pictures;            // of the current build; empty without a list file
+    int m_areaWidth = 0;                     // the scroll box's width the tiles are laid out for
     QPixmap m_textPicture, m_folderPicture;
     QHash<QString, QIcon> m_iconCache; // the theme icon of each kind of file
     QIcon m_folderIcon;

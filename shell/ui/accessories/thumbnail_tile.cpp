@@ -45,7 +45,10 @@ ThumbnailTile::ThumbnailTile(QWidget* parent, int index, const FolderEntry& entr
     picture->setGeometry(1, height + 2, TileSize - 2, TileSize - height - 3);
 }
 
-void ThumbnailTile::SetSelected(bool selected) { setCaptionColours(caption, selected); }
+void ThumbnailTile::SetSelected(bool selected)
+{
+    setCaptionColours(caption, selected);
+}
 
 void ThumbnailTile::SetPicture(const QPixmap& pixmap, bool stretched)
 {

@@ -205,7 +205,10 @@ void TFormWB::showEvent(QShowEvent* event)
     Form::showEvent(event);
 }
 
-void TFormWB::FormClose() { writeHistory(); }
+void TFormWB::FormClose()
+{
+    writeHistory();
+}
 
 void TFormWB::writeHistory()
 {
@@ -223,7 +226,10 @@ QStringList TFormWB::History() const
     return items;
 }
 
-QString TFormWB::HomePage() const { return m_programFolder + QLatin1String("Help/index.html"); }
+QString TFormWB::HomePage() const
+{
+    return m_programFolder + QLatin1String("Help/index.html");
+}
 
 QString TFormWB::nextName()
 {
@@ -363,10 +369,9 @@ void TFormWB::downloadChanged(const BrowserDownload& download)
     if (!running && download.state != BrowserDownload::State::Running)
         return; // its end was told already
     const bool failed = download.state == BrowserDownload::State::Failed;
-    const QString text = DownloadStatusText(download.file, download.received, download.total,
-                                            download.state == BrowserDownload::State::Finished,
-                                            failed ? (download.reason.isEmpty() ? QStringLiteral("unknown reason") : download.reason)
-                                                   : QString());
+    const QString text = DownloadStatusText(
+        download.file, download.received, download.total, download.state == BrowserDownload::State::Finished,
+        failed ? (download.reason.isEmpty() ? QStringLiteral("unknown reason") : download.reason) : QString());
     DownloadText->setText(text);
     DownloadText->setToolTip(text);
     if (!DownloadText->isVisibleTo(this)) {
@@ -475,7 +480,10 @@ void TFormWB::RxSpeedButton8Click()
     NavigateToAddress();
 }
 
-void TFormWB::RxSpeedButton6Click() { ShowHelp(m_programFolder + QLatin1String("Help/halvorn3dwebbrowser.htm")); }
+void TFormWB::RxSpeedButton6Click()
+{
+    ShowHelp(m_programFolder + QLatin1String("Help/halvorn3dwebbrowser.htm"));
+}
 
 void TFormWB::ShowHelp(const QString& page)
 {

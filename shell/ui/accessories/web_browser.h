@@ -72,12 +72,12 @@ public:
     void ShowHelp(const QString& page);
 
     // Handlers, named as on the form. Without a page the navigation buttons do nothing.
-    void RxSpeedButton1Click();  // Go Back
-    void RxSpeedButton2Click();  // Go Forward
-    void RxSpeedButton3Click();  // Home
-    void RxSpeedButton4Click();  // Search
+    void RxSpeedButton1Click(); // Go Back
+    void RxSpeedButton2Click(); // Go Forward
+    void RxSpeedButton3Click(); // Home
+    void RxSpeedButton4Click(); // Search
     void RxSpeedButton5Click() { NewBrowserPage(); }
-    void RxSpeedButton7Click();  // Close Page: deletes the current page and its browser
+    void RxSpeedButton7Click(); // Close Page: deletes the current page and its browser
     // "Load...": a chosen file's full path goes into the address box and is opened.
     void RxSpeedButton8Click();
     // "Help": the help page "Help/halvorn3dwebbrowser.htm" of the program folder, on a new page.
@@ -92,7 +92,10 @@ public:
     QString SettingsFileName() const { return m_userFolder + QLatin1String("web_settings.txt"); }
     // Where the engine keeps cookies and site data, and its cache.
     static QString StorageFolder(const QString& userFolder) { return userFolder + QLatin1String("WebBrowser"); }
-    static QString CacheFolder(const QString& userFolder) { return StorageFolder(userFolder) + QLatin1String("/Cache"); }
+    static QString CacheFolder(const QString& userFolder)
+    {
+        return StorageFolder(userFolder) + QLatin1String("/Cache");
+    }
     // The browser of the page in front, or null.
     BrowserView* CurrentBrowser() const;
     int PageCount() const { return int(m_pages.size()); }
@@ -115,7 +118,7 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QWidget* LMDStatusBar1 = nullptr;
     QProgressBar* LMDProgressFill1 = nullptr;
-    QLabel* StatusText = nullptr;   // the status bar's text panel
+    QLabel* StatusText = nullptr; // the status bar's text panel
     // The status bar's download panel at its right, shown from the first download on: the last
     // download's progress, then where it was saved or why it failed.
     QLabel* DownloadText = nullptr;
@@ -162,7 +165,6 @@ private:
     mutable bool m_historyRead = false;
     mutable QStringList m_writtenHistory;
 };
-
 
 // Shows one of the shell's help pages (a file): in the browser (TFormWB::ShowHelp) when there is
 // one, else with the desktop's opener, whose failures the window system reports.

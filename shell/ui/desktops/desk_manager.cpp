@@ -51,7 +51,6 @@ private:
 
 } // namespace
 
-
 std::optional<QString> DesktopNameProblem(const QString& name)
 {
     if (name.isEmpty())
@@ -64,8 +63,7 @@ std::optional<QString> DesktopNameProblem(const QString& name)
     return std::nullopt;
 }
 
-TFormDM::TFormDM(const QString& programFolder, const QString& userFolder, DesktopCommands commands,
-                 QWidget* parent)
+TFormDM::TFormDM(const QString& programFolder, const QString& userFolder, DesktopCommands commands, QWidget* parent)
     : Form(parent), m_programFolder(programFolder), m_userFolder(userFolder), m_commands(std::move(commands))
 {
     Name = QStringLiteral("FormDM");
@@ -239,7 +237,8 @@ void TFormDM::SaveNamedDesktop()
     // if someone removed it.
     const QString folder = m_userFolder + desktopFolderName;
     if (!QDir().mkpath(folder))
-        throw FileCreateError(QStringLiteral("TFormDM::SaveNamedDesktop(): cannot create the folder \"%1\".").arg(folder));
+        throw FileCreateError(
+            QStringLiteral("TFormDM::SaveNamedDesktop(): cannot create the folder \"%1\".").arg(folder));
     m_commands.saveDesktop(DesktopFileName(name));
     ListBox1->addItem(name);
     // Should this write fail, the desktop is saved and the window's list, written again at

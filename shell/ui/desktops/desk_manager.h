@@ -13,11 +13,11 @@
 // What the manager asks of the main window. Kept as functions so the manager's own rules can be
 // checked without a scene; TForm1::DesktopManagerCommands binds them to the main window.
 struct DesktopCommands {
-    std::function<void(const QString& fileName)> saveDesktop;   // TForm1::SaveDesktop
-    std::function<void(const QString& fileName)> loadDesktop;   // TForm1::LoadDesktop
-    std::function<void()> applyLoadedSettings;                  // TForm1::ApplyLoadedSettings
-    std::function<void()> repaintScene;                         // repaints the main window's view
-    std::function<void(const QString& target)> openDocument;    // the desktop's opener (help page)
+    std::function<void(const QString& fileName)> saveDesktop; // TForm1::SaveDesktop
+    std::function<void(const QString& fileName)> loadDesktop; // TForm1::LoadDesktop
+    std::function<void()> applyLoadedSettings;                // TForm1::ApplyLoadedSettings
+    std::function<void()> repaintScene;                       // repaints the main window's view
+    std::function<void(const QString& target)> openDocument;  // the desktop's opener (help page)
 };
 
 // Why a desktop name cannot be used as a file name inside "DFolder", or nothing when it can.

@@ -57,10 +57,9 @@ void TClickImage::mouseReleaseEvent(QMouseEvent* event)
         RunGuarded(OnClick);
 }
 
-TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QString& userFolder,
-                 AnimationEditorPort port, QWidget* parent)
-    : Form(parent), m_model(model), m_programFolder(programFolder), m_userFolder(userFolder),
-      m_port(std::move(port))
+TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QString& userFolder, AnimationEditorPort port,
+                 QWidget* parent)
+    : Form(parent), m_model(model), m_programFolder(programFolder), m_userFolder(userFolder), m_port(std::move(port))
 {
     Name = QStringLiteral("FormAN");
     setWindowTitle(QStringLiteral("Halvorn3D : Animation Editor"));
@@ -71,7 +70,8 @@ TFormAN::TFormAN(DesktopScene& model, const QString& programFolder, const QStrin
     buildComponents();
     SelectObject(nullptr);
     // An object the scene frees is no longer the selected one.
-    connect(model.GLD, &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) { forget(object); });
+    connect(model.GLD, &engine::TGLScene::objectFreed, this,
+            [this](engine::TGLBaseSceneObject* object) { forget(object); });
 }
 
 TFormAN::~TFormAN()
@@ -197,7 +197,9 @@ void TFormAN::buildObjectPage(QWidget* page)
     Particles1 = RxPopupMenu1->AddItem(QStringLiteral("Particles1"), QStringLiteral("Particles"),
                                        [this] { Particles1Click(); });
     Particles1->SetVisible(false);
-    RxSpeedButton3->OnClick = [this] { RxPopupMenu1->Popup(RxSpeedButton3->mapToGlobal(QPoint(0, RxSpeedButton3->height()))); };
+    RxSpeedButton3->OnClick = [this] {
+        RxPopupMenu1->Popup(RxSpeedButton3->mapToGlobal(QPoint(0, RxSpeedButton3->height())));
+    };
 }
 
 void TFormAN::buildScenePage(QWidget* page)
@@ -245,7 +247,10 @@ void TFormAN::FormCreate()
         QTimer::singleShot(0, this, [message = LoadError] { ReportApplicationError(message); });
 }
 
-void TFormAN::SaveAnimations() const { m_model.Animations.SaveFile(FileName()); }
+void TFormAN::SaveAnimations() const
+{
+    m_model.Animations.SaveFile(FileName());
+}
 
 void TFormAN::FormDestroy()
 {
@@ -301,7 +306,10 @@ void TFormAN::forget(engine::TGLBaseSceneObject* object)
     RxLabel1->SetCaption(QLatin1String(NoObjectCaption));
 }
 
-void TFormAN::RxSpeedButton2Click() { Picking = RxSpeedButton2->Down(); }
+void TFormAN::RxSpeedButton2Click()
+{
+    Picking = RxSpeedButton2->Down();
+}
 
 void TFormAN::ObjectPicked(engine::TGLBaseSceneObject* object)
 {
@@ -430,10 +438,22 @@ void TFormAN::storeStopEvent(int comboIndex, bool rotation)
         s->StopEvent = event;
 }
 
-void TFormAN::ComboBox1Change() { storeStartEvent(ComboBox1->ItemIndex(), true); }
-void TFormAN::ComboBox2Change() { storeStopEvent(ComboBox2->ItemIndex(), true); }
-void TFormAN::ComboBox3Change() { storeStartEvent(ComboBox3->ItemIndex(), false); }
-void TFormAN::ComboBox4Change() { storeStopEvent(ComboBox4->ItemIndex(), false); }
+void TFormAN::ComboBox1Change()
+{
+    storeStartEvent(ComboBox1->ItemIndex(), true);
+}
+void TFormAN::ComboBox2Change()
+{
+    storeStopEvent(ComboBox2->ItemIndex(), true);
+}
+void TFormAN::ComboBox3Change()
+{
+    storeStartEvent(ComboBox3->ItemIndex(), false);
+}
+void TFormAN::ComboBox4Change()
+{
+    storeStopEvent(ComboBox4->ItemIndex(), false);
+}
 
 void TFormAN::chooseStyle(TRadioButton* button, std::int32_t style)
 {
@@ -446,7 +466,8 @@ void TFormAN::RxSpeedButton4Click()
 {
     const int index = List->ItemIndex();
     if (index < 0) {
-        QMessageBox::information(this, QStringLiteral("Halvorn 3D"), QStringLiteral("Please, select an Item to delete"));
+        QMessageBox::information(this, QStringLiteral("Halvorn 3D"),
+                                 QStringLiteral("Please, select an Item to delete"));
         return;
     }
     const QString text = List->ItemText(index);
@@ -459,9 +480,15 @@ void TFormAN::RxSpeedButton4Click()
 
 // ---- Camera animations -------------------------------------------------------------------------
 
-int TFormAN::CameraAnimation() const { return m_model.CameraAnimation; }
+int TFormAN::CameraAnimation() const
+{
+    return m_model.CameraAnimation;
+}
 
-ObjectAnimations& TFormAN::Animations() { return m_model.Animations; }
+ObjectAnimations& TFormAN::Animations()
+{
+    return m_model.Animations;
+}
 
 void TFormAN::SpeedButton1Click()
 {

@@ -48,8 +48,8 @@ public:
 
     // Builds the window over the desktop model; the help page is read from programFolder,
     // "anim.dll" kept in userFolder (both ending in "/"). FormCreate is left to the caller.
-    TFormAN(DesktopScene& model, const QString& programFolder, const QString& userFolder,
-            AnimationEditorPort port, QWidget* parent = nullptr);
+    TFormAN(DesktopScene& model, const QString& programFolder, const QString& userFolder, AnimationEditorPort port,
+            QWidget* parent = nullptr);
     // Writes "anim.dll" one last time (FormDestroy).
     ~TFormAN() override;
 
@@ -111,7 +111,7 @@ public:
     void RxSpeedButton1Click() { Close1Click(); }
     void Close1Click() { close(); }
     void HelponAnimationEditor1Click();
-    void Panel1Click() { }
+    void Panel1Click() {}
 
     // --- Components --------------------------------------------------------------------------
     QMenuBar* MainMenu1 = nullptr;

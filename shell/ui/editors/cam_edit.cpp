@@ -111,9 +111,15 @@ void TFormCam::FormCreate()
     QTimer::singleShot(0, this, [message = LoadError] { ReportApplicationError(message); });
 }
 
-void TFormCam::writeFiles() const { m_bookmarks.Write(PositionsFile(), TitlesFile()); }
+void TFormCam::writeFiles() const
+{
+    m_bookmarks.Write(PositionsFile(), TitlesFile());
+}
 
-void TFormCam::FormClose() { writeFiles(); }
+void TFormCam::FormClose()
+{
+    writeFiles();
+}
 
 void TFormCam::syncList(int selected)
 {
@@ -191,7 +197,10 @@ void TFormCam::RxSpinEdit3Change()
 
 // The camera is moved directly, not through the fields: a field that already shows the value
 // (the camera moved while the fields were not looking) would not change and so move nothing.
-void TFormCam::SpeedButton6Click() { moveCamera({ StartX, StartY, StartZ }); }
+void TFormCam::SpeedButton6Click()
+{
+    moveCamera({ StartX, StartY, StartZ });
+}
 
 // ---- Bookmarks ---------------------------------------------------------------------------------
 

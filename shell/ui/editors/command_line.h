@@ -12,7 +12,9 @@
 
 class DesktopScene;
 class QTreeWidget;
-namespace engine { class TGLScene; }
+namespace engine {
+class TGLScene;
+}
 
 // A "Scene Tree" window: the scene's objects as a tree (a snapshot), and a click on a node shows
 // the class of the object it names. It is freed when the user closes it.

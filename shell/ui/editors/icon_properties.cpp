@@ -3,9 +3,9 @@
 #include "common/atomic_file.h"
 #include "engine/freeform.h"
 #include "engine/scene.h"
-#include "shell/ui/editors/property_grid.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/titles.h"
+#include "shell/ui/editors/property_grid.h"
 
 #include <QFileDialog>
 #include <QFontDialog>

@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
-namespace engine { class TGLBaseSceneObject; }
+namespace engine {
+class TGLBaseSceneObject;
+}
 class DesktopScene;
 class PropertyGrid;
 

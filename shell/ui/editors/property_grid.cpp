@@ -35,12 +35,9 @@ PropertyGrid::PropertyGrid(engine::TGLScene* scene, QWidget* parent) : QTreeWidg
     setItemDelegate(new ValueDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    Refused = [this](const QString& message) {
-        QMessageBox::warning(this, QStringLiteral("Halvorn 3D"), message);
-    };
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        itemEdited(item, column);
-    });
+    Refused = [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Halvorn 3D"), message); };
+    connect(this, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { itemEdited(item, column); });
     if (scene)
         connect(scene, &engine::TGLScene::objectFreed, this, [this](engine::TGLBaseSceneObject* object) {
             if (object == m_object)

@@ -37,8 +37,7 @@ bool IsTransformable(const engine::TGLBaseSceneObject* object)
 
 TFormTR::TFormTR(DesktopScene& model, QString programFolder, std::function<void(const QString&)> openDocument,
                  QWidget* parent)
-    : Form(parent), m_model(model), m_programFolder(std::move(programFolder)),
-      m_openDocument(std::move(openDocument))
+    : Form(parent), m_model(model), m_programFolder(std::move(programFolder)), m_openDocument(std::move(openDocument))
 {
     Name = QStringLiteral("FormTR");
     setWindowTitle(QStringLiteral("Editor"));
@@ -126,13 +125,13 @@ void TFormTR::buildComponents()
     RxPopupMenu1 = new TPopupMenu(QStringLiteral("RxPopupMenu1"), this);
     ResetRotations1 = RxPopupMenu1->AddItem(QStringLiteral("ResetRotations1"), QStringLiteral("Reset Rotations"),
                                             [this] { ResetRotations1Click(); });
-    SetDefaultTransformations1 =
-        RxPopupMenu1->AddItem(QStringLiteral("SetDefaultTransformations1"), QStringLiteral("Set Default Transformations"),
-                              [this] { SetDefaultTransformations1Click(); });
+    SetDefaultTransformations1 = RxPopupMenu1->AddItem(QStringLiteral("SetDefaultTransformations1"),
+                                                       QStringLiteral("Set Default Transformations"),
+                                                       [this] { SetDefaultTransformations1Click(); });
     RxPopupMenu1->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
-    GetCurrentTransformations1 =
-        RxPopupMenu1->AddItem(QStringLiteral("GetCurrentTransformations1"), QStringLiteral("Get Current Transformations"),
-                              [this] { GetCurrentTransformations1Click(); });
+    GetCurrentTransformations1 = RxPopupMenu1->AddItem(QStringLiteral("GetCurrentTransformations1"),
+                                                       QStringLiteral("Get Current Transformations"),
+                                                       [this] { GetCurrentTransformations1Click(); });
     RxSpeedButton2->OnClick = [this] {
         RxPopupMenu1->Popup(RxSpeedButton2->mapToGlobal(QPoint(0, RxSpeedButton2->height())));
     };

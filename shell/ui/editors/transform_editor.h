@@ -13,7 +13,9 @@
 #include <array>
 #include <functional>
 
-namespace engine { class TGLBaseSceneObject; }
+namespace engine {
+class TGLBaseSceneObject;
+}
 class DesktopScene;
 class QMenuBar;
 
@@ -57,7 +59,7 @@ public:
     // Applies the nine fields to the target; nothing without one or while the fields are filled.
     void ApplyTransformation();
 
-    void RxSpeedButton1Click() { }
+    void RxSpeedButton1Click() {}
     void ResetRotations1Click();
     void SetDefaultTransformations1Click();
     void GetCurrentTransformations1Click();

@@ -3,9 +3,9 @@
 #include "common/errors.h"
 #include "engine/scene.h"
 #include "engine/viewer.h"
-#include "shell/model/scene/scene_names.h"
 #include "shell/model/effects/scene_effects.h"
 #include "shell/model/scene/desktop_scene.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/model/tasks/task_cubes.h"
 #include "shell/ui/effects/settings_panel_controls.h"
 
@@ -60,7 +60,9 @@ void SettingsPanel::wire()
                 view->SetBackgroundColor(viewColour(m_controls.viewBackgroundColour->Color()));
     };
     c.taskCubeColour->OnClick = [this] { chooseColour(m_controls.taskCubeColour); };
-    c.smoothPanelMovement->OnClick = [this] { m_model.SmoothPanelMovement = m_controls.smoothPanelMovement->Checked(); };
+    c.smoothPanelMovement->OnClick = [this] {
+        m_model.SmoothPanelMovement = m_controls.smoothPanelMovement->Checked();
+    };
     c.otherProcessesColour->OnClick = [this] { chooseOtherProcessesColour(); };
 
     c.transparentDesktop->OnClick = [this] {
@@ -78,12 +80,14 @@ void SettingsPanel::wire()
         // Fireworks fly only while the clock runs: ticking the box must start it.
         UpdateFrameClock();
     };
-    c.fireworksParticles->OnChange = [this] { m_effects.SetFireworksParticles(m_controls.fireworksParticles->Position()); };
+    c.fireworksParticles->OnChange = [this] {
+        m_effects.SetFireworksParticles(m_controls.fireworksParticles->Position());
+    };
     c.antialiasing->OnClick = [this] { applyAntialiasing(); };
     // A level is used while the box is ticked: choosing one (or restoring it) with the box clear
     // only chooses it.
-    for (TRadioButton* level : { c.antialiasingNone, c.antialiasing2x, c.antialiasing4x, c.antialiasing2xHQ,
-                                 c.antialiasing4xHQ })
+    for (TRadioButton* level :
+         { c.antialiasingNone, c.antialiasing2x, c.antialiasing4x, c.antialiasing2xHQ, c.antialiasing4xHQ })
         level->OnClick = [this] { applyAntialiasing(); };
     c.fire->OnClick = [this] { switchFire(); };
     for (TTrackBar* slider : { c.fireParticles, c.fireParticleLife, c.fireMaxParticles })
@@ -290,7 +294,10 @@ void SettingsPanel::switchFire()
     UpdateFrameClock();
 }
 
-void SettingsPanel::applyFireSliders() { m_effects.ApplyFireSliders(fireSlidersOf(m_controls)); }
+void SettingsPanel::applyFireSliders()
+{
+    m_effects.ApplyFireSliders(fireSlidersOf(m_controls));
+}
 
 void SettingsPanel::BuildSkyAndGround()
 {

@@ -49,7 +49,6 @@ void buildNewIconPage(Form& form, QWidget* page, SettingsPanelControls& c)
     };
 }
 
-
 TLabel* addLabel(Form& form, const QString& name, QWidget* parent, QPoint at, const QString& caption)
 {
     auto* label = form.add<TLabel>(name, parent, { at.x(), at.y(), 0, 0 });
@@ -134,7 +133,7 @@ void buildBackgroundTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     c.floorTitle = form.add<TEdit>(QStringLiteral("Edit2"), box, { 80, 152, 200, 21 });
     c.floorTitle->SetVisible(false);
     c.applyBackground = addButton(form, QStringLiteral("RxSpeedButton1"), box, { 12, 226, 100, 24 },
-                                 QStringLiteral("OK - Apply"));
+                                  QStringLiteral("OK - Apply"));
     c.applyBackground->SetClassName(QStringLiteral("TRxSpeedButton"));
     // The type's own fields: a press on a type enables its fields and disables the other's, and
     // so does every change of the chosen type however it comes (a click, a restored form state),
@@ -156,12 +155,14 @@ void buildBackgroundTab(Form& form, QWidget* tab, SettingsPanelControls& c)
 void buildSettingsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
 {
     auto* box = form.add<TGroupBox>(QStringLiteral("GroupBox6"), tab, { 4, 4, 403, 262 });
-    addLabel(form, QStringLiteral("Label10"), box, { 12, 20 }, QStringLiteral("Width......................................................."));
+    addLabel(form, QStringLiteral("Label10"), box, { 12, 20 },
+             QStringLiteral("Width......................................................."));
     c.floorWidth = form.add<TRxSpinEdit>(QStringLiteral("RxSpinEdit3"), box, { 300, 16, 90, 21 });
     c.floorWidth->SetDecimals(3);
     c.floorWidth->setSingleStep(0.1);
     c.floorWidth->SetValue(7.0);
-    addLabel(form, QStringLiteral("Label11"), box, { 12, 46 }, QStringLiteral("Height......................................................."));
+    addLabel(form, QStringLiteral("Label11"), box, { 12, 46 },
+             QStringLiteral("Height......................................................."));
     c.floorHeight = form.add<TRxSpinEdit>(QStringLiteral("RxSpinEdit4"), box, { 300, 42, 90, 21 });
     c.floorHeight->SetDecimals(3);
     c.floorHeight->setSingleStep(0.1);
@@ -223,8 +224,7 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
         box->resize(148, 17); // the dots run to the options button, not past it
         *row.box = box;
         TSpeedButton* options = addButton(form, QStringLiteral("SpeedButton%1").arg(7 + i), c.effectsColumn,
-                                          { 158, y - 1, 20, 19 }, QStringLiteral("\u2026"),
-                                          QStringLiteral("Options"));
+                                          { 158, y - 1, 20, 19 }, QStringLiteral("\u2026"), QStringLiteral("Options"));
         c.optionsButtons[size_t(i)] = options;
         box->SetVisible(row.visible);
         options->SetVisible(row.visible);
@@ -251,10 +251,12 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     c.fireworksParticles->setToolTip(QStringLiteral("Up: more particles"));
 
     addLabel(form, QStringLiteral("Label33"), page[4], { 8, 8 }, QStringLiteral("Set Style of  antialiasing"));
-    TRadioButton** aa[5] = { &c.antialiasingNone, &c.antialiasing2x, &c.antialiasing4x, &c.antialiasing2xHQ, &c.antialiasing4xHQ };
+    TRadioButton** aa[5] = { &c.antialiasingNone, &c.antialiasing2x, &c.antialiasing4x, &c.antialiasing2xHQ,
+                             &c.antialiasing4xHQ };
     const char* aaCaptions[5] = { "None", "2x", "4x", "2x HQ", "4x HQ" };
     for (int i = 0; i < 5; ++i) {
-        *aa[i] = form.add<TRadioButton>(QStringLiteral("RadioButton%1").arg(5 + i), page[4], { 16, 32 + 22 * i, 113, 17 });
+        *aa[i] = form.add<TRadioButton>(QStringLiteral("RadioButton%1").arg(5 + i), page[4],
+                                        { 16, 32 + 22 * i, 113, 17 });
         (*aa[i])->SetCaption(QLatin1String(aaCaptions[i]));
     }
     c.antialiasing2x->SetChecked(true);
@@ -268,21 +270,21 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
 
     addLabel(form, QStringLiteral("Label37"), page[7], { 8, 8 }, QStringLiteral("What Is ?? :"));
     c.timeOfDay = form.add<TComboBox>(QStringLiteral("ComboBox1"), page[7], { 8, 26, 196, 21 });
-    c.timeOfDay->addItems({ QStringLiteral("It's morning"), QStringLiteral("It's noon"), QStringLiteral("It's AfterNoon"),
-                            QStringLiteral("It's Night") });
+    c.timeOfDay->addItems({ QStringLiteral("It's morning"), QStringLiteral("It's noon"),
+                            QStringLiteral("It's AfterNoon"), QStringLiteral("It's Night") });
     c.timeOfDay->SetItemIndex(1);
     addLabel(form, QStringLiteral("Label38"), page[7], { 8, 60 }, QStringLiteral("Ground Texture"));
     c.groundPicture = form.add<TEdit>(QStringLiteral("Edit5"), page[7], { 8, 78, 160, 21 });
     c.chooseGroundPicture = addButton(form, QStringLiteral("SpeedButton19"), page[7], { 170, 78, 34, 21 },
-                                QStringLiteral("- - -"), QStringLiteral("Choose the ground's picture"));
+                                      QStringLiteral("- - -"), QStringLiteral("Choose the ground's picture"));
 
     c.pickLightningSource = addButton(form, QStringLiteral("SpeedButton2"), page[8], { 8, 8, 196, 24 },
-                               QStringLiteral("Pick the first object"));
+                                      QStringLiteral("Pick the first object"));
     c.lightningSource = form.add<TRxLabel>(QStringLiteral("RxLabel1"), page[8], { 8, 36, 196, 17 });
     c.lightningSource->SetCaption(QStringLiteral("No Object Selected"));
     c.lightningSource->SetFontColor(clWhite);
     c.pickLightningTarget = addButton(form, QStringLiteral("SpeedButton3"), page[8], { 8, 60, 196, 24 },
-                               QStringLiteral("Pick the second object"));
+                                      QStringLiteral("Pick the second object"));
     c.pickLightningTarget->SetVisible(false);
     c.lightningTarget = form.add<TRxLabel>(QStringLiteral("RxLabel2"), page[8], { 8, 88, 196, 17 });
     c.lightningTarget->SetCaption(QStringLiteral("No Object Selected"));
@@ -304,9 +306,9 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
     c.panoramaName = addLabel(form, QStringLiteral("Label28"), page[12], { 8, 22 }, QStringLiteral("*"));
     c.panoramas = form.add<TListBox>(QStringLiteral("ListBox1"), page[12], { 8, 40, 196, 80 });
     c.usePanorama = addButton(form, QStringLiteral("SpeedButton6"), page[12], { 8, 124, 60, 22 }, QStringLiteral("Use"),
-                               QStringLiteral("Wrap the desktop in this panorama"));
+                              QStringLiteral("Wrap the desktop in this panorama"));
     c.refreshPanoramas = addButton(form, QStringLiteral("SpeedButton5"), page[12], { 72, 124, 60, 22 },
-                               QStringLiteral("Refresh"), QStringLiteral("List the panoramas again"));
+                                   QStringLiteral("Refresh"), QStringLiteral("List the panoramas again"));
     c.panoramaPreview = form.add<TImage>(QStringLiteral("Image1"), page[12], { 8, 150, 196, 104 });
     c.panoramaPreview->Proportional = true;
     // No options until an effect's are asked for; from then on the page last shown stays.
@@ -332,8 +334,10 @@ void buildEffectsTab(Form& form, QWidget* tab, SettingsPanelControls& c)
 
 std::array<TCheckBox*, 12> SettingsPanelControls::EffectBoxes() const
 {
-    return { transparentDesktop, fireworks, texturedDesktop, antialiasing, shadows, fire,
-             skyAndGround, lighting, fog, tree, lensFlare, panorama };
+    return {
+        transparentDesktop, fireworks, texturedDesktop, antialiasing, shadows, fire, skyAndGround, lighting, fog, tree,
+        lensFlare,          panorama
+    };
 }
 
 SettingsPanelControls SettingsPanelControls::Create(Form& form)
@@ -376,10 +380,10 @@ SettingsPanelControls SettingsPanelControls::Create(Form& form)
     c.buttonBar->SetColor(clBlack);
     c.buttonBar->SetBevel(TPanel::Bevel::None);
     c.ok = addButton(form, QStringLiteral("JvSpeedButton1"), c.buttonBar, { 8, 7, 80, 22 }, QStringLiteral("OK"),
-                                 QStringLiteral("OK"));
+                     QStringLiteral("OK"));
     c.ok->SetClassName(QStringLiteral("TJvSpeedButton"));
     c.cancel = addButton(form, QStringLiteral("JvSpeedButton2"), c.buttonBar, { 96, 7, 80, 22 },
-                                 QStringLiteral("Cancel"), QStringLiteral("Close"));
+                         QStringLiteral("Cancel"), QStringLiteral("Close"));
     c.cancel->SetClassName(QStringLiteral("TJvSpeedButton"));
     return c;
 }

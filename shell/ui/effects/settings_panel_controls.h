@@ -24,13 +24,13 @@ struct SettingsPanelControls {
     // The "DeskSett" page and its tabs.
     TPageControl* desktopTabs = nullptr;
     // "Desktop Background".
-    TRadioButton* colourBackground = nullptr;  // "Color"
+    TRadioButton* colourBackground = nullptr; // "Color"
     TPanel* floorColour = nullptr;
     TRadioButton* textureBackground = nullptr; // "Texture"
     TFilenameEdit* floorPicture = nullptr;
     TLabel* floorTitleLabel = nullptr;
-    TEdit* floorTitle = nullptr;               // the textured floor's title (hidden)
-    TSpeedButton* applyBackground = nullptr;   // "OK - Apply"
+    TEdit* floorTitle = nullptr;             // the textured floor's title (hidden)
+    TSpeedButton* applyBackground = nullptr; // "OK - Apply"
     // "Settings".
     TRxSpinEdit* floorWidth = nullptr;
     TRxSpinEdit* floorHeight = nullptr;
@@ -47,13 +47,13 @@ struct SettingsPanelControls {
     TCheckBox* fireworks = nullptr;
     TCheckBox* texturedDesktop = nullptr; // (hidden)
     TCheckBox* antialiasing = nullptr;
-    TCheckBox* shadows = nullptr;         // (hidden)
+    TCheckBox* shadows = nullptr; // (hidden)
     TCheckBox* fire = nullptr;
     TCheckBox* skyAndGround = nullptr;
     TCheckBox* lighting = nullptr;
     TCheckBox* fog = nullptr;
-    TCheckBox* tree = nullptr;            // (hidden)
-    TCheckBox* lensFlare = nullptr;       // (hidden)
+    TCheckBox* tree = nullptr;      // (hidden)
+    TCheckBox* lensFlare = nullptr; // (hidden)
     TCheckBox* panorama = nullptr;
     // One per box, showing its options page.
     std::array<TSpeedButton*, 12> optionsButtons {};
@@ -75,12 +75,12 @@ struct SettingsPanelControls {
     TRxLabel* lightningSource = nullptr;
     TSpeedButton* pickLightningTarget = nullptr; // "Pick the second object" (hidden)
     TRxLabel* lightningTarget = nullptr;
-    TCheckBox* enableThor = nullptr;             // "Enable Thor"
+    TCheckBox* enableThor = nullptr; // "Enable Thor"
     TTrackBar* fogDensity = nullptr;
-    TLabel* panoramaName = nullptr;              // the chosen panorama
+    TLabel* panoramaName = nullptr; // the chosen panorama
     TListBox* panoramas = nullptr;
-    TSpeedButton* usePanorama = nullptr;         // "Use"
-    TSpeedButton* refreshPanoramas = nullptr;    // "Refresh"
+    TSpeedButton* usePanorama = nullptr;      // "Use"
+    TSpeedButton* refreshPanoramas = nullptr; // "Refresh"
     TImage* panoramaPreview = nullptr;
     // "OK" and "Cancel" in their bar.
     TPanel* buttonBar = nullptr;

@@ -17,12 +17,9 @@ namespace {
 // The gradient behind the details text: white at the left to silver at the right.
 class TJvGradient : public QWidget, public Component {
 public:
-    explicit TJvGradient(QWidget* parent)
-        : QWidget(parent), Component(this, "TJvGradient", StateKind::None)
-    {
-    }
+    explicit TJvGradient(QWidget* parent) : QWidget(parent), Component(this, "TJvGradient", StateKind::None) {}
     QVariant stateValue(const char*) const override { return {}; }
-    void applyStateValue(const char*, const QVariant&) override { }
+    void applyStateValue(const char*, const QVariant&) override {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -35,7 +32,10 @@ protected:
     }
 };
 
-QString hex8(quint32 value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')); }
+QString hex8(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -60,7 +60,7 @@ TFormProcInfo::TFormProcInfo(platform::WindowSystem& windows, RunningPrograms& p
     Confirm = [this](const QString& question) {
         return QMessageBox::question(this, QStringLiteral("Confirm"), question,
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-            == QMessageBox::Yes;
+               == QMessageBox::Yes;
     };
 
     buildMenu();
@@ -165,7 +165,7 @@ void TFormProcInfo::buildComponents()
 
     Panel2 = add<TPanel>(QStringLiteral("Panel2"), TabSheet3, {});
     Panel2->setFixedHeight(30);
-    Panel2->OnClick = [] { };
+    Panel2->OnClick = [] {};
     processLayout->addWidget(Panel2);
     Label2 = add<TLabel>(QStringLiteral("Label2"), Panel2, { 8, 8, 130, 16 });
     Label2->SetCaption(QStringLiteral("Number of processes : "));
@@ -223,9 +223,9 @@ void TFormProcInfo::ListBox1Click()
     // Read fresh: the window may have changed or gone since the list was made; a gone window
     // shows no class and zero numbers.
     const std::optional<platform::WindowRecord> record = m_windows.windowRecord(window);
-    Label1->SetCaption(record ? WindowDetailsText(window, record->className.left(255), record->processId,
-                                                  record->threadId)
-                              : WindowDetailsText(window, QString(), 0, 0));
+    Label1->SetCaption(record
+                           ? WindowDetailsText(window, record->className.left(255), record->processId, record->threadId)
+                           : WindowDetailsText(window, QString(), 0, 0));
 }
 
 void TFormProcInfo::RefreshProcessList()
@@ -233,7 +233,8 @@ void TFormProcInfo::RefreshProcessList()
     ListView2->setUpdatesEnabled(false);
     ListView2->ClearRows();
     try {
-        const QList<platform::ProcessEntry> processes = ProcessSource ? ProcessSource() : QList<platform::ProcessEntry>();
+        const QList<platform::ProcessEntry> processes = ProcessSource ? ProcessSource()
+                                                                      : QList<platform::ProcessEntry>();
         for (const platform::ProcessEntry& process : processes)
             ListView2->AddRow({ process.exeName, DecText(int32_t(process.processId)),
                                 DecText(int32_t(process.usageCount)), HexTextPadded(process.defaultHeapId, 8),

@@ -108,9 +108,9 @@ TEST(ComputerReport, MissingFactsReadUnknownAndEmptyListsKeepTheirHeadings)
     const QStringList lines = ComputerReportLines(ComputerFacts {}, vendor);
     ASSERT_EQ(lines.size(), 38);
     const QStringList unknownLines {
-        "Color Depth : (Unknown)", "Memory Loaded : (Unknown)", "Memory Phys.Total : (Unknown)",
-        "CapsLock : (Unknown)", "Registered Company : (Unknown)", "MMX : (Unknown)", "CPU Name : (Unknown)",
-        "Favorites : (Unknown)", "Cache : (Unknown)",
+        "Color Depth : (Unknown)", "Memory Loaded : (Unknown)",      "Memory Phys.Total : (Unknown)",
+        "CapsLock : (Unknown)",    "Registered Company : (Unknown)", "MMX : (Unknown)",
+        "CPU Name : (Unknown)",    "Favorites : (Unknown)",          "Cache : (Unknown)",
     };
     for (const QString& line : unknownLines)
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
@@ -162,12 +162,14 @@ TEST(ComputerReport, SavedNameGetsTxtUnlessItEndsInIt)
 TEST(ComputerInfoWindow, RefreshBuildsOneFreshReportAndSaveWritesIt)
 {
     int reads = 0;
-    TFormCI form([&] {
-        ++reads;
-        ComputerFacts facts = everyFact();
-        facts.memoryLoadPercent = 30 + reads;
-        return facts;
-    }, vendor);
+    TFormCI form(
+        [&] {
+            ++reads;
+            ComputerFacts facts = everyFact();
+            facts.memoryLoadPercent = 30 + reads;
+            return facts;
+        },
+        vendor);
     EXPECT_EQ(form.windowTitle(), "Halvorn3D: Computer Info");
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form.size(), QSize(608, 478));
@@ -178,7 +180,13 @@ TEST(ComputerInfoWindow, RefreshBuildsOneFreshReportAndSaveWritesIt)
     form.RxSpeedButton1Click();
     form.RxSpeedButton1Click();
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(form.ReportLines(), ComputerReportLines([] { auto f = everyFact(); f.memoryLoadPercent = 32; return f; }(), vendor));
+    EXPECT_EQ(form.ReportLines(), ComputerReportLines(
+                                      [] {
+                                          auto f = everyFact();
+                                          f.memoryLoadPercent = 32;
+                                          return f;
+                                      }(),
+                                      vendor));
 
     QTemporaryDir dir;
     QString chosen;

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct FakeBrowserLog {
-    QStringList calls;                    // "<view> navigate <url>", "<view> html <title>", ...
+    QStringList calls;                     // "<view> navigate <url>", "<view> html <title>", ...
     std::vector<class FakeBrowser*> views; // the live views, in the order made
     int made = 0;
-    class FakeBrowserEngine* engine = nullptr; // the engine made last
+    class FakeBrowserEngine* engine = nullptr;       // the engine made last
     std::function<void(BrowserEngine&)> atEngineEnd; // what the engine does as it goes
 };
 

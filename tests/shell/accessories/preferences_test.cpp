@@ -3,9 +3,9 @@
 // link; and the shut-down dialog over the fake session service.
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "shell/model/scene/titles.h"
 #include "shell/ui/accessories/preferences.h"
 #include "shell/ui/accessories/shutdown_dialog.h"
-#include "shell/model/scene/titles.h"
 #include "test_support.h"
 
 #include <QRegularExpression>
@@ -38,14 +38,32 @@ struct Prefs {
     {
         handed = {};
         PreferencesPort port;
-        port.setRefreshInterval = [this](int ms) { handed.interval = ms; handed.calls << QStringLiteral("interval %1").arg(ms); };
-        port.setLightFollowsCamera = [this](bool on) { handed.light = on; handed.calls << "light"; };
+        port.setRefreshInterval = [this](int ms) {
+            handed.interval = ms;
+            handed.calls << QStringLiteral("interval %1").arg(ms);
+        };
+        port.setLightFollowsCamera = [this](bool on) {
+            handed.light = on;
+            handed.calls << "light";
+        };
         port.refresh = [this] { handed.calls << "refresh"; };
         port.refreshIconTitles = [this] { handed.calls << "titles"; };
-        port.setImagePreview = [this](bool on) { handed.preview = on; handed.calls << "preview"; };
-        port.applyLiveWindowPictures = [this](bool on) { handed.livePictures = on; handed.calls << "live"; };
-        port.setTitleQuality = [this](int q, int h) { handed.quality = std::pair { q, h }; handed.calls << "quality"; };
-        port.setCameraIntensities = [this](int r, int z) { handed.camera = std::pair { r, z }; handed.calls << "camera"; };
+        port.setImagePreview = [this](bool on) {
+            handed.preview = on;
+            handed.calls << "preview";
+        };
+        port.applyLiveWindowPictures = [this](bool on) {
+            handed.livePictures = on;
+            handed.calls << "live";
+        };
+        port.setTitleQuality = [this](int q, int h) {
+            handed.quality = std::pair { q, h };
+            handed.calls << "quality";
+        };
+        port.setCameraIntensities = [this](int r, int z) {
+            handed.camera = std::pair { r, z };
+            handed.calls << "camera";
+        };
         port.openDocument = [this](const QString& target) { handed.opened << target; };
         port.setDesktopFolderWatched = [this](bool on) { handed.desktopFolder = on; };
         port.setConfirmOnExit = [this](bool on) { handed.confirm = on; };
@@ -64,8 +82,8 @@ struct Values {
 
 Values valuesOf(const TFormPref& f)
 {
-    return { f.CheckBox1->Checked(), f.CheckBox3->Checked(), f.CheckBox2->Checked(), f.CheckBox4->Checked(),
-             f.SpinEdit1->Value(), f.TrackBar1->Position(), f.TrackBar2->Position(), f.TrackBar3->Position() };
+    return { f.CheckBox1->Checked(), f.CheckBox3->Checked(),  f.CheckBox2->Checked(),  f.CheckBox4->Checked(),
+             f.SpinEdit1->Value(),   f.TrackBar1->Position(), f.TrackBar2->Position(), f.TrackBar3->Position() };
 }
 
 void set(TFormPref& f, const Values& v)
@@ -83,7 +101,7 @@ void set(TFormPref& f, const Values& v)
 bool operator==(const Values& a, const Values& b)
 {
     return a.confirm == b.confirm && a.preview == b.preview && a.light == b.light && a.live == b.live
-        && a.interval == b.interval && a.quality == b.quality && a.zoom == b.zoom && a.rotation == b.rotation;
+           && a.interval == b.interval && a.quality == b.quality && a.zoom == b.zoom && a.rotation == b.rotation;
 }
 
 } // namespace
@@ -103,8 +121,8 @@ TEST(Preferences, FirstStartWithoutTheFileAppliesTheFirstValuesAndWritesNothing)
     EXPECT_EQ(p.handed.quality, (std::pair { 5, 4 }));
     EXPECT_EQ(p.handed.camera, (std::pair { 2, 384 }));
     // The sliders first, then ApplyPreferences in its order.
-    EXPECT_EQ(p.handed.calls, (QStringList { "quality", "camera", "interval 2000", "light", "refresh", "titles",
-                                             "preview", "live" }));
+    EXPECT_EQ(p.handed.calls,
+              (QStringList { "quality", "camera", "interval 2000", "light", "refresh", "titles", "preview", "live" }));
     EXPECT_FALSE(form.SaveOnClose);
     EXPECT_TRUE(form.LoadError.isEmpty());
 
@@ -123,12 +141,12 @@ TEST(Preferences, FirstStartWithoutTheFileAppliesTheFirstValuesAndWritesNothing)
     EXPECT_EQ(form.CheckBox3->text(), "Image Preview");
     EXPECT_EQ(form.CheckBox2->text(), "Attach Light to Camera");
     EXPECT_EQ(form.CheckBox4->text(), "Live window pictures");
-    EXPECT_EQ((QStringList { form.Label5->text(), form.Label6->text(), form.Label8->text(), form.Label9->text(),
-                             form.Label7->text(), form.Label10->text(), form.Label11->text(), form.Label12->text(),
-                             form.Label13->text() }),
-              (QStringList { "Textures Quality Options : ", "Objects Titles Texture Quality", "The Best ( slow )",
-                             "Default", "Bad ( Fast )", "Camera Zoom intensity : ", "High", "Low",
-                             "Camera Rotation Intensity :" }));
+    EXPECT_EQ(
+        (QStringList { form.Label5->text(), form.Label6->text(), form.Label8->text(), form.Label9->text(),
+                       form.Label7->text(), form.Label10->text(), form.Label11->text(), form.Label12->text(),
+                       form.Label13->text() }),
+        (QStringList { "Textures Quality Options : ", "Objects Titles Texture Quality", "The Best ( slow )", "Default",
+                       "Bad ( Fast )", "Camera Zoom intensity : ", "High", "Low", "Camera Rotation Intensity :" }));
     EXPECT_EQ((std::pair { form.TrackBar1->minimum(), form.TrackBar1->maximum() }), (std::pair { 1, 15 }));
     EXPECT_EQ((std::pair { form.TrackBar2->minimum(), form.TrackBar2->maximum() }), (std::pair { 0, 1024 }));
     EXPECT_EQ((std::pair { form.TrackBar3->minimum(), form.TrackBar3->maximum() }), (std::pair { 0, 64 }));
@@ -148,7 +166,7 @@ TEST(Preferences, OkWritesEveryControlButNoLabelAndTheNextStartRestoresAndApplie
 {
     const Values cases[] = {
         { true, true, true, false, 750, 11, 1000, 40 },
-        { true, false, false, true, 0, 1, 0, 64 },   // the poll stopped, best quality, zoom off
+        { true, false, false, true, 0, 1, 0, 64 },    // the poll stopped, best quality, zoom off
         { false, true, true, true, -5, 15, 1024, 0 }, // rotation off
     };
     for (const Values& v : cases) {
@@ -395,12 +413,9 @@ TEST(ShutdownDialog, EachRequestReachesTheServiceOnlyAfterAYes)
         QList<platform::PowerAction> requested;
         int sessionsEnded;
     } cases[] = {
-        { "Restart", false, {}, 0 },
-        { "Restart", true, { platform::PowerAction::Reboot }, 0 },
-        { "Power off", false, {}, 0 },
-        { "Power off", true, { platform::PowerAction::PowerOff }, 0 },
-        { "Log out", false, {}, 0 },
-        { "Log out", true, {}, 1 },
+        { "Restart", false, {}, 0 },   { "Restart", true, { platform::PowerAction::Reboot }, 0 },
+        { "Power off", false, {}, 0 }, { "Power off", true, { platform::PowerAction::PowerOff }, 0 },
+        { "Log out", false, {}, 0 },   { "Log out", true, {}, 1 },
         { "Cancel", true, {}, 0 },
     };
     for (const auto& c : cases) {
@@ -445,7 +460,8 @@ TEST(ShutdownDialog, WhatTheSystemForbidsIsNotOfferedAndARefusalIsReported)
 {
     EXPECT_EQ(PowerNotice({ true, false, true, {} }), "The system does not let you restart this computer.");
     EXPECT_EQ(PowerNotice({ true, true, false, {} }), "The system does not let you power off this computer.");
-    EXPECT_EQ(PowerNotice({ true, false, false, {} }), "The system does not let you restart or power off this computer.");
+    EXPECT_EQ(PowerNotice({ true, false, false, {} }),
+              "The system does not let you restart or power off this computer.");
 
     Shutdown s;
     s.service.answer = { true, true, false, {} };

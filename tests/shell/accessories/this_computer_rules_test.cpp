@@ -11,13 +11,13 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-#include <thread>
 #include <csetjmp>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +67,8 @@ bool writeHugePng(const QString& path, int size, bool sixteenBits, bool interlac
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), sixteenBits ? 16 : 8, PNG_COLOR_TYPE_RGBA,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const int passes = interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
@@ -83,8 +84,10 @@ bool writeHugePng(const QString& path, int size, bool sixteenBits, bool interlac
 TEST(ThisComputerRules, TheExtensionIsTheLastDotsPartAndALeadingDotIsNone)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "photo.JPG", ".JPG" }, { "archive.tar.gz", ".gz" }, { ".bashrc", "" }, { "..hidden", "" },
-        { ".config.bak", ".bak" }, { "README", "" },          { "name.", "." },   { "", "" },
+        { "photo.JPG", ".JPG" },   { "archive.tar.gz", ".gz" },
+        { ".bashrc", "" },         { "..hidden", "" },
+        { ".config.bak", ".bak" }, { "README", "" },
+        { "name.", "." },          { "", "" },
     };
     for (const auto& [name, extension] : cases)
         EXPECT_EQ(FileExtension(QString::fromUtf8(name)), QString::fromUtf8(extension)) << name;
@@ -100,7 +103,7 @@ TEST(ThisComputerRules, PicturesAreKnownByTheirExtensionInAnyLetterCase)
     ASSERT_TRUE(pictures);
     EXPECT_EQ(pictures->Extensions(), QStringList({ ".jpg", ".png", ".bmp" }));
     const std::pair<const char*, bool> cases[] = {
-        { "/a/b/Photo.JPG", true }, { "x.png", true },  { "x.bmp", true },   { "x.gif", false },
+        { "/a/b/Photo.JPG", true }, { "x.png", true },     { "x.bmp", true }, { "x.gif", false },
         { "x.jpg.txt", false },     { "/a.jpg/x", false }, { ".jpg", false }, { "jpg", false },
     };
     for (const auto& [path, picture] : cases)
@@ -109,8 +112,8 @@ TEST(ThisComputerRules, PicturesAreKnownByTheirExtensionInAnyLetterCase)
 
 TEST(ThisComputerRules, EveryShippedPictureExtensionIsOneQtReadsHere)
 {
-    const std::optional<PictureExtensions> shipped
-        = PictureExtensions::Read(QStringLiteral(HV_TEST_FIXTURES "/../../data/") + QLatin1String(PictureExtensionsFile));
+    const std::optional<PictureExtensions> shipped = PictureExtensions::Read(
+        QStringLiteral(HV_TEST_FIXTURES "/../../data/") + QLatin1String(PictureExtensionsFile));
     ASSERT_TRUE(shipped);
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     for (const char* common : { ".png", ".jpg", ".jpeg", ".bmp", ".gif", ".ico", ".tga", ".webp" })
@@ -271,8 +274,12 @@ TEST(ThisComputerRules, NamesThatAreNoUtf8AreListedShownAndReadByTheirBytes)
 TEST(ThisComputerRules, AnIconTitleLosesTheLastExtensionOnlyOnTheFilesPage)
 {
     const std::pair<const char*, const char*> titles[] = {
-        { "beach.jpg", "beach" }, { "report.final.pdf", "report.final" }, { "archive.tar.gz", "archive.tar" },
-        { ".bashrc", ".bashrc" }, { "README", "README" },                 { ".config.bak", ".config" },
+        { "beach.jpg", "beach" },
+        { "report.final.pdf", "report.final" },
+        { "archive.tar.gz", "archive.tar" },
+        { ".bashrc", ".bashrc" },
+        { "README", "README" },
+        { ".config.bak", ".config" },
     };
     for (const auto& [name, title] : titles)
         EXPECT_EQ(IconTitleWithoutExtension(QString::fromUtf8(name)), QString::fromUtf8(title)) << name;
@@ -282,7 +289,8 @@ TEST(ThisComputerRules, AnIconTitleLosesTheLastExtensionOnlyOnTheFilesPage)
     EXPECT_FALSE(DecideBrowserIcon(BrowserPage::Files, std::nullopt, std::nullopt)) << "nothing selected: nothing";
     EXPECT_FALSE(DecideBrowserIcon(BrowserPage::Thumbnails, std::nullopt, std::nullopt));
     EXPECT_EQ(DecideBrowserIcon(BrowserPage::Files, file, other)->fields, (NewIconFields { "beach.day", file }));
-    EXPECT_EQ(DecideBrowserIcon(BrowserPage::Thumbnails, other, file)->fields, (NewIconFields { "beach.day.jpg", file }));
+    EXPECT_EQ(DecideBrowserIcon(BrowserPage::Thumbnails, other, file)->fields,
+              (NewIconFields { "beach.day.jpg", file }));
     // The page in front has no selection of its own: the page opens, the fields stay.
     const std::optional<BrowserIconRequest> keep = DecideBrowserIcon(BrowserPage::Thumbnails, file, std::nullopt);
     ASSERT_TRUE(keep);
@@ -310,7 +318,7 @@ TEST(ThisComputerRules, AFolderListsFoldersFirstThenFilesInNaturalOrder)
     EXPECT_EQ(ListFolder(dir.path(), true).entries.size(), 6);
 
     const std::tuple<const char*, const char*, int> orders[] = {
-        { "file9", "file10", -1 }, { "File2", "file10", -1 }, { "a", "B", -1 }, { "x007", "x7", -1 },
+        { "file9", "file10", -1 }, { "File2", "file10", -1 }, { "a", "B", -1 },    { "x007", "x7", -1 },
         { "x7", "x007", 1 },       { "abc", "abc", 0 },       { "ab", "abc", -1 }, { "2", "10", -1 },
     };
     for (const auto& [a, b, order] : orders)
@@ -331,7 +339,8 @@ TEST(ThisComputerRules, AFolderThatCannotBeReadSaysWhichAndWhy)
     const QString locked = dir.filePath("locked");
     QDir(dir.path()).mkdir("locked");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    EXPECT_EQ(ListFolder(locked, false).error, QStringLiteral("Cannot read the folder \"%1\": Permission denied.").arg(locked));
+    EXPECT_EQ(ListFolder(locked, false).error,
+              QStringLiteral("Cannot read the folder \"%1\": Permission denied.").arg(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -14,14 +14,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
-#include <QScrollBar>
-#include <QTreeView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -78,7 +78,10 @@ struct BrowserFixture {
     }
 };
 
-bool waitForThumbnails(TFormTC& form) { return QTest::qWaitFor([&] { return form.ThumbnailsComplete(); }, 10000); }
+bool waitForThumbnails(TFormTC& form)
+{
+    return QTest::qWaitFor([&] { return form.ThumbnailsComplete(); }, 10000);
+}
 
 } // namespace
 
@@ -193,7 +196,8 @@ TEST(ThisComputerWindow, CreateAs3DIconHandsOverTheSelectedFileOfThePageInFront)
     ASSERT_EQ(f.iconRequests.size(), 2);
     EXPECT_FALSE(f.iconRequests[1]) << "no tile pressed: the page keeps its fields";
     form.PressThumbnail(0);
-    EXPECT_EQ(f.part(0, "_L")->palette().color(QPalette::Window), QColor(Qt::blue)) << "the pressed tile's caption turns blue";
+    EXPECT_EQ(f.part(0, "_L")->palette().color(QPalette::Window), QColor(Qt::blue))
+        << "the pressed tile's caption turns blue";
     form.RxSpeedButton4Click();
     ASSERT_EQ(f.iconRequests.size(), 3);
     EXPECT_EQ(f.iconRequests[2], (NewIconFields { "beach.day.png", file }));
@@ -285,8 +289,8 @@ TEST(ThisComputerWindow, AFifoLatin1NamesAndAHugePictureAllGetTheirTiles)
 
     TFormTC& form = f.open(f.folderDir.path());
     EXPECT_EQ(form.StatusText(0), "6 Objects");
-    EXPECT_EQ(listedNames(form), QStringList({ u"\uFFFD"_qs, u"a_fifo.png"_qs, u"caf\uFFFD.png"_qs, u"M\uFFFDller.txt"_qs,
-                                               u"na\uFFFDve.png"_qs, u"ok.png"_qs }))
+    EXPECT_EQ(listedNames(form), QStringList({ u"\uFFFD"_qs, u"a_fifo.png"_qs, u"caf\uFFFD.png"_qs,
+                                               u"M\uFFFDller.txt"_qs, u"na\uFFFDve.png"_qs, u"ok.png"_qs }))
         << "every entry is listed, in every view (one model)";
     form.SetPage(BrowserPage::Thumbnails);
     ASSERT_TRUE(waitForThumbnails(form)) << "the FIFO holds up nothing: " << form.StatusText(2).toStdString();

@@ -29,7 +29,8 @@ TEST(WebHistory, LetterCaseDuplicatesAreAddedOnceAndTheListRoundTrips)
     for (const char* address : { "http://example.org", "HTTP://EXAMPLE.ORG", "www.Example.org", "www.example.org",
                                  "/home/ann/caf\xc3\xa9.html", "/HOME/ANN/CAF\xc3\x89.HTML", "http://example.org" })
         AddToWebHistory(history, QString::fromUtf8(address));
-    const QStringList expected { "http://example.org", "www.Example.org", QString::fromUtf8("/home/ann/caf\xc3\xa9.html") };
+    const QStringList expected { "http://example.org", "www.Example.org",
+                                 QString::fromUtf8("/home/ann/caf\xc3\xa9.html") };
     EXPECT_EQ(history, expected);
 
     WriteWebHistory(file, history);
@@ -42,12 +43,12 @@ TEST(WebHistory, ADamagedOrBinaryFileGivesWhatIsReadable)
     QTemporaryDir dir;
     const QString file = dir.filePath("web_history.txt");
     QByteArray bytes("http://one.example\r\n");
-    bytes += QByteArray("\x00\x01\x02garbage\x7f\r\n", 13);  // control characters: no address
-    bytes += "\r\n   \r\n";                                   // blank lines
-    bytes += "/home/ann/caf\xe9.html\n";                       // a Latin-1 file name is kept byte for byte
-    bytes += "HTTP://ONE.EXAMPLE\r";                           // a letter-case duplicate of the first
-    bytes += QByteArray(70000, 'x') + "\n";                    // far longer than any address
-    bytes += "http://two.example";                             // the last line has no ending
+    bytes += QByteArray("\x00\x01\x02garbage\x7f\r\n", 13); // control characters: no address
+    bytes += "\r\n   \r\n";                                 // blank lines
+    bytes += "/home/ann/caf\xe9.html\n";                    // a Latin-1 file name is kept byte for byte
+    bytes += "HTTP://ONE.EXAMPLE\r";                        // a letter-case duplicate of the first
+    bytes += QByteArray(70000, 'x') + "\n";                 // far longer than any address
+    bytes += "http://two.example";                          // the last line has no ending
     writeBytes(file, bytes);
 
     // The duplicate stands where it was used last.
@@ -126,20 +127,17 @@ TEST(Downloads, AreNamedAsSuggestedButNeverOverAFileTakenAndTellTheirState)
         const char* suggested;
         const char* path;
     } cases[] = {
-        { "report.pdf", "/dl/report (2).pdf" },
-        { "photo.tar.gz", "/dl/photo.tar.gz" },
-        { "archive", "/dl/archive (1)" },
-        { ".bashrc", "/dl/.bashrc (1)" },
-        { "../../etc/passwd", "/dl/passwd" },
-        { "folder/", "/dl/download (1)" },
-        { "..", "/dl/download (1)" },
-        { "", "/dl/download (1)" },
+        { "report.pdf", "/dl/report (2).pdf" }, { "photo.tar.gz", "/dl/photo.tar.gz" },
+        { "archive", "/dl/archive (1)" },       { ".bashrc", "/dl/.bashrc (1)" },
+        { "../../etc/passwd", "/dl/passwd" },   { "folder/", "/dl/download (1)" },
+        { "..", "/dl/download (1)" },           { "", "/dl/download (1)" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(UniqueDownloadPath("/dl", c.suggested, isTaken), c.path) << c.suggested;
 
     EXPECT_EQ(DownloadStatusText("/dl/a.zip", 300, -1, false, {}), "Downloading \"a.zip\": 300 bytes");
-    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 3 * 1024 * 1024, false, {}), "Downloading \"a.zip\": 0 % of 3.0 MB");
+    EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 3 * 1024 * 1024, false, {}),
+              "Downloading \"a.zip\": 0 % of 3.0 MB");
     EXPECT_EQ(DownloadStatusText("/dl/a.zip", 1536, 1536, true, {}), "Downloaded \"/dl/a.zip\" (1.5 KB)");
     EXPECT_EQ(DownloadStatusText("/dl/a.zip", 10, 1536, false, "Disk full"), "Download of \"a.zip\" failed: Disk full");
 }

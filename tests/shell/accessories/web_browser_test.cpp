@@ -48,7 +48,10 @@ struct Browser {
                 throw Error(*engineProblem);
             return std::make_unique<FakeBrowserEngine>(log);
         };
-        port.openDocument = [this](const QString& target) { opened << target; return openerStarts; };
+        port.openDocument = [this](const QString& target) {
+            opened << target;
+            return openerStarts;
+        };
         port.downloadFolder = downloads;
         form = std::make_unique<TFormWB>(folder(), folder(), std::move(port));
         form->FormCreate();
@@ -81,12 +84,14 @@ TEST(WebBrowserWindow, PartsAndNoEngineUntilTheFirstPage)
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form.size(), QSize(685, 472));
     QStringList captions;
-    for (TSpeedButton* button : { form.RxSpeedButton1, form.RxSpeedButton2, form.RxSpeedButton3, form.RxSpeedButton4,
-                                  form.RxSpeedButton5, form.RxSpeedButton7, form.RxSpeedButton8, form.RxSpeedButton6 }) {
+    for (TSpeedButton* button :
+         { form.RxSpeedButton1, form.RxSpeedButton2, form.RxSpeedButton3, form.RxSpeedButton4, form.RxSpeedButton5,
+           form.RxSpeedButton7, form.RxSpeedButton8, form.RxSpeedButton6 }) {
         captions << button->Caption();
         EXPECT_EQ(button->size(), QSize(65, 41));
     }
-    EXPECT_EQ(captions, (QStringList { "Go Back", "Go Forward", "Home", "Search", "New Page", "Close Page", "Load...", "Help" }));
+    EXPECT_EQ(captions,
+              (QStringList { "Go Back", "Go Forward", "Home", "Search", "New Page", "Close Page", "Load...", "Help" }));
     EXPECT_EQ(form.RxSpeedButton6->geometry().right(), form.width() - 5);
     EXPECT_EQ(form.LMDProgressFill1->width(), 150);
     EXPECT_EQ(form.StatusText->width(), form.width() - 150);
@@ -133,7 +138,8 @@ TEST(WebBrowserWindow, HelpShowsOnANewPageInFrontAndTheDesktopOpenerOnlyWhereThe
     QTest::mouseClick(rootForm.RxSpeedButton6, Qt::LeftButton);
     SetApplicationErrorHandler(nullptr);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], "Cannot show the help page \"" + root.folder()
+    EXPECT_EQ(errors[0],
+              "Cannot show the help page \"" + root.folder()
                   + "Help/halvorn3dwebbrowser.htm\": The web browser does not run as root. No other program could be "
                     "started to open it.");
     EXPECT_EQ(rootForm.PageCount(), 0);
@@ -150,7 +156,8 @@ TEST(WebBrowserWindow, PagesAreNamedFromTheCounterAndNewOnesStayBehind)
     EXPECT_EQ(form.PageControl1->widget(0)->findChild<QWidget*>("Obj2") != nullptr, true);
     EXPECT_EQ(form.PageControl1->currentIndex(), 0);
     EXPECT_EQ(b.engineLoads, 1);
-    EXPECT_EQ(b.log.calls, (QStringList { "1 navigate " + b.home(), "2 navigate " + b.home(), "3 navigate " + b.home() }));
+    EXPECT_EQ(b.log.calls,
+              (QStringList { "1 navigate " + b.home(), "2 navigate " + b.home(), "3 navigate " + b.home() }));
 
     // Close Page deletes the page in front and its browser.
     form.RxSpeedButton7Click();
@@ -194,7 +201,8 @@ TEST(WebBrowserWindow, TypingWithoutAPageOpensOneAtHomeThenTheAddressAndKeepsThe
     form.FormClose();
     b.form.reset();
     TFormWB& again = b.make();
-    EXPECT_EQ(again.History(), (QStringList { "http://example.org", "www.abcdefghijklm.de", b.folder() + "page one.html" }));
+    EXPECT_EQ(again.History(),
+              (QStringList { "http://example.org", "www.abcdefghijklm.de", b.folder() + "page one.html" }));
     EXPECT_EQ(bytesOf(b.folder() + "web_history.txt"),
               ("http://example.org\r\nwww.abcdefghijklm.de\r\n" + b.folder() + "page one.html\r\n").toUtf8());
 }
@@ -397,6 +405,7 @@ TEST(WebBrowserWindow, AHistoryThatCannotBeWrittenKeepsTheWindowOpen)
     EXPECT_FALSE(form.close());
     SetApplicationErrorHandler(nullptr);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Cannot create file \"" + b.folder() + "web_history.txt\"")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Cannot create file \"" + b.folder() + "web_history.txt\""))
+        << errors[0].toStdString();
     EXPECT_TRUE(form.isVisible());
 }

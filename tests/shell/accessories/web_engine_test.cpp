@@ -3,9 +3,9 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "fake_browser.h"
+#include "shell/model/accessories/web_addresses.h"
 #include "shell/ui/accessories/browser_loader.h"
 #include "shell/ui/accessories/comp_inf.h"
-#include "shell/model/accessories/web_addresses.h"
 #include "shell/ui/accessories/web_browser.h"
 #include "shell/ui/main_window.h"
 #include "shell_fixture.h"
@@ -14,19 +14,19 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QTabWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,8 +48,10 @@ bool waitFor(const std::function<bool()>& condition)
 
 void writePage(const QString& fileName, const QString& title, const QString& body)
 {
-    WriteTextLines(fileName, { QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>").arg(title),
-                               QStringLiteral("<body>%1</body></html>").arg(body) });
+    WriteTextLines(
+        fileName,
+        { QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>").arg(title),
+          QStringLiteral("<body>%1</body></html>").arg(body) });
 }
 
 // The client windows of the display, bottom to top, as the window manager stacks them.
@@ -81,7 +83,10 @@ public:
             }
         });
     }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
     void serve(const QByteArray& path, Response response) { m_responses.insert(path, std::move(response)); }
 
 private:
@@ -98,8 +103,8 @@ private:
         if (found == m_responses.cend()) {
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         } else {
-            reply = "HTTP/1.1 200 OK\r\nContent-Type: " + found->type + "\r\nContent-Length: "
-                + QByteArray::number(found->body.size()) + "\r\nConnection: close\r\n";
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: " + found->type
+                    + "\r\nContent-Length: " + QByteArray::number(found->body.size()) + "\r\nConnection: close\r\n";
             if (!found->disposition.isEmpty())
                 reply += "Content-Disposition: " + found->disposition + "\r\n";
             reply += "\r\n" + found->body;
@@ -115,8 +120,8 @@ private:
 
 QByteArray page(const char* title, const QByteArray& body)
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + QByteArray(title) + "</title></head><body>" + body
-        + "</body></html>";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + QByteArray(title) + "</title></head><body>"
+           + body + "</body></html>";
 }
 
 } // namespace
@@ -131,7 +136,8 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
 
     WebBrowserPort port;
     port.loadEngine = [&] {
-        return LoadBrowserEngine(QStringLiteral(HV_PROGRAM_FOLDER "/"), BrowserEngineOptions { TFormWB::StorageFolder(folder) });
+        return LoadBrowserEngine(QStringLiteral(HV_PROGRAM_FOLDER "/"),
+                                 BrowserEngineOptions { TFormWB::StorageFolder(folder) });
     };
     TFormWB form(folder, folder, port);
     form.FormCreate();
@@ -143,8 +149,10 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
     form.RxSpeedButton5Click();
     EXPECT_TRUE(engineInProcess());
     const QString home = QUrl::fromLocalFile(folder + "Help/index.html").toString();
-    ASSERT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home" && form.ComboBox1->currentText() == home; }))
-        << form.windowTitle().toStdString() << " / " << form.ComboBox1->currentText().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home" && form.ComboBox1->currentText() == home;
+    })) << form.windowTitle().toStdString()
+        << " / " << form.ComboBox1->currentText().toStdString();
     ASSERT_TRUE(waitFor([&] { return form.LMDProgressFill1->value() == 100; }));
     // The engine's progress reaches the gauge, which ends full. How many steps come between is
     // the engine's affair: a local page may load in one.
@@ -172,11 +180,14 @@ TEST(WebEngineBrowser, LoadsOnlyAtTheFirstPageAndReportsProgressTitleAndAddress)
     // A local file by its path, then back to the page before.
     form.ComboBox1->setEditText(folder + "next.html");
     QTest::keyClick(form.ComboBox1, Qt::Key_Return);
-    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Next Page"; })) << form.windowTitle().toStdString();
-    EXPECT_TRUE(waitFor([&] { return form.ComboBox1->currentText() == QUrl::fromLocalFile(folder + "next.html").toString(); }));
+    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Next Page"; }))
+        << form.windowTitle().toStdString();
+    EXPECT_TRUE(
+        waitFor([&] { return form.ComboBox1->currentText() == QUrl::fromLocalFile(folder + "next.html").toString(); }));
     form.RxSpeedButton1Click();
     form.RxSpeedButton1Click();
-    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home"; })) << form.windowTitle().toStdString();
+    EXPECT_TRUE(waitFor([&] { return form.windowTitle() == "Halvorn3D: WebBrowser - Test Home"; }))
+        << form.windowTitle().toStdString();
     form.RxSpeedButton7Click();
     EXPECT_EQ(form.PageCount(), 0);
 }
@@ -196,9 +207,12 @@ TEST(WebEngineBrowser, NewWindowsOpenAsPagesAndDownloadsGoToTheDownloadFolderWit
 
     LocalServer server;
     // A link to a new window the page follows itself, then a script's window.open.
-    server.serve("/", { "text/html", page("Opener", "<a id=\"out\" target=\"_blank\" href=\"/second\">out</a>"
-                                                    "<script>window.onload = () => document.getElementById('out').click();</script>") });
-    server.serve("/second", { "text/html", page("Second Page", "<script>window.onload = () => window.open('/third');</script>") });
+    server.serve("/",
+                 { "text/html",
+                   page("Opener", "<a id=\"out\" target=\"_blank\" href=\"/second\">out</a>"
+                                  "<script>window.onload = () => document.getElementById('out').click();</script>") });
+    server.serve("/second",
+                 { "text/html", page("Second Page", "<script>window.onload = () => window.open('/third');</script>") });
     server.serve("/third", { "text/html", page("Third Page", "third") });
     QByteArray data(300 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < data.size(); ++i)
@@ -207,7 +221,8 @@ TEST(WebEngineBrowser, NewWindowsOpenAsPagesAndDownloadsGoToTheDownloadFolderWit
 
     WebBrowserPort port;
     port.loadEngine = [&] {
-        return LoadBrowserEngine(QStringLiteral(HV_PROGRAM_FOLDER "/"), BrowserEngineOptions { TFormWB::StorageFolder(folder) });
+        return LoadBrowserEngine(QStringLiteral(HV_PROGRAM_FOLDER "/"),
+                                 BrowserEngineOptions { TFormWB::StorageFolder(folder) });
     };
     port.downloadFolder = downloads;
     TFormWB form(folder, folder, port);
@@ -221,13 +236,16 @@ TEST(WebEngineBrowser, NewWindowsOpenAsPagesAndDownloadsGoToTheDownloadFolderWit
     // The title may come before the load completes, and the address with the completion.
     ASSERT_TRUE(waitFor([&] {
         return form.PageCount() == 3 && form.windowTitle() == "Halvorn3D: WebBrowser - Third Page"
-            && form.ComboBox1->currentText() == server.url("/third");
-    })) << form.PageCount() << " pages, " << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
+               && form.ComboBox1->currentText() == server.url("/third");
+    })) << form.PageCount()
+        << " pages, " << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
     EXPECT_EQ(form.PageControl1->currentIndex(), 2);
     form.PageControl1->setCurrentIndex(1);
     EXPECT_TRUE(waitFor([&] {
-        return form.windowTitle() == "Halvorn3D: WebBrowser - Second Page" && form.ComboBox1->currentText() == server.url("/second");
-    })) << form.windowTitle().toStdString() << ", " << form.ComboBox1->currentText().toStdString();
+        return form.windowTitle() == "Halvorn3D: WebBrowser - Second Page"
+               && form.ComboBox1->currentText() == server.url("/second");
+    })) << form.windowTitle().toStdString()
+        << ", " << form.ComboBox1->currentText().toStdString();
     EXPECT_EQ(form.PageControl1->tabText(1), PageCaption(server.url("/second")));
 
     // A download beside a file of the same name: saved under a name of its own, the old file kept.
@@ -264,8 +282,9 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
         return texts;
     };
     EXPECT_TRUE(captions(form.mainMenu).contains("Web Browser..."));
-    EXPECT_EQ(captions(form.otherProcessesMenu), (QStringList { "Show Windows TaskBar", "Hide Windows TaskBar", "-", "Computer Info",
-                                                          "Import Windows Desktop Icons to 3D", "Reset Desktop" }));
+    EXPECT_EQ(captions(form.otherProcessesMenu),
+              (QStringList { "Show Windows TaskBar", "Hide Windows TaskBar", "-", "Computer Info",
+                             "Import Windows Desktop Icons to 3D", "Reset Desktop" }));
 
     form.mainMenu->FindItem("WebBrowser1")->OnClick();
     EXPECT_TRUE(browser.isVisible());
@@ -297,7 +316,8 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
     form.mainMenu->FindItem("Halvorn3DHelp1")->OnClick();
     EXPECT_TRUE(browser.isVisible());
     ASSERT_EQ(browser.PageCount(), 1);
-    EXPECT_EQ(log.calls, QStringList { "1 navigate " + QUrl::fromLocalFile(shell.folder() + "Help/index.html").toString() });
+    EXPECT_EQ(log.calls,
+              QStringList { "1 navigate " + QUrl::fromLocalFile(shell.folder() + "Help/index.html").toString() });
     EXPECT_TRUE(shell.windows.actions().isEmpty());
 
     // Without the shell's browser the desktop's opener is asked; whatever it fails to open, the
@@ -338,10 +358,12 @@ TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)
             return;
         // Where the window manager stacks it as it takes it on.
         QList<quint64> order;
-        (void)QTest::qWaitFor([&] { // a dialog never listed fails below
-            order = stackingOrder();
-            return order.contains(quint64(shell.errorDialog->winId()));
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] { // a dialog never listed fails below
+                order = stackingOrder();
+                return order.contains(quint64(shell.errorDialog->winId()));
+            },
+            5000);
         dialogAt = order.indexOf(quint64(shell.errorDialog->winId()));
         browserAt = order.indexOf(quint64(browser.winId()));
         shell.errorDialog->hide();

@@ -129,9 +129,9 @@ TEST(AnimationFile, RecordsWrittenAreReadBackAndWrittenAgainByteForByte)
 
     const QList<TRotAnim> records = {
         rotation(added, a->Name(), 0.4f, 0, true),
-        rotation("Icon9_Rot-Anim1", "Icon9", 0.4f, 1, false),           // disabled; no such object
-        rotation("-TRotAnim", "-TRotAnim", 1.5f, 2, true),              // marks as values
-        rotation("ohniste_Rot-Anim1", "ohniste", 0.125f, -7, true),     // the fire ring, not lit now
+        rotation("Icon9_Rot-Anim1", "Icon9", 0.4f, 1, false),       // disabled; no such object
+        rotation("-TRotAnim", "-TRotAnim", 1.5f, 2, true),          // marks as values
+        rotation("ohniste_Rot-Anim1", "ohniste", 0.125f, -7, true), // the fire ring, not lit now
         rotation("Ikona č. 5_Rot-Anim1", "Ikona č. 5", 3e-7f, 2147483647, false),
     };
     const QString file = f.dir.filePath("anim.dll");
@@ -164,15 +164,23 @@ TEST(AnimationFile, ADamagedFileKeepsTheRecordsBeforeTheFaultAndLosesNothingWhen
         int badLine;         // counted from 1
         const char* what;
     } cases[] = {
-        { "bad number", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "fast", "1", "-1" }, 10,
+        { "bad number",
+          { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "fast", "1", "-1" },
+          10,
           "'fast' is not a valid floating point value" },
-        { "bad truth", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.5", "1", "maybe" }, 12,
+        { "bad truth",
+          { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.5", "1", "maybe" },
+          12,
           "'maybe' is not a valid boolean value" },
-        { "speed beyond a float", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "1e300", "1", "0" }, 10,
+        { "speed beyond a float",
+          { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "1e300", "1", "0" },
+          10,
           "'1e300' does not fit a 32-bit floating point value" },
         { "cut record", { "-TRotAnim", "Icon2_Rot-Anim1", "Icon2" }, 10, "is cut short: its line 4 is missing" },
         { "only the mark", { "-TRotAnim" }, 8, "is cut short" },
-        { "stray line", { "hello", "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.5", "1", "0" }, 7,
+        { "stray line",
+          { "hello", "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.5", "1", "0" },
+          7,
           "'hello' where a record \"-TRotAnim\" should begin" },
     };
     for (const Case& c : cases) {
@@ -193,9 +201,9 @@ TEST(AnimationFile, ADamagedFileKeepsTheRecordsBeforeTheFaultAndLosesNothingWhen
 
 TEST(AnimationFile, ARecordWhoseOnlyBadLineIsItsIndexIsKeptWithoutItsDampingAndTheReadingGoesOn)
 {
-    const QStringList lines = { "-TRotAnim", "Icon1_Rot-Anim1", "Icon1", "0.5", "0", "-1",
+    const QStringList lines = { "-TRotAnim", "Icon1_Rot-Anim1", "Icon1", "0.5",  "0",   "-1",
                                 "-TRotAnim", "Icon2_Rot-Anim1", "Icon2", "0.25", "one", "0",
-                                "-TRotAnim", "Icon3_Rot-Anim1", "Icon3", "0.5", "2", "-1",
+                                "-TRotAnim", "Icon3_Rot-Anim1", "Icon3", "0.5",  "2",   "-1",
                                 "-TRotAnim", "Icon4_Rot-Anim1", "Icon4", "fast" };
     const AnimationFile read = ParseAnimationFile(lines, "/u/anim.dll");
     ASSERT_EQ(read.records.size(), 3);
@@ -214,7 +222,7 @@ TEST(AnimationFile, ARecordWhoseOnlyBadLineIsItsIndexIsKeptWithoutItsDampingAndT
 TEST(AnimationFile, AMarkInsideARecordIsAValueAndEmptyLinesBetweenRecordsAreSkipped)
 {
     const QStringList lines = { "-TRotAnim", "-TRotAnim", "-TRotAnim", "0.5", "3", "True", "",
-                                "-TRotAnim", "x", "Icon1", "1", "4", "false" };
+                                "-TRotAnim", "x",         "Icon1",     "1",   "4", "false" };
     const AnimationFile read = ParseAnimationFile(lines, "anim.dll");
     EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
     ASSERT_EQ(read.records.size(), 2);
@@ -397,7 +405,8 @@ struct AnimatedDesktop {
             if (!object)
                 continue;
             const QList<ObjectAnimations::Entry> listed = scene->Animations.ListedEntries(object);
-            out << QStringLiteral("%1:%2").arg(QLatin1String(title), listed.isEmpty() ? QStringLiteral("-") : listed[0].text);
+            out << QStringLiteral("%1:%2").arg(QLatin1String(title),
+                                               listed.isEmpty() ? QStringLiteral("-") : listed[0].text);
         }
         return out;
     }
@@ -431,7 +440,8 @@ TEST(AnimationsOfIcons, AnAnimationStaysWithItsIconAcrossDeleteReshapeSortAndRes
               d.scene->CreateIcon(ShapeCube, "D", "/tmp/d", { 1.f, 0.25f, -3.f }, 0.4f);
           },
           { "A:-", "C:C turns", "D:-" } },
-        { "re-shaped", [](AnimatedDesktop& d) { ASSERT_TRUE(d.scene->ChangeIconShape(ShapeCone, d.icon("B"))); },
+        { "re-shaped",
+          [](AnimatedDesktop& d) { ASSERT_TRUE(d.scene->ChangeIconShape(ShapeCone, d.icon("B"))); },
           { "A:-", "B:B turns", "C:C turns" } },
         { "re-shaped after the one before it went",
           [](AnimatedDesktop& d) {
@@ -447,7 +457,8 @@ TEST(AnimationsOfIcons, AnAnimationStaysWithItsIconAcrossDeleteReshapeSortAndRes
         d.scene->CreateIcon(ShapeCube, "A", "/tmp/a", { -1.f, 0.25f, -3.f }, 0.4f);
         d.scene->BuildThisComputer();
         for (const char* title : { "B", "C" }) {
-            engine::TGLBaseSceneObject* icon = d.scene->CreateIcon(ShapeCube, QLatin1String(title), "/tmp/x", { 0.f, 0.25f, -3.f }, 0.4f);
+            engine::TGLBaseSceneObject* icon = d.scene->CreateIcon(ShapeCube, QLatin1String(title), "/tmp/x",
+                                                                   { 0.f, 0.25f, -3.f }, 0.4f);
             d.scene->Animations.AddRotation(*icon, QStringLiteral("%1 turns").arg(QLatin1String(title)));
         }
         c.change(d);
@@ -465,9 +476,8 @@ TEST(AnimationsOfIcons, TheModelPlaysItsAnimationsAndARecordOfAMissingIconPlaysO
     engine::TGLBaseSceneObject* a = d.scene->CreateIcon(ShapeCube, "A", "/tmp/a", { 0.f, 0.25f, -3.f }, 0.4f);
     // "Icon5" is on no desktop: its record waits as read, and the icons made later (Icon2 to
     // Icon5) do not take it.
-    WriteTextLines(d.dir.filePath("anim.dll"),
-                   FormatAnimationFile({ rotation("A turns", "Icon1", 0.4f, 0, true),
-                                         rotation("gone", "Icon5", 0.4f, 1, true) }));
+    WriteTextLines(d.dir.filePath("anim.dll"), FormatAnimationFile({ rotation("A turns", "Icon1", 0.4f, 0, true),
+                                                                     rotation("gone", "Icon5", 0.4f, 1, true) }));
     const ObjectAnimations::LoadResult read = d.scene->Animations.LoadFile(d.dir.filePath("anim.dll"));
     EXPECT_EQ(read.records, 2);
     engine::TGLCadencer cadencer;

@@ -80,14 +80,19 @@ TEST(CameraBookmarks, DamageIsSaidWhenTheFilesAreReadAndTheDamagedFileKeptAside)
     } cases[] = {
         { "a coordinate that is no number", door + QStringList { "Bad", "1", "north", "3" } + door, 10,
           "%P, line 7: 'north' is not a valid floating point value\nThe file was kept as \"%P.damaged\".", door },
-        { "a coordinate out of range", QStringList { "Far", "1e39", "0", "0" } + door, 10,
-          "%P, line 2: '1e39' does not fit a 32-bit floating point value\nThe file was kept as \"%P.damaged\".", {} },
+        { "a coordinate out of range",
+          QStringList { "Far", "1e39", "0", "0" } + door,
+          10,
+          "%P, line 2: '1e39' does not fit a 32-bit floating point value\nThe file was kept as \"%P.damaged\".",
+          {} },
         { "a bookmark cut short", door + QStringList { "Cut", "7" }, 10,
           "%P, line 5: the bookmark \"Cut\" is cut short (the file ends at line 6)\n"
-          "The file was kept as \"%P.damaged\".", door },
+          "The file was kept as \"%P.damaged\".",
+          door },
         { "a titles file larger than such a file may hold", door, StateFileLimit + 3,
           "%T: the file holds 4194307 bytes, more than the 4194304 such a file may hold\n"
-          "The file was kept as \"%T.damaged\".", door },
+          "The file was kept as \"%T.damaged\".",
+          door },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +135,8 @@ TEST(CameraBookmarks, TitleRules)
 {
     EXPECT_EQ(BookmarkTitleProblem(""), QStringLiteral("\"\" is invalid name."));
     EXPECT_EQ(BookmarkTitleProblem("position_x"), std::nullopt);
-    const std::pair<const char*, bool> jokes[] = { { "damn", true }, { "Damn", true }, { "DAMN", false },
-                                                    { "dAmn", false }, { "damned", false }, { "position_x", false } };
+    const std::pair<const char*, bool> jokes[] = { { "damn", true },  { "Damn", true },    { "DAMN", false },
+                                                   { "dAmn", false }, { "damned", false }, { "position_x", false } };
     for (auto [title, joke] : jokes) {
         SCOPED_TRACE(title);
         const std::optional<QString> message = BookmarkTitleJoke(title);

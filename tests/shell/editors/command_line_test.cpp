@@ -1,9 +1,9 @@
 // The hidden command line and the scene tree, over a desktop model on Qt's offscreen platform.
 #include "engine/scene.h"
-#include "shell/ui/editors/command_line.h"
 #include "shell/model/editors/command_line_rules.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
+#include "shell/ui/editors/command_line.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

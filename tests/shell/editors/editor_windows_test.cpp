@@ -6,12 +6,12 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/ui/editors/anim_editor.h"
-#include "shell/ui/editors/cam_edit.h"
 #include "shell/message_answers.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/titles.h"
+#include "shell/ui/editors/anim_editor.h"
+#include "shell/ui/editors/cam_edit.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -223,9 +223,11 @@ TEST(AnimationEditorWindow, ADamagedFileIsKeptAsideSaidOnceAndWhatWasReadIsKept)
 {
     EditorFixture f;
     engine::TGLBaseSceneObject* icon = f.icon();
-    const QStringList lines = { "-TRotAnim", "first", icon->Name(), "0.400000005960464", "0", "-1",
-                                "-TRotAnim", "second", "Icon7", "1,5", "1", "-1",
-                                "-TRotAnim", "third", icon->Name(), "0.400000005960464", "2", "0" };
+    const QStringList lines = { "-TRotAnim", "first", icon->Name(), "0.400000005960464",
+                                "0",         "-1",    "-TRotAnim",  "second",
+                                "Icon7",     "1,5",   "1",          "-1",
+                                "-TRotAnim", "third", icon->Name(), "0.400000005960464",
+                                "2",         "0" };
     // Written with other line endings than the programs' own: the copy kept is the file as it was.
     QFile file(f.file("anim.dll"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -234,8 +236,10 @@ TEST(AnimationEditorWindow, ADamagedFileIsKeptAsideSaidOnceAndWhatWasReadIsKept)
     const QByteArray before = bytesOf(f.file("anim.dll"));
     {
         auto editor = f.animationEditor();
-        EXPECT_EQ(editor->LoadError, f.file("anim.dll") + ", line 10: '1,5' is not a valid floating point value\n"
-                                         "The file was kept as \"" + f.file("anim.dll.damaged") + "\".");
+        EXPECT_EQ(editor->LoadError, f.file("anim.dll")
+                                         + ", line 10: '1,5' is not a valid floating point value\n"
+                                           "The file was kept as \""
+                                         + f.file("anim.dll.damaged") + "\".");
         EXPECT_EQ(editor->Animations().EntryTexts(), QStringList({ "first" }));
         EXPECT_EQ(f.clockOn, 1);
         EXPECT_EQ(icon->FindBehaviour<engine::TGLBInertia>()->RotationDamping(), ReadRotationDamping());
@@ -383,8 +387,10 @@ TEST(CameraEditorWindow, ATitleWithoutItsPositionIsSaidAndTouchesNoOtherBookmark
     SetApplicationErrorHandler([&](const QString& message) { reported << message; });
     TFormCam editor(f.scene, f.folder());
     editor.FormCreate();
-    const QString expected = f.file("EngPersp.dll") + ", line 7: 'x' is not a valid floating point value\n"
-        "The file was kept as \"" + f.file("EngPersp.dll.damaged") + "\".";
+    const QString expected = f.file("EngPersp.dll")
+                             + ", line 7: 'x' is not a valid floating point value\n"
+                               "The file was kept as \""
+                             + f.file("EngPersp.dll.damaged") + "\".";
     EXPECT_EQ(editor.LoadError, expected);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 3000));
     SetApplicationErrorHandler(nullptr);
@@ -399,8 +405,8 @@ TEST(CameraEditorWindow, ATitleWithoutItsPositionIsSaidAndTouchesNoOtherBookmark
         MessageAnswers answers;
         editor.SpeedButton3Click();
         ASSERT_EQ(answers.texts.size(), 1);
-        EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("The position of \"%1\" is missing from")
-                                                    .arg(entry == 1 ? "Lost" : "Window")));
+        EXPECT_TRUE(answers.texts[0].startsWith(
+            QStringLiteral("The position of \"%1\" is missing from").arg(entry == 1 ? "Lost" : "Window")));
     }
     EXPECT_EQ(camera->Position(), start);
 

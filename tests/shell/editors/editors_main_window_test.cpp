@@ -88,7 +88,8 @@ TEST(EditorsInTheShell, TheMainMenuOpensBothEditors)
     ASSERT_NE(animation, nullptr);
     ASSERT_NE(camera, nullptr);
     // The editors come first in the "3D Scene" menu (the transformation editor follows them).
-    EXPECT_EQ(s.f->mainMenu->FindItem("N3DScene1")->SubMenu()->actions().mid(0, 2), QList<QAction*>({ animation, camera }));
+    EXPECT_EQ(s.f->mainMenu->FindItem("N3DScene1")->SubMenu()->actions().mid(0, 2),
+              QList<QAction*>({ animation, camera }));
     animation->trigger();
     EXPECT_TRUE(s.an->isVisible());
     EXPECT_EQ(s.an->RxLabel1->Caption(), "No Object Selected");
@@ -263,7 +264,11 @@ TEST(EditorsInTheShell, TheAutosaveWritesTheAnimationsWithTheDesktopSoAStartFrom
             names << lines[i];
         return names;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return objectLines() == QStringList({ "Icon1", "Icon2" }); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return objectLines() == QStringList({ "Icon1", "Icon2" });
+        },
+        10000))
         << objectLines().join(' ').toStdString();
     // Started from the two files as they are now (a crash would leave them so): B and C keep theirs.
     DesktopScene next(s.shell.folder());

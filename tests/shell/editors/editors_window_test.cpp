@@ -8,11 +8,11 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
+#include "shell/ui/desktops/desk_manager.h"
 #include "shell/ui/editors/command_line.h"
 #include "shell/ui/editors/icon_properties.h"
 #include "shell/ui/editors/property_grid.h"
 #include "shell/ui/editors/transform_editor.h"
-#include "shell/ui/desktops/desk_manager.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -85,7 +85,8 @@ struct EditorsShell : ShellFixture {
         QImage image;
         (void)QTest::qWaitFor( // a picture that never settles is compared as it last was
             [&] {
-                const QImage previous = std::exchange(image, form->view->GrabFrame().convertToFormat(QImage::Format_RGB32));
+                const QImage previous = std::exchange(image,
+                                                      form->view->GrabFrame().convertToFormat(QImage::Format_RGB32));
                 if (previous.isNull() || previous.size() != image.size())
                     return false;
                 double changed = 0.;
@@ -93,7 +94,8 @@ struct EditorsShell : ShellFixture {
                 for (int y = 0; y < image.height(); y += 4)
                     for (int x = 0; x < image.width(); x += 4) {
                         const QRgb p = image.pixel(x, y), q = previous.pixel(x, y);
-                        changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                        changed += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                                   + std::abs(qBlue(p) - qBlue(q));
                         ++samples;
                     }
                 return samples && changed / (3. * samples) < 0.5;

@@ -1,11 +1,11 @@
 // The icon properties window over a desktop model, on Qt's offscreen platform.
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/ui/editors/icon_properties.h"
-#include "shell/ui/editors/property_grid.h"
+#include "shell/message_answers.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
-#include "shell/message_answers.h"
+#include "shell/ui/editors/icon_properties.h"
+#include "shell/ui/editors/property_grid.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -85,7 +85,8 @@ TEST(IconProperties, ChangeTitleLimitsOneIconOrWithAllIconsEveryIconAndRendersTh
 TEST(IconProperties, AnUntitledIconGetsItsFirstTitle)
 {
     WindowFixture f;
-    engine::TGLBaseSceneObject* untitled = f.model.CreateIcon(ShapeCube, QString(), "/tmp/x", { 2.f, 0.4f, -4.f }, 0.4f);
+    engine::TGLBaseSceneObject* untitled = f.model.CreateIcon(ShapeCube, QString(), "/tmp/x", { 2.f, 0.4f, -4.f },
+                                                              0.4f);
     ASSERT_FALSE(f.model.Records.Has(untitled->Name()));
     f.window.ShowIconTitle(untitled);
     f.window.Edit1->SetText("Readme");

@@ -57,7 +57,8 @@ TEST(ObjectProperties, EachShapeListsItsOwnParametersAndNoneOfTheHiddenNames)
     } cases[] = {
         { sphere, { "Radius", "Slices", "Stacks", "BottomAngle", "TopAngle" } },
         { scene.root()->AddNewChild<engine::TGLCube>(), { "Width", "Height", "Depth" } },
-        { scene.root()->AddNewChild<engine::TGLCylinder>(), { "BottomRadius", "Height", "Slices", "Stacks", "Loops", "TopRadius" } },
+        { scene.root()->AddNewChild<engine::TGLCylinder>(),
+          { "BottomRadius", "Height", "Slices", "Stacks", "Loops", "TopRadius" } },
         { scene.root()->AddNewChild<engine::TGLCone>(), { "BottomRadius", "Height", "Slices", "Stacks", "Loops" } },
         { scene.root()->AddNewChild<engine::TGLFreeForm>(), { "FileName" } },
         { scene.root()->AddNewChild<TestRing>(), { "Thickness", "Glowing" } },
@@ -134,8 +135,12 @@ TEST(ObjectProperties, ValuesOutsideTheirRangeAreBroughtWithinIt)
     auto* ring = scene.root()->AddNewChild<TestRing>();
     const struct {
         float thickness, within;
-    } cases[] = { { 1.25f, 1.25f }, { 0.f, 0.5f }, { 1e30f, 2.f }, { -std::numeric_limits<float>::infinity(), 0.5f },
-                  { std::numeric_limits<float>::quiet_NaN(), 0.5f }, { 0.5f, 0.5f } };
+    } cases[] = { { 1.25f, 1.25f },
+                  { 0.f, 0.5f },
+                  { 1e30f, 2.f },
+                  { -std::numeric_limits<float>::infinity(), 0.5f },
+                  { std::numeric_limits<float>::quiet_NaN(), 0.5f },
+                  { 0.5f, 0.5f } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.thickness);
         ring->SetThickness(c.thickness);

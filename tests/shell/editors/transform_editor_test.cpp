@@ -1,9 +1,9 @@
 // The transformation editor over a desktop model, on Qt's offscreen platform.
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/ui/editors/transform_editor.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
+#include "shell/ui/editors/transform_editor.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -161,8 +161,7 @@ TEST(TransformEditor, ATargetFreedMidEditIsLetGoAndFieldChangesReachNoObject)
 TEST(TransformEditor, DraggingTheTargetOrTheSelectionWithItKeepsTheFieldsOnTheTarget)
 {
     EditorFixture f;
-    engine::TGLBaseSceneObject* other =
-        f.model.CreateIcon(ShapeCube, "Other", "/tmp/o", { -1.f, 0.25f, -5.f }, 0.5f);
+    engine::TGLBaseSceneObject* other = f.model.CreateIcon(ShapeCube, "Other", "/tmp/o", { -1.f, 0.25f, -5.f }, 0.5f);
     f.waitForPick();
     f.editor.ObjectPressed(f.icon);
     f.editor.show();

@@ -69,7 +69,7 @@ struct EffectsFixture {
 TEST(Fireworks, TheFuseBurstsInTheFrameThatUsesItUp)
 {
     // (fuse left, frame): each frame takes the fuse to or below 0, so the burst comes in it.
-    const std::pair<float, double> cases[] = {{0.01f, 0.02}, {0.5f, 0.5}, {1.5f, 2.0}};
+    const std::pair<float, double> cases[] = { { 0.01f, 0.02 }, { 0.5f, 0.5 }, { 1.5f, 2.0 } };
     for (auto [fuse, frame] : cases) {
         SCOPED_TRACE(frame);
         EffectsFixture f;
@@ -105,7 +105,7 @@ TEST(Fireworks, TheRocketRisesFromTheMiddleOfTheFloorFallsAndIsLaunchedAgain)
     EXPECT_LE(std::abs(speed.x()), 0.3f);
     EXPECT_LE(std::abs(speed.z()), 0.3f);
     const engine::TGLColor trail = f.effects.FireworksFX.InnerColor();
-    for (float c : {trail.red, trail.green, trail.blue}) {
+    for (float c : { trail.red, trail.green, trail.blue }) {
         EXPECT_GE(c, 200 / 255.f - 1e-6f);
         EXPECT_LE(c, 1.f);
     }
@@ -139,7 +139,7 @@ TEST(Fireworks, TheRocketRisesFromTheMiddleOfTheFloorFallsAndIsLaunchedAgain)
 // every burst stays inside the view for the whole of its flight, and none comes near the eye.
 TEST(Fireworks, EveryBurstStaysWithinTheDefaultViewAndAwayFromTheEye)
 {
-    for (const QSize screen : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
+    for (const QSize screen : { QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080) }) {
         SCOPED_TRACE(screen.width());
         EffectsFixture f;
         f.effects.FireworksFX.SetMaxParticles(1000);
@@ -191,7 +191,7 @@ TEST(FrameStep, RotatesTheHoveredObjectAsksForFramesAndStepsTheCameraInOrder)
     effects.Step(0.25, 1.5);
     effects.SetFireworks(true);
     effects.Step(0.5, 2);
-    EXPECT_EQ(calls, QStringList({"rotate ThisComp 0.25", "camera 1.5", "rotate ThisComp 0.5", "frame", "camera 2"}));
+    EXPECT_EQ(calls, QStringList({ "rotate ThisComp 0.25", "camera 1.5", "rotate ThisComp 0.5", "frame", "camera 2" }));
 }
 
 TEST(FirePit, OneRingOnTheFloorDrawnLastWithTheSlidersAndOffFreesIt)
@@ -232,7 +232,7 @@ TEST(FirePit, OneRingOnTheFloorDrawnLastWithTheSlidersAndOffFreesIt)
     EXPECT_EQ(f.effects.FireRing(), nullptr);
     f.scene.FindObject(QStringLiteral("app_floor"))->Free();
     f.effects.SwitchFire(true, sliders);
-    EXPECT_EQ(f.log, QStringList({"Error:SwitchToEffect[smOn]->FireEff"}));
+    EXPECT_EQ(f.log, QStringList({ "Error:SwitchToEffect[smOn]->FireEff" }));
     EXPECT_EQ(f.effects.FireRing(), nullptr);
 }
 
@@ -255,7 +255,7 @@ TEST(Lightning, RunsFromThePickedObjectToTheStartButtonWhenBothExist)
     EXPECT_LT((bolt->Points().back() - button).length(), 1e-5f);
 
     // Dragged: the bolt still reaches the button.
-    source->Translate({1, 0, 1});
+    source->Translate({ 1, 0, 1 });
     f.effects.RetargetThor(source);
     f.cadencer.Progress(0.02);
     EXPECT_LT((source->FindEffect<engine::TGLBThorFX>()->Points().back() - button).length(), 1e-5f);
@@ -268,10 +268,11 @@ TEST(Lightning, RunsFromThePickedObjectToTheStartButtonWhenBothExist)
     ASSERT_TRUE(f.effects.SwitchThor(true, QStringLiteral("ThisComp")));
     engine::TGLBaseSceneObject* panel = f.scene.FindObject(QStringLiteral("SPanel"));
     engine::TGLBaseSceneObject* start = f.scene.FindObject(QStringLiteral("SButton"));
-    for (float y : {0.3f, 0.6f, 0.9f}) {
+    for (float y : { 0.3f, 0.6f, 0.9f }) {
         panel->SetPosition(panel->Position().x(), y, panel->Position().z());
         f.cadencer.Progress(0.02);
-        EXPECT_LT((source->FindEffect<engine::TGLBThorFX>()->Points().back() - start->AbsolutePosition()).length(), 1e-5f)
+        EXPECT_LT((source->FindEffect<engine::TGLBThorFX>()->Points().back() - start->AbsolutePosition()).length(),
+                  1e-5f)
             << y;
     }
 
@@ -287,8 +288,8 @@ TEST(FrameClock, RunsWhileAnyClockEffectOrCameraAnimationIsOn)
     EXPECT_FALSE(SceneEffects::FrameClockNeeded({}));
     for (int i = 0; i < 6; ++i) {
         FrameClockBoxes boxes;
-        bool* flags[] = {&boxes.fireworks, &boxes.fire, &boxes.lighting, &boxes.lensFlare, &boxes.animation1,
-                         &boxes.animation2};
+        bool* flags[] = { &boxes.fireworks, &boxes.fire,       &boxes.lighting,
+                          &boxes.lensFlare, &boxes.animation1, &boxes.animation2 };
         *flags[i] = true;
         EXPECT_TRUE(SceneEffects::FrameClockNeeded(boxes)) << i;
         // With reduced motion the camera animations stand still and need no clock; the effects
@@ -309,17 +310,17 @@ TEST(Transparency, EveryKindOfDesktopObjectFadesAndComesBack)
     other->SetName(QStringLiteral("OtherProcesses"));
     other->SetTag(TagOtherProcesses);
     auto* untouched = new engine::TGLCube(f.scene.SceneRoot()); // tag 0: not the desktop's
-    const QStringList fixed = {"SButton", "SPanel", "app_floor", "OtherProcesses"};
-    for (float alpha : {0.f, 1.f, 0.35f}) {
+    const QStringList fixed = { "SButton", "SPanel", "app_floor", "OtherProcesses" };
+    for (float alpha : { 0.f, 1.f, 0.35f }) {
         f.effects.SetDesktopTransparency(true, alpha);
         for (const QString& name : fixed) {
             const engine::TGLMaterial& m = f.scene.FindObject(name)->Material();
             EXPECT_EQ(m.BlendingMode(), engine::bmTransparency) << name.toStdString();
             EXPECT_FLOAT_EQ(m.FrontProperties().Diffuse().alpha, alpha) << name.toStdString();
         }
-        for (engine::TGLBaseSceneObject* o : {static_cast<engine::TGLBaseSceneObject*>(icon),
-                                              static_cast<engine::TGLBaseSceneObject*>(cube),
-                                              f.scene.FindObject(QStringLiteral("ThisComp"))}) {
+        for (engine::TGLBaseSceneObject* o :
+             { static_cast<engine::TGLBaseSceneObject*>(icon), static_cast<engine::TGLBaseSceneObject*>(cube),
+               f.scene.FindObject(QStringLiteral("ThisComp")) }) {
             EXPECT_FLOAT_EQ(o->Material().FrontProperties().Diffuse().alpha, alpha);
             EXPECT_FLOAT_EQ(o->Material().BackProperties().Diffuse().alpha, alpha);
         }
@@ -330,10 +331,9 @@ TEST(Transparency, EveryKindOfDesktopObjectFadesAndComesBack)
     f.scene.RefreshIconTitles();
     f.scene.MakeTitleTexture(f.scene.FindObject(QStringLiteral("app_floor")), QString(), QString());
     f.scene.MakeTitleTexture(cube, QStringLiteral("Task"), QString());
-    for (engine::TGLBaseSceneObject* o : {static_cast<engine::TGLBaseSceneObject*>(icon),
-                                          static_cast<engine::TGLBaseSceneObject*>(cube),
-                                          f.scene.FindObject(QStringLiteral("ThisComp")),
-                                          f.scene.FindObject(QStringLiteral("app_floor"))}) {
+    for (engine::TGLBaseSceneObject* o :
+         { static_cast<engine::TGLBaseSceneObject*>(icon), static_cast<engine::TGLBaseSceneObject*>(cube),
+           f.scene.FindObject(QStringLiteral("ThisComp")), f.scene.FindObject(QStringLiteral("app_floor")) }) {
         EXPECT_EQ(o->Material().BlendingMode(), engine::bmTransparency) << o->Name().toStdString();
         EXPECT_FLOAT_EQ(o->Material().FrontProperties().Diffuse().alpha, 0.35f) << o->Name().toStdString();
     }
@@ -398,7 +398,7 @@ TEST(SkyAndGround, TheTimeOfDayGivesTheColoursAndStarsAndNamesAreKeptOnce)
 TEST(Pictures, TheFilterOffersWhatQtReadsAndABadPictureIsNamed)
 {
     const QString filter = PictureFileFilter();
-    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.bmp"})
+    for (const char* pattern : { "*.jpg", "*.jpeg", "*.png", "*.bmp" })
         EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern << " in " << filter.toStdString();
     EXPECT_TRUE(filter.endsWith(QLatin1String("|*")));
 
@@ -415,7 +415,7 @@ TEST(Pictures, TheFilterOffersWhatQtReadsAndABadPictureIsNamed)
     WriteBytes(dir.filePath("empty.png"), QByteArray());
     WriteBytes(dir.filePath("text.jpg"), "no picture at all");
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("pipe.png")).constData(), 0600), 0);
-    for (const char* name : {"missing.png", "empty.png", "text.jpg", "cut.jpg", "pipe.png"}) {
+    for (const char* name : { "missing.png", "empty.png", "text.jpg", "cut.jpg", "pipe.png" }) {
         SCOPED_TRACE(name);
         const QString file = dir.filePath(QLatin1String(name));
         try {

@@ -17,14 +17,13 @@
 
 namespace {
 
-
 // The desktops live in the user folder, the help page in the program folder: two folders, so a
 // file looked for in the wrong one is missed.
 struct ManagerFixture {
     QTemporaryDir dir;        // the user folder
     QTemporaryDir programDir; // the program folder
-    QStringList calls;           // "save <file>", "load <file>", "apply"
-    QStringList opened;          // documents handed to the opener
+    QStringList calls;        // "save <file>", "load <file>", "apply"
+    QStringList opened;       // documents handed to the opener
     bool failSave = false;
     std::unique_ptr<TFormDM> manager;
 
@@ -293,7 +292,8 @@ TEST(DeskManager, TheToolButtonsRunTheirCommandsGuarded)
         EXPECT_EQ(answers.texts, QStringList({ "Can I really delete desktop named \"Work\" ?" }));
     }
     SetApplicationErrorHandler({});
-    EXPECT_EQ(f.calls, QStringList({ "load DFolder/Work", "apply", "save DFolder/My_Desktop", "save DFolder/My_Desktop" }));
+    EXPECT_EQ(f.calls,
+              QStringList({ "load DFolder/Work", "apply", "save DFolder/My_Desktop", "save DFolder/My_Desktop" }));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Cannot create file"));
     EXPECT_EQ(dm.DesktopNames(), QStringList({ "Work", "My_Desktop" }));

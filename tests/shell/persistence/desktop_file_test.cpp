@@ -1,13 +1,12 @@
 #include "common/errors.h"
-#include "shell/model/scene/desktop_file.h"
 #include "example_desktop.h"
+#include "shell/model/scene/desktop_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
-
 
 QString errorOf(const QStringList& lines)
 {
@@ -37,18 +36,35 @@ TEST(DesktopFile, EveryShapeRoundTrips)
     DesktopFile d;
     d.cameraPosition = { 0.1f, -2.7f, 6 };
     d.targetPosition = { -90, 1E-6f, 150 };
-    DesktopIconRecord sphere { .className = "TGLSphere", .position = { 1, 2, 3 }, .target = "-icon",
-                               .title = "-icon", .size = 0.5f, .picture = "-icon", .colour = 5, .maxTitle = -1,
-                               .slices = 7, .stacks = 7, .bottomAngle = -90, .topAngle = 90, .radius = 0.5f };
+    DesktopIconRecord sphere { .className = "TGLSphere",
+                               .position = { 1, 2, 3 },
+                               .target = "-icon",
+                               .title = "-icon",
+                               .size = 0.5f,
+                               .picture = "-icon",
+                               .colour = 5,
+                               .maxTitle = -1,
+                               .slices = 7,
+                               .stacks = 7,
+                               .bottomAngle = -90,
+                               .topAngle = 90,
+                               .radius = 0.5f };
     DesktopIconRecord cube { .className = "TGLCube", .title = "Ελληνικά", .width = 1, .height = 2, .depth = 3 };
-    DesktopIconRecord cone { .className = "TGLCone", .slices = 8, .stacks = 2, .loops = 1, .height = 1.5f,
-                             .bottomRadius = 0.4f };
-    DesktopIconRecord cylinder { .className = "TGLCylinder", .slices = 9, .stacks = 3, .loops = 2, .height = 1,
-                                 .topRadius = 0.25f, .bottomRadius = 0.75f };
+    DesktopIconRecord cone {
+        .className = "TGLCone", .slices = 8, .stacks = 2, .loops = 1, .height = 1.5f, .bottomRadius = 0.4f
+    };
+    DesktopIconRecord cylinder { .className = "TGLCylinder",
+                                 .slices = 9,
+                                 .stacks = 3,
+                                 .loops = 2,
+                                 .height = 1,
+                                 .topRadius = 0.25f,
+                                 .bottomRadius = 0.75f };
     DesktopIconRecord model { .className = "TGLFreeForm", .model = "/models/teapot.obj" };
     d.icons = { sphere, cube, cone, cylinder, model };
     const QStringList lines = FormatDesktopFile(d);
-    EXPECT_EQ(lines.mid(0, 6), QStringList({ "0.100000001490116", "-2.70000004768372", "6", "-90", "9.99999997475243E-7", "150" }));
+    EXPECT_EQ(lines.mid(0, 6),
+              QStringList({ "0.100000001490116", "-2.70000004768372", "6", "-90", "9.99999997475243E-7", "150" }));
     EXPECT_EQ(lines.size(), 11 + 16 + 14 + 16 + 17 + 12);
     const DesktopFile back = ParseDesktopFile(lines, "ld");
     EXPECT_EQ(back.icons, d.icons); // "-icon" as a title, target or picture is only a value
@@ -58,7 +74,13 @@ TEST(DesktopFile, EveryShapeRoundTrips)
 TEST(DesktopFile, UnknownClassesAreSkippedAndTheNextRecordFound)
 {
     QStringList lines = exampleDesktop.mid(0, 11);
-    lines << "-icon" << "TGLTorus" << "1" << "2" << "3" << "x" << "y";
+    lines << "-icon"
+          << "TGLTorus"
+          << "1"
+          << "2"
+          << "3"
+          << "x"
+          << "y";
     lines += exampleDesktop.mid(25);
     const DesktopFile d = ParseDesktopFile(lines, "ld");
     ASSERT_EQ(d.icons.size(), 1);

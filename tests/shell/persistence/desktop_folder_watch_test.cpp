@@ -43,7 +43,7 @@ void expectPlaces(const QList<QVector3D>& places, const QList<QPair<float, float
     }
 }
 
-template <typename T>
+template<typename T>
 bool Inserted(QSet<T>& set, const T& value)
 {
     if (set.contains(value))
@@ -75,13 +75,18 @@ TEST(FreePlaces, NewIconsTakeTheFirstPlacesNoIconTakes)
         { "an empty floor: row one from the left", {}, 3, { { -3.5f, row1 }, { -2.f, row1 }, { -0.5f, row1 } } },
         { "nothing asked", icons({ { -3.5f, row1 } }), 0, {} },
         { "a taken place is skipped, also by an icon a little off it",
-          icons({ { -3.5f, row1 }, { -1.8f, row1 + 0.3f } }), 2, { { -0.5f, row1 }, { 1.f, row1 } } },
+          icons({ { -3.5f, row1 }, { -1.8f, row1 + 0.3f } }),
+          2,
+          { { -0.5f, row1 }, { 1.f, row1 } } },
         { "a full row goes on in the next",
-          icons({ { -3.5f, row1 }, { -2.f, row1 }, { -0.5f, row1 }, { 1.f, row1 }, { 2.5f, row1 } }), 2,
+          icons({ { -3.5f, row1 }, { -2.f, row1 }, { -0.5f, row1 }, { 1.f, row1 }, { 2.5f, row1 } }),
+          2,
           { { -3.5f, row1 + 1 }, { -2.f, row1 + 1 } } },
         { "a gap between icons is filled first", icons({ { -3.5f, row1 }, { -0.5f, row1 } }), 1, { { -2.f, row1 } } },
         { "an icon in the middle of the floor (the old New Icon place) takes the place nearest it",
-          icons({ { 0.f, -4.3f } }), 14, {} },
+          icons({ { 0.f, -4.3f } }),
+          14,
+          {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +111,8 @@ TEST(FreePlaces, AFullFloorGoesOnBehindItsFarEndAndNoTwoPlacesMeet)
     ASSERT_EQ(places.size(), 1000);
     QSet<QPair<int, int>> seen;
     for (const QVector3D& place : places)
-        EXPECT_TRUE(Inserted(seen, { qRound(place.x() * 10), qRound(place.z() * 10) })) << place.x() << "," << place.z();
+        EXPECT_TRUE(Inserted(seen, { qRound(place.x() * 10), qRound(place.z() * 10) }))
+            << place.x() << "," << place.z();
     const float nearEdge = floor7.z + floor7.height / 2 - floor7.panelDepth;
     for (int i = 0; i < 30; ++i) {
         EXPECT_GE(places[i].x(), -floor7.width / 2 - 1e-5f);
@@ -133,12 +139,24 @@ TEST(DesktopFolderDiff, OnlyItemsNewToTheFolderAreAddedAndGoneOnesMarkedOnce)
         { "a new file", { d + "/a" }, { item("a"), item("b") }, { d + "/a" }, {}, { d + "/b" }, {}, {} },
         { "an item whose icon the user deleted does not come back", { d + "/a" }, { item("a") }, {}, {}, {}, {}, {} },
         { "a new item an icon opens already gets no second", {}, { item("a") }, { d + "/a" }, {}, {}, {}, {} },
-        { "a rename: the old icon is marked, the new name gets one", { d + "/a" }, { item("b") }, { d + "/a" }, {},
-          { d + "/b" }, { d + "/a" }, {} },
+        { "a rename: the old icon is marked, the new name gets one",
+          { d + "/a" },
+          { item("b") },
+          { d + "/a" },
+          {},
+          { d + "/b" },
+          { d + "/a" },
+          {} },
         { "a marked target stays marked without being told again", {}, {}, { d + "/a" }, { d + "/a" }, {}, {}, {} },
         { "an item that comes back is unmarked", {}, { item("a") }, { d + "/a" }, { d + "/a" }, {}, {}, { d + "/a" } },
-        { "targets elsewhere, in a sub-folder or the folder itself are none of the folder's", {}, {},
-          { "/home/u/notes.txt", d + "/sub/x.txt", d, d + "x/y", "~", "398" }, {}, {}, {}, {} },
+        { "targets elsewhere, in a sub-folder or the folder itself are none of the folder's",
+          {},
+          {},
+          { "/home/u/notes.txt", d + "/sub/x.txt", d, d + "x/y", "~", "398" },
+          {},
+          {},
+          {},
+          {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -127,10 +127,10 @@ TEST(DesktopImport, TheRowLengthFollowsTheFloorWidth)
         int firstRow;
     } cases[] = {
         // width / 1.5 rounded gives the last column of later rows; row 1 holds one more
-        { 7.f, 7 },    // 4.67 -> 5
+        { 7.f, 7 },   // 4.67 -> 5
         { 3.75f, 4 }, // 2.5 -> 2
         { 5.25f, 6 }, // 3.5 -> 4
-        { 1.f, 3 },    // 0.67 -> 1
+        { 1.f, 3 },   // 0.67 -> 1
     };
     QStringList names;
     for (int i = 0; i < 12; ++i)

@@ -1,7 +1,7 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "shell/model/scene/desktop_writer.h"
 #include "example_desktop.h"
+#include "shell/model/scene/desktop_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>

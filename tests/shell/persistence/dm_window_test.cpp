@@ -5,8 +5,8 @@
 
 #include "engine/scene.h"
 #include "engine/shapes.h"
-#include "shell/ui/desktops/desk_manager.h"
 #include "shell/model/desktop_folder/desktop_import.h"
+#include "shell/ui/desktops/desk_manager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // records "stcEng.dll"), the main window's saved controls ("ldd", "scndat.dll") and the desktop
 // manager's names ("deskI.dll"). Whatever the model holds is written so that it reads back
 // without error and writes the same file again. A failure names its seed (see random_values.h).
-#include "shell/message_answers.h"
 #include "random_values.h"
+#include "shell/message_answers.h"
 #include "state_window.h"
 #include "test_support.h"
 
@@ -12,19 +12,19 @@
 #include "common/errors.h"
 #include "engine/camera.h"
 #include "engine/shapes.h"
-#include "shell/ui/desktops/desk_manager.h"
 #include "shell/model/scene/desktop_file.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
+#include "shell/ui/desktops/desk_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string firstDifference(const QStringList& a, const QStringList& b)
         const QString right = i < b.size() ? b[i] : QStringLiteral("<none>");
         if (left != right)
             return "line " + std::to_string(i + 1) + ": written \"" + left.toStdString() + "\", written again \""
-                + right.toStdString() + "\"";
+                   + right.toStdString() + "\"";
     }
     return "none";
 }
@@ -88,8 +88,8 @@ void makeRandomDesktop(DesktopScene& scene, RandomValues& random, const QString&
         const QString target = random.text(4, random.chance(0.1));
         if (target == QLatin1String(ThisComputerHint))
             continue; // the file's mark of This Computer, which reads back as This Computer
-        engine::TGLBaseSceneObject* icon =
-            scene.CreateIcon(shapeCode, random.text(5), target, randomPlace(random), random.anyFloat());
+        engine::TGLBaseSceneObject* icon = scene.CreateIcon(shapeCode, random.text(5), target, randomPlace(random),
+                                                            random.anyFloat());
         if (HasLineBreak(target)) {
             ASSERT_EQ(icon, nullptr) << "a target with a line break makes no icon";
             continue;
@@ -137,21 +137,18 @@ QVariant randomStateValue(RandomValues& random, StateValueType type, const char*
         if (std::strcmp(suffix, ".width") == 0 || std::strcmp(suffix, ".height") == 0)
             return random.between(0, 3000);
         return random.chance(0.8) ? random.between(-3000, 3000) : random.anyInt();
-    case StateValueType::Colour:
-        return random.anyInt();
-    case StateValueType::Boolean:
-        return random.chance(0.5);
+    case StateValueType::Colour: return random.anyInt();
+    case StateValueType::Boolean: return random.chance(0.5);
     case StateValueType::Float: {
         // Everyday values, values of up to 18 significant digits, and float extremes.
         if (random.chance(0.1))
             return double(random.anyFloat());
         if (random.chance(0.3))
             return (double(random.between(-999999999, 999999999)) * 1e9 + random.between(0, 999999999))
-                * std::pow(10., -random.between(0, 6));
+                   * std::pow(10., -random.between(0, 6));
         return double(random.between(-999999, 999999)) * std::pow(10., random.between(-6, 9));
     }
-    case StateValueType::Text:
-        return random.text(6);
+    case StateValueType::Text: return random.text(6);
     }
     return {};
 }
@@ -162,7 +159,8 @@ TEST(RoundTrip, RandomDesktopsAndTheirTitleRecordsReadBackAsWritten)
 {
     // The model file of model icons, under a name that is hard for a line-based file.
     QTemporaryDir models;
-    const QString modelFile = models.filePath(QString::fromUtf8("m\xC3\xB6" "del = -icon \xF0\x9F\x98\x80.obj"));
+    const QString modelFile = models.filePath(QString::fromUtf8("m\xC3\xB6"
+                                                                "del = -icon \xF0\x9F\x98\x80.obj"));
     ASSERT_TRUE(QFile::copy(HV_TEST_FIXTURES "/engine/pyramid.obj", modelFile));
 
     for (const uint64_t seed : PropertySeeds(2000)) {
@@ -245,7 +243,8 @@ TEST(RoundTrip, RandomDesktopNamesAreListedAgainAsSaved)
             manager.FormCreate();
             const int names = random.between(0, 6);
             for (int i = 0; i < names; ++i) {
-                const QString name = random.chance(0.2) ? saved.value(random.between(0, int(saved.size()))) : random.text(4);
+                const QString name = random.chance(0.2) ? saved.value(random.between(0, int(saved.size())))
+                                                        : random.text(4);
                 manager.Edit1->SetText(name);
                 const QString typed = manager.Edit1->Text(); // the field keeps one line
                 MessageAnswers answers; // a refused name, or one that cannot be a file name, says why

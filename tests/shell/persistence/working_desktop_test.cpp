@@ -9,13 +9,13 @@
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/working_desktop.h"
 
+#include "test_support.h"
 #include <QDir>
 #include <QMap>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include "test_support.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ class FakeControl : public StateComponent {
 public:
     FakeControl(QString name, QString className, StateKind kind)
         : m_name(std::move(name)), m_className(std::move(className)), m_kind(kind)
-    {
-    }
+    {}
     QString componentName() const override { return m_name; }
     QString className() const override { return m_className; }
     StateKind stateKind() const override { return m_kind; }
@@ -35,10 +34,10 @@ public:
             return values.value(QLatin1String(suffix));
         for (const StateKey& key : StateKeysOf(m_kind))
             if (qstrcmp(key.suffix, suffix) == 0)
-                return key.type == StateValueType::Text ? QVariant(QString())
-                    : key.type == StateValueType::Boolean ? QVariant(false)
-                    : key.type == StateValueType::Float   ? QVariant(0.0)
-                                                          : QVariant(0);
+                return key.type == StateValueType::Text      ? QVariant(QString())
+                       : key.type == StateValueType::Boolean ? QVariant(false)
+                       : key.type == StateValueType::Float   ? QVariant(0.0)
+                                                             : QVariant(0);
         return {};
     }
     void applyStateValue(const char* suffix, const QVariant& value) override { values[QLatin1String(suffix)] = value; }
@@ -54,7 +53,8 @@ class FakeForm : public StateForm {
 public:
     QList<StateComponent*> stateComponents() const override
     {
-        return { const_cast<FakeControl*>(&counter), const_cast<FakeControl*>(&box), const_cast<FakeControl*>(&caption) };
+        return { const_cast<FakeControl*>(&counter), const_cast<FakeControl*>(&box),
+                 const_cast<FakeControl*>(&caption) };
     }
     FakeControl counter { "Counter", "TSpinEdit", StateKind::SpinEdit };
     FakeControl box { "Box", "TCheckBox", StateKind::CheckBox };
@@ -155,8 +155,8 @@ TEST(WorkingDesktop, ADamagedFileAtStartUpIsKeptAsideLoggedAndReportedOnce)
 {
     const struct {
         const char* what;
-        bool damagedDesktop;       // else the companion is damaged
-        bool earlierKept;          // a file kept aside before: the next name is taken
+        bool damagedDesktop; // else the companion is damaged
+        bool earlierKept;    // a file kept aside before: the next name is taken
     } cases[] = {
         { "desktop", true, false },
         { "desktop, kept once before", true, true },
@@ -290,17 +290,23 @@ TEST(WorkingDesktop, TheGraphicsSettingsFallBackToTheDefaultsWithOneLogLine)
     const struct {
         const char* what;
         QStringList lines;
-        bool folder; // a folder in the file's place
+        bool folder;    // a folder in the file's place
         QString logged; // after the file's name; empty: no line
         GraphicsSettings expected;
     } cases[] = {
         { "missing", {}, false, ": file not found" + defaults, {} },
         { "a folder", {}, true, ": not a regular file" + defaults, {} },
-        { "a bad value", { "1=0", "2=maybe", "3=-1" }, false,
-          ", line 2: 'maybe' is not a valid boolean value (key 2)" + defaults, {} },
+        { "a bad value",
+          { "1=0", "2=maybe", "3=-1" },
+          false,
+          ", line 2: 'maybe' is not a valid boolean value (key 2)" + defaults,
+          {} },
         { "a key missing", { "1=0", "2=0" }, false, ": the key 3 is missing", {} },
         { "good", { "1=0", "2=0", "3=-1", "4=", "5=", "6=", "7=" }, false, {}, { false, false, true, 0, 0, 0 } },
-        { "full screen", { "1=-1", "2=-1", "3=0", "4=800x600x16", "5=", "6=", "7=" }, false, {},
+        { "full screen",
+          { "1=-1", "2=-1", "3=0", "4=800x600x16", "5=", "6=", "7=" },
+          false,
+          {},
           { true, true, false, 800, 600, 16 } },
     };
     for (const auto& c : cases) {

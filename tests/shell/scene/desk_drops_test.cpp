@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <dirent.h>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +23,10 @@ struct Files {
     // Qt cannot name a file whose name is no UTF-8: the folder goes by its bytes.
     ~Files() { std::filesystem::remove_all(FileNameBytes(dir.path()).toStdString()); }
     QString path(const QByteArray& name) const { return TextFromBytes(FileNameBytes(dir.path()) + '/' + name); }
-    QByteArray url(const QByteArray& name) const { return "file://" + (FileNameBytes(dir.path()) + '/' + name).toPercentEncoding("/"); }
+    QByteArray url(const QByteArray& name) const
+    {
+        return "file://" + (FileNameBytes(dir.path()) + '/' + name).toPercentEncoding("/");
+    }
     QString make(const QByteArray& name, const QByteArray& content = "x") const
     {
         const QByteArray bytes = FileNameBytes(dir.path()) + '/' + name;
@@ -40,7 +43,10 @@ struct Files {
     }
 };
 
-std::optional<QByteArray> contentOf(const QString& path) { return ReadRegularFile(path); }
+std::optional<QByteArray> contentOf(const QString& path)
+{
+    return ReadRegularFile(path);
+}
 
 // The names in a folder, hidden ones too, listed by their bytes.
 int entriesIn(const QString& folder)
@@ -79,7 +85,8 @@ TEST(DeskDrops, UriListLinesBecomeFilesFoldersAndLinksOrAreRefusedWithWhy)
         // A folder as file managers send it, with a slash at the end.
         { files.url("Pictures") + "/", DroppedItem { Kind::Folder, files.path("Pictures"), "Pictures" } },
         // Latin-1 "é": the icon's target is the file's own bytes, not UTF-8 of them.
-        { files.url("caf\xe9.txt"), DroppedItem { Kind::File, files.path("caf\xe9.txt"), TextFromBytes("caf\xe9.txt") } },
+        { files.url("caf\xe9.txt"),
+          DroppedItem { Kind::File, files.path("caf\xe9.txt"), TextFromBytes("caf\xe9.txt") } },
         { "file://localhost" + files.url("notes.txt").mid(7),
           DroppedItem { Kind::File, files.path("notes.txt"), "notes.txt" } },
         { "https://www.example.org/docs/page.html?x=1",
@@ -94,7 +101,8 @@ TEST(DeskDrops, UriListLinesBecomeFilesFoldersAndLinksOrAreRefusedWithWhy)
     for (const Case& c : cases) {
         const DropReading reading = ReadUriList(c.line + "\r\n");
         if (c.item) {
-            ASSERT_EQ(reading.items.size(), 1) << c.line.constData() << " refused: " << reading.refused.join(";").toStdString();
+            ASSERT_EQ(reading.items.size(), 1)
+                << c.line.constData() << " refused: " << reading.refused.join(";").toStdString();
             EXPECT_EQ(reading.items.front(), *c.item) << c.line.constData();
             EXPECT_TRUE(reading.refused.isEmpty()) << c.line.constData();
         } else {
@@ -106,8 +114,8 @@ TEST(DeskDrops, UriListLinesBecomeFilesFoldersAndLinksOrAreRefusedWithWhy)
               FileNameBytes(files.dir.path()) + "/caf\xe9.txt");
     // A missing file's refusal names it; comments, blank lines, LF endings and an item given twice.
     EXPECT_TRUE(ReadUriList(files.url("gone.txt")).refused.value(0).contains(QLatin1String("gone.txt")));
-    const DropReading several =
-        ReadUriList("# a comment\n\n" + files.url("notes.txt") + "\n" + files.url("notes.txt") + "\nhttp://a.org\n");
+    const DropReading several = ReadUriList("# a comment\n\n" + files.url("notes.txt") + "\n" + files.url("notes.txt")
+                                            + "\nhttp://a.org\n");
     ASSERT_EQ(several.items.size(), 2);
     EXPECT_EQ(several.items[0].target, files.path("notes.txt"));
     EXPECT_EQ(several.items[1].target, QStringLiteral("http://a.org"));
@@ -155,14 +163,10 @@ TEST(DeskDrops, AFolderIsOfferedFilesButNotLinksItselfOrWhatItHoldsAndNamesThere
     const QString fresh = files.make("fresh.txt");
     const QString inside = files.make("Target/inside.txt");
     const QList<DroppedItem> items {
-        { Kind::File, fresh, "fresh.txt" },
-        { Kind::File, report, "report.txt" },
-        { Kind::Folder, photos, "Photos" },
-        { Kind::Link, "https://example.org", "example.org" },
-        { Kind::Folder, target, "Target" },
-        { Kind::Folder, files.dir.path(), "parent" },
-        { Kind::File, inside, "inside.txt" },
-        { Kind::File, fresh, "fresh.txt" },
+        { Kind::File, fresh, "fresh.txt" },   { Kind::File, report, "report.txt" },
+        { Kind::Folder, photos, "Photos" },   { Kind::Link, "https://example.org", "example.org" },
+        { Kind::Folder, target, "Target" },   { Kind::Folder, files.dir.path(), "parent" },
+        { Kind::File, inside, "inside.txt" }, { Kind::File, fresh, "fresh.txt" },
     };
     EXPECT_TRUE(IsFolderTarget(target));
     EXPECT_FALSE(IsFolderTarget(fresh));
@@ -207,8 +211,7 @@ TEST(DeskDrops, TransfersCopyAndMoveByTheBytesOfNamesAndOverwriteOnlyWhenAsked)
     }
     EXPECT_EQ(TransferIntoFolder(report, kept, TransferMode::Copy, true), QString());
     EXPECT_EQ(contentOf(kept), QByteArray("new"));
-    EXPECT_EQ(entriesIn(target), 2)
-        << "no temporary file is left behind";
+    EXPECT_EQ(entriesIn(target), 2) << "no temporary file is left behind";
 
     // Keeping both: the next free name.
     EXPECT_EQ(NextFreeName(kept), target + "/report (2).txt");
@@ -230,7 +233,8 @@ TEST(DeskDrops, TransfersCopyAndMoveByTheBytesOfNamesAndOverwriteOnlyWhenAsked)
     EXPECT_EQ(contentOf(target + "/Tree (2)/deep/leaf.txt"), QByteArray("leaf"));
 
     // Into itself: refused at once, nothing made.
-    EXPECT_TRUE(TransferIntoFolder(target, target + "/Tree (2)/Target", TransferMode::Copy).contains(QLatin1String("itself")));
+    EXPECT_TRUE(
+        TransferIntoFolder(target, target + "/Tree (2)/Target", TransferMode::Copy).contains(QLatin1String("itself")));
     EXPECT_FALSE(exists(target + "/Tree (2)/Target"));
 
     // A source gone since the drop is named.

@@ -13,23 +13,39 @@
 TEST(DeskKeys, EachKeyHasItsCommandAndOthersNone)
 {
     const Qt::KeyboardModifiers none, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
-                                ctrlShift = Qt::ControlModifier | Qt::ShiftModifier, alt = Qt::AltModifier;
-    const struct { int key; Qt::KeyboardModifiers modifiers; DeskCommand command; } cases[] = {
-        { Qt::Key_Left, none, DeskCommand::MoveLeft }, { Qt::Key_Right, none, DeskCommand::MoveRight },
-        { Qt::Key_Up, none, DeskCommand::MoveUp }, { Qt::Key_Down, none, DeskCommand::MoveDown },
-        { Qt::Key_Up, shift, DeskCommand::MoveUp }, { Qt::Key_Left, alt, DeskCommand::None },
+                                      ctrlShift = Qt::ControlModifier | Qt::ShiftModifier, alt = Qt::AltModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        DeskCommand command;
+    } cases[] = {
+        { Qt::Key_Left, none, DeskCommand::MoveLeft },
+        { Qt::Key_Right, none, DeskCommand::MoveRight },
+        { Qt::Key_Up, none, DeskCommand::MoveUp },
+        { Qt::Key_Down, none, DeskCommand::MoveDown },
+        { Qt::Key_Up, shift, DeskCommand::MoveUp },
+        { Qt::Key_Left, alt, DeskCommand::None },
         { Qt::Key_Left, ctrl, DeskCommand::None },
-        { Qt::Key_Return, none, DeskCommand::Open }, { Qt::Key_Enter, none, DeskCommand::Open },
-        { Qt::Key_Delete, none, DeskCommand::Delete }, { Qt::Key_Delete, ctrl, DeskCommand::None },
+        { Qt::Key_Return, none, DeskCommand::Open },
+        { Qt::Key_Enter, none, DeskCommand::Open },
+        { Qt::Key_Delete, none, DeskCommand::Delete },
+        { Qt::Key_Delete, ctrl, DeskCommand::None },
         { Qt::Key_F2, none, DeskCommand::Rename },
-        { Qt::Key_Menu, none, DeskCommand::Menu }, { Qt::Key_F10, shift, DeskCommand::Menu },
+        { Qt::Key_Menu, none, DeskCommand::Menu },
+        { Qt::Key_F10, shift, DeskCommand::Menu },
         // F10 alone, Esc and F9 stay the window's own keys; Z and Space alone are input buttons.
-        { Qt::Key_F10, none, DeskCommand::None }, { Qt::Key_Escape, none, DeskCommand::None },
-        { Qt::Key_F9, none, DeskCommand::None }, { Qt::Key_Z, none, DeskCommand::None },
-        { Qt::Key_Space, none, DeskCommand::None }, { Qt::Key_A, none, DeskCommand::None },
-        { Qt::Key_A, ctrl, DeskCommand::SelectAll }, { Qt::Key_A, ctrlShift, DeskCommand::None },
-        { Qt::Key_Z, ctrl, DeskCommand::Undo }, { Qt::Key_Z, ctrlShift, DeskCommand::Redo },
-        { Qt::Key_Y, ctrl, DeskCommand::Redo }, { Qt::Key_Z, ctrl | alt, DeskCommand::None },
+        { Qt::Key_F10, none, DeskCommand::None },
+        { Qt::Key_Escape, none, DeskCommand::None },
+        { Qt::Key_F9, none, DeskCommand::None },
+        { Qt::Key_Z, none, DeskCommand::None },
+        { Qt::Key_Space, none, DeskCommand::None },
+        { Qt::Key_A, none, DeskCommand::None },
+        { Qt::Key_A, ctrl, DeskCommand::SelectAll },
+        { Qt::Key_A, ctrlShift, DeskCommand::None },
+        { Qt::Key_Z, ctrl, DeskCommand::Undo },
+        { Qt::Key_Z, ctrlShift, DeskCommand::Redo },
+        { Qt::Key_Y, ctrl, DeskCommand::Redo },
+        { Qt::Key_Z, ctrl | alt, DeskCommand::None },
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeskCommandFor(c.key, c.modifiers), c.command)

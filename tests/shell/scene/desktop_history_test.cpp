@@ -111,7 +111,10 @@ struct Change {
 
 // In an order the deep test can run one after the other on one desktop.
 const Change changes[] = {
-    { "drag an icon", [](HistoryFixture& h) { h.drag(h.icon("Al"), { 60, -30 }); } },
+    { "drag an icon",
+      [](HistoryFixture& h) {
+          h.drag(h.icon("Al"), { 60, -30 });
+      } },
     { "drag a selection",
       [](HistoryFixture& h) {
           h.scene.Selection = QStringList { h.icon("Al")->Name(), h.icon("Gam")->Name() };
@@ -124,8 +127,7 @@ const Change changes[] = {
       [](HistoryFixture& h) { h.scene.ChangeIconColour(h.scene.FindObject("ThisComp"), TColor(0x008000)); } },
     { "picture", [](HistoryFixture& h) { h.scene.ChangeIconPicture(h.icon("Al"), "/tmp/none.bmp"); } },
     { "title", [](HistoryFixture& h) { h.scene.ChangeIconTitle(h.icon("Beta"), "Beta blocker", 8, false); } },
-    { "title, every icon's length",
-      [](HistoryFixture& h) { h.scene.ChangeIconTitle(h.icon("Gam"), "Gam", 3, true); } },
+    { "title, every icon's length", [](HistoryFixture& h) { h.scene.ChangeIconTitle(h.icon("Gam"), "Gam", 3, true); } },
     { "delete an icon", [](HistoryFixture& h) { h.scene.DeleteIcon(h.icon("Beta")); } },
     { "delete the first icon", [](HistoryFixture& h) { h.scene.DeleteIcon(h.icon("Al")); } },
     { "delete all icons", [](HistoryFixture& h) { h.scene.DeleteAllIcons(); } },

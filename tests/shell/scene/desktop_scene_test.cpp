@@ -8,14 +8,15 @@
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "platform/window_system.h"
-#include "shell/model/scene/desktop_file.h"
 #include "shell/model/desktop_folder/desktop_import.h"
+#include "shell/model/scene/desktop_file.h"
 #include "shell/model/scene/desktop_scene.h"
 #include "shell/model/scene/icon_shapes.h"
 #include "shell/model/scene/icons.h"
 #include "shell/model/scene/start_panel.h"
 #include "shell/model/tasks/task_cubes.h"
 
+#include "test_support.h"
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -23,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include "test_support.h"
 
 namespace {
 
@@ -93,8 +93,13 @@ TEST(DesktopScene, TheRevisionChangesWithWhatTheDesktopFileHoldsAndNotWithTheLoo
         bool saved;
     } cases[] = {
         { "icon moved", [&](DesktopScene& s) { icon(s, "Icon2")->SetPosition(1, 0.25f, -2); }, true },
-        { "icon resized", [&](DesktopScene& s) { dynamic_cast<engine::TGLCube*>(icon(s, "Icon2"))->SetWidth(0.7f); }, true },
-        { "icon added", [](DesktopScene& s) { s.CreateIcon(ShapeSphere, "New", "/new", { 0, 0.25f, -1 }, 0.4f); }, true },
+        { "icon resized", [&](DesktopScene& s) { dynamic_cast<engine::TGLCube*>(icon(s, "Icon2"))->SetWidth(0.7f); },
+          true },
+        { "icon added",
+          [](DesktopScene& s) {
+              s.CreateIcon(ShapeSphere, "New", "/new", { 0, 0.25f, -1 }, 0.4f);
+          },
+          true },
         { "icon freed", [&](DesktopScene& s) { icon(s, "Icon1")->Free(); }, true },
         { "icons reordered", [&](DesktopScene& s) { icon(s, "Icon3")->MoveUp(); }, true },
         { "title", [](DesktopScene& s) { s.Records.SetTitle("Icon1", "Renamed"); }, true },
@@ -104,7 +109,12 @@ TEST(DesktopScene, TheRevisionChangesWithWhatTheDesktopFileHoldsAndNotWithTheLoo
         { "camera target", [](DesktopScene& s) { s.CameraTarget->SetPosition(1, 0, -3); }, true },
         { "This Computer moved", [&](DesktopScene& s) { icon(s, "ThisComp")->SetPosition(2, 0.25f, -1); }, true },
         { "This Computer's colour", [](DesktopScene& s) { s.ThisComputerColour = 0x00FF00; }, true },
-        { "selection lit", [](DesktopScene& s) { s.Selection = QStringList{ "Icon1", "Icon2" }; s.HighlightSelection(); }, false },
+        { "selection lit",
+          [](DesktopScene& s) {
+              s.Selection = QStringList { "Icon1", "Icon2" };
+              s.HighlightSelection();
+          },
+          false },
         { "icon hidden", [&](DesktopScene& s) { icon(s, "Icon1")->SetVisible(false); }, false },
         { "floor moved", [&](DesktopScene& s) { icon(s, "app_floor")->SetPosition(0, 0.01f, -4); }, false },
     };
@@ -163,8 +173,8 @@ TEST(DesktopScene, ADesktopOfEveryShapeComesBackFromItsFileAsItWas)
     float x = -3.f;
     for (const IconShape& shape : IconShapes()) {
         f.scene.Titles.colour = 0x112233 * (shape.code + 1);
-        engine::TGLBaseSceneObject* icon =
-            f.scene.CreateIcon(shape.code, QStringLiteral("Title %1").arg(shape.code), "/tmp/t", { x, 0.5f, -4 }, 0.4f);
+        engine::TGLBaseSceneObject* icon = f.scene.CreateIcon(shape.code, QStringLiteral("Title %1").arg(shape.code),
+                                                              "/tmp/t", { x, 0.5f, -4 }, 0.4f);
         ASSERT_NE(icon, nullptr);
         x += 1.f;
     }
@@ -248,8 +258,8 @@ TEST(DesktopScene, TheCutFlagComesBackWhenATitleFailsHalfway)
 TEST(DesktopScene, TheStartPanelsBothEndsAndFrontFaceStayInViewOnEveryScreenShape)
 {
     // Screens of 4:3, 5:4, 16:9, 16:10, 21:9 and wider, less the title strip and the bottom bar.
-    const QSize screens[] = { { 1024, 768 },  { 1280, 1024 }, { 1920, 1080 }, { 1920, 1200 },
-                              { 1006, 681 },  { 2560, 1080 }, { 3440, 1440 }, { 2560, 1024 } };
+    const QSize screens[] = { { 1024, 768 }, { 1280, 1024 }, { 1920, 1080 }, { 1920, 1200 },
+                              { 1006, 681 }, { 2560, 1080 }, { 3440, 1440 }, { 2560, 1024 } };
     SceneFixture f;
     auto* panel = dynamic_cast<engine::TGLCube*>(f.scene.FindObject("SPanel"));
     auto* button = dynamic_cast<engine::TGLCube*>(f.scene.FindObject("SButton"));
@@ -275,8 +285,8 @@ TEST(DesktopScene, TheStartPanelsBothEndsAndFrontFaceStayInViewOnEveryScreenShap
                     // The front face too: on a wide screen it ran off the bottom edge.
                     EXPECT_GE(at->y(), 0.) << cube->Name().toStdString() << " corner " << corner << " on "
                                            << screen.width() << "x" << screen.height();
-                    EXPECT_LT(at->y(), view.height()) << cube->Name().toStdString() << " corner " << corner
-                                                      << " on " << screen.width() << "x" << screen.height();
+                    EXPECT_LT(at->y(), view.height()) << cube->Name().toStdString() << " corner " << corner << " on "
+                                                      << screen.width() << "x" << screen.height();
                 }
         }
     }
@@ -297,7 +307,8 @@ TEST(DesktopScene, EveryFloorChangeKeepsTheStartPanelInView)
                 const QVector3D local((corner & 1 ? 0.5f : -0.5f) * cube->Width(),
                                       (corner & 2 ? 0.5f : -0.5f) * cube->Height(),
                                       (corner & 4 ? 0.5f : -0.5f) * cube->Depth());
-                const std::optional<QPointF> at = f.scene.ScnCamera->WorldToScreen(view, cube->AbsoluteMatrix().map(local));
+                const std::optional<QPointF> at = f.scene.ScnCamera->WorldToScreen(view,
+                                                                                   cube->AbsoluteMatrix().map(local));
                 if (!at || !QRectF(QPointF(0, 0), QSizeF(view)).contains(*at))
                     return false;
             }
@@ -380,8 +391,8 @@ TEST(DesktopScene, ATargetAndAPictureThatAreNotUtf8KeepTheirBytesThroughSaveLoad
     ASSERT_TRUE(pictureFile.written());
 
     SceneFixture f;
-    engine::TGLBaseSceneObject* icon =
-        f.scene.CreateIcon(ShapeCube, "Caf\u00e9", TextFromBytes(documentName), { 0, 0.2f, -4 }, 0.4f);
+    engine::TGLBaseSceneObject* icon = f.scene.CreateIcon(ShapeCube, "Caf\u00e9", TextFromBytes(documentName),
+                                                          { 0, 0.2f, -4 }, 0.4f);
     ASSERT_NE(icon, nullptr);
     f.scene.ChangeIconPicture(icon, TextFromBytes(pictureName));
     f.scene.SaveDesktopFile(f.file("ld"));
@@ -424,12 +435,13 @@ TEST(DesktopScene, SortingIconsOfMixedSizesAndShapesNeverOverlapsThem)
     const struct {
         int shape;
         float size;
-    } kinds[] = { { ShapeCube, 0.6f }, { ShapeCube, 0.4f }, { ShapeSphere, 0.4f }, { ShapeCone, 0.5f },
+    } kinds[] = { { ShapeCube, 0.6f },     { ShapeCube, 0.4f }, { ShapeSphere, 0.4f }, { ShapeCone, 0.5f },
                   { ShapeCylinder, 0.3f }, { ShapeCube, 1.5f }, { ShapeSphere, 0.1f } };
     std::vector<engine::TGLBaseSceneObject*> icons;
     for (int i = 0; i < 40; ++i) {
         const auto& kind = kinds[i % std::size(kinds)];
-        icons.push_back(scene.CreateIcon(kind.shape, QStringLiteral("Icon %1").arg(i), "/tmp", { 0, 0.25f, -4 }, kind.size));
+        icons.push_back(
+            scene.CreateIcon(kind.shape, QStringLiteral("Icon %1").arg(i), "/tmp", { 0, 0.25f, -4 }, kind.size));
         ASSERT_NE(icons.back(), nullptr);
     }
     scene.ArrangeIcons();
@@ -456,7 +468,8 @@ TEST(DesktopScene, AnIconReadWithASizeOutOfBoundsIsBroughtWithinThemAndSaid)
 {
     // Sizes no edit could give: a file from an older version, or edited by hand.
     SceneFixture f;
-    auto* ball = static_cast<engine::TGLSphere*>(f.scene.CreateIcon(ShapeSphere, "Ball", "/tmp/b", { 1, 0.2f, -4 }, 0.4f));
+    auto* ball = static_cast<engine::TGLSphere*>(
+        f.scene.CreateIcon(ShapeSphere, "Ball", "/tmp/b", { 1, 0.2f, -4 }, 0.4f));
     auto* box = static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, "Box", "/tmp/c", { 2, 0.2f, -4 }, 0.4f));
     auto* fine = static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, "Fine", "/tmp/d", { 3, 0.2f, -4 }, 0.4f));
     ball->SetRadius(1e30f);
@@ -558,8 +571,8 @@ TEST(DesktopScene, ManyIconsOutOfBoundsAreSaidInAFewLines)
 {
     SceneFixture f;
     for (int i = 0; i < 25; ++i)
-        static_cast<engine::TGLCube*>(f.scene.CreateIcon(ShapeCube, QStringLiteral("Box %1").arg(i), "/tmp/c",
-                                                         { -3 + 0.2f * i, 0.2f, -4 }, 0.4f))
+        static_cast<engine::TGLCube*>(
+            f.scene.CreateIcon(ShapeCube, QStringLiteral("Box %1").arg(i), "/tmp/c", { -3 + 0.2f * i, 0.2f, -4 }, 0.4f))
             ->SetWidth(0.01f);
     f.scene.SaveDesktopFile(f.file("ld"));
 
@@ -646,11 +659,14 @@ TEST(DesktopScene, ADamagedTitleRecordsFileIsSaidWithItsLineAndKeptAsideAndASoun
     } cases[] = {
         { "records and empty lines between them", record + QStringList { "" } + record, "" },
         { "an empty file", {}, "" },
-        { "garbage before the records", QStringList { "\x01garbage" } + record, "1: '\x01garbage' where a record \"-objtitle\" should begin" },
+        { "garbage before the records", QStringList { "\x01garbage" } + record,
+          "1: '\x01garbage' where a record \"-objtitle\" should begin" },
         { "garbage after a record", record + QStringList { "x" }, "8: 'x' where a record \"-objtitle\" should begin" },
         { "a record cut short", record + record.mid(0, 3), "8: the record is cut short: it has 3 of its 7 lines" },
-        { "a colour that is no number", QStringList(record).replaceInStrings("255", "red"), "5: 'red' is not a valid integer value" },
-        { "a length that is no number", record.mid(0, 6) + QStringList { "nan" }, "7: 'nan' is not a valid integer value" },
+        { "a colour that is no number", QStringList(record).replaceInStrings("255", "red"),
+          "5: 'red' is not a valid integer value" },
+        { "a length that is no number", record.mid(0, 6) + QStringList { "nan" },
+          "7: 'nan' is not a valid integer value" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -664,7 +680,8 @@ TEST(DesktopScene, ADamagedTitleRecordsFileIsSaidWithItsLineAndKeptAsideAndASoun
             EXPECT_FALSE(QFileInfo::exists(file + ".damaged"));
             continue;
         }
-        EXPECT_EQ(error, file + ", line " + QString::fromUtf8(c.error) + "\nThe file was kept as \"" + file + ".damaged\".");
+        EXPECT_EQ(error,
+                  file + ", line " + QString::fromUtf8(c.error) + "\nThe file was kept as \"" + file + ".damaged\".");
         EXPECT_EQ(bytesOf(file + ".damaged"), before);
         EXPECT_FALSE(QFileInfo::exists(file));
         // Nothing of it stays to be written back at the exit.

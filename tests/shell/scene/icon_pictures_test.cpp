@@ -61,9 +61,9 @@ TEST(IconPictures, TheFaceFollowsTheTargetsType)
     writeFile(d + "report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     writeFile(d + "beach.png", pngOf(Qt::red));
     writeFile(d + "picture-without-ending", pngOf(Qt::blue)); // told by its first bytes
-    writeFile(d + "xterm.desktop",
-              "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=mini.xterm\n");
-    writeFile(d + "own.desktop", "[Desktop Entry]\nType=Application\nName=Own\nExec=true\nIcon=" + (d + "beach.png").toUtf8() + "\n");
+    writeFile(d + "xterm.desktop", "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=mini.xterm\n");
+    writeFile(d + "own.desktop",
+              "[Desktop Entry]\nType=Application\nName=Own\nExec=true\nIcon=" + (d + "beach.png").toUtf8() + "\n");
     writeFile(d + "link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n");
     const QString latin1 = TextFromBytes(QByteArray(QFile::encodeName(d)) + "caf\xe9.txt");
     writeFile(latin1, "caf\xe9\n");
@@ -152,7 +152,8 @@ TEST(IconPictures, AnIconsTextureCarriesItsTypesPictureAboveTheTitleThatStillRea
     // A long title's bitmap keeps its 32 rows too: every icon carries one.
     {
         ScopedTitleCut longer(scene.Titles, true, 20);
-        engine::TGLBaseSceneObject* report = scene.CreateIcon(ShapeCube, "The yearly report of 2026", d + "notes.txt", {}, 0.4f);
+        engine::TGLBaseSceneObject* report = scene.CreateIcon(ShapeCube, "The yearly report of 2026", d + "notes.txt",
+                                                              {}, 0.4f);
         ASSERT_TRUE(report);
         EXPECT_EQ(report->Material().Texture().Image().size(), QSize(19 * 63 / 5, 32));
     }

@@ -90,7 +90,10 @@ struct PointerFixture {
     }
 };
 
-bool lit(engine::TGLBaseSceneObject* object) { return object->Material().FrontProperties().Emission().red > 0.5f; }
+bool lit(engine::TGLBaseSceneObject* object)
+{
+    return object->Material().FrontProperties().Emission().red > 0.5f;
+}
 
 } // namespace
 
@@ -467,20 +470,23 @@ TEST(Pointer, TheFirstStartHintStandsWhereNoTitleDoesUntilAMenuOpens)
         std::function<PointerResult(PointerFixture&)> open;
     };
     const QList<Case> cases = {
-        { "desktop menu", [](PointerFixture& p) {
-             p.hover(p.floorPoint(2.f, -2.f));
-             return p.release(p.floorPoint(2.f, -2.f), {}, Qt::RightButton);
-         } },
-        { "main menu", [](PointerFixture& p) {
-             p.hover(QPoint(30, 30));
-             return p.pointer.Click();
-         } },
-        { "start menu", [](PointerFixture& p) {
-             const QPoint atButton = p.at(p.scene.FindObject("SButton"));
-             p.hover(atButton);
-             p.press(atButton);
-             return p.release(atButton);
-         } },
+        { "desktop menu",
+          [](PointerFixture& p) {
+              p.hover(p.floorPoint(2.f, -2.f));
+              return p.release(p.floorPoint(2.f, -2.f), {}, Qt::RightButton);
+          } },
+        { "main menu",
+          [](PointerFixture& p) {
+              p.hover(QPoint(30, 30));
+              return p.pointer.Click();
+          } },
+        { "start menu",
+          [](PointerFixture& p) {
+              const QPoint atButton = p.at(p.scene.FindObject("SButton"));
+              p.hover(atButton);
+              p.press(atButton);
+              return p.release(atButton);
+          } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);

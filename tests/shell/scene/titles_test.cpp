@@ -4,8 +4,8 @@
 #include "shell/model/scene/titles.h"
 #include "test_support.h"
 
-#include <QFile>
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -120,9 +120,11 @@ TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
 
     // The whole record at once reads as the getters do.
     const auto fields = [](const TitleRecord& r) {
-        return QStringList({ r.name, r.title, r.picture, QString::number(r.colour), r.model, QString::number(r.maxTitle) });
+        return QStringList(
+            { r.name, r.title, r.picture, QString::number(r.colour), r.model, QString::number(r.maxTitle) });
     };
-    EXPECT_EQ(fields(records.Get("ICON1")), QStringList({ "Icon1", "Documents", "/p.bmp", "65280", "/m/model.obj", "20" }));
+    EXPECT_EQ(fields(records.Get("ICON1")),
+              QStringList({ "Icon1", "Documents", "/p.bmp", "65280", "/m/model.obj", "20" }));
     EXPECT_EQ(fields(records.Get("Icon2")), QStringList({ "Icon2", "Icon1", "-objtitle", "16777215", "", "5" }));
 
     // An object without a record reads as the defaults and is not changed by writes.
@@ -141,7 +143,9 @@ TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
 
     // Purging removes every record, a short one at the end too.
     QStringList lines = records.Lines();
-    lines << "stray" << "-objtitle" << "Icon9";
+    lines << "stray"
+          << "-objtitle"
+          << "Icon9";
     reread.SetLines(lines);
     EXPECT_EQ(fields(reread.Get("Icon9")), QStringList({ "Icon9", "", "", QString::number(clWhite), "", "-1" }))
         << "a record cut short at the end";

@@ -83,10 +83,10 @@ TEST(ComposeLiveFace, TheTitleKeepsTheFaceAndThePictureSitsAtTheRightEndInPropor
         int pictureWidth; // texels at the right end
         int pictureHeight;
     } cases[] = {
-        { 14.f, { 400, 300 }, { 896, 64 }, 85, 64 },   // a 4:3 window on the default cube
-        { 14.f, { 100, 400 }, { 896, 64 }, 16, 64 },   // a tall one
-        { 20.f, { 400, 300 }, { 1024, 64 }, 85, 64 },  // a wide floor: the face is at most 1024
-        { 2.f, { 1000, 100 }, { 128, 64 }, 42, 4 },    // a wide window on a short face: a third
+        { 14.f, { 400, 300 }, { 896, 64 }, 85, 64 },  // a 4:3 window on the default cube
+        { 14.f, { 100, 400 }, { 896, 64 }, 16, 64 },  // a tall one
+        { 20.f, { 400, 300 }, { 1024, 64 }, 85, 64 }, // a wide floor: the face is at most 1024
+        { 2.f, { 1000, 100 }, { 128, 64 }, 42, 4 },   // a wide window on a short face: a third
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aspect);
@@ -272,8 +272,8 @@ TEST(ComposeIconFace, TheIconSitsInASquareAtTheRightEndOnTheTitlesBackground)
     const QImage plain = ComposeIconFace(title, QImage(), 14.f);
     const QImage face = ComposeIconFace(title, filled(Qt::red, { 32, 32 }), 14.f);
     ASSERT_EQ(face.size(), QSize(896, 64));
-    EXPECT_EQ(face.pixelColor(face.width() - 32, 32), QColor(Qt::red));     // the icon, in the middle of its square
-    EXPECT_EQ(face.pixelColor(face.width() - 2, 2), QColor(Qt::yellow));    // its margin: the title's background
+    EXPECT_EQ(face.pixelColor(face.width() - 32, 32), QColor(Qt::red));    // the icon, in the middle of its square
+    EXPECT_EQ(face.pixelColor(face.width() - 2, 2), QColor(Qt::yellow));   // its margin: the title's background
     EXPECT_EQ(face.pixelColor(face.width() - 66, 32), QColor(Qt::yellow)); // the title, left of the square
     EXPECT_EQ(plain.pixelColor(face.width() - 32, 32), QColor(Qt::yellow));
     // A short face keeps two thirds of it for the title.

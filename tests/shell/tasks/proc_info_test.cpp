@@ -2,13 +2,13 @@
 // parts, the task list it mirrors, the details text, the process list and its count, and the
 // two commands.
 #include "platform/fake_window_system.h"
-#include "shell/ui/tasks/proc_info.h"
 #include "shell/model/tasks/running_programs.h"
+#include "shell/ui/tasks/proc_info.h"
 #include "toolkit/page_control.h"
 
+#include "test_support.h"
 #include <QMenuBar>
 #include <QRegularExpression>
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -132,13 +132,15 @@ TEST(TaskManagerTest, ListBoxMirrorsTheTaskListAndShowsDetails)
     t.windows.removeWindow(editor);
     t.form.ListBox1->setCurrentRow(1);
     t.form.ListBox1Click();
-    EXPECT_EQ(t.form.Label1->Caption(), QStringLiteral("HWND: 00400001\r\nClass: \r\nProcess ID: 00000000\r\nThread ID: 00000000"));
+    EXPECT_EQ(t.form.Label1->Caption(),
+              QStringLiteral("HWND: 00400001\r\nClass: \r\nProcess ID: 00000000\r\nThread ID: 00000000"));
 }
 
 TEST(TaskManagerTest, ProcessListRowsAndCountAgreeAlsoWhenTheSnapshotFails)
 {
     TaskManager t;
-    t.processes = { { "systemd", 1, 0, 1, 20, 0, 0 }, { "Xvfb", 812, 1, 3, 20, 0, 0x140000 },
+    t.processes = { { "systemd", 1, 0, 1, 20, 0, 0 },
+                    { "Xvfb", 812, 1, 3, 20, 0, 0x140000 },
                     { "editor", 2048, 812, 12, 20, 0, 0 } };
     t.form.Refresh1Click();
     ASSERT_EQ(t.form.ListView2->RowCount(), 3);
@@ -199,7 +201,8 @@ TEST(TaskManagerTest, TerminateAsksAndEndsOnlyWhatWasPicked)
     EXPECT_TRUE(t.windows.processExists(200));
 
     // "All Processes": the selected row's process, then the list again.
-    t.processes = { { "viewer", 200, 1, 1, 20, 0, 0 }, { "daemon", 300, 1, 1, 20, 0, 0 },
+    t.processes = { { "viewer", 200, 1, 1, 20, 0, 0 },
+                    { "daemon", 300, 1, 1, 20, 0, 0 },
                     { "shell", 1, 0, 1, 20, 0, 0 } };
     t.form.PageControl1->SetActivePage("TabSheet3");
     t.form.RefreshProcessList();

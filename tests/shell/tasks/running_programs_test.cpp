@@ -137,15 +137,15 @@ TEST(RunningProgramsTest, RefreshListsBothWaysWithoutTheShellsOwnWindowsAndCutsT
     FakeWindowSystem windows;
     const QString longCaption(200, u'x');
     windows.addApplicationWindow(QStringLiteral("Editor"), 10);
-    windows.addApplicationWindow(QStringLiteral("HALVORN3D"), 11);    // a second shell
-    windows.addApplicationWindow(QStringLiteral("halvorn3d"), 12);    // a user's window so named
-    windows.addApplicationWindow(QStringLiteral("Halvorn 3D"), 99);   // the shell's own process
+    windows.addApplicationWindow(QStringLiteral("HALVORN3D"), 11);  // a second shell
+    windows.addApplicationWindow(QStringLiteral("halvorn3d"), 12);  // a user's window so named
+    windows.addApplicationWindow(QStringLiteral("Halvorn 3D"), 99); // the shell's own process
     const platform::WindowId viewer = windows.addApplicationWindow(QStringLiteral("Halvorn 3D"), 0);
     windows.addApplicationWindow(longCaption, 13);
-    windows.addWindow(window(""));                                    // task only
-    windows.addWindow(window("Player", true, 0, true, true));         // application only
+    windows.addWindow(window(""));                            // task only
+    windows.addWindow(window("Player", true, 0, true, true)); // application only
     RunningPrograms programs(windows, 99);
-    programs.SetOwnWindows({ viewer });                               // its process unknown
+    programs.SetOwnWindows({ viewer }); // its process unknown
     programs.RefreshTaskLists();
 
     // Topmost first: the last added is first; the shell's own windows are left out, whatever
@@ -330,7 +330,8 @@ TEST(WindowCommandsTest, AClickMinimisesRestoresAndShowsNormallyAndKeepsAMaximis
     windows.find(large)->maximised = true;
     SwitchToWindow(windows, plain);
     SwitchToWindow(windows, 0);
-    QList<FakeWindowSystem::Action> expected { { "minimise", plain, {} }, { "restore", plain, {} },
+    QList<FakeWindowSystem::Action> expected { { "minimise", plain, {} },
+                                               { "restore", plain, {} },
                                                { "showNormal", plain, {} } };
     EXPECT_EQ(windows.actions(), expected);
     EXPECT_EQ(windows.activeWindow(), plain);

@@ -91,8 +91,11 @@ TEST(RunningProgramsX11Test, EndingATasksProgramNeverKillsAProcessItsWindowOnlyC
     QProcess* bystander = clients.startProgram(QStringLiteral("sleep"), { QStringLiteral("60") });
     ASSERT_EQ(bystander->state(), QProcess::Running);
     QProcess* impostor = nullptr;
-    const WindowId window = clients.start({ "--caption", "Impostor task", "--ignore-close", "--pid",
-                                            QString::number(bystander->processId()) }, &impostor).at(0);
+    const WindowId window = clients
+                                .start({ "--caption", "Impostor task", "--ignore-close", "--pid",
+                                         QString::number(bystander->processId()) },
+                                       &impostor)
+                                .at(0);
     ASSERT_TRUE(waitForWindow(*windows, window));
     RunningPrograms programs(*windows);
     programs.RefreshTaskLists();

@@ -56,8 +56,8 @@ TEST(TaskCubeAim, EveryStackIsInTheOtherMonitorsViewFor1To40Windows)
             for (int k = 0; k < count; ++k) {
                 const TaskCubeSlot slot = TaskCubeSlotOf(k, count, 7.f);
                 const float z = floor.z - floor.height / 2.f;
-                const AimBox cube{ { slot.x - slot.width / 2.f, slot.y - slot.height / 2.f, z },
-                                   { slot.x + slot.width / 2.f, slot.y + slot.height / 2.f, z + 0.4f } };
+                const AimBox cube { { slot.x - slot.width / 2.f, slot.y - slot.height / 2.f, z },
+                                    { slot.x + slot.width / 2.f, slot.y + slot.height / 2.f, z + 0.4f } };
                 QRectF reach;
                 ASSERT_TRUE(cornersOnScreen(*camera, view, cube, reach)) << "cube " << k << " behind the eye";
                 EXPECT_TRUE(QRectF(0, 0, view.width(), view.height()).contains(reach))

@@ -5,8 +5,8 @@
 #include "platform/fake_window_system.h"
 #include "shell/model/tasks/task_cubes.h"
 
-#include <QTemporaryDir>
 #include "test_support.h"
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,8 @@ TEST(TaskCubesTest, ManyWindowsStandInStacksSideBySideThatStayInView)
         int count;
         int stacks;
     };
-    for (const Case c : { Case { 1, 1 }, Case { 12, 1 }, Case { 13, 2 }, Case { 26, 3 }, Case { 40, 4 }, Case { 100, 4 } }) {
+    for (const Case c :
+         { Case { 1, 1 }, Case { 12, 1 }, Case { 13, 2 }, Case { 26, 3 }, Case { 40, 4 }, Case { 100, 4 } }) {
         SCOPED_TRACE(c.count);
         Scene s;
         TaskEntries many;
@@ -139,8 +140,10 @@ TEST(TaskCubesTest, ManyWindowsStandInStacksSideBySideThatStayInView)
             EXPECT_NEAR(cube->Position().z(), -8.5f, Eps) << a;
             for (int b = a + 1; b < cubes.size(); ++b) {
                 const engine::TGLCube* other = cubes[b];
-                const bool apart = std::abs(cube->Position().x() - other->Position().x()) >= (cube->Width() + other->Width()) / 2 - Eps
-                    || std::abs(cube->Position().y() - other->Position().y()) >= (cube->Height() + other->Height()) / 2 - Eps;
+                const bool apart = std::abs(cube->Position().x() - other->Position().x())
+                                       >= (cube->Width() + other->Width()) / 2 - Eps
+                                   || std::abs(cube->Position().y() - other->Position().y())
+                                          >= (cube->Height() + other->Height()) / 2 - Eps;
                 EXPECT_TRUE(apart) << a << " and " << b;
             }
         }
@@ -163,7 +166,10 @@ TEST(TaskCubesTest, TitlesThatWouldReadAlikeKeepTheirEnds)
         bool cutHere;
     };
     const Case cases[] = {
-        { { "Editor", "A caption of twenty-six..", "Same", "Same" }, 1, { "Editor", "A caption of twenty-six..", "Same", "Same" }, false },
+        { { "Editor", "A caption of twenty-six..", "Same", "Same" },
+          1,
+          { "Editor", "A caption of twenty-six..", "Same", "Same" },
+          false },
         { { "Program number 1", "Program number 12" }, 1, { "Program...umber 1", "Program...mber 12" }, true },
         { { "Program number 1", "Mail" }, 2, { "Progra...mber 1", "Mail" }, true },
         { { "user@host: ~/projects/a" }, 4, { "user...ts/a" }, true },
@@ -182,7 +188,8 @@ TEST(TaskCubesTest, RebuildFreesTheOldCubesAndKeepsTheFireRingLast)
     auto* ring = s.root->AddNewChild<engine::TGLAnnulus>();
     ring->SetTag(TagFirePit);
     QList<engine::TGLBaseSceneObject*> freed;
-    QObject::connect(&s.scene, &engine::TGLScene::objectFreed, [&](engine::TGLBaseSceneObject* object) { freed << object; });
+    QObject::connect(&s.scene, &engine::TGLScene::objectFreed,
+                     [&](engine::TGLBaseSceneObject* object) { freed << object; });
     const QList<engine::TGLCube*> old = s.taskCubes();
 
     s.cubes.BuildTaskCubes(s.root, tasks({ "Editor", "Terminal", "Mail" }), s.panelWidth, clYellow);
@@ -237,7 +244,8 @@ TEST(TaskCubesTest, RetitleGivesEachCubeItsOwnWindowsCaption)
         windows << WindowOfTaskCube(cube);
     }
     EXPECT_EQ(hints, (QStringList { "a", "Same", "Same", "B" }));
-    EXPECT_EQ(windows, (QList<platform::WindowId> { known[0].window, known[1].window, known[2].window, known[3].window }));
+    EXPECT_EQ(windows,
+              (QList<platform::WindowId> { known[0].window, known[1].window, known[2].window, known[3].window }));
 }
 
 TEST(TaskCubesTest, LookUps)
@@ -251,7 +259,7 @@ TEST(TaskCubesTest, LookUps)
 
     EXPECT_EQ(FindCubeByTarget(s.root, "Editor"), cubes[0]);
     EXPECT_EQ(FindCubeByTarget(s.root, "editor"), nullptr); // letter case counts here
-    EXPECT_EQ(FindCubeByTarget(s.root, "Notes"), plain);     // any cube, whatever its tag
+    EXPECT_EQ(FindCubeByTarget(s.root, "Notes"), plain);    // any cube, whatever its tag
 
     // Each cube reaches its own window, wherever the list has it now; another program that took
     // the same title is never reached through it.
@@ -278,7 +286,10 @@ TEST(TaskCubesTest, TerminateProcessAsksFirstAndEndsOnlyTheListedProgram)
     engine::TGLCube* cube = s.taskCubes().first();
 
     QString asked;
-    EXPECT_FALSE(TerminateProcessOfCube(cube, programs, [&](const QString& q) { asked = q; return false; }));
+    EXPECT_FALSE(TerminateProcessOfCube(cube, programs, [&](const QString& q) {
+        asked = q;
+        return false;
+    }));
     EXPECT_EQ(asked, QStringLiteral("Really terminate \"Editor\" ? "));
     EXPECT_TRUE(windows.actions().isEmpty());
     EXPECT_TRUE(TerminateProcessOfCube(cube, programs, [](const QString&) { return true; }));
@@ -330,7 +341,8 @@ TEST(OtherProcessesTest, BuiltBesideTheFloorWithItsCircledPicture)
 
     // Rebuilt in another colour: one cube, the old one freed.
     engine::TGLBaseSceneObject* forgotten = nullptr;
-    QObject::connect(&s.scene, &engine::TGLScene::objectFreed, [&](engine::TGLBaseSceneObject* object) { forgotten = object; });
+    QObject::connect(&s.scene, &engine::TGLScene::objectFreed,
+                     [&](engine::TGLBaseSceneObject* object) { forgotten = object; });
     s.cubes.BuildOtherProcesses(s.root, clBlue, s.panelWidth);
     EXPECT_EQ(forgotten, cube);
     int count = 0;

@@ -23,8 +23,7 @@ class WebEnginePage : public QWebEnginePage {
 public:
     WebEnginePage(QWebEngineProfile* profile, WebEngineView& view, QObject* parent)
         : QWebEnginePage(profile, parent), m_owner(view)
-    {
-    }
+    {}
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
@@ -136,9 +135,7 @@ private:
             state.received = download->receivedBytes();
             state.total = download->totalBytes() > 0 ? download->totalBytes() : -1;
             switch (download->state()) {
-            case QWebEngineDownloadRequest::DownloadCompleted:
-                state.state = BrowserDownload::State::Finished;
-                break;
+            case QWebEngineDownloadRequest::DownloadCompleted: state.state = BrowserDownload::State::Finished; break;
             case QWebEngineDownloadRequest::DownloadCancelled:
                 state.state = BrowserDownload::State::Failed;
                 state.reason = QStringLiteral("The download was cancelled.");
@@ -147,8 +144,7 @@ private:
                 state.state = BrowserDownload::State::Failed;
                 state.reason = download->interruptReasonString();
                 break;
-            default:
-                break;
+            default: break;
             }
             if (OnDownloadChange)
                 OnDownloadChange(state);
