@@ -4,6 +4,8 @@
 // save-set give the display back.
 #include "common/program_folder.h"
 #include "engine/fullscreenviewer.h"
+#include "engine/raster_threads.h"
+#include "engine/viewer.h"
 #include "platform/fake_window_system.h"
 #include "platform/restore_guardian.h"
 #include "platform/session_service.h"
@@ -19,9 +21,12 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QThread>
 
 int main(int argc, char** argv)
 {
+    // Before the first OpenGL connection, which reads it.
+    engine::LimitSoftwareRasterThreads(QThread::idealThreadCount());
     QApplication app(argc, argv);
     // Quitting is the main window's decision (its close may be declined).
     app.setQuitOnLastWindowClosed(false);
@@ -82,6 +87,12 @@ int main(int argc, char** argv)
     form1->ShowAsDesktop();
     form1->activateWindow();
     TallyFramesWhenAsked({ form1->view, form1->fullScreenView->Viewer() });
+    // The rasteriser has read its thread count once the desktop's first frame is drawn.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = QObject::connect(form1->view, &engine::TGLSceneViewer::framePresented, [firstFrame] {
+        engine::ReleaseSoftwareRasterLimit();
+        QObject::disconnect(*firstFrame);
+    });
 
     // A session that ends saves the working desktop; the windows' destruction below then shows
     // the panels and restores the display mode.

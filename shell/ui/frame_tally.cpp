@@ -14,16 +14,20 @@ void TallyFramesWhenAsked(std::initializer_list<engine::TGLSceneViewer*> views)
     // One count for every view told, also those made later (the other monitors' views); shared
     // by the views' connections, which last as long as the views.
     static const auto count = std::make_shared<quint64>(0);
-    static bool started = false;
-    const auto write = [file] {
-        QFile out(file);
-        // Rewritten in place, not replaced: a reader sees the old number or the new one.
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(QByteArray::number(*count) + '\n');
+    // Held open and written at its start: the count only grows, so each number covers the one
+    // before, and a frame costs one write, not an open, a truncation and a close (the benchmark
+    // measures the shell's CPU at rest with the counting on).
+    static QFile* out = nullptr;
+    const auto write = [] {
+        if (out->isOpen() && out->seek(0))
+            out->write(QByteArray::number(*count) + '\n');
     };
-    if (!started)
+    if (!out) {
+        out = new QFile(file); // kept to the end of the run, as the count
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            qWarning("%s: cannot be written for the frame count: %s", qPrintable(file), qPrintable(out->errorString()));
         write();
-    started = true;
+    }
     for (engine::TGLSceneViewer* view : views)
         if (view)
             QObject::connect(view, &engine::TGLSceneViewer::framePresented, view, [write] {
