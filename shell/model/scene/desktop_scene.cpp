@@ -18,6 +18,7 @@
 #include <QMatrix4x4>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <QObject>
 
 namespace {
@@ -700,11 +701,90 @@ DesktopFile DesktopScene::CurrentDesktop() const
     desktop.otherProcessesColour = OtherProcessesColour;
     if (auto* thisComputer = FindObject(QStringLiteral("ThisComp")))
         desktop.thisComputerPosition = thisComputer->Position();
-    desktop.icons.reserve(qsizetype(SceneRoot()->children().size()));
-    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
-        if (IsSavableObject(icon) && icon->Tag() == TagIcon)
-            desktop.icons << iconRecord(icon);
+    desktop.icons = currentIconRecords();
     return desktop;
+}
+
+QList<DesktopIconRecord> DesktopScene::currentIconRecords() const
+{
+    // The names whose title records changed since the last read (every name when unknown), and
+    // their hashes, which the icons' read entries are compared with before any name is touched.
+    const std::optional<QStringList> changedNames =
+        m_readAtRecords ? Records.NamesChangedSince(*m_readAtRecords) : std::nullopt;
+    std::vector<size_t> changedHashes;
+    if (changedNames)
+        for (const QString& name : *changedNames)
+            changedHashes.push_back(qHash(name));
+    std::sort(changedHashes.begin(), changedHashes.end());
+    const auto recordChanged = [&](const engine::TGLBaseSceneObject* icon, const ReadIcon& read) {
+        if (!changedNames)
+            return true;
+        if (!std::binary_search(changedHashes.begin(), changedHashes.end(), read.nameHash))
+            return false;
+        return changedNames->contains(icon->Name().toLower());
+    };
+    // A stand-in's record lives in MissingModels, which changes beside the counts: read each time.
+    const bool standIns = !MissingModels.isEmpty();
+    const auto reusable = [&](const engine::TGLBaseSceneObject* icon, const ReadIcon& read) {
+        return read.serial == icon->Serial() && read.placeChanges == icon->PlaceChangeCount()
+            && !recordChanged(icon, read) && !(standIns && MissingModels.contains(icon->Name()));
+    };
+    const auto readIcon = [](const engine::TGLBaseSceneObject* icon) {
+        return ReadIcon { icon->Serial(), icon->PlaceChangeCount(), qHash(icon->Name().toLower()) };
+    };
+    const auto savable = [](const engine::TGLBaseSceneObject* object) {
+        return object->Tag() == TagIcon && IsSavableObject(object);
+    };
+    const auto& children = SceneRoot()->children();
+
+    // While the icons keep their order (a move, a new title), each changed record is replaced
+    // where it stands.
+    size_t at = 0;
+    bool sameOrder = true;
+    for (const engine::TGLBaseSceneObject* icon : children) {
+        if (!savable(icon))
+            continue;
+        if (at >= m_readIcons.size() || m_readIcons[at].serial != icon->Serial()) {
+            sameOrder = false;
+            break;
+        }
+        if (!reusable(icon, m_readIcons[at])) {
+            m_readRecords[qsizetype(at)] = iconRecord(icon);
+            m_readIcons[at] = readIcon(icon);
+        }
+        ++at;
+    }
+    if (sameOrder) {
+        // Icons gone from the end.
+        m_readRecords.resize(qsizetype(at));
+        m_readIcons.resize(at);
+    } else {
+        // Icons added, gone or in another order: the records of the icons still there are kept.
+        std::unordered_map<uint64_t, size_t> before;
+        before.reserve(m_readIcons.size());
+        for (size_t i = 0; i < m_readIcons.size(); ++i)
+            before.emplace(m_readIcons[i].serial, i);
+        QList<DesktopIconRecord> records;
+        records.reserve(qsizetype(children.size()));
+        std::vector<ReadIcon> icons;
+        icons.reserve(children.size());
+        for (const engine::TGLBaseSceneObject* icon : children) {
+            if (!savable(icon))
+                continue;
+            const auto found = before.find(icon->Serial());
+            if (found != before.end() && reusable(icon, m_readIcons[found->second])) {
+                records << m_readRecords[qsizetype(found->second)];
+                icons.push_back(m_readIcons[found->second]);
+            } else {
+                records << iconRecord(icon);
+                icons.push_back(readIcon(icon));
+            }
+        }
+        m_readRecords = std::move(records);
+        m_readIcons = std::move(icons);
+    }
+    m_readAtRecords = Records.Revision();
+    return m_readRecords;
 }
 
 DesktopIconRecord DesktopScene::iconRecord(const engine::TGLBaseSceneObject* icon) const
@@ -804,6 +884,8 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(QStringLiteral("ThisComp")) : nullptr)
         thisComputer->SetPosition(desktop.thisComputerPosition);
     noteTitlesMade();
+    // Read once here, with the load, so that the first save after a click reads only what changed.
+    currentIconRecords();
 }
 
 engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where, IconFaultLog* faults)

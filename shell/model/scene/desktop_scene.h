@@ -252,6 +252,9 @@ private:
     void forget(engine::TGLBaseSceneObject* object);
     // An icon as its desktop-file record holds it.
     DesktopIconRecord iconRecord(const engine::TGLBaseSceneObject* icon) const;
+    // Every savable icon's record in file order, read again only where the icon's place count,
+    // its title record or its order changed since the last call.
+    QList<DesktopIconRecord> currentIconRecords() const;
     // How many icons of a load had each kind of fault; the first OneByOne of each are logged one
     // by one, the rest counted in one line, so a desktop of a hundred thousand faulty icons
     // does not make as many log lines.
@@ -311,4 +314,15 @@ private:
     mutable QHash<QString, engine::TGLBaseSceneObject*> m_found;
     mutable uint64_t m_foundFor = ~uint64_t(0);
     std::unique_ptr<IconPictures> m_pictures;
+    // currentIconRecords()'s last answer, with the icon each record was read from, its
+    // PlaceChangeCount() and the hash of its lower-cased name then, and Records.Revision() then
+    // (none before the first read). A save of a desktop of 100,000 icons read them all on the
+    // interface thread for a tenth of a second.
+    struct ReadIcon {
+        uint64_t serial, placeChanges;
+        size_t nameHash;
+    };
+    mutable QList<DesktopIconRecord> m_readRecords;
+    mutable std::vector<ReadIcon> m_readIcons;
+    mutable std::optional<uint64_t> m_readAtRecords;
 };

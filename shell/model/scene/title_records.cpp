@@ -31,14 +31,38 @@ QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
     return QString();
 }
 
+void ObjectRecords::noteChange(const QString& key)
+{
+    // Bounded: past a few thousand changes since a reader last looked, reading every record again
+    // costs no more than finding which.
+    constexpr size_t Kept = 4096;
+    ++m_revision;
+    if (m_changes.size() >= Kept) {
+        m_changes.clear();
+        m_wholeChange = m_revision;
+        return;
+    }
+    m_changes.emplace_back(m_revision, key);
+}
+
+std::optional<QStringList> ObjectRecords::NamesChangedSince(uint64_t since) const
+{
+    if (since < m_wholeChange || since > m_revision)
+        return std::nullopt;
+    QStringList names;
+    for (auto change = m_changes.rbegin(); change != m_changes.rend() && change->first > since; ++change)
+        names << change->second;
+    return names;
+}
+
 void ObjectRecords::Append(const TitleRecord& r)
 {
-    ++m_revision;
     const int at = int(m_lines.size());
     // One line each, whatever the texts hold: a line break would shift every record after it.
     m_lines << QLatin1String(TitleRecordMark) << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture)
             << QString::number(r.colour) << OneLine(r.model) << QString::number(r.maxTitle);
     const QString key = r.name.toLower();
+    noteChange(key);
     if (!m_first.contains(key)) // an earlier record of the name stays the one read
         m_first.insert(key, at);
 }
@@ -53,10 +77,11 @@ QString ObjectRecords::field(const QString& name, int offset) const
 
 void ObjectRecords::setField(const QString& name, int offset, const QString& value)
 {
-    const int at = firstRecordLine(name);
+    const QString key = name.toLower();
+    const int at = m_first.value(key, -1);
     if (at >= 0 && at + offset < m_lines.size()) {
         m_lines[at + offset] = OneLine(value);
-        ++m_revision;
+        noteChange(key);
     }
 }
 
@@ -111,6 +136,8 @@ void ObjectRecords::PurgeTitleRecords()
 void ObjectRecords::Clear()
 {
     ++m_revision;
+    m_changes.clear();
+    m_wholeChange = m_revision;
     m_lines.clear();
     m_first.clear();
 }
@@ -124,6 +151,8 @@ void ObjectRecords::SetLines(const QStringList& lines)
 void ObjectRecords::reindex()
 {
     ++m_revision;
+    m_changes.clear();
+    m_wholeChange = m_revision;
     m_first.clear();
     for (int i = 0; i < m_lines.size();) {
         if (m_lines[i] == QLatin1String(TitleRecordMark) && i + 1 < m_lines.size()) {
