@@ -1059,7 +1059,7 @@ engine::TGLBaseSceneObject* DesktopScene::iconAt(int ordinal) const
     return nullptr;
 }
 
-std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const
+std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons, int* count) const
 {
     QHash<const engine::TGLBaseSceneObject*, int> ordinalOf;
     ordinalOf.reserve(qsizetype(icons.size()));
@@ -1072,19 +1072,13 @@ std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSce
                 *found = ordinal;
             ++ordinal;
         }
+    if (count)
+        *count = ordinal;
     std::vector<int> ordinals;
     ordinals.reserve(icons.size());
     for (const engine::TGLBaseSceneObject* icon : icons)
         ordinals.push_back(ordinalOf.value(icon, -1));
     return ordinals;
-}
-
-int DesktopScene::iconCount() const
-{
-    int count = 0;
-    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children())
-        count += IsSavableObject(child) && child->Tag() == TagIcon;
-    return count;
 }
 
 void DesktopScene::DeleteIcon(engine::TGLBaseSceneObject* icon)
@@ -1154,8 +1148,11 @@ void DesktopScene::ChangeIconTitle(engine::TGLBaseSceneObject* icon, const QStri
 void DesktopScene::BeginIconMove(const std::vector<engine::TGLBaseSceneObject*>& objects)
 {
     m_moveStart.clear();
-    m_moveIconCount = iconCount();
-    const std::vector<int> ordinals = iconOrdinals(objects);
+    m_moveIconCount = -1;
+    if (objects.empty())
+        return; // nothing held, nothing to walk for
+    // One walk: a click among 100,000 icons begins and ends a drag, and each walk costs ms.
+    const std::vector<int> ordinals = iconOrdinals(objects, &m_moveIconCount);
     for (size_t i = 0; i < objects.size(); ++i)
         if (ordinals[i] >= 0)
             m_moveStart.push_back({ ordinals[i], objects[i]->Position(), {} });
@@ -1169,22 +1166,19 @@ void DesktopScene::EndIconMove()
 {
     // Icons made or freed during the drag (a poll does not touch icons; a desktop loaded in a
     // nested event loop does): the places no longer name the same icons, and nothing is kept.
-    const bool same = m_moveIconCount == iconCount();
-    m_moveIconCount = -1;
+    const int countBefore = std::exchange(m_moveIconCount, -1);
     std::vector<IconMove> start = std::exchange(m_moveStart, {});
-    if (!same)
-        return;
+    if (start.empty())
+        return; // no icon was held: no walk (a click on the floor among 100,000 icons)
     DesktopStep step;
     step.what = QStringLiteral("Move");
-    // The moves are in ordinal order: one walk over the icons finds them all.
+    // The moves are in ordinal order: one walk over the icons finds them all, and counts them.
     auto next = start.begin();
     int ordinal = 0;
     for (const engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
-        if (next == start.end())
-            break;
-        if (!IsSavableObject(child) || child->Tag() != TagIcon)
+        if (child->Tag() != TagIcon || !IsSavableObject(child))
             continue;
-        if (next->ordinal == ordinal) {
+        if (next != start.end() && next->ordinal == ordinal) {
             if (child->Position() != next->before) {
                 next->after = child->Position();
                 step.moved << *next;
@@ -1193,7 +1187,8 @@ void DesktopScene::EndIconMove()
         }
         ++ordinal;
     }
-    History.Record(std::move(step));
+    if (ordinal == countBefore)
+        History.Record(std::move(step));
 }
 
 engine::TGLBaseSceneObject* DesktopScene::remakeIcon(const DesktopIconRecord& record)

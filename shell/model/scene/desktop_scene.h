@@ -272,9 +272,9 @@ private:
     // Desktop icons in file order: an icon's place there, the icon at a place (-1, null: none).
     int iconOrdinal(const engine::TGLBaseSceneObject* icon) const;
     engine::TGLBaseSceneObject* iconAt(int ordinal) const;
-    int iconCount() const;
-    // The places of several icons in one walk (-1 for one that is no desktop icon).
-    std::vector<int> iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const;
+    // The places of several icons in one walk (-1 for one that is no desktop icon), and with
+    // count the number of icons, found in the same walk.
+    std::vector<int> iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons, int* count = nullptr) const;
     // ChangeIconColour without the step.
     void recolour(engine::TGLBaseSceneObject* icon, TColor colour);
     // Makes an icon from its record again (This Computer with its record's values).
