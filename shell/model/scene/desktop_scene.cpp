@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QMatrix4x4>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <QObject>
@@ -796,7 +797,18 @@ DesktopIconRecord DesktopScene::iconRecord(const engine::TGLBaseSceneObject* ico
         return r;
     }
     DesktopIconRecord r;
-    r.className = QLatin1String(icon->ClassName());
+    // One text per class, shared by every record of it (a save keeps every icon's record).
+    const char* const className = icon->ClassName();
+    thread_local std::array<std::pair<const char*, QString>, 6> classNames {};
+    thread_local size_t replaced = 0;
+    const auto known = std::find_if(classNames.begin(), classNames.end(),
+                                    [&](const auto& entry) { return entry.first == className; });
+    if (known != classNames.end()) {
+        r.className = known->second;
+    } else {
+        r.className = QLatin1String(className);
+        classNames[replaced++ % classNames.size()] = { className, r.className };
+    }
     r.position = icon->Position();
     r.target = icon->Hint();
     const TitleRecord record = Records.Get(name); // one look-up: a save runs this for every icon

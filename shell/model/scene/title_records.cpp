@@ -4,6 +4,8 @@
 #include "common/conversions.h"
 #include "common/errors.h"
 
+#include <array>
+
 QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
 {
     const auto fault = [&](qsizetype line, const QString& what) {
@@ -59,8 +61,11 @@ void ObjectRecords::Append(const TitleRecord& r)
 {
     const int at = int(m_lines.size());
     // One line each, whatever the texts hold: a line break would shift every record after it.
-    m_lines << QLatin1String(TitleRecordMark) << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture)
-            << QString::number(r.colour) << OneLine(r.model) << QString::number(r.maxTitle);
+    // The mark and the numbers most records hold share their text: 100,000 records made 300,000
+    // small strings of the same few values.
+    static const QString mark = QLatin1String(TitleRecordMark);
+    m_lines << mark << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture) << sharedNumber(r.colour)
+            << OneLine(r.model) << sharedNumber(r.maxTitle);
     const QString key = r.name.toLower();
     noteChange(key);
     if (!m_first.contains(key)) // an earlier record of the name stays the one read
@@ -73,6 +78,19 @@ QString ObjectRecords::field(const QString& name, int offset) const
 {
     const int at = firstRecordLine(name);
     return at < 0 || at + offset >= m_lines.size() ? QString() : m_lines[at + offset];
+}
+
+QString ObjectRecords::sharedNumber(int value)
+{
+    // The last few values written, each with its text.
+    thread_local std::array<std::pair<int, QString>, 4> known {};
+    thread_local size_t replaced = 0;
+    for (const auto& [number, text] : known)
+        if (number == value && !text.isNull())
+            return text;
+    QString text = QString::number(value);
+    known[replaced++ % known.size()] = { value, text };
+    return text;
 }
 
 void ObjectRecords::setField(const QString& name, int offset, const QString& value)

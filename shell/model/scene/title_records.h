@@ -53,9 +53,9 @@ public:
     // Replace one line of the object's record; nothing when it has none.
     void SetTitle(const QString& name, const QString& title) { setField(name, 2, title); }
     void SetPicture(const QString& name, const QString& picture) { setField(name, 3, picture); }
-    void SetColour(const QString& name, TColor colour) { setField(name, 4, QString::number(colour)); }
+    void SetColour(const QString& name, TColor colour) { setField(name, 4, sharedNumber(colour)); }
     void SetModel(const QString& name, const QString& model) { setField(name, 5, model); }
-    void SetMaxTitle(const QString& name, int maxTitle) { setField(name, 6, QString::number(maxTitle)); }
+    void SetMaxTitle(const QString& name, int maxTitle) { setField(name, 6, sharedNumber(maxTitle)); }
 
     // Removes every title record (a record cut short at the end of the list too).
     void PurgeTitleRecords();
@@ -81,6 +81,8 @@ private:
     QString field(const QString& name, int offset) const;
     void setField(const QString& name, int offset, const QString& value);
     void reindex();
+    // The value's decimal text, shared with the last few asked for.
+    static QString sharedNumber(int value);
     // Notes a change of the record of the lower-cased name at the next revision.
     void noteChange(const QString& key);
 
