@@ -58,8 +58,8 @@ QStringList SplitTextLines(const QString& text)
 
 namespace {
 
-// The bytes of a line-based file as WriteTextLines writes them.
-QByteArray textFileBytes(const QStringList& lines)
+// The bytes of lines as WriteTextLines writes them, at the start of a file or after other lines.
+QByteArray textFileBytes(const QStringList& lines, bool atStart = true)
 {
     QString text;
     qsizetype size = 0;
@@ -73,7 +73,7 @@ QByteArray textFileBytes(const QStringList& lines)
     }
     // Reading drops a byte order mark at the start of a file: a first line that begins with one
     // keeps it behind a second.
-    if (text.startsWith(QChar(0xFEFF)))
+    if (atStart && text.startsWith(QChar(0xFEFF)))
         text.prepend(QChar(0xFEFF));
     return BytesFromText(text);
 }
@@ -108,6 +108,17 @@ void WriteTextLines(const QString& fileName, const QStringList& lines)
     const std::unique_ptr<QSaveFile> file = writeBeside(fileName, lines);
     if (!file->commit())
         throw createError(fileName, file->errorString());
+}
+
+void AppendTextLines(const QString& fileName, const QStringList& lines)
+{
+    QFile file(fileName);
+    // Only where the file is: a new one would lack the lines before these.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+        throw createError(fileName, file.errorString());
+    const QByteArray bytes = textFileBytes(lines, file.size() == 0);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw createError(fileName, file.errorString());
 }
 
 void WriteTextFilesTogether(const QList<std::pair<QString, QStringList>>& files)

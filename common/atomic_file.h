@@ -24,6 +24,9 @@ QStringList SplitTextLines(const QString& text);
 // old file stays as it was and FileCreateError "Cannot create file "<name>". <reason>" is raised.
 // Every line reads back as written, except that a line break inside a line becomes a blank.
 void WriteTextLines(const QString& fileName, const QStringList& lines);
+// Appends the lines to an existing file as WriteTextLines writes them. A file that does not exist
+// or cannot be written raises FileCreateError (as above); it may then hold part of the lines.
+void AppendTextLines(const QString& fileName, const QStringList& lines);
 // Writes files that belong together as WriteTextLines writes each: every file's new text is
 // written beside it first, and only when all were written are they put in place, in order.
 // A failure raises FileCreateError naming the file, and leaves the files not yet put in place as

@@ -130,39 +130,70 @@ QString FloatToStr(double value)
         return QStringLiteral("0");
 
     // 15 significant digits, rounded once; the exponent is that of the rounded value. to_chars
-    // writes a point whatever the C locale says (snprintf would write the locale's comma).
-    char buffer[64];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                       std::chars_format::scientific, 14);
-    const QString scientific = QString::fromLatin1(buffer, int(written.ptr - buffer));
-    const int ePos = scientific.indexOf(u'e');
-    QString mantissa = scientific.left(ePos);
-    const int exponent = scientific.mid(ePos + 1).toInt();
-    const bool negative = mantissa.startsWith(u'-');
+    // writes a point whatever the C locale says (snprintf would write the locale's comma). Put
+    // together in bytes: a save writes a dozen numbers for each of many thousand icons.
+    char scientific[64];
+    const char* const end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, 14).ptr;
+    const char* at = scientific;
+    const bool negative = *at == '-';
     if (negative)
-        mantissa.remove(0, 1);
-    QString digits = mantissa;
-    digits.remove(u'.');
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
+        ++at;
+    // "d.dddddddddddddde[+-]x...": the digits without the point, then the exponent.
+    char digits[16];
+    int count = 0;
+    for (; at < end && *at != 'e'; ++at)
+        if (*at != '.')
+            digits[count++] = *at;
+    int exponent = 0;
+    if (at < end) {
+        ++at; // 'e'
+        const bool below = *at == '-';
+        if (*at == '-' || *at == '+')
+            ++at;
+        std::from_chars(at, end, exponent);
+        if (below)
+            exponent = -exponent;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
-    QString result;
+    char text[64];
+    int length = 0;
+    const auto put = [&](char c) { text[length++] = c; };
+    if (negative)
+        put('-');
     if (exponent >= -5 && exponent < 15) {
         if (exponent < 0) {
-            result = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
-        } else if (digits.size() <= exponent + 1) {
-            result = digits + QString(exponent + 1 - digits.size(), u'0');
+            put('0');
+            put('.');
+            for (int i = 0; i < -exponent - 1; ++i)
+                put('0');
+            for (int i = 0; i < count; ++i)
+                put(digits[i]);
+        } else if (count <= exponent + 1) {
+            for (int i = 0; i < count; ++i)
+                put(digits[i]);
+            for (int i = count; i < exponent + 1; ++i)
+                put('0');
         } else {
-            result = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+            for (int i = 0; i < count; ++i) {
+                if (i == exponent + 1)
+                    put('.');
+                put(digits[i]);
+            }
         }
     } else {
-        result = digits.left(1);
-        if (digits.size() > 1)
-            result += u'.' + digits.mid(1);
-        result += u'E';
+        put(digits[0]);
+        if (count > 1) {
+            put('.');
+            for (int i = 1; i < count; ++i)
+                put(digits[i]);
+        }
+        put('E');
         if (exponent < 0)
-            result += u'-';
-        result += QString::number(std::abs(exponent));
+            put('-');
+        length = int(std::to_chars(text + length, text + sizeof text, std::abs(exponent)).ptr - text);
     }
-    return negative ? u'-' + result : result;
+    return QString::fromLatin1(text, length);
 }

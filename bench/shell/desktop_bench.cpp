@@ -1,6 +1,7 @@
 // Saving and loading desktops of 100, 1000 and 10000 icons, titles included.
 // Run from build/bench/ on an X display: ./shell_desktop_bench --benchmark_repetitions=3
 #include "common/atomic_file.h"
+#include "engine/sceneobject.h"
 #include "platform/display_modes.h"
 #include "platform/fake_window_system.h"
 #include "shell/model/scene/desktop_scene.h"
@@ -56,6 +57,29 @@ void CurrentDesktop(benchmark::State& state)
         benchmark::DoNotOptimize(desktop.form->Model().CurrentDesktop());
 }
 BENCHMARK(CurrentDesktop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What an autosave reads after a click: one icon moved, or one retitled, since the last read.
+void CurrentDesktopAfterOneChange(benchmark::State& state)
+{
+    Desktop desktop(int(state.range(0)));
+    DesktopScene& scene = desktop.form->Model();
+    engine::TGLBaseSceneObject* icon = scene.FindObject(QStringLiteral("Icon%1").arg(state.range(0) / 2));
+    benchmark::DoNotOptimize(scene.CurrentDesktop());
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        if (state.range(1) == 0)
+            icon->SetPosition(float(n % 7) / 10.f, 0.25f, -1.f);
+        else
+            scene.Records.SetTitle(icon->Name(), QStringLiteral("Title %1").arg(n));
+        benchmark::DoNotOptimize(scene.CurrentDesktop());
+    }
+}
+BENCHMARK(CurrentDesktopAfterOneChange)
+    ->ArgNames({ "icons", "retitled" })
+    ->ArgsProduct({ { 10000, 100000 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void FormatDesktop(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The run-time log "Log.txt": every line logged in this run, in order, rewritten whole after
-// each line. A new run starts empty, so its first line replaces the last run's file.
+// The run-time log "Log.txt": every line logged in this run, in order, each appended as it comes.
+// A new run starts empty, so its first line replaces the last run's file.
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +9,8 @@ public:
     // Logs to the given file (the program folder's "Log.txt").
     explicit RunLog(QString fileName);
 
-    // Appends the message as a line and rewrites the file. A file that cannot be written never
-    // stops the caller: the line stays in memory and the next write tries again.
+    // Appends the message as a line, to the file too. A file that cannot be written never stops
+    // the caller: the line stays in memory and the next write writes the file whole again.
     void WriteLog(const QString& message);
 
     const QStringList& Lines() const { return m_lines; }
@@ -21,4 +21,8 @@ private:
     QString m_fileName;
     QStringList m_lines;
     bool m_fileWritten = true;
+    // How many of the lines the file holds; 0 when it must be written whole (the run's first
+    // line, after a failure). Rewriting the whole log for each line made a start that logs
+    // thousands of lines quadratic.
+    qsizetype m_linesInFile = 0;
 };

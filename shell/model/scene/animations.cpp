@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -256,6 +257,11 @@ ObjectAnimations::LoadResult ObjectAnimations::LoadFile(const QString& fileName)
 
 QStringList ObjectAnimations::FileLines() const
 {
+    // Without a rotation to name, the names the icons take are not needed: finding them walks
+    // and names every icon, a sixth of an autosave's time on the interface thread at 100,000.
+    if (std::none_of(m_records.begin(), m_records.end(),
+                     [](const Held& held) { return std::holds_alternative<TRotAnim>(held.record); }))
+        return FormatAnimationFile({}, UnreadLines);
     const QHash<const engine::TGLBaseSceneObject*, QString> namesWhenRead = m_model.IconNamesWhenRead();
     QSet<QString> takenNames;
     for (const QString& name : namesWhenRead)

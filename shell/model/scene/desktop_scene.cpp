@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -707,11 +709,90 @@ DesktopFile DesktopScene::CurrentDesktop() const
     desktop.otherProcessesColour = OtherProcessesColour;
     if (auto* thisComputer = FindObject(SceneName::ThisComputer))
         desktop.thisComputerPosition = thisComputer->Position();
-    desktop.icons.reserve(qsizetype(SceneRoot()->children().size()));
-    for (const engine::TGLBaseSceneObject* icon : SceneRoot()->children())
-        if (IsSavableObject(icon) && icon->Tag() == TagIcon)
-            desktop.icons << iconRecord(icon);
+    desktop.icons = currentIconRecords();
     return desktop;
+}
+
+QList<DesktopIconRecord> DesktopScene::currentIconRecords() const
+{
+    // The names whose title records changed since the last read (every name when unknown), and
+    // their hashes, which the icons' read entries are compared with before any name is touched.
+    const std::optional<QStringList> changedNames = m_readAtRecords ? Records.NamesChangedSince(*m_readAtRecords)
+                                                                    : std::nullopt;
+    std::vector<size_t> changedHashes;
+    if (changedNames)
+        for (const QString& name : *changedNames)
+            changedHashes.push_back(qHash(name));
+    std::sort(changedHashes.begin(), changedHashes.end());
+    const auto recordChanged = [&](const engine::TGLBaseSceneObject* icon, const ReadIcon& read) {
+        if (!changedNames)
+            return true;
+        if (!std::binary_search(changedHashes.begin(), changedHashes.end(), read.nameHash))
+            return false;
+        return changedNames->contains(icon->Name().toLower());
+    };
+    // A stand-in's record lives in MissingModels, which changes beside the counts: read each time.
+    const bool standIns = !MissingModels.isEmpty();
+    const auto reusable = [&](const engine::TGLBaseSceneObject* icon, const ReadIcon& read) {
+        return read.serial == icon->Serial() && read.placeChanges == icon->PlaceChangeCount()
+               && !recordChanged(icon, read) && !(standIns && MissingModels.contains(icon->Name()));
+    };
+    const auto readIcon = [](const engine::TGLBaseSceneObject* icon) {
+        return ReadIcon { icon->Serial(), icon->PlaceChangeCount(), qHash(icon->Name().toLower()) };
+    };
+    const auto savable = [](const engine::TGLBaseSceneObject* object) {
+        return object->Tag() == TagIcon && IsSavableObject(object);
+    };
+    const auto& children = SceneRoot()->children();
+
+    // While the icons keep their order (a move, a new title), each changed record is replaced
+    // where it stands.
+    size_t at = 0;
+    bool sameOrder = true;
+    for (const engine::TGLBaseSceneObject* icon : children) {
+        if (!savable(icon))
+            continue;
+        if (at >= m_readIcons.size() || m_readIcons[at].serial != icon->Serial()) {
+            sameOrder = false;
+            break;
+        }
+        if (!reusable(icon, m_readIcons[at])) {
+            m_readRecords[qsizetype(at)] = iconRecord(icon);
+            m_readIcons[at] = readIcon(icon);
+        }
+        ++at;
+    }
+    if (sameOrder) {
+        // Icons gone from the end.
+        m_readRecords.resize(qsizetype(at));
+        m_readIcons.resize(at);
+    } else {
+        // Icons added, gone or in another order: the records of the icons still there are kept.
+        std::unordered_map<uint64_t, size_t> before;
+        before.reserve(m_readIcons.size());
+        for (size_t i = 0; i < m_readIcons.size(); ++i)
+            before.emplace(m_readIcons[i].serial, i);
+        QList<DesktopIconRecord> records;
+        records.reserve(qsizetype(children.size()));
+        std::vector<ReadIcon> icons;
+        icons.reserve(children.size());
+        for (const engine::TGLBaseSceneObject* icon : children) {
+            if (!savable(icon))
+                continue;
+            const auto found = before.find(icon->Serial());
+            if (found != before.end() && reusable(icon, m_readIcons[found->second])) {
+                records << m_readRecords[qsizetype(found->second)];
+                icons.push_back(m_readIcons[found->second]);
+            } else {
+                records << iconRecord(icon);
+                icons.push_back(readIcon(icon));
+            }
+        }
+        m_readRecords = std::move(records);
+        m_readIcons = std::move(icons);
+    }
+    m_readAtRecords = Records.Revision();
+    return m_readRecords;
 }
 
 DesktopIconRecord DesktopScene::iconRecord(const engine::TGLBaseSceneObject* icon) const
@@ -723,7 +804,18 @@ DesktopIconRecord DesktopScene::iconRecord(const engine::TGLBaseSceneObject* ico
         return r;
     }
     DesktopIconRecord r;
-    r.className = QLatin1String(icon->ClassName());
+    // One text per class, shared by every record of it (a save keeps every icon's record).
+    const char* const className = icon->ClassName();
+    thread_local std::array<std::pair<const char*, QString>, 6> classNames {};
+    thread_local size_t replaced = 0;
+    const auto known = std::find_if(classNames.begin(), classNames.end(),
+                                    [&](const auto& entry) { return entry.first == className; });
+    if (known != classNames.end()) {
+        r.className = known->second;
+    } else {
+        r.className = QLatin1String(className);
+        classNames[replaced++ % classNames.size()] = { className, r.className };
+    }
     r.position = icon->Position();
     r.target = icon->Hint();
     const TitleRecord record = Records.Get(name); // one look-up: a save runs this for every icon
@@ -814,6 +906,8 @@ void DesktopScene::ApplyDesktop(const DesktopFile& desktop, const QString& fileN
     if (engine::TGLBaseSceneObject* thisComputer = thisComputerMade ? FindObject(SceneName::ThisComputer) : nullptr)
         thisComputer->SetPosition(desktop.thisComputerPosition);
     noteTitlesMade();
+    // Read once here, with the load, so that the first save after a click reads only what changed.
+    currentIconRecords();
 }
 
 engine::TGLBaseSceneObject* DesktopScene::makeIcon(const DesktopIconRecord& r, const QString& where,
@@ -988,7 +1082,7 @@ engine::TGLBaseSceneObject* DesktopScene::iconAt(int ordinal) const
     return nullptr;
 }
 
-std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const
+std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons, int* count) const
 {
     QHash<const engine::TGLBaseSceneObject*, int> ordinalOf;
     ordinalOf.reserve(qsizetype(icons.size()));
@@ -1001,19 +1095,13 @@ std::vector<int> DesktopScene::iconOrdinals(const std::vector<engine::TGLBaseSce
                 *found = ordinal;
             ++ordinal;
         }
+    if (count)
+        *count = ordinal;
     std::vector<int> ordinals;
     ordinals.reserve(icons.size());
     for (const engine::TGLBaseSceneObject* icon : icons)
         ordinals.push_back(ordinalOf.value(icon, -1));
     return ordinals;
-}
-
-int DesktopScene::iconCount() const
-{
-    int count = 0;
-    for (const engine::TGLBaseSceneObject* child : SceneRoot()->children())
-        count += IsSavableObject(child) && child->Tag() == TagIcon;
-    return count;
 }
 
 void DesktopScene::DeleteIcon(engine::TGLBaseSceneObject* icon)
@@ -1083,8 +1171,11 @@ void DesktopScene::ChangeIconTitle(engine::TGLBaseSceneObject* icon, const QStri
 void DesktopScene::BeginIconMove(const std::vector<engine::TGLBaseSceneObject*>& objects)
 {
     m_moveStart.clear();
-    m_moveIconCount = iconCount();
-    const std::vector<int> ordinals = iconOrdinals(objects);
+    m_moveIconCount = -1;
+    if (objects.empty())
+        return; // nothing held, nothing to walk for
+    // One walk: a click among 100,000 icons begins and ends a drag, and each walk costs ms.
+    const std::vector<int> ordinals = iconOrdinals(objects, &m_moveIconCount);
     for (size_t i = 0; i < objects.size(); ++i)
         if (ordinals[i] >= 0)
             m_moveStart.push_back({ ordinals[i], objects[i]->Position(), {} });
@@ -1099,22 +1190,19 @@ void DesktopScene::EndIconMove()
 {
     // Icons made or freed during the drag (a poll does not touch icons; a desktop loaded in a
     // nested event loop does): the places no longer name the same icons, and nothing is kept.
-    const bool same = m_moveIconCount == iconCount();
-    m_moveIconCount = -1;
+    const int countBefore = std::exchange(m_moveIconCount, -1);
     std::vector<IconMove> start = std::exchange(m_moveStart, {});
-    if (!same)
-        return;
+    if (start.empty())
+        return; // no icon was held: no walk (a click on the floor among 100,000 icons)
     DesktopStep step;
     step.what = QStringLiteral("Move");
-    // The moves are in ordinal order: one walk over the icons finds them all.
+    // The moves are in ordinal order: one walk over the icons finds them all, and counts them.
     auto next = start.begin();
     int ordinal = 0;
     for (const engine::TGLBaseSceneObject* child : SceneRoot()->children()) {
-        if (next == start.end())
-            break;
-        if (!IsSavableObject(child) || child->Tag() != TagIcon)
+        if (child->Tag() != TagIcon || !IsSavableObject(child))
             continue;
-        if (next->ordinal == ordinal) {
+        if (next != start.end() && next->ordinal == ordinal) {
             if (child->Position() != next->before) {
                 next->after = child->Position();
                 step.moved << *next;
@@ -1123,7 +1211,8 @@ void DesktopScene::EndIconMove()
         }
         ++ordinal;
     }
-    History.Record(std::move(step));
+    if (ordinal == countBefore)
+        History.Record(std::move(step));
 }
 
 engine::TGLBaseSceneObject* DesktopScene::remakeIcon(const DesktopIconRecord& record)

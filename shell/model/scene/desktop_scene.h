@@ -257,6 +257,9 @@ private:
     void forget(engine::TGLBaseSceneObject* object);
     // An icon as its desktop-file record holds it.
     DesktopIconRecord iconRecord(const engine::TGLBaseSceneObject* icon) const;
+    // Every savable icon's record in file order, read again only where the icon's place count,
+    // its title record or its order changed since the last call.
+    QList<DesktopIconRecord> currentIconRecords() const;
     // How many icons of a load had each kind of fault; the first OneByOne of each are logged one
     // by one, the rest counted in one line, so a desktop of a hundred thousand faulty icons
     // does not make as many log lines.
@@ -274,9 +277,9 @@ private:
     // Desktop icons in file order: an icon's place there, the icon at a place (-1, null: none).
     int iconOrdinal(const engine::TGLBaseSceneObject* icon) const;
     engine::TGLBaseSceneObject* iconAt(int ordinal) const;
-    int iconCount() const;
-    // The places of several icons in one walk (-1 for one that is no desktop icon).
-    std::vector<int> iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons) const;
+    // The places of several icons in one walk (-1 for one that is no desktop icon), and with
+    // count the number of icons, found in the same walk.
+    std::vector<int> iconOrdinals(const std::vector<engine::TGLBaseSceneObject*>& icons, int* count = nullptr) const;
     // ChangeIconColour without the step.
     void recolour(engine::TGLBaseSceneObject* icon, TColor colour);
     // Makes an icon from its record again (This Computer with its record's values).
@@ -316,4 +319,15 @@ private:
     mutable QHash<QString, engine::TGLBaseSceneObject*> m_found;
     mutable uint64_t m_foundFor = ~uint64_t(0);
     std::unique_ptr<IconPictures> m_pictures;
+    // currentIconRecords()'s last answer, with the icon each record was read from, its
+    // PlaceChangeCount() and the hash of its lower-cased name then, and Records.Revision() then
+    // (none before the first read). A save of a desktop of 100,000 icons read them all on the
+    // interface thread for a tenth of a second.
+    struct ReadIcon {
+        uint64_t serial, placeChanges;
+        size_t nameHash;
+    };
+    mutable QList<DesktopIconRecord> m_readRecords;
+    mutable std::vector<ReadIcon> m_readIcons;
+    mutable std::optional<uint64_t> m_readAtRecords;
 };

@@ -19,6 +19,8 @@ namespace {
 // Small pictures of picture files kept for redraws (a colour change draws every title again):
 // about 4 MB, some 250 pictures of 64 x 64; one pushed out is read again when next asked for.
 constexpr int ThumbnailBudget = 4 * 1024 * 1024;
+// Faces kept, by target: more than a screen shows, few enough to cost no memory to speak of.
+constexpr int FacesKept = 4096;
 
 bool isWebAddress(const QString& target)
 {
@@ -111,7 +113,7 @@ void UseIconThemeIfUnset()
 
 IconPictures::IconPictures(std::function<void(const QString& target)> pictureReady)
     : m_pictureReady(std::move(pictureReady)), m_launchers(platform::ApplicationsMenuOptions::fromEnvironment()),
-      m_thumbnails(ThumbnailBudget), m_context(std::make_unique<QObject>())
+      m_faces(FacesKept), m_thumbnails(ThumbnailBudget), m_context(std::make_unique<QObject>())
 {}
 
 IconPictures::~IconPictures() = default;
@@ -152,24 +154,26 @@ QImage IconPictures::typePicture(const IconFace& face)
 
 QImage IconPictures::PictureFor(const QString& target)
 {
-    auto found = m_faces.find(target);
-    if (found == m_faces.end()) {
-        IconFace face = IconFaceFor(target, m_launchers);
+    IconFace face;
+    if (const IconFace* known = m_faces.object(target)) {
+        face = *known;
+    } else {
+        face = IconFaceFor(target, m_launchers);
         // Targets of one type share their names' text: a desktop of 100,000 icons holds few.
         const auto shared = m_sharedNames.constFind(face.typeKey());
         if (shared != m_sharedNames.constEnd())
             face.names = *shared;
         else
             m_sharedNames.insert(face.typeKey(), face.names);
-        found = m_faces.insert(target, std::move(face));
+        m_faces.insert(target, new IconFace(face));
     }
-    const IconFace& face = *found;
     if (!face.thumbnail.isEmpty()) {
         if (const QImage* own = m_thumbnails.object(target))
             return own->isNull() ? typePicture(face) : *own;
-        // A set, not the list: a desktop of many pictures asks for each of them in one pass.
-        if (!m_pendingSet.contains(target)) {
-            m_pendingSet.insert(target);
+        // A hash, not the list: a desktop of many pictures asks for each of them in one pass.
+        // The picture file goes with it: the face may be forgotten before the file is read.
+        if (!m_pendingFiles.contains(target)) {
+            m_pendingFiles.insert(target, face.thumbnail);
             m_pending << target;
             startReading();
         }
@@ -193,16 +197,16 @@ void IconPictures::startReading()
                                                              ReaderThreadCount(QThread::idealThreadCount()));
             QList<QString> still;
             for (const QString& target : std::as_const(m_pending))
-                if (m_pendingSet.contains(target))
+                if (m_pendingFiles.contains(target))
                     still << target;
             m_pending = still;
             m_jobTargets = m_pending;
             QList<ThumbnailLoader::Job> jobs;
             for (int i = 0; i < m_jobTargets.size(); ++i)
-                jobs.append({ i, m_faces.value(m_jobTargets[i]).thumbnail, QSize(PictureSize, PictureSize) });
+                jobs.append({ i, m_pendingFiles.value(m_jobTargets[i]), QSize(PictureSize, PictureSize) });
             m_loader->Start(jobs, [this](int index, const QImage& image) {
                 const QString target = m_jobTargets.value(index);
-                m_pendingSet.remove(target);
+                m_pendingFiles.remove(target);
                 // A picture that cannot be read is remembered as null: its type's picture stays.
                 m_thumbnails.insert(target, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
                 if (m_pictureReady && !image.isNull())

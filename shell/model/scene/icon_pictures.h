@@ -77,13 +77,15 @@ private:
 
     std::function<void(const QString&)> m_pictureReady;
     platform::ApplicationsMenuOptions m_launchers;
-    QHash<QString, IconFace> m_faces;      // by target: a desktop asks again at every redraw
+    // By target: a desktop asks again at every redraw. The last few thousand asked are kept: a
+    // face for each of 100,000 targets held 15 MB, and a redraw of every title is rare.
+    QCache<QString, IconFace> m_faces;
     QHash<QString, QImage> m_typePictures; // by IconFace::typeKey
     QCache<QString, QImage> m_thumbnails;  // by picture file, at most ThumbnailBudget bytes
     void startReading();
 
     QList<QString> m_pending;                  // targets whose picture file is asked for, in order
-    QSet<QString> m_pendingSet;                // those of them not yet read
+    QHash<QString, QString> m_pendingFiles;    // those of them not yet read, with their picture files
     QHash<QString, QStringList> m_sharedNames; // the names of each type, shared by its targets
     bool m_startQueued = false;
     std::unique_ptr<QObject> m_context;

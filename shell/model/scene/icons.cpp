@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QString>
+#include <array>
 #include <cstring>
+#include <utility>
 
 int IconShapeOf(const engine::TGLBaseSceneObject* object)
 {
@@ -32,11 +34,22 @@ bool IsSavableObject(const engine::TGLBaseSceneObject* object)
 {
     if (!object)
         return false;
+    // Asked of every icon by each walk of the desktop (a click among 100,000 icons walks it four
+    // times), where comparing eight names each time took half of the click's 60 ms: the answers
+    // for the last few class names are kept by the names' addresses (a class gives one).
+    const char* const className = object->ClassName();
+    thread_local std::array<std::pair<const char*, bool>, 4> known {};
+    thread_local size_t replaced = 0;
+    for (const auto& [name, savable] : known)
+        if (name == className)
+            return savable;
+    bool savable = true;
     for (const char* name : { "TGLCamera", "TGLLightSource", "TGLLines", "TGLSkyDome", "TGLParticleFXRenderer",
                               "TGLDummyCube", "TGLShadowVolume", "TGLLensFlare" })
-        if (std::strcmp(object->ClassName(), name) == 0)
-            return false;
-    return true;
+        if (std::strcmp(className, name) == 0)
+            savable = false;
+    known[replaced++ % known.size()] = { className, savable };
+    return savable;
 }
 
 QString TargetPath(const QString& target)

@@ -4,6 +4,8 @@
 #include "common/conversions.h"
 #include "common/errors.h"
 
+#include <array>
+
 QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
 {
     const auto fault = [&](qsizetype line, const QString& what) {
@@ -33,14 +35,41 @@ QString FindTitleRecordsFault(const QStringList& lines, const QString& fileName)
     return QString();
 }
 
+void ObjectRecords::noteChange(const QString& key)
+{
+    // Bounded: past a few thousand changes since a reader last looked, reading every record again
+    // costs no more than finding which.
+    constexpr size_t Kept = 4096;
+    ++m_revision;
+    if (m_changes.size() >= Kept) {
+        m_changes.clear();
+        m_wholeChange = m_revision;
+        return;
+    }
+    m_changes.emplace_back(m_revision, key);
+}
+
+std::optional<QStringList> ObjectRecords::NamesChangedSince(uint64_t since) const
+{
+    if (since < m_wholeChange || since > m_revision)
+        return std::nullopt;
+    QStringList names;
+    for (auto change = m_changes.rbegin(); change != m_changes.rend() && change->first > since; ++change)
+        names << change->second;
+    return names;
+}
+
 void ObjectRecords::Append(const TitleRecord& r)
 {
-    ++m_revision;
     const int at = int(m_lines.size());
     // One line each, whatever the texts hold: a line break would shift every record after it.
-    m_lines << QLatin1String(TitleRecordMark) << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture)
-            << QString::number(r.colour) << OneLine(r.model) << QString::number(r.maxTitle);
+    // The mark and the numbers most records hold share their text: 100,000 records made 300,000
+    // small strings of the same few values.
+    static const QString mark = QLatin1String(TitleRecordMark);
+    m_lines << mark << OneLine(r.name) << OneLine(r.title) << OneLine(r.picture) << sharedNumber(r.colour)
+            << OneLine(r.model) << sharedNumber(r.maxTitle);
     const QString key = r.name.toLower();
+    noteChange(key);
     if (!m_first.contains(key)) // an earlier record of the name stays the one read
         m_first.insert(key, at);
 }
@@ -56,12 +85,26 @@ QString ObjectRecords::field(const QString& name, int offset) const
     return at < 0 || at + offset >= m_lines.size() ? QString() : m_lines[at + offset];
 }
 
+QString ObjectRecords::sharedNumber(int value)
+{
+    // The last few values written, each with its text.
+    thread_local std::array<std::pair<int, QString>, 4> known {};
+    thread_local size_t replaced = 0;
+    for (const auto& [number, text] : known)
+        if (number == value && !text.isNull())
+            return text;
+    QString text = QString::number(value);
+    known[replaced++ % known.size()] = { value, text };
+    return text;
+}
+
 void ObjectRecords::setField(const QString& name, int offset, const QString& value)
 {
-    const int at = firstRecordLine(name);
+    const QString key = name.toLower();
+    const int at = m_first.value(key, -1);
     if (at >= 0 && at + offset < m_lines.size()) {
         m_lines[at + offset] = OneLine(value);
-        ++m_revision;
+        noteChange(key);
     }
 }
 
@@ -116,6 +159,8 @@ void ObjectRecords::PurgeTitleRecords()
 void ObjectRecords::Clear()
 {
     ++m_revision;
+    m_changes.clear();
+    m_wholeChange = m_revision;
     m_lines.clear();
     m_first.clear();
 }
@@ -129,6 +174,8 @@ void ObjectRecords::SetLines(const QStringList& lines)
 void ObjectRecords::reindex()
 {
     ++m_revision;
+    m_changes.clear();
+    m_wholeChange = m_revision;
     m_first.clear();
     for (int i = 0; i < m_lines.size();) {
         if (m_lines[i] == QLatin1String(TitleRecordMark) && i + 1 < m_lines.size()) {

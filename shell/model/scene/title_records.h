@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 inline constexpr const char* TitleRecordMark = "-objtitle";
 inline constexpr int TitleRecordLines = 7;
@@ -50,9 +53,9 @@ public:
     // Replace one line of the object's record; nothing when it has none.
     void SetTitle(const QString& name, const QString& title) { setField(name, 2, title); }
     void SetPicture(const QString& name, const QString& picture) { setField(name, 3, picture); }
-    void SetColour(const QString& name, TColor colour) { setField(name, 4, QString::number(colour)); }
+    void SetColour(const QString& name, TColor colour) { setField(name, 4, sharedNumber(colour)); }
     void SetModel(const QString& name, const QString& model) { setField(name, 5, model); }
-    void SetMaxTitle(const QString& name, int maxTitle) { setField(name, 6, QString::number(maxTitle)); }
+    void SetMaxTitle(const QString& name, int maxTitle) { setField(name, 6, sharedNumber(maxTitle)); }
 
     // Removes every title record (a record cut short at the end of the list too).
     void PurgeTitleRecords();
@@ -61,6 +64,10 @@ public:
     const QStringList& Lines() const { return m_lines; }
     // Grows with every change of the list.
     uint64_t Revision() const { return m_revision; }
+    // The lower-cased names whose record may have changed after Revision() was since, or nothing
+    // when every record may have (the list cleared, replaced, purged, or more changes than are
+    // kept): lets a reader of every icon's record read again only those that changed.
+    std::optional<QStringList> NamesChangedSince(uint64_t since) const;
     // Replaces the list by the lines of a file (records are found again).
     void SetLines(const QStringList& lines);
 
@@ -74,6 +81,10 @@ private:
     QString field(const QString& name, int offset) const;
     void setField(const QString& name, int offset, const QString& value);
     void reindex();
+    // The value's decimal text, shared with the last few asked for.
+    static QString sharedNumber(int value);
+    // Notes a change of the record of the lower-cased name at the next revision.
+    void noteChange(const QString& key);
 
     QStringList m_lines;
     // Lower-cased object name -> the line of the first record of that name. Records are found
@@ -81,4 +92,8 @@ private:
     // "-objtitle" or another object's name never passes for a record.
     QHash<QString, int> m_first;
     uint64_t m_revision = 0;
+    // The names changed at each revision after m_wholeChange, oldest first; a whole change, or
+    // the list outgrowing its bound, moves m_wholeChange on and empties it.
+    std::vector<std::pair<uint64_t, QString>> m_changes;
+    uint64_t m_wholeChange = 0;
 };

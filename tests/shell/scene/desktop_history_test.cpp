@@ -234,3 +234,41 @@ TEST(DesktopHistory, AnIconChangedAndUndoneKeepsItsAnimation)
     ASSERT_TRUE(h.scene.Undo());
     EXPECT_TRUE(h.scene.Animations.FindRotationAnimation(h.icon("Gam")));
 }
+
+// A drag is one step with the icons that moved; a press that holds no icon, or a drag during which
+// icons were made or freed (their places then name other icons), records none.
+TEST(DesktopHistory, ADragIsAStepOnlyWhenItHeldIconsAndTheIconsStayedTheSame)
+{
+    const struct {
+        const char* what;
+        std::function<void(HistoryFixture&)> during;
+        bool held, step;
+    } cases[] = {
+        { "moved", [](HistoryFixture& h) { h.b->SetPosition(0.5f, 0.25f, -4); }, true, true },
+        { "nothing held", [](HistoryFixture& h) { h.b->SetPosition(0.5f, 0.25f, -4); }, false, false },
+        { "an icon made",
+          [](HistoryFixture& h) {
+              h.b->SetPosition(0.5f, 0.25f, -4);
+              h.scene.CreateIcon(ShapeCube, "New", "/tmp/new", { 1, 0.25f, -2 }, 0.3f);
+          },
+          true, false },
+        { "an icon freed",
+          [](HistoryFixture& h) {
+              h.b->SetPosition(0.5f, 0.25f, -4);
+              delete h.d;
+          },
+          true, false },
+    };
+    for (const auto& c : cases) {
+        HistoryFixture h;
+        h.scene.BeginIconMove(c.held ? std::vector<engine::TGLBaseSceneObject*> { h.b, h.c }
+                                     : std::vector<engine::TGLBaseSceneObject*> {});
+        c.during(h);
+        h.scene.EndIconMove();
+        ASSERT_EQ(h.scene.History.ToUndo() != nullptr, c.step) << c.what;
+        if (c.step) {
+            EXPECT_EQ(h.scene.History.ToUndo()->what, "Move") << c.what;
+            EXPECT_EQ(h.scene.History.ToUndo()->moved.size(), 1) << c.what; // the one that moved
+        }
+    }
+}

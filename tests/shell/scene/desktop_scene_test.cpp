@@ -5,8 +5,10 @@
 #include "common/conversions.h"
 #include "common/errors.h"
 #include "engine/camera.h"
+#include "engine/freeform.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
+#include "engine/skydome.h"
 #include "platform/window_system.h"
 #include "shell/model/desktop_folder/desktop_import.h"
 #include "shell/model/scene/desktop_file.h"
@@ -23,7 +25,9 @@
 #include <QRectF>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace {
 
@@ -41,6 +45,28 @@ struct SceneFixture {
 };
 
 } // namespace
+
+// Whether a desktop file holds an object, asked of more classes than the answers kept, in turns.
+TEST(DesktopScene, OnlyObjectsADesktopFileHoldsAreSavableWhateverTheOrderAsked)
+{
+    engine::TGLScene scene;
+    engine::TGLBaseSceneObject* root = scene.root();
+    const std::pair<engine::TGLBaseSceneObject*, bool> objects[] = {
+        { root->AddNewChild<engine::TGLCube>(), true },     { root->AddNewChild<engine::TGLCamera>(), false },
+        { root->AddNewChild<engine::TGLSphere>(), true },   { root->AddNewChild<engine::TGLDummyCube>(), false },
+        { root->AddNewChild<engine::TGLCylinder>(), true }, { root->AddNewChild<engine::TGLLightSource>(), false },
+        { root->AddNewChild<engine::TGLCone>(), true },     { root->AddNewChild<engine::TGLSkyDome>(), false },
+        { root->AddNewChild<engine::TGLPlane>(), true },    { root->AddNewChild<engine::TGLFreeForm>(), true },
+    };
+    for (int round = 0; round < 3; ++round)
+        for (size_t step = 0; step < std::size(objects); ++step) {
+            // Forwards, then by strides of 3 and 7, so the kept answers are replaced in other orders.
+            const size_t stride[] = { 1, 3, 7 };
+            const auto& [object, savable] = objects[(step * stride[round]) % std::size(objects)];
+            EXPECT_EQ(IsSavableObject(object), savable) << object->ClassName() << " in round " << round;
+        }
+    EXPECT_FALSE(IsSavableObject(nullptr));
+}
 
 TEST(DesktopScene, IconsInEveryShapeWithSizesAndUniqueNames)
 {
@@ -129,6 +155,103 @@ TEST(DesktopScene, TheRevisionChangesWithWhatTheDesktopFileHoldsAndNotWithTheLoo
         EXPECT_EQ(FormatDesktopFile(scene.CurrentDesktop()) != file, c.saved) << c.what;
         EXPECT_EQ(scene.DesktopRevision() != revision, c.saved) << c.what;
     }
+}
+
+// The save reads again only the records of icons that changed since its last read: after every
+// kind of change, a scene read before the change gives the file a scene never read before gives.
+TEST(DesktopScene, ADesktopReadAgainAfterAChangeIsTheOneAFirstReadGives)
+{
+    using Change = std::function<void(DesktopScene&)>;
+    // The icon of that name; in a row of changes where it went, the last icon.
+    const auto icon = [](DesktopScene& s, const char* name) {
+        engine::TGLBaseSceneObject* found = s.FindObject(QLatin1String(name));
+        for (engine::TGLBaseSceneObject* child : s.SceneRoot()->children())
+            if (!found && child->Tag() == TagIcon && child->Name() != "ThisComp")
+                found = child;
+        return found;
+    };
+    const auto build = [](DesktopScene& s) {
+        s.ModelFile = HV_TEST_FIXTURES "/engine/pyramid.obj";
+        for (int shape : { ShapeCube, ShapeSphere, ShapeCylinder, ShapeCone, ShapeModel, ShapeCube })
+            s.CreateIcon(shape, QStringLiteral("Document %1").arg(shape), QStringLiteral("/home/d%1").arg(shape),
+                         { float(shape) - 2.f, 0.25f, -3 }, 0.4f);
+    };
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        { "moved", [&](DesktopScene& s) { icon(s, "Icon2")->SetPosition(1, 0.25f, -2); } },
+        { "resized", [&](DesktopScene& s) { dynamic_cast<engine::TGLCube*>(icon(s, "Icon1"))->SetWidth(0.7f); } },
+        { "scaled", [&](DesktopScene& s) { icon(s, "Icon3")->SetScale(2, 2, 2); } },
+        { "sphere slices", [&](DesktopScene& s) { dynamic_cast<engine::TGLSphere*>(icon(s, "Icon2"))->SetSlices(9); } },
+        { "target", [&](DesktopScene& s) { icon(s, "Icon4")->SetHint("/elsewhere"); } },
+        { "renamed", [&](DesktopScene& s) { icon(s, "Icon3")->SetName("Other"); } },
+        { "title", [&](DesktopScene& s) { s.ChangeIconTitle(icon(s, "Icon2"), "Letters", -1, false); } },
+        { "title by another case", [](DesktopScene& s) { s.Records.SetTitle("icon4", "Lower"); } },
+        { "every title's length", [&](DesktopScene& s) { s.ChangeIconTitle(icon(s, "Icon1"), "Short", 3, true); } },
+        { "colour", [&](DesktopScene& s) { s.ChangeIconColour(icon(s, "Icon5"), 0x00FF00); } },
+        { "picture", [&](DesktopScene& s) { s.ChangeIconPicture(icon(s, "Icon6"), "/pictures/p.bmp"); } },
+        { "model", [](DesktopScene& s) { s.Records.SetModel("Icon5", "/models/other.obj"); } },
+        { "many titles",
+          [](DesktopScene& s) {
+              for (int i = 0; i < 12; ++i)
+                  s.Records.Append({ QStringLiteral("Nobody%1").arg(i), "x", "", 0, "", -1 });
+              s.Records.SetTitle("Icon3", "Third");
+          } },
+        { "more titles than are kept",
+          [](DesktopScene& s) {
+              for (int i = 0; i < 5000; ++i)
+                  s.Records.SetTitle(QStringLiteral("Icon%1").arg(i % 6 + 1), QStringLiteral("T%1").arg(i));
+          } },
+        { "records purged", [](DesktopScene& s) { s.Records.PurgeTitleRecords(); } },
+        { "added",
+          [](DesktopScene& s) {
+              s.CreateIcon(ShapeSphere, "New", "/new", { 0, 0.25f, -1 }, 0.4f);
+          } },
+        { "deleted", [&](DesktopScene& s) { s.DeleteIcon(icon(s, "Icon3")); } },
+        { "last freed", [&](DesktopScene& s) { icon(s, "Icon6")->Free(); } },
+        { "deleted, another moved, the deletion undone",
+          [&](DesktopScene& s) {
+              s.DeleteIcon(icon(s, "Icon2"));
+              icon(s, "Icon1")->SetPosition(0, 0.25f, -5);
+              s.Undo();
+          } },
+        { "reordered", [&](DesktopScene& s) { icon(s, "Icon4")->MoveUp(); } },
+        { "re-shaped", [&](DesktopScene& s) { s.ChangeIconShape(ShapeSphere, icon(s, "Icon1")); } },
+        { "arranged", [](DesktopScene& s) { s.ArrangeIcons(); } },
+        { "all deleted", [](DesktopScene& s) { s.DeleteAllIcons(); } },
+        { "another desktop applied",
+          [](DesktopScene& s) {
+              DesktopFile other = s.CurrentDesktop();
+              other.icons[2].title = "Read";
+              other.icons.removeAt(4);
+              s.ApplyDesktop(other);
+          } },
+    };
+    // Each change alone, read before and after.
+    for (const auto& c : cases) {
+        SceneFixture read, unread;
+        build(read.scene);
+        build(unread.scene);
+        const QStringList before = FormatDesktopFile(read.scene.CurrentDesktop());
+        c.change(read.scene);
+        c.change(unread.scene);
+        const QStringList after = FormatDesktopFile(read.scene.CurrentDesktop());
+        EXPECT_NE(after, before) << c.what;
+        EXPECT_EQ(after, FormatDesktopFile(unread.scene.CurrentDesktop())) << c.what;
+    }
+    // Every change in a row, read after each.
+    SceneFixture read, unread;
+    build(read.scene);
+    build(unread.scene);
+    for (const auto& c : cases) {
+        c.change(read.scene);
+        c.change(unread.scene);
+        read.scene.CurrentDesktop();
+        if (std::string_view(c.what) == "all deleted")
+            build(read.scene), build(unread.scene);
+    }
+    EXPECT_EQ(FormatDesktopFile(read.scene.CurrentDesktop()), FormatDesktopFile(unread.scene.CurrentDesktop()));
 }
 
 TEST(DesktopScene, ChangingTheShapeKeepsTitleTargetAndPlaceAndForgetsTheOldIcon)

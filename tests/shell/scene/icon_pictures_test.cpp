@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -226,4 +227,23 @@ TEST(IconPictures, ManyIconsOfFewTypesCostOnePictureEachType)
     }
     EXPECT_EQ(scene.Pictures().TypePictureCount(), 5);
     EXPECT_LE(scene.Pictures().PictureBytes(), 5 * IconPictures::PictureSize * IconPictures::PictureSize * 4);
+}
+
+// More picture files asked for in one pass than faces are kept: each is still read and shown,
+// though the faces of the first were forgotten before the readers began.
+TEST(IconPictures, MorePictureFilesAtOnceThanFacesKeptAreEachReadAndShown)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + u'/';
+    const QByteArray png = pngOf(QColor(0, 200, 0), QSize(2, 2));
+    constexpr int Files = 4500;
+    QSet<QString> ready;
+    IconPictures pictures([&](const QString& target) { ready.insert(target); });
+    for (int i = 0; i < Files; ++i) {
+        const QString file = d + QStringLiteral("p%1.png").arg(i);
+        writeFile(file, png);
+        pictures.PictureFor(file);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.size() == Files; }, 60000))
+        << ready.size() << " of " << Files << " pictures shown";
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(Titles, CutEllipsisAndPadding)
@@ -152,6 +153,52 @@ TEST(TitleRecords, TheFirstRecordOfANameIsReadAndChanged)
     reread.PurgeTitleRecords();
     EXPECT_EQ(reread.Lines(), QStringList({ "stray" }));
     EXPECT_FALSE(reread.Has("Icon1"));
+}
+
+// A reader of every icon's record learns which names changed since it last read, or that every
+// record may have.
+TEST(TitleRecords, TheNamesChangedSinceARevisionAreToldOrThatAllMayHave)
+{
+    ObjectRecords records;
+    records.Append({ "Icon1", "Docs", "", 255, "", 5 });
+    records.Append({ "Icon2", "Mail", "", 255, "", 5 });
+    const uint64_t read = records.Revision();
+    EXPECT_EQ(records.NamesChangedSince(read), QStringList());
+    records.SetTitle("ICON2", "Letters");
+    records.SetColour("Nobody", 0); // no record, no change
+    records.Append({ "Icon3", "New", "", 0, "", -1 });
+    ASSERT_TRUE(records.NamesChangedSince(read));
+    QStringList names = *records.NamesChangedSince(read);
+    names.sort();
+    EXPECT_EQ(names, QStringList({ "icon2", "icon3" }));
+    EXPECT_EQ(records.NamesChangedSince(read + 1), QStringList({ "icon3" }));
+    EXPECT_EQ(records.NamesChangedSince(records.Revision()), QStringList());
+
+    const struct {
+        const char* what;
+        std::function<void(ObjectRecords&)> change;
+    } whole[] = {
+        { "cleared", [](ObjectRecords& r) { r.Clear(); } },
+        { "lines replaced", [](ObjectRecords& r) { r.SetLines(r.Lines()); } },
+        { "purged", [](ObjectRecords& r) { r.PurgeTitleRecords(); } },
+        { "more changes than are kept",
+          [](ObjectRecords& r) {
+              for (int i = 0; i < 10000; ++i)
+                  r.SetTitle("Icon1", QString::number(i));
+          } },
+    };
+    for (const auto& c : whole) {
+        ObjectRecords r;
+        r.Append({ "Icon1", "Docs", "", 255, "", 5 });
+        const uint64_t before = r.Revision();
+        c.change(r);
+        EXPECT_NE(r.Revision(), before) << c.what;
+        EXPECT_FALSE(r.NamesChangedSince(before)) << c.what;
+        EXPECT_EQ(r.NamesChangedSince(r.Revision()), QStringList()) << c.what;
+        r.SetTitle("Icon1", "Again");
+        if (r.Has("Icon1"))
+            EXPECT_EQ(r.NamesChangedSince(r.Revision() - 1), QStringList({ "icon1" })) << c.what;
+    }
 }
 
 // The rows and columns holding dark (text) pixels: the ink's bounding box, in pixels.
