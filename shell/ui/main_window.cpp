@@ -517,6 +517,15 @@ void TForm1::FormCreate()
             layoutComponents();
     });
     loadWorkingDesktop();
+    // The animations are the model's: read here, after the desktop whose icons they name, so they
+    // play whether or not their editor is ever made or opened.
+    startupStep(QStringLiteral("LoadAnimations"), [this] {
+        const ObjectAnimations::LoadResult read = m_model->Animations.LoadFile(UserFolder()
+                                                                               + QLatin1String("anim.dll"));
+        if (!read.error.isEmpty())
+            m_startupErrors << read.error; // shown once the dialog exists
+        UpdateFrameClock();
+    });
     startupStep(QStringLiteral("ApplyLoadedSettings"), [this] { ApplyLoadedSettings(); });
     startupStep(QStringLiteral("ApplyGroundTexture"), [this] { m_settingsPanel->ApplyGroundTexture(); });
     startupStep(QStringLiteral("ApplyDesktopBackground"), [this] { m_settingsPanel->ApplyDesktopBackground(); });

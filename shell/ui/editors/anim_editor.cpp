@@ -238,6 +238,9 @@ void TFormAN::FormCreate()
 {
     if (m_port.updateFrameClock)
         m_port.updateFrameClock();
+    // The shell reads the file into the model at its start; an editor made on its own reads it here.
+    if (m_model.Animations.FileName() == FileName())
+        return;
     const ObjectAnimations::LoadResult read = m_model.Animations.LoadFile(FileName());
     if (read.records > 0 && m_port.switchFrameClockOn)
         m_port.switchFrameClockOn();

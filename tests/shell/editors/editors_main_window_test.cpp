@@ -3,15 +3,18 @@
 // follows them, and the animations come back after a restart.
 #include "shell/shell_fixture.h"
 
+#include "common/atomic_file.h"
 #include "engine/behaviours.h"
 #include "engine/cadencer.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/shapes.h"
 #include "engine/viewer.h"
+#include "shell/model/scene/scene_names.h"
 #include "shell/ui/accessories/preferences.h"
 #include "shell/ui/editors/anim_editor.h"
 #include "shell/ui/editors/cam_edit.h"
+#include "shell/ui/error_dialog.h"
 #include "toolkit/nonvisual.h"
 
 #include <QApplication>
@@ -206,6 +209,35 @@ TEST(EditorsInTheShell, AnimationsComeBackAfterARestartWithTheDampingOfReadOnes)
     s.hover(s.at(again));
     s.frames(600);
     EXPECT_NEAR(turnSpeed(again), std::sqrt(190.0 / 0.01), 3.0);
+}
+
+TEST(EditorsInTheShell, TheAnimationsReadAtTheStartPlayWithNoEditorEverMadeAndAreWrittenBack)
+{
+    ShellFixture shell;
+    shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
+    const QStringList record = { "-TRotAnim", "ThisComp_Rot-Anim1", "ThisComp", "0.400000005960464", "0", "-1" };
+    WriteTextLines(shell.file("anim.dll"), record);
+    TForm1& form = shell.start(); // the error dialog only: no animation editor is ever made
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Pointer().FirstFramePending(); }, 3000));
+    EXPECT_TRUE(shell.errorDialog->Memo1->Text().isEmpty());
+    EXPECT_TRUE(form.frameClock->Enabled()) << "a rotation read at the start runs the frame clock";
+    form.frameClock->SetMode(engine::cmManual);
+    engine::TGLBaseSceneObject* thisComputer = form.Model().FindObject(SceneName::ThisComputer);
+    ASSERT_NE(thisComputer, nullptr);
+    const QPoint at =
+        form.Model().ScnCamera->WorldToScreen(form.view->size(), thisComputer->AbsolutePosition())->toPoint();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(form.view->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     {});
+    QApplication::sendEvent(form.view, &move);
+    for (int i = 0; i < 120; ++i)
+        form.frameClock->Progress(1 / 60.);
+    EXPECT_GT(turnSpeed(thisComputer), 100.0);
+
+    // The close's save writes the file with the desktop, the record as it was read.
+    QFile::remove(shell.file("anim.dll"));
+    EXPECT_TRUE(form.FormClose());
+    EXPECT_EQ(ReadTextLines(shell.file("anim.dll")), record);
 }
 
 TEST(EditorsInTheShell, TheAnimationsAndTheCameraSwingPlayFromTheModelWithTheirEditorGone)
