@@ -2,8 +2,9 @@
 // TFormAN: the animation editor. It picks an object from the 3D view, gives it rotation (and
 // scale) animations, lists, ticks and deletes them, and switches the two camera animations. The
 // animations and the camera animation chosen are the model's (DesktopScene::Animations and
-// CameraAnimation); this window keeps them in "anim.dll" in the user folder, and the main
-// window's frame step and pointer play them from the model.
+// CameraAnimation): the main window reads them from "anim.dll" in the user folder at its start,
+// this window writes the file at each change, and the main window's frame step and pointer play
+// them from the model.
 #include "shell/model/scene/animations.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/components.h"
@@ -53,9 +54,10 @@ public:
     // Writes "anim.dll" one last time (FormDestroy).
     ~TFormAN() override;
 
-    // Runs the frame clock's rule, then reads "anim.dll" into the model when it exists (see
-    // ObjectAnimations::LoadFile), and the frame clock runs when a record was read. An error,
-    // which names the file and line, is shown once the message loop runs (LoadError holds it).
+    // Runs the frame clock's rule, then, unless the model already read this "anim.dll" (the
+    // shell's start does), reads it into the model (see ObjectAnimations::LoadFile); the frame
+    // clock runs when a record was read. An error, which names the file and line, is shown once
+    // the message loop runs (LoadError holds it).
     void FormCreate();
     // Writes "anim.dll" (errors are logged, never thrown: the program is ending).
     void FormDestroy();
