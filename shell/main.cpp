@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         platform::ApplicationsMenuPopup::popUpAt(at, *system);
     };
 
-    auto form1 = std::make_unique<TForm1>(services);
+    auto form1 = std::make_unique<halvorn3d::TForm1>(services);
     form1->FormCreate();
     // The other windows belong to the main window: above it, and no programs of their own. They
     // go before it, in reverse order, when this block ends.

@@ -17,7 +17,7 @@ struct Desktop {
     QTemporaryDir dir;
     platform::FakeWindowSystem windows;
     platform::FakeDisplayModes modes;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<halvorn3d::TForm1> form;
 
     explicit Desktop(int icons)
     {
@@ -26,7 +26,7 @@ struct Desktop {
         services.programFolder = dir.path() + u'/';
         services.windows = &windows;
         services.displayModes = &modes;
-        form = std::make_unique<TForm1>(services);
+        form = std::make_unique<halvorn3d::TForm1>(services);
         form->FormCreate();
         for (int i = 0; i < icons; ++i) {
             form->Model().Titles.cut = true;

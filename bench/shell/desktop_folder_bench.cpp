@@ -20,7 +20,7 @@
 
 namespace {
 
-int iconCount(TForm1& form)
+int iconCount(halvorn3d::TForm1& form)
 {
     int count = 0;
     for (const engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
@@ -44,7 +44,7 @@ void FilesCopiedIntoTheDesktopFolder(benchmark::State& state)
         services.programFolder = program.path() + u'/';
         services.windows = &windows;
         services.displayModes = &modes;
-        auto form = std::make_unique<TForm1>(services);
+        auto form = std::make_unique<halvorn3d::TForm1>(services);
         form->FormCreate();
         form->show();
         form->PreferencesCommands().setDesktopFolderWatched(true);

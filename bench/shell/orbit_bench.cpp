@@ -55,7 +55,7 @@ Result orbit(int icons, double seconds)
     services.programFolder = dir.path() + u'/';
     services.windows = &windows;
     services.displayModes = &modes;
-    TForm1 form(services);
+    halvorn3d::TForm1 form(services);
     form.FormCreate();
     form.LoadDesktop(QStringLiteral(HV_DEFAULT_DESKTOP));
     for (int i = 0; i < icons; ++i) {

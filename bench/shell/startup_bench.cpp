@@ -38,7 +38,7 @@ void StartupToFirstFrame(benchmark::State& state)
 
         QElapsedTimer clock;
         clock.start();
-        auto form = std::make_unique<TForm1>(services);
+        auto form = std::make_unique<halvorn3d::TForm1>(services);
         form->FormCreate();
         form->show();
         while (form->view->FramesPresented() == 0)

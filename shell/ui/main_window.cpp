@@ -58,6 +58,8 @@
 #include <QWindow>
 #include <cmath>
 
+using halvorn3d::TForm1;
+
 namespace {
 
 // A copy run from a writable folder keeps every file beside itself: no folder given is that one.

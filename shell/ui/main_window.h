@@ -33,6 +33,7 @@ class WindowSystem;
 } // namespace platform
 
 class DesktopScene;
+class DeskKeys;
 class WorkingDesktop;
 class DisplayModeHook;
 class LiveWindowPictures;
@@ -70,6 +71,9 @@ struct ShellServices {
     std::function<void(QPoint)> showApplicationsMenu;
 };
 
+namespace halvorn3d {
+
+// The shell's main window (the settings program has a TForm1 of its own, hv3dsettings::TForm1).
 class TForm1 : public Form {
 public:
     explicit TForm1(ShellServices services);
@@ -322,8 +326,8 @@ private:
     std::unique_ptr<DisplayModeHook> m_displayModeHook;
     ShellWindows* m_windows = nullptr; // the secondary windows, while they exist
     QStringList m_startupErrors;
-    int m_startupFailures = 0;              // start-up steps that failed
-    std::unique_ptr<class DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
+    int m_startupFailures = 0;        // start-up steps that failed
+    std::unique_ptr<DeskKeys> m_keys; // the desk's keys (desk_keys.h), Z, X and Space held
     bool m_exitRequested = false;
     bool m_releasedOverView = false;           // a mouse button was released over the view: Esc may end the shell
     QTimer* m_autosave = nullptr;              // single shot, restarted by every input: saves "ld" when changed
@@ -353,6 +357,8 @@ private:
     BrowserIconHandOver m_browserIconHandOver; // a "Create as 3D Icon" open on the New Icon page
     bool m_destroyed = false;
 };
+
+} // namespace halvorn3d
 
 // How long after the user's last input the working desktop is saved when it changed.
 inline constexpr int AutosaveDelayMs = 3000;

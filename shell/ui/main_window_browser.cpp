@@ -8,6 +8,8 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/picture_preview.h"
 
+using halvorn3d::TForm1;
+
 PicturePreviewPort TForm1::PicturePreviewCommands()
 {
     PicturePreviewPort port;

@@ -42,6 +42,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+using halvorn3d::TForm1;
+
 // ---- The scene -------------------------------------------------------------------------------
 
 void TForm1::BuildScene()

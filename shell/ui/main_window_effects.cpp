@@ -13,6 +13,8 @@
 
 #include <QLineEdit>
 
+using halvorn3d::TForm1;
+
 SettingsPanelPort TForm1::SettingsPanelCommands()
 {
     SettingsPanelPort port;

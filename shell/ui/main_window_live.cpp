@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QEvent>
 
+using halvorn3d::TForm1;
+
 namespace {
 
 // Tells when the pointer leaves a view: a preview must not stay behind when the pointer goes

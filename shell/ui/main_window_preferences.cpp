@@ -13,6 +13,8 @@
 #include "platform/window_system.h"
 #include "shell/model/tasks/task_cubes.h"
 
+using halvorn3d::TForm1;
+
 void TForm1::buildPreferenceMenus()
 {
     mainMenu->AddItem(QStringLiteral("Halvorn3DPreferences1"), QStringLiteral("Halvorn3D Preferences..."),

@@ -33,12 +33,13 @@ WebBrowserPort SystemBrowserPort(const ShellServices& services)
 ShellWindows::Windows::Windows() = default;
 ShellWindows::Windows::~Windows() = default;
 
-ShellWindows::ShellWindows(TForm1& main) : m_main(&main)
+ShellWindows::ShellWindows(halvorn3d::TForm1& main) : m_main(&main)
 {
     makeErrorDialog();
 }
 
-ShellWindows::ShellWindows(TForm1& main, platform::SessionService& sessions, ShellWindowPorts ports) : m_main(&main)
+ShellWindows::ShellWindows(halvorn3d::TForm1& main, platform::SessionService& sessions, ShellWindowPorts ports)
+    : m_main(&main)
 {
     makeErrorDialog();
     Windows& made = *m_made;
@@ -79,7 +80,7 @@ void ShellWindows::makeErrorDialog()
     m_made->errorDialog = std::make_unique<TForm2>();
     TForm2& dialog = *m_made->errorDialog;
     dialog.SetOwnerWindow(m_main);
-    TForm1& main = *m_main;
+    halvorn3d::TForm1& main = *m_main;
     dialog.OnContinue = [&main] { main.Model().ForgetPointerObjects(); };
     // The dialog may have been opened from inside another handler: close once that has returned.
     // A save that fails then asks whether to leave without saving, as every close does.

@@ -14,7 +14,9 @@ namespace platform {
 class SessionService;
 } // namespace platform
 
+namespace halvorn3d {
 class TForm1;
+} // namespace halvorn3d
 class TForm2;
 class TFormAN;
 class TFormCam;
@@ -47,9 +49,9 @@ public:
     // icon properties, the desktop manager, the web browser, the computer information. The main
     // window reaches each from the moment it is made. The session service (logind in the shell)
     // carries out the shut-down dialog's restart and power off; it must outlive the windows.
-    ShellWindows(TForm1& main, platform::SessionService& sessions, ShellWindowPorts ports);
+    ShellWindows(halvorn3d::TForm1& main, platform::SessionService& sessions, ShellWindowPorts ports);
     // Makes only the error dialog: a main window run without its other windows (tests of it alone).
-    explicit ShellWindows(TForm1& main);
+    explicit ShellWindows(halvorn3d::TForm1& main);
     // The main window stops reaching the windows, then they go, the error dialog last.
     ~ShellWindows();
     ShellWindows(const ShellWindows&) = delete;
@@ -90,6 +92,6 @@ private:
     };
     void makeErrorDialog();
 
-    TForm1* m_main;
+    halvorn3d::TForm1* m_main;
     std::optional<Windows> m_made;
 };

@@ -32,7 +32,7 @@ namespace {
 // Every window of the shell, made and owned as the main block makes them.
 struct AllWindows {
     ShellFixture shell;
-    TForm1* form = nullptr;
+    halvorn3d::TForm1* form = nullptr;
 
     AllWindows()
     {
@@ -84,7 +84,7 @@ TEST(Accessibility, EveryShownControlOfEveryWindowHasAName)
 TEST(Accessibility, TheViewIsOneObjectNamedDesktop)
 {
     ShellFixture shell;
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.view);
     ASSERT_NE(view, nullptr);
@@ -139,7 +139,7 @@ TEST(Accessibility, TheHighlightedObjectIsAnnouncedByTitleAndKindEachTimeItChang
 {
     ShellFixture shell;
     shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Pointer().FirstFramePending(); }, 5000));
     ASSERT_TRUE(QDir(shell.folder()).mkdir(QStringLiteral("Photos")));

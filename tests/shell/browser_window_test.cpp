@@ -17,7 +17,7 @@
 namespace {
 
 struct BrowserShell : ShellFixture {
-    TForm1* f = nullptr;
+    halvorn3d::TForm1* f = nullptr;
 
     BrowserShell()
     {

@@ -19,7 +19,7 @@
 namespace {
 
 struct KeysFixture : ShellFixture {
-    TForm1* f = nullptr;
+    halvorn3d::TForm1* f = nullptr;
     TFormU* formU = nullptr;
     engine::TGLBaseSceneObject* a = nullptr;
     engine::TGLBaseSceneObject* b = nullptr;
@@ -53,7 +53,7 @@ struct KeysFixture : ShellFixture {
 TEST(DeskKeysInTheWindow, ArrowsReturnMenuRenameDeleteAndSelectAll)
 {
     KeysFixture k;
-    TForm1& f = *k.f;
+    halvorn3d::TForm1& f = *k.f;
     // The first arrow lights an icon; the pointer then rests on Alpha, and Right goes on from
     // there to Beta, lit and titled in the strip as under the pointer.
     k.key(Qt::Key_Right);
@@ -110,7 +110,7 @@ TEST(DeskKeysInTheWindow, ArrowsReturnMenuRenameDeleteAndSelectAll)
 TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
 {
     KeysFixture k;
-    TForm1& f = *k.f;
+    halvorn3d::TForm1& f = *k.f;
     k.key(Qt::Key_Right);
     engine::TGLBaseSceneObject* lit = f.Model().HoverObject;
     ASSERT_TRUE(lit);
@@ -167,7 +167,7 @@ TEST(DeskKeysInTheWindow, AnEditFieldKeepsTheKeysAndTheWindowsOwnKeysStillWork)
 TEST(DeskKeysInTheWindow, CtrlZUndoesTheDeleteKeyAndCtrlShiftZDoesItAgain)
 {
     KeysFixture k;
-    TForm1& f = *k.f;
+    halvorn3d::TForm1& f = *k.f;
     const auto desktopFile = [&] { return FormatDesktopFile(f.Model().CurrentDesktop()); };
     const QStringList before = desktopFile();
     k.key(Qt::Key_Right);

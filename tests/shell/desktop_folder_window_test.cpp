@@ -49,7 +49,7 @@ private:
     QByteArray m_home, m_desktop, m_config;
 };
 
-engine::TGLBaseSceneObject* iconFor(TForm1& form, const QString& target)
+engine::TGLBaseSceneObject* iconFor(halvorn3d::TForm1& form, const QString& target)
 {
     for (engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
         if (object->Tag() == TagIcon && object->Hint() == target)
@@ -57,7 +57,7 @@ engine::TGLBaseSceneObject* iconFor(TForm1& form, const QString& target)
     return nullptr;
 }
 
-int iconCount(TForm1& form)
+int iconCount(halvorn3d::TForm1& form)
 {
     int count = 0;
     for (const engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
@@ -79,7 +79,7 @@ TEST(DesktopFolderOnTheDesk, TheFirstStartShowsTheShippedDesktopWithTheFolderAnd
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     ASSERT_TRUE(QFile::copy(QStringLiteral(HV_PROGRAM_FOLDER "/default"), shell.file("default")));
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     // The shipped desktop's "Home" icon, and one icon for each item, titled as the import titles.
     bool shippedHome = false;
     for (const engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
@@ -100,7 +100,7 @@ TEST(DesktopFolderOnTheDesk, TheFirstStartShowsTheShippedDesktopWithTheFolderAnd
     shell.destroy();
     ASSERT_TRUE(QFileInfo(shell.file("ld")).isFile());
     WriteTextLines(desk + "/later.txt", { "y" });
-    TForm1& again = shell.start();
+    halvorn3d::TForm1& again = shell.start();
     EXPECT_EQ(iconCount(again), firstStartIcons);
     EXPECT_FALSE(iconFor(again, desk + "/later.txt"));
     EXPECT_NE(again.titleStrip->text(), QString::fromUtf8(FirstStartHint));
@@ -112,7 +112,7 @@ TEST(DesktopFolderOnTheDesk, AFirstStartWithNoDesktopFolderIsNoError)
     const DesktopEnvironment environment(home.path(), QString());
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_EQ(iconCount(form), 1); // This Computer
     EXPECT_EQ(form.titleStrip->text(), QString::fromUtf8(FirstStartHint));
     EXPECT_FALSE(shell.errorDialog->isVisible());
@@ -125,7 +125,7 @@ TEST(DesktopFolderOnTheDesk, AWatchedFolderGivesNewItemsIconsAndMarksGoneOnes)
     const DesktopEnvironment environment(home.path(), desk.path());
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(iconFor(form, desk.filePath("kept.txt"))); // the first start's import
     const PreferencesPort preferences = form.PreferencesCommands();
     preferences.setDesktopFolderWatched(true);

@@ -43,7 +43,7 @@ QPoint otherProcessesPlace()
 {
     ShellFixture layout;
     layout.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-    TForm1& form = layout.start(false);
+    halvorn3d::TForm1& form = layout.start(false);
     engine::TGLBaseSceneObject* cube = form.Model().FindObject(SceneName::OtherProcesses);
     if (!cube)
         return {};

@@ -31,7 +31,7 @@ QByteArray crlf(const QStringList& lines)
 }
 
 // Names of the icons (Tag 86) in drawing order.
-QStringList iconNames(TForm1& form)
+QStringList iconNames(halvorn3d::TForm1& form)
 {
     QStringList names;
     for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())
@@ -72,7 +72,7 @@ TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
         ShellFixture shell;
         shell.writeSettings(defaultSettings);
         WriteTextLines(shell.file("ld"), exampleDesktop);
-        TForm1& form = shell.start();
+        halvorn3d::TForm1& form = shell.start();
         EXPECT_EQ(iconNames(form), QStringList({ "ThisComp", "Icon1" })) << locale;
         EXPECT_EQ(form.Model().Records.GetTitle("Icon1"), "Notes");
         EXPECT_EQ(form.Model().Records.GetMaxTitle("Icon1"), 20);
@@ -84,7 +84,7 @@ TEST(Desktop, TheExampleLoadedAtStartAndSavedAtExitComesBackByteForByte)
         EXPECT_TRUE(bytesOf(shell.file("ldd")).contains("RxSpinEdit4.value=8.8\r\n")) << locale;
 
         // The next start reads both back.
-        TForm1& again = shell.start();
+        halvorn3d::TForm1& again = shell.start();
         EXPECT_EQ(iconNames(again), QStringList({ "ThisComp", "Icon1" })) << locale;
         EXPECT_DOUBLE_EQ(again.PanelControls().floorHeight->Value(), 8.8) << locale;
         EXPECT_FALSE(QFileInfo::exists(shell.file("ld.damaged"))) << locale;
@@ -100,7 +100,7 @@ TEST(Desktop, ADamagedWorkingDesktopIsKeptAsideAndReportedWithItsLine)
     WriteTextLines(shell.file("ld"), damaged);
     QString shown;
     continueOnTheNextError(shell, shown);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("ld") + ", line 29: 'O.5' is not a valid floating point value"))
         << shown.toStdString();
@@ -120,7 +120,7 @@ TEST(Desktop, ABadValueInTheCompanionFileKeepsAsideOnlyThatFileAndNamesIt)
     WriteTextLines(shell.file("ldd"), companion);
     QString shown;
     continueOnTheNextError(shell, shown);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("ldd") + ", line 2: 'abc' is not a valid integer value"))
         << shown.toStdString();
@@ -139,7 +139,7 @@ TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFile
     WriteTextLines(shell.file("scndat.dll"), scene);
     QString shown;
     continueOnTheNextError(shell, shown);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("scndat.dll") + ", line 2: '8,8' is not a valid floating point value"))
         << shown.toStdString();
@@ -151,7 +151,7 @@ TEST(Desktop, ABadValueInTheSceneSettingsKeepsWhatWasReadBeforeItAndKeepsTheFile
     form.close();
     shell.destroy();
     EXPECT_TRUE(bytesOf(shell.file("scndat.dll")).contains("RxSpinEdit3.value=9.5\r\n"));
-    TForm1& again = shell.start();
+    halvorn3d::TForm1& again = shell.start();
     EXPECT_DOUBLE_EQ(again.PanelControls().floorWidth->Value(), 9.5);
     EXPECT_FALSE(QFileInfo::exists(shell.file("scndat.dll.damaged1")));
 }
@@ -164,7 +164,7 @@ TEST(Desktop, GarbageInTheTitleRecordsIsShownKeptAsideAndNotWrittenBack)
     WriteTextLines(shell.file("stcEng.dll"), records);
     QString shown;
     continueOnTheNextError(shell, shown);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "no error shown";
     EXPECT_TRUE(shown.startsWith(shell.file("stcEng.dll")
                                  + ", line 8: '\x7f\x01 noise' where a record \"-objtitle\" should begin"))
@@ -185,7 +185,7 @@ TEST(Desktop, ABadFileLoadedLaterLeavesTheDesktopAsItWas)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     form.Model().CreateIcon(1, "Keep me", "/tmp", { 1, 0.25f, -3 }, 0.5f);
     QStringList bad = exampleDesktop;
     bad.removeLast(); // the sphere's radius line is missing
@@ -210,7 +210,7 @@ TEST(Desktop, ResetDesktopLoadsTheShippedDefaultOrSaysWhereToGetIt)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     std::unique_ptr<QString> message(answerNextMessage());
     form.ResetDesktop1Click();
     EXPECT_EQ(*message, QStringLiteral("File \"%1\" not found.To perform this action you need this file.Please, go to "
@@ -239,7 +239,7 @@ TEST(IconCommands, NewIconsSortDeleteAndColours)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
 
     // New icons take the next free places of the floor, titled from the page, cut to five characters.
     const QList<QVector3D> free = NextFreePlaces(form.Model().IconPositions(), form.Model().IconFloor(), 2, 0.4f);
@@ -297,7 +297,7 @@ TEST(Desktop, AChangeIsSavedAFewSecondsAfterTheLastInputSoACrashLosesLittle)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // The first input saves what showing the window changed (its components' places).
     QTest::mouseClick(form.view, Qt::LeftButton, {}, QPoint(600, 200));
@@ -344,7 +344,7 @@ TEST(Desktop, TwentyThousandIconsLoadPaintTakeThePointerAndSaveInLinearSteps)
     }
     WriteTextLines(shell.file("ld"), FormatDesktopFile(desktop));
 
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const int loaded = int(std::count_if(form.Model().SceneRoot()->children().begin(),
                                          form.Model().SceneRoot()->children().end(),
@@ -382,7 +382,7 @@ TEST(IconCommands, TheNewIconPanelIsCaptionedAndItsButtonsReadableWithoutHoverin
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_EQ(form.PanelControls().panel->CaptionText(), "Settings");
     form.NewIcon1Click();
     EXPECT_EQ(form.PanelControls().panel->CaptionText(), "New Icon");

@@ -22,7 +22,7 @@ QPoint thisComputerPlace()
 {
     ShellFixture layout;
     layout.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-    TForm1& form = layout.start(false);
+    halvorn3d::TForm1& form = layout.start(false);
     engine::TGLBaseSceneObject* icon = form.Model().FindObject(QStringLiteral("ThisComp"));
     if (!icon)
         return {};

@@ -38,7 +38,7 @@ void writeGround(const ShellFixture& shell)
     ASSERT_TRUE(ground.save(shell.file("Bottom.jpg")));
 }
 
-int starsOf(TForm1& form)
+int starsOf(halvorn3d::TForm1& form)
 {
     auto* sky = dynamic_cast<engine::TGLSkyDome*>(form.Effects().Sky());
     return sky ? sky->Stars().Count() : -1;
@@ -53,7 +53,7 @@ TEST(EffectsTab, TheTimeOfDayChosenWhileTheSkyIsOffIsTheOneTheSkyShows)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     writeGround(shell);
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     const SettingsPanelControls& c = form.PanelControls();
 
     c.timeOfDay->SetItemIndex(3);
@@ -82,7 +82,7 @@ TEST(EffectsTab, OptionsPagesFollowTheButtonsAndRightPressesOnTickedBoxes)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     form.Desktopproperties1Click();
     const SettingsPanelControls& c = form.PanelControls();
     c.desktopTabs->SetActivePage(QStringLiteral("TabSheet5"));
@@ -108,7 +108,7 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
     shell.writeSettings(defaultSettings);
     writeGround(shell);
     {
-        TForm1& form = shell.start(false);
+        halvorn3d::TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
         EXPECT_FALSE(form.frameClock->Enabled());
         c.skyAndGround->SetChecked(true);
@@ -122,7 +122,7 @@ TEST(EffectsTab, SkyAtNightFireAndFogComeBackAfterARestart)
         form.close();
         shell.destroy();
     }
-    TForm1& again = shell.start(false);
+    halvorn3d::TForm1& again = shell.start(false);
     EXPECT_EQ(again.Effects().TimeOfDay, 3);
     EXPECT_EQ(starsOf(again), 1024);
     EXPECT_NE(again.Effects().Ground(), nullptr);
@@ -139,7 +139,7 @@ TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     {
-        TForm1& form = shell.start(false);
+        halvorn3d::TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
         c.lightningSource->SetCaption(QStringLiteral("ThisComp"));
         c.enableThor->SetChecked(true);
@@ -147,7 +147,7 @@ TEST(EffectsTab, RestoredFireworksFlyAndTheLightningReachesTheStartButton)
         form.close();
         shell.destroy();
     }
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     ASSERT_NE(form.Effects().Rocket(), nullptr);
     EXPECT_TRUE(form.frameClock->Enabled());
     for (int i = 0; i < 30; ++i)
@@ -195,7 +195,7 @@ TEST(SettingsPanel, DraggedAsideItReopensWhereAndAsItWasLeft)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     const SettingsPanelControls& c = form.PanelControls();
     form.Desktopproperties1Click();
     EXPECT_EQ(c.optionsPages->ActivePage(), "none");
@@ -233,14 +233,14 @@ TEST(EffectsTab, TheTransparentDesktopHoldsAfterTheTitlesAreDrawnAgain)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     {
-        TForm1& form = shell.start(false);
+        halvorn3d::TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
         c.transparentDesktop->SetChecked(true);
         c.transparency->SetPosition(30);
         form.close();
         shell.destroy();
     }
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     const PreferencesPort preferences = form.PreferencesCommands();
     preferences.refresh();
     preferences.refreshIconTitles();
@@ -273,7 +273,7 @@ TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     {
-        TForm1& form = shell.start(false);
+        halvorn3d::TForm1& form = shell.start(false);
         const SettingsPanelControls& c = form.PanelControls();
         // The background type's own fields, however the type is chosen.
         c.textureBackground->SetChecked(true);
@@ -298,7 +298,7 @@ TEST(EffectsTab, ControlsShowWhatTheSceneDoesAfterAChangeOrARestart)
         form.close();
         shell.destroy();
     }
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     const SettingsPanelControls& c = form.PanelControls();
     EXPECT_TRUE(c.textureBackground->Checked());
     EXPECT_TRUE(c.floorPicture->isEnabled());
@@ -324,7 +324,7 @@ TEST(EffectsTab, LightingIsAnOrdinaryEffectThatFollowsTheStartButton)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     const SettingsPanelControls& c = form.PanelControls();
     form.Desktopproperties1Click();
     c.desktopTabs->SetActivePage(QStringLiteral("TabSheet5"));
@@ -374,7 +374,7 @@ TEST(SettingsPanel, AnUnreadableBackgroundPictureIsReportedByItsName)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     const SettingsPanelControls& c = form.PanelControls();
     const QString bad = shell.file("damaged floor.jpg");
     WriteTextLines(bad, { "no picture" });
@@ -401,7 +401,7 @@ TEST(EffectsTab, ThePanoramaListShowsNamesAndUsesTheirFiles)
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(shell.file("Panoramas/Beach.png")));
     ASSERT_TRUE(picture.save(shell.file("Panoramas/Mountains.jpg")));
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     const SettingsPanelControls& c = form.PanelControls();
     c.refreshPanoramas->OnClick();
     ASSERT_EQ(c.panoramas->count(), 2);
@@ -421,7 +421,7 @@ TEST(EffectsTab, TheGroundPickerOffersThePicturesQtReads)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     QStringList filters;
     bool seen = false;
     QTimer poll;
@@ -448,7 +448,7 @@ TEST(SettingsPanel, AWiderFloorKeepsTheStartButtonOnScreen)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.view->width() > 100; }));
     const auto onScreen = [&](const char* name) {
         const auto* cube = dynamic_cast<const engine::TGLCube*>(form.Model().FindObject(QLatin1String(name)));

@@ -27,7 +27,7 @@ QImage filled(QColor colour, QSize size = { 160, 120 })
 }
 
 struct LiveFixture : ShellFixture {
-    TForm1* f = nullptr;
+    halvorn3d::TForm1* f = nullptr;
     platform::WindowId red = 0, blue = 0;
 
     explicit LiveFixture(bool live)
@@ -80,7 +80,7 @@ bool bluish(QColor c)
 TEST(LivePicturesInTheMainWindow, ThePreferenceSwitchesThePicturesAndOffDrawsThePlainFrame)
 {
     LiveFixture shell(false);
-    TForm1& form = *shell.f;
+    halvorn3d::TForm1& form = *shell.f;
     const QImage plain = form.view->RenderToImage();
     EXPECT_TRUE(shell.windows.watchedPictures().isEmpty());
 
@@ -97,7 +97,7 @@ TEST(LivePicturesInTheMainWindow, ThePreferenceSwitchesThePicturesAndOffDrawsThe
 TEST(LivePicturesInTheMainWindow, APictureChangeIsRedrawnByAPartialFrameEqualToAWholeOne)
 {
     LiveFixture shell(true);
-    TForm1& form = *shell.f;
+    halvorn3d::TForm1& form = *shell.f;
     form.LivePictures().SetMinimumInterval(0);
     engine::TGLOffscreenRenderer partial, whole;
     ASSERT_TRUE(partial.initialize() && whole.initialize());
@@ -118,7 +118,7 @@ TEST(LivePicturesInTheMainWindow, APictureChangeIsRedrawnByAPartialFrameEqualToA
 TEST(LivePicturesInTheMainWindow, HalfASecondOnACubeShowsTheLargerPreviewUntilThePointerLeaves)
 {
     LiveFixture shell(true);
-    TForm1& form = *shell.f;
+    halvorn3d::TForm1& form = *shell.f;
     QWidget* preview = form.LivePreviewPanel();
     const QPoint onRed = shell.at(shell.cube("Red program"));
     QElapsedTimer rest;

@@ -52,7 +52,7 @@ TEST(MainWindow, StartsWithTheFixedSceneAndExactlyTheSevenLogLines)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
 
     EXPECT_EQ(bytesOf(shell.file("Log.txt")), startupLines.join("\r\n").toLatin1() + "\r\n");
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));
@@ -108,7 +108,7 @@ TEST(MainWindow, AMissingOrDamagedSettingsFileGivesTheDefaultsAndOneLogLine)
             shell.writeSettings(c.lines);
         if (c.namedPipe)
             ASSERT_EQ(::mkfifo(shell.file("settings.dat").toLocal8Bit().constData(), 0600), 0);
-        TForm1& form = shell.start();
+        halvorn3d::TForm1& form = shell.start();
         const QStringList log = form.Log().Lines();
         ASSERT_EQ(log.size(), 8) << c.what;
         EXPECT_EQ(log[4], shell.file("settings.dat") + (c.lines.isEmpty() ? ": " : ", ") + c.logged);
@@ -125,7 +125,7 @@ TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
 {
     ShellFixture shell;
     shell.writeSettings({ "1=-1", "2=0", "3=-1", "4=800x600x16", "5=", "6=", "7=" });
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_FALSE(form.view->Buffer().FaceCulling);
     EXPECT_EQ(qRound(form.windowOpacity() * 255), 253); // the blend level of a translucent window
     EXPECT_TRUE(form.fullScreenView->Active());
@@ -147,7 +147,7 @@ TEST(MainWindow, AppliesCullingTranslucencyAndFullScreenMode)
         other.errorDialog->Label3Click();
     });
     watch.start(20);
-    TForm1& second = other.start();
+    halvorn3d::TForm1& second = other.start();
     EXPECT_FALSE(second.fullScreenView->Active());
     EXPECT_TRUE(second.Log().Lines().join('\n').contains("screen mode 1111x333 could not be set"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000)) << "not shown";
@@ -159,7 +159,7 @@ TEST(MainWindow, EscAfterAClickEndsTheShellAndWritesItsFiles)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     // Esc before any release over the view: nothing happens, Timer2 is not running; nor later,
@@ -189,7 +189,7 @@ TEST(MainWindow, DecliningTheExitConfirmationKeepsTheShellWithTheDesktopSaved)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     const ShellWindows& made = shell.startWithWindows();
-    TForm1& form = *shell.form;
+    halvorn3d::TForm1& form = *shell.form;
     // The close reads the preferences' "Confirmation on Exit".
     made.Preferences()->CheckBox1->SetChecked(true);
     QString asked;
@@ -210,7 +210,7 @@ TEST(MainWindow, AnErrorFromAMenuActionShowsTheDialogAndContinueCarriesOn)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     form.mainMenu->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
     form.Model().HoverObject = form.Model().GLD->FindSceneObject("ThisComp");
     QString shown;
@@ -231,7 +231,7 @@ TEST(MainWindow, ImportingWithoutADesktopFolderSaysSoAndIsNoError)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     QTemporaryDir home; // no Desktop, no user-dirs.dirs
     const QByteArray oldHome = qgetenv("HOME"), oldDesktop = qgetenv("XDG_DESKTOP_DIR"),
                      oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -256,7 +256,7 @@ TEST(MainWindow, TheIconMenuOffersOpenWithForAFileIconOnly)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     QTemporaryDir files;
     const QString notes = files.filePath("notes.txt");
     QFile(notes).open(QIODevice::WriteOnly);
@@ -281,7 +281,7 @@ TEST(MainWindow, KeysAndTaskbarCommands)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
 
     form.FormKeyDown(Qt::Key_F11, {});
     form.FormKeyDown(Qt::Key_F11, {});
@@ -350,7 +350,7 @@ TEST(MainWindow, ShowingTheTaskbarFitsTheWindowBetweenEveryPanelAtOnce)
     shell.writeSettings(defaultSettings);
     shell.windows.addPanel(0x700, QRect(0, 994, 1280, 30));
     shell.windows.addPanel(0x701, QRect(0, 0, 1280, 24));
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     form.ShowWindowsTaskBar1Click();
     EXPECT_EQ(form.geometry(), QRect(0, 24, 1280, 970));
     for (const platform::PanelInfo& panel : shell.windows.panels())
@@ -361,7 +361,7 @@ TEST(MainWindow, ReleasingThePointerOverTheStartButtonOpensTheApplicationsMenu)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Where the Start button is drawn: project a point near its right end, which is in view.
     engine::TGLBaseSceneObject* button = form.Model().GLD->FindSceneObject("SButton");
@@ -380,7 +380,7 @@ TEST(MainWindow, AnUnwritableLogNeverStopsTheStart)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     QDir(shell.dir.path()).mkdir("Log.txt");
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     EXPECT_EQ(form.Log().Lines(), startupLines);
     EXPECT_FALSE(form.Log().FileWritten());
     EXPECT_NE(form.Model().GLD->FindSceneObject("ThisComp"), nullptr);
@@ -391,7 +391,7 @@ TEST(MainWindow, AStartUpWithAFailedStepDoesNotEndInTheSuccessLine)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     shell.windows.setPanelsFail(true);
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     const QStringList lines = form.Log().Lines();
     EXPECT_TRUE(lines.contains("Error in start-up step \"Hide Taskbar...\": the panels cannot be hidden"));
     EXPECT_FALSE(lines.contains("--------Initializing of Scene succesful--------"));
@@ -403,7 +403,7 @@ TEST(MainWindow, TheFullScreenViewTakesThePointerAndEscLikeTheWindow)
 {
     ShellFixture shell;
     shell.writeSettings({ "1=-1", "2=-1", "3=0", "4=800x600x16", "5=", "6=", "7=" });
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(form.fullScreenView->Active());
     engine::TGLSceneViewer* view = form.fullScreenView->Viewer();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -433,7 +433,7 @@ TEST(MainWindow, ExitInTheErrorDialogEndsTheShellWhenTheDesktopCouldNotBeSaved)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     QDir(shell.dir.path()).mkdir("ld"); // the working desktop cannot be written
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.mainMenu->AddItem("Broken1", "Broken", [] { throw Error("Something broke in a menu action"); });
     // "Exit" in the error dialog, then the one question about the failed save: leave.
@@ -488,7 +488,7 @@ TEST(MainWindow, AfterAFailedSaveEscAndExitAskOnceEachAndLeaveTheOldDesktopAsItW
     }
     const QByteArray before = bytesOf(shell.file("ld"));
     QDir(shell.dir.path()).mkdir("ldd"); // the save fails at its first file, as on a full disk
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_NE(form.Model().CreateNewIcon("New", "/tmp/new.txt", clTeal), nullptr); // a change to lose
 
@@ -526,7 +526,7 @@ TEST(MainWindow, AFifoInPlaceOfADataFileIsSkippedNotWaitedFor)
     shell.writeSettings(defaultSettings);
     for (const char* name : { "stcEng.dll", "scndat.dll", "ld" })
         ASSERT_EQ(::mkfifo(shell.file(name).toLocal8Bit().constData(), 0600), 0) << name;
-    TForm1& form = shell.start(false); // before the fix this never returned
+    halvorn3d::TForm1& form = shell.start(false); // before the fix this never returned
     EXPECT_NE(form.Model().FindObject("ThisComp"), nullptr);
     EXPECT_TRUE(form.Log().Lines().contains("--------Initializing of Scene succesful--------"));
 }

@@ -13,7 +13,7 @@
 TEST(MainWindowMonitors, TheViewAndBarsTakeThePrimaryMonitorAndFollowItsChanges)
 {
     ShellFixture f;
-    TForm1& form = f.start();
+    halvorn3d::TForm1& form = f.start();
     // Laid out once shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.view->geometry() == QRect(0, 20, 1280, 984); }, 5000));
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1280, 1024));

@@ -14,7 +14,7 @@
 namespace {
 
 struct PointerFixture : ShellFixture {
-    TForm1* f = nullptr;
+    halvorn3d::TForm1* f = nullptr;
     engine::TGLBaseSceneObject* a = nullptr; // cube icons on the floor
     engine::TGLBaseSceneObject* b = nullptr;
     engine::TGLBaseSceneObject* c = nullptr;
@@ -130,7 +130,7 @@ TEST(PointerInTheWindow, ViewEventsReachThePointerAndItsAnswersTheWindow)
 namespace {
 
 // The task cubes in the scene, in the order they were built.
-QList<engine::TGLBaseSceneObject*> taskCubes(TForm1& form)
+QList<engine::TGLBaseSceneObject*> taskCubes(halvorn3d::TForm1& form)
 {
     QList<engine::TGLBaseSceneObject*> cubes;
     for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())

@@ -22,7 +22,7 @@ QPoint firstTaskCubePlace()
 {
     ShellFixture layout;
     layout.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-    TForm1& form = layout.start(false);
+    halvorn3d::TForm1& form = layout.start(false);
     layout.windows.addApplicationWindow(QStringLiteral("Task"), 900);
     form.Timer1Timer();
     for (engine::TGLBaseSceneObject* child : form.Model().SceneRoot()->children())

@@ -19,7 +19,7 @@ struct WithPreferences {
     ShellFixture shell;
     TFormPref* preferences = nullptr;
     TFormShutdown* shutdown = nullptr;
-    TForm1* form = nullptr;
+    halvorn3d::TForm1* form = nullptr;
 
     WithPreferences()
     {

@@ -22,7 +22,7 @@ struct ShellFixture {
     platform::FakeDisplayModes displayModes;
     platform::FakeSessionService sessions;
     QList<QPoint> applicationMenus;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<halvorn3d::TForm1> form;
     // The secondary windows, made by start (the error dialog only) or startWithWindows (all).
     std::unique_ptr<ShellWindows> shellWindows;
     TForm2* errorDialog = nullptr;
@@ -34,7 +34,7 @@ struct ShellFixture {
     // Makes and starts the main window as the main block does, with the error dialog of its
     // other windows, and shows it unless told not to (a test that only reads the scene's layout
     // keeps it off the screen).
-    TForm1& start(bool show = true)
+    halvorn3d::TForm1& start(bool show = true)
     {
         makeMainWindow();
         shellWindows = std::make_unique<ShellWindows>(*form);
@@ -78,7 +78,7 @@ private:
         services.windows = &windows;
         services.displayModes = &displayModes;
         services.showApplicationsMenu = [this](QPoint at) { applicationMenus << at; };
-        form = std::make_unique<TForm1>(services);
+        form = std::make_unique<halvorn3d::TForm1>(services);
         form->FormCreate();
     }
 };

@@ -55,7 +55,7 @@ TEST(ShellWindows, EachIsOwnedByTheMainWindowInCreationOrderAndItsMenuEntryShows
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     const ShellWindows& made = shell.startWithWindows();
-    TForm1& form = *shell.form;
+    halvorn3d::TForm1& form = *shell.form;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     // Owned: separate windows above the main one, children of it in the order they were made
@@ -115,7 +115,7 @@ TEST(ShellWindows, GoingBeforeTheMainWindowTheyLeaveItsEntriesReachingNothing)
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
     const std::vector<QPointer<QWidget>> watched = watch(shell.startWithWindows());
-    TForm1& form = *shell.form;
+    halvorn3d::TForm1& form = *shell.form;
     ASSERT_EQ(alive(watched), 10);
 
     shell.errorDialog = nullptr;

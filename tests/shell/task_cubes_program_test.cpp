@@ -30,7 +30,7 @@ QList<QPoint> taskCubePlaces(int count, QSize viewport)
 {
     ShellFixture layout;
     layout.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
-    TForm1& form = layout.start(false);
+    halvorn3d::TForm1& form = layout.start(false);
     for (int k = 0; k < count; ++k)
         layout.windows.addApplicationWindow(QStringLiteral("Task %1").arg(k), 900 + k);
     form.Timer1Timer();

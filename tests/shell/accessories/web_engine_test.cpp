@@ -271,7 +271,7 @@ TEST(AccessoryMenus, WebBrowserAndComputerInfoEntriesOpenTheirWindows)
     ports.browser.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
     ports.computerFacts = [&] { return facts; };
     const ShellWindows& made = shell.startWithWindows(std::move(ports), false);
-    TForm1& form = *shell.form;
+    halvorn3d::TForm1& form = *shell.form;
     TFormWB& browser = *made.WebBrowser();
     TFormCI& info = *made.ComputerInfo();
 
@@ -307,7 +307,7 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
     ShellWindowPorts ports;
     ports.browser.loadEngine = [&] { return std::make_unique<FakeBrowserEngine>(log); };
     const ShellWindows& made = shell.startWithWindows(std::move(ports), false);
-    TForm1& form = *shell.form;
+    halvorn3d::TForm1& form = *shell.form;
     TFormWB& browser = *made.WebBrowser();
 
     // No HTML viewer of the desktop is needed for the help: the desktop's opener is not asked.
@@ -323,7 +323,7 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
     // Without the shell's browser the desktop's opener is asked; whatever it fails to open, the
     // user is told what and why.
     ShellFixture bare;
-    TForm1& alone = bare.start(false);
+    halvorn3d::TForm1& alone = bare.start(false);
     bare.windows.setLaunchesFail(true);
     QString shown;
     QTimer poll;
@@ -342,7 +342,7 @@ TEST(AccessoryMenus, HelpOpensInTheShellsOwnBrowserAndAnOpenerThatFailsIsReporte
 TEST(AccessoryMenus, TheErrorDialogShowsAboveTheWindowWhoseErrorItReports)
 {
     ShellFixture shell;
-    TForm1& form = shell.start(false);
+    halvorn3d::TForm1& form = shell.start(false);
     WebBrowserPort port;
     port.loadEngine = []() -> std::unique_ptr<BrowserEngine> { throw Error("The engine cannot start here."); };
     TFormWB browser(shell.folder(), shell.folder(), port);

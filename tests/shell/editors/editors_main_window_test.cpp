@@ -25,7 +25,7 @@ namespace {
 
 struct EditorsShell {
     ShellFixture shell;
-    TForm1* f = nullptr;
+    halvorn3d::TForm1* f = nullptr;
     TFormAN* an = nullptr;
     TFormCam* cam = nullptr;
 
@@ -217,7 +217,7 @@ TEST(EditorsInTheShell, TheAnimationsReadAtTheStartPlayWithNoEditorEverMadeAndAr
     shell.writeSettings({ "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" });
     const QStringList record = { "-TRotAnim", "ThisComp_Rot-Anim1", "ThisComp", "0.400000005960464", "0", "-1" };
     WriteTextLines(shell.file("anim.dll"), record);
-    TForm1& form = shell.start(); // the error dialog only: no animation editor is ever made
+    halvorn3d::TForm1& form = shell.start(); // the error dialog only: no animation editor is ever made
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Pointer().FirstFramePending(); }, 3000));
     EXPECT_TRUE(shell.errorDialog->Memo1->Text().isEmpty());

@@ -31,10 +31,10 @@ struct EditorsShell : ShellFixture {
     TFormU* formU = nullptr;
 
     // The main window with the editors, made as the main block makes them.
-    TForm1& startWithEditors()
+    halvorn3d::TForm1& startWithEditors()
     {
         const ShellWindows& made = startWithWindows();
-        TForm1& f = *form;
+        halvorn3d::TForm1& f = *form;
         formTR = made.TransformEditor();
         formU = made.IconProperties();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -106,7 +106,7 @@ struct EditorsShell : ShellFixture {
     }
 };
 
-engine::TGLSphere* sphereIcon(TForm1& form)
+engine::TGLSphere* sphereIcon(halvorn3d::TForm1& form)
 {
     for (engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
         if (object->Tag() == TagIcon && object->Hint() == QLatin1String("/home/u/notes.txt"))
@@ -120,7 +120,7 @@ TEST(EditorsInTheWindow, TheInspectorGrowsAnIconTheTitleWindowRenamesItAndBothSu
 {
     EditorsShell shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.startWithEditors();
+    halvorn3d::TForm1& form = shell.startWithEditors();
     engine::TGLBaseSceneObject* created;
     {
         ScopedTitleCut cut(form.Model().Titles, true, 5);
@@ -177,7 +177,7 @@ TEST(EditorsInTheWindow, TheInspectorGrowsAnIconTheTitleWindowRenamesItAndBothSu
     // The exit saves the desktop; the next start brings both back.
     ASSERT_TRUE(form.FormClose());
     shell.stop();
-    TForm1& again = shell.startWithEditors();
+    halvorn3d::TForm1& again = shell.startWithEditors();
     engine::TGLSphere* kept = sphereIcon(again);
     ASSERT_TRUE(kept);
     EXPECT_FLOAT_EQ(kept->Radius(), 0.8f);
@@ -190,7 +190,7 @@ TEST(EditorsInTheWindow, PickOnPressFromTheMainMenusEditorAndTheCommandLineTyped
 {
     EditorsShell shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.startWithEditors();
+    halvorn3d::TForm1& form = shell.startWithEditors();
     engine::TGLBaseSceneObject* icon = form.Model().CreateIcon(1, "Box", "/tmp/box", { 1.f, 0.25f, -4.f }, 0.5f);
 
     TMenuItem* entry = form.mainMenu->FindItem("N3DCoordinatesEdior1");

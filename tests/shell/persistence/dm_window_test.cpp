@@ -16,7 +16,7 @@ namespace {
 const QStringList defaultSettings = { "1=0", "2=-1", "3=0", "4=", "5=", "6=", "7=" };
 
 // The desktop icons other than This Computer, in drawing order.
-QList<engine::TGLBaseSceneObject*> iconsOf(TForm1& form)
+QList<engine::TGLBaseSceneObject*> iconsOf(halvorn3d::TForm1& form)
 {
     QList<engine::TGLBaseSceneObject*> icons;
     for (engine::TGLBaseSceneObject* object : form.Model().SceneRoot()->children())
@@ -31,7 +31,7 @@ TEST(DeskManagerWindow, SaveTwiceDeleteThenTheOtherEntryLoadsWithTheMissingFileM
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     form.Model().CreateIcon(0, "Notes", "/home/u/notes.txt", { 1.f, 0.5f, -5.f }, 0.5f);
     TFormDM dm(shell.folder(), shell.folder(), form.DesktopManagerCommands());
     dm.FormCreate();
@@ -67,7 +67,7 @@ TEST(DeskManagerWindow, ANamedDesktopComesBackInPlaceOfTheCurrentOne)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     form.Model().CreateIcon(1, "Work", "/home/u/work", { -1.f, 0.5f, -6.f }, 0.5f);
     TFormDM dm(shell.folder(), shell.folder(), form.DesktopManagerCommands());
     dm.FormCreate();
@@ -88,7 +88,7 @@ TEST(DesktopImportWindow, ThreeFilesGiveThreeCubesAndImportingAgainAddsNothing)
 {
     ShellFixture shell;
     shell.writeSettings(defaultSettings);
-    TForm1& form = shell.start();
+    halvorn3d::TForm1& form = shell.start();
     QTemporaryDir desktopDir;
     const QString d = desktopDir.path() + u'/';
     for (const char* name : { "Documents.txt", "b.png", "c.pdf" })
